@@ -1,0 +1,36 @@
+# plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>])
+# Builds every *.cpp of the calling folder's tests/ into one GoogleTest program.
+function(plenar_add_tests name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;SOURCES" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  file(GLOB test_sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  add_executable(${name} ${test_sources} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(NOT ARG_SOURCES MATCHES "main")
+    target_link_libraries(${name} PRIVATE PlenarTestMain)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    PLENAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PLENAR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# plenar_add_library(<name> <folder>...) : a shared library from every *.cpp of the given folders.
+function(plenar_collect_sources out)
+  set(all "")
+  foreach(dir ${ARGN})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.qrc)
+    list(APPEND all ${s})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+class KeyedArchiver;
+class KeyedUnarchiver;
+
+// An object that writes itself into a keyed archive under named keys. The class name
+// (and its chain of superclass names) is stored data: readers rebuild objects only for
+// names in the registry below.
+class Codable {
+public:
+    virtual ~Codable() = default;
+    virtual QString archiveClassName() const = 0;
+    // The class followed by its superclasses as they are written under "$classes".
+    virtual QStringList archiveClassChain() const { return {archiveClassName(), QStringLiteral("NSObject")}; }
+    virtual void encodeWithCoder(KeyedArchiver& coder) const = 0;
+    // Called on a freshly made object; the object is already known to the reader, so
+    // references back to it (cycles) resolve to it.
+    virtual void initWithCoder(KeyedUnarchiver& coder) = 0;
+};
+
+// Writes the standard keyed-archive layout ($archiver "NSKeyedArchiver", $version 100000,
+// $top, $objects with "$null" first, $class dictionaries with $classname and $classes) as
+// a binary property list. Objects encoded twice are stored once.
+class KeyedArchiver {
+public:
+    KeyedArchiver();
+    ~KeyedArchiver();
+    KeyedArchiver(const KeyedArchiver&) = delete;
+    KeyedArchiver& operator=(const KeyedArchiver&) = delete;
+
+    // Outside encodeWithCoder these write into $top.
+    void encodeObject(const Codable* object, const QString& key); // nullptr writes the $null reference
+    void encodeString(const QString& value, const QString& key);  // a string object (null QString: $null)
+    void encodeBool(bool value, const QString& key);
+    void encodeInt(std::int64_t value, const QString& key);
+    void encodeInt32(std::int32_t value, const QString& key) { encodeInt(value, key); }
+    void encodeDouble(double value, const QString& key);
+    void encodeFloat(float value, const QString& key);
+    void encodeData(const QByteArray& value, const QString& key); // a data object
+    // Property-list values as Foundation objects: QString → string, bool/int/double → number,
+    // QByteArray → data, QDateTime → NSDate, QVariantList → NSArray, QVariantMap → NSDictionary.
+    // A QVariant holding a Ref<RefCounted> to a Codable object encodes that object.
+    void encodePropertyList(const QVariant& value, const QString& key);
+    // An NSArray of objects (nullptr entries become $null).
+    void encodeObjectArray(const QList<const Codable*>& objects, const QString& key);
+
+    QByteArray finishEncoding(); // the binary property list
+
+    // An archive of one root object under the key "root".
+    static QByteArray archivedData(const Codable* root);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Reads what KeyedArchiver writes (and what any other writer of the standard layout
+// writes). Failures (not a property list, a missing class, a class outside the registry,
+// a bad reference) raise Exception named "NSInvalidUnarchiveOperationException".
+class KeyedUnarchiver {
+public:
+    using Factory = Codable* (*)();
+
+    explicit KeyedUnarchiver(const QByteArray& data);
+    ~KeyedUnarchiver();
+    KeyedUnarchiver(const KeyedUnarchiver&) = delete;
+    KeyedUnarchiver& operator=(const KeyedUnarchiver&) = delete;
+
+    // The fixed registry: classes are added by the library that defines them, once.
+    static void registerClass(const QString& className, Factory factory);
+    static bool isRegistered(const QString& className);
+
+    bool containsValueForKey(const QString& key) const;
+    // Reference-counted objects stay alive while the unarchiver lives (it keeps a count); an
+    // object of another kind belongs to the first caller that decodes it.
+    Codable* decodeObject(const QString& key);
+    template <typename T>
+    T* decodeObjectOfClass(const QString& key) { return dynamic_cast<T*>(decodeObject(key)); }
+    QString decodeString(const QString& key);
+    bool decodeBool(const QString& key);
+    std::int64_t decodeInt(const QString& key);
+    std::int32_t decodeInt32(const QString& key) { return std::int32_t(decodeInt(key)); }
+    double decodeDouble(const QString& key);
+    float decodeFloat(const QString& key) { return float(decodeDouble(key)); }
+    QByteArray decodeData(const QString& key);
+    QVariant decodePropertyList(const QString& key);
+    QList<Codable*> decodeObjectArray(const QString& key);
+
+    // Decodes the object under "root".
+    static Codable* unarchiveRoot(const QByteArray& data, std::unique_ptr<KeyedUnarchiver>* keep = nullptr);
+
+    static inline const QString ExceptionName = QStringLiteral("NSInvalidUnarchiveOperationException");
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class Observable;
+
+// An observed property name, interned once so that delivery compares integers, not strings.
+class ObservationKey {
+public:
+    constexpr ObservationKey() = default;
+    static ObservationKey named(const QString& name);
+    QString name() const;
+    std::uint32_t id() const noexcept { return m_id; }
+    bool isValid() const noexcept { return m_id != 0; }
+    friend bool operator==(ObservationKey a, ObservationKey b) noexcept { return a.m_id == b.m_id; }
+    friend bool operator!=(ObservationKey a, ObservationKey b) noexcept { return a.m_id != b.m_id; }
+
+    // The keys the model announces.
+    static ObservationKey value();
+    static ObservationKey name_();
+    static ObservationKey index();
+    static ObservationKey description();
+    static ObservationKey cellAdded();
+    static ObservationKey cellRemoved();
+    static ObservationKey sheets();
+
+private:
+    explicit constexpr ObservationKey(std::uint32_t id) : m_id(id) {}
+    std::uint32_t m_id = 0;
+};
+
+enum class ObservationPhase : std::uint8_t { Will, Did };
+
+class Observer {
+public:
+    virtual ~Observer() = default;
+    // Told after each change of a key the observer registered for; also before the change
+    // when it asked for prior announcements.
+    virtual void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) = 0;
+};
+
+// Per-object observer lists. Observers are told in registration order, may add or remove
+// observers (themselves or others) while being told, and removal is constant time even
+// when one object has a hundred thousand observers.
+class Observable {
+public:
+    Observable() = default;
+    Observable(const Observable&) {}
+    Observable& operator=(const Observable&) { return *this; }
+    virtual ~Observable();
+
+    void addObserver(Observer* observer, ObservationKey key, bool prior = false, void* context = nullptr);
+    // Removes one registration of the observer for the key (the most recent one).
+    void removeObserver(Observer* observer, ObservationKey key);
+    // Removes every registration of the observer.
+    void removeObserver(Observer* observer);
+
+    void willChangeValueForKey(ObservationKey key);
+    void didChangeValueForKey(ObservationKey key);
+    // willChange + change + didChange around a callable.
+    template <typename F>
+    void changeValueForKey(ObservationKey key, F&& change)
+    {
+        willChangeValueForKey(key);
+        change();
+        didChangeValueForKey(key);
+    }
+
+    bool hasObservers() const noexcept;
+    bool hasObservers(ObservationKey key) const noexcept;
+    std::size_t observerCount(ObservationKey key) const noexcept;
+
+private:
+    struct List;
+    void deliver(ObservationKey key, ObservationPhase phase);
+    std::unique_ptr<List> m_observers;
+};

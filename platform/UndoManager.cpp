@@ -1,0 +1,268 @@
+#include "UndoManager.h"
+
+#include "Exception.h"
+
+#include <utility>
+#include <variant>
+
+struct UndoManager::Group {
+    struct Item {
+        const void* target = nullptr;
+        Action action;
+        std::unique_ptr<Group> group;
+    };
+    std::vector<Item> items;
+    QString actionName;
+
+    std::size_t leafCount() const noexcept
+    {
+        std::size_t n = 0;
+        for (const Item& i : items)
+            n += i.group ? i.group->leafCount() : 1;
+        return n;
+    }
+
+    bool empty() const noexcept { return leafCount() == 0; }
+
+    void removeTarget(const void* target)
+    {
+        std::erase_if(items, [target](Item& i) {
+            if (i.group) {
+                // Subgroups stay (one may be open); only their actions go.
+                i.group->removeTarget(target);
+                return false;
+            }
+            return i.target == target;
+        });
+    }
+
+    // Runs last first; the group is consumed.
+    void perform()
+    {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (it->group)
+                it->group->perform();
+            else if (it->action)
+                it->action();
+        }
+    }
+};
+
+UndoManager::UndoManager() = default;
+UndoManager::~UndoManager() = default;
+
+std::vector<std::unique_ptr<UndoManager::Group>>& UndoManager::targetStack()
+{
+    return m_undoing ? m_redoStack : m_undoStack;
+}
+
+void UndoManager::beginUndoGrouping()
+{
+    auto group = std::make_unique<Group>();
+    Group* raw = group.get();
+    if (m_open.empty()) {
+        auto& stack = targetStack();
+        stack.push_back(std::move(group));
+        m_openStack = &stack;
+    } else {
+        m_open.back()->items.push_back({nullptr, nullptr, std::move(group)});
+    }
+    m_open.push_back(raw);
+}
+
+void UndoManager::endUndoGrouping()
+{
+    if (m_open.empty())
+        throw Exception(Exception::InvalidArgument, QStringLiteral("endUndoGrouping called with no matching begin"));
+    Group* closing = m_open.back();
+    m_open.pop_back();
+    if (m_open.empty()) {
+        m_eventGroupOpen = false;
+        // An empty outer group leaves no trace on the stack.
+        auto& stack = *m_openStack;
+        if (!stack.empty() && stack.back().get() == closing && closing->empty())
+            stack.pop_back();
+        m_openStack = nullptr;
+    } else if (closing->empty()) {
+        auto& items = m_open.back()->items;
+        if (!items.empty() && items.back().group.get() == closing)
+            items.pop_back();
+    }
+}
+
+int UndoManager::groupingLevel() const noexcept
+{
+    return int(m_open.size());
+}
+
+void UndoManager::endEventGroup()
+{
+    if (m_eventGroupOpen && m_open.size() == 1)
+        endUndoGrouping();
+    m_eventGroupOpen = false;
+}
+
+void UndoManager::enableUndoRegistration()
+{
+    if (m_disabled == 0)
+        throw Exception(Exception::InvalidArgument, QStringLiteral("enableUndoRegistration without matching disable"));
+    --m_disabled;
+}
+
+void UndoManager::registerUndo(const void* target, Action action)
+{
+    if (m_disabled > 0)
+        return;
+    if (m_open.empty()) {
+        if (!m_groupsByEvent)
+            throw Exception(Exception::InvalidArgument, QStringLiteral("registerUndo called outside an undo group"));
+        beginUndoGrouping();
+        m_eventGroupOpen = true;
+    }
+    if (!m_undoing && !m_redoing && m_openStack == &m_undoStack)
+        m_redoStack.clear();
+    m_open.back()->items.push_back({target, std::move(action), nullptr});
+}
+
+bool UndoManager::canUndo() const noexcept
+{
+    for (auto it = m_undoStack.rbegin(); it != m_undoStack.rend(); ++it)
+        if (!(*it)->empty())
+            return true;
+    return false;
+}
+
+bool UndoManager::canRedo() const noexcept
+{
+    return !m_redoStack.empty();
+}
+
+void UndoManager::run(std::vector<std::unique_ptr<Group>>& from, std::vector<std::unique_ptr<Group>>& to, bool undoing)
+{
+    if (m_open.size() == 1 && m_eventGroupOpen)
+        endEventGroup();
+    if (!m_open.empty())
+        throw Exception(Exception::InvalidArgument, QStringLiteral("undo or redo with an open undo group"));
+    while (!from.empty() && from.back()->empty())
+        from.pop_back();
+    if (from.empty())
+        return;
+    std::unique_ptr<Group> group = std::move(from.back());
+    from.pop_back();
+
+    bool& flag = undoing ? m_undoing : m_redoing;
+    flag = true;
+    // The inverse actions land in a fresh group on the other stack.
+    auto inverse = std::make_unique<Group>();
+    inverse->actionName = group->actionName;
+    Group* raw = inverse.get();
+    to.push_back(std::move(inverse));
+    m_open.push_back(raw);
+    m_openStack = &to;
+    struct Reset {
+        UndoManager* m;
+        bool& flag;
+        ~Reset()
+        {
+            m->m_open.clear();
+            m->m_openStack = nullptr;
+            flag = false;
+        }
+    } reset{this, flag};
+    group->perform();
+    if (!to.empty() && to.back().get() == raw && raw->empty())
+        to.pop_back();
+}
+
+void UndoManager::undo()
+{
+    run(m_undoStack, m_redoStack, true);
+}
+
+void UndoManager::redo()
+{
+    run(m_redoStack, m_undoStack, false);
+}
+
+void UndoManager::undoNestedGroup()
+{
+    if (m_open.empty()) {
+        undo();
+        return;
+    }
+    // Close and run the innermost open group on its own.
+    Group* inner = m_open.back();
+    endUndoGrouping();
+    std::unique_ptr<Group> taken;
+    if (m_open.empty()) {
+        if (!m_undoStack.empty() && m_undoStack.back().get() == inner) {
+            taken = std::move(m_undoStack.back());
+            m_undoStack.pop_back();
+        }
+    } else {
+        auto& items = m_open.back()->items;
+        if (!items.empty() && items.back().group.get() == inner) {
+            taken = std::move(items.back().group);
+            items.pop_back();
+        }
+    }
+    if (!taken)
+        return;
+    m_undoing = true;
+    disableUndoRegistration();
+    struct Reset {
+        UndoManager* m;
+        ~Reset()
+        {
+            m->m_undoing = false;
+            m->enableUndoRegistration();
+        }
+    } reset{this};
+    taken->perform();
+}
+
+void UndoManager::setActionName(const QString& name)
+{
+    if (!m_open.empty())
+        m_open.front()->actionName = name;
+    else if (!m_undoStack.empty())
+        m_undoStack.back()->actionName = name;
+}
+
+QString UndoManager::undoActionName() const
+{
+    return m_undoStack.empty() ? QString() : m_undoStack.back()->actionName;
+}
+
+QString UndoManager::redoActionName() const
+{
+    return m_redoStack.empty() ? QString() : m_redoStack.back()->actionName;
+}
+
+void UndoManager::removeAllActions()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_open.clear();
+    m_openStack = nullptr;
+    m_eventGroupOpen = false;
+}
+
+void UndoManager::removeAllActions(const void* target)
+{
+    auto sweep = [this, target](std::vector<std::unique_ptr<Group>>& stack) {
+        for (auto& g : stack)
+            g->removeTarget(target);
+        // Open groups must stay where they are even when emptied.
+        std::erase_if(stack, [this](const std::unique_ptr<Group>& g) {
+            return g->empty() && std::find(m_open.begin(), m_open.end(), g.get()) == m_open.end();
+        });
+    };
+    sweep(m_undoStack);
+    sweep(m_redoStack);
+}
+
+std::size_t UndoManager::undoActionCount() const noexcept
+{
+    return m_undoStack.empty() ? 0 : m_undoStack.back()->leafCount();
+}
