@@ -1,0 +1,3 @@
+#include "TSTypes.h"
+
+const _TSSize TSZeroSize{0, 0};
