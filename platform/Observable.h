@@ -46,8 +46,9 @@ public:
 // when one object has a hundred thousand observers.
 class Observable {
 public:
-    Observable() = default;
-    Observable(const Observable&) {}
+    Observable();
+    // Observers belong to one object: copies start without any.
+    Observable(const Observable&);
     Observable& operator=(const Observable&) { return *this; }
     virtual ~Observable();
 
