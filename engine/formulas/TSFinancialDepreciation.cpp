@@ -173,29 +173,27 @@ TSNumericResult TSFinancialMath::vdb(double cost, double salvage, double life, d
         }
         return false;
     };
-    const auto singlePeriod = [&](double index, bool& done) {
+    // One period taken on its own, as the sum above takes it; true when it reached the cap.
+    const auto addPeriod = [&](double index) {
         const double totalBefore = totalAt(index);
         const double part = partOf(index, leftAt(index) * k);
         if (part + totalBefore > limit) {
-            done = true;
-            return sum + (limit - totalBefore);
+            sum += limit - totalBefore;
+            return true;
         }
-        return sum + part;
+        sum += part;
+        return false;
     };
 
-    // Before the start nothing is summed; reaching the limit there leaves nothing.
+    // Before the start nothing is summed; reaching the cap there leaves nothing.
     const double beforeStart = std::min(startIndex - 1, lastIndex);
     if (beforeStart >= first && runReaches(first, beforeStart))
         return 0.0;
 
-    bool done = false;
-    if (startIndex >= first && startIndex <= lastIndex) {
-        sum = singlePeriod(startIndex, done);
-        if (done)
-            return notNegative(sum);
-    }
+    if (startIndex >= first && startIndex <= lastIndex && addPeriod(startIndex))
+        return notNegative(sum);
 
-    // Whole periods: reaching the limit anywhere among them leaves limit - total at their
+    // Whole periods: reaching the cap anywhere among them leaves limit - total at their
     // start, whichever period it was.
     const double wholeFrom = std::max(first, startIndex + 1);
     const double wholeTo = endIsWhole ? lastIndex : lastIndex - 1;
@@ -206,6 +204,6 @@ TSNumericResult TSFinancialMath::vdb(double cost, double salvage, double life, d
     }
 
     if (!endIsWhole && endIndex > startIndex && endIndex >= first)
-        sum = singlePeriod(endIndex, done);
+        addPeriod(endIndex);
     return notNegative(sum);
 }
