@@ -123,14 +123,7 @@ TEST(TSXLSCompoundDocument, MasterTableLoopsAreBounded)
 
 TEST(TSXLSCompoundDocument, DamagedHeadersRaise)
 {
-    auto raises = [](const QByteArray& bytes) {
-        try {
-            TSXLSCompoundDocument document(bytes);
-        } catch (const Exception& exception) {
-            return exception.name() == Exception::RangeError;
-        }
-        return false;
-    };
+    auto raises = [](const QByteArray& bytes) { return raisesRange([&] { TSXLSCompoundDocument document(bytes); }); };
     const QByteArray intact = compoundDocument({{QStringLiteral("Workbook"), pattern(100)}}).bytes;
     EXPECT_FALSE(raises(intact));
     EXPECT_TRUE(raises(intact.left(8)));

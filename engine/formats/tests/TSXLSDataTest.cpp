@@ -14,16 +14,6 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-bool raisesRange(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const Exception& exception) {
-        return exception.name() == Exception::RangeError;
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(TSXLSData, IntegersAreLittleEndianAndUnsigned)

@@ -3,11 +3,14 @@
 // Hand-made bytes for the Excel reader tests: little-endian fields, BIFF records, BIFF8
 // strings and small compound documents.
 
+#include "Exception.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -237,6 +240,17 @@ inline QByteArray pattern(qsizetype size, int seed = 1)
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = char((i * 7 + seed * 13 + i / 251) & 0xFF);
     return bytes;
+}
+
+// True when the read raises the range failure of the byte readers.
+inline bool raisesRange(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const Exception& exception) {
+        return exception.name() == Exception::RangeError;
+    }
+    return false;
 }
 
 } // namespace xlstest
