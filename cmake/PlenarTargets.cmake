@@ -1,4 +1,4 @@
-# The shared specification and test data; a checkout that does not sit beside shared/
+# The shared test data; a checkout that does not sit beside shared/
 # names it with -DPLENAR_SHARED_DIR=<path>.
 set(PLENAR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The folder of the shared test data")
 
