@@ -1,3 +1,7 @@
+# The shared test data; a checkout that does not sit beside shared/
+# names it with -DPLENAR_SHARED_DIR=<path>.
+set(PLENAR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The folder of the shared test data")
+
 # plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>])
 # Builds every *.cpp of the calling folder's tests/ into one GoogleTest program.
 function(plenar_add_tests name)
@@ -19,7 +23,7 @@ function(plenar_add_tests name)
   endif()
   target_compile_definitions(${name} PRIVATE
     PLENAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PLENAR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    PLENAR_SHARED_DIR="${PLENAR_SHARED_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
