@@ -46,8 +46,8 @@ public:
 // when one object has a hundred thousand observers.
 class Observable {
 public:
-    Observable() = default;
-    Observable(const Observable&) {}
+    Observable();
+    Observable(const Observable&);
     Observable& operator=(const Observable&) { return *this; }
     virtual ~Observable();
 

@@ -1,6 +1,7 @@
 #include "TSDocument.h"
 
 #include "TSSheet.h"
+#include "TSTypes.h"
 #include "UndoManager.h"
 
 TSDocument::TSDocument()
