@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -73,19 +72,18 @@ int TSSortKey::compareNumbers(double a, double b)
 
 void sortExpressions(QList<Ref<TSExpression>>& values, bool ascending)
 {
-    std::vector<TSSortKey> keys;
-    keys.reserve(values.size());
-    for (const Ref<TSExpression>& value : values)
-        keys.emplace_back(value.get());
-    std::vector<qsizetype> order(values.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
-        return ascending ? TSSortKey::compare(keys[x], keys[y]) < 0 : TSSortKey::compare(keys[y], keys[x]) < 0;
+    // Keys sit next to their positions, so the sort walks contiguous memory.
+    std::vector<std::pair<TSSortKey, qsizetype>> keyed;
+    keyed.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        keyed.emplace_back(TSSortKey(values[i].get()), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& x, const auto& y) {
+        return ascending ? TSSortKey::compare(x.first, y.first) < 0 : TSSortKey::compare(y.first, x.first) < 0;
     });
     QList<Ref<TSExpression>> sorted;
     sorted.reserve(values.size());
-    for (qsizetype index : order)
-        sorted.append(values[index]);
+    for (const auto& entry : keyed)
+        sorted.append(values[entry.second]);
     values = std::move(sorted);
 }
 
