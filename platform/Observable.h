@@ -47,6 +47,7 @@ public:
 class Observable {
 public:
     Observable();
+    // Observers belong to one object: copies start without any.
     Observable(const Observable&);
     Observable& operator=(const Observable&) { return *this; }
     virtual ~Observable();
