@@ -5,7 +5,7 @@
 #include "TSExprNumber.h"
 #include "TSExprString.h"
 #include "TSExpression.h"
-#include "TSLocaleKeys.h"
+#include "TSLocaleEntry.h"
 #include "TSSortKey.h"
 
 #include <benchmark/benchmark.h>

@@ -3,31 +3,43 @@
 #include <cmath>
 
 namespace {
-
-// Milliseconds from 1970-01-01 to 2001-01-01.
-constexpr qint64 ReferenceMSecs = 978307200000LL;
-// Far beyond any calendar a sheet shows, well inside what QDateTime and qint64 hold.
-constexpr double LimitMSecs = 1e17;
-
-} // namespace
-
-QDateTime referenceDate()
-{
-    return QDateTime::fromMSecsSinceEpoch(ReferenceMSecs, Qt::UTC);
+constexpr double SecondsPerDay = 86400.0;
+// About 5.7 million years either side of 1970: the range in which the calendar computes
+// fields (and far inside QDateTime's).
+constexpr double MaxMilliseconds = 1.8e17;
 }
 
-QDateTime dateFromSerial(double serial, double dateOffset)
+double secondsSinceReferenceWithDouble(double serial, double dateOffset)
 {
-    const double msecs = std::round((86400.0 * serial - dateOffset) * 1000.0);
-    if (!std::isfinite(msecs) || std::fabs(msecs) > LimitMSecs)
+    return SecondsPerDay * serial - dateOffset;
+}
+
+double doubleWithSecondsSinceReference(double seconds, double dateOffset)
+{
+    return (seconds + dateOffset) / SecondsPerDay;
+}
+
+bool unixMillisecondsWithDouble(double serial, double dateOffset, double* milliseconds)
+{
+    const double ms = std::round((secondsSinceReferenceWithDouble(serial, dateOffset) + TSReferenceDateSince1970) * 1000.0);
+    if (!std::isfinite(ms) || std::fabs(ms) > MaxMilliseconds)
+        return false;
+    *milliseconds = ms;
+    return true;
+}
+
+QDateTime dateWithDouble(double serial, double dateOffset)
+{
+    double ms = 0;
+    if (!unixMillisecondsWithDouble(serial, dateOffset, &ms))
         return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(ReferenceMSecs + qint64(msecs), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms), Qt::UTC);
 }
 
-double serialFromDate(const QDateTime& date, double dateOffset)
+double doubleValueWithDateOffset(const QDateTime& date, double dateOffset)
 {
     if (!date.isValid())
         return std::nan("");
-    const double seconds = double(date.toMSecsSinceEpoch() - ReferenceMSecs) / 1000.0;
-    return (seconds + dateOffset) / 86400.0;
+    const double seconds = double(date.toMSecsSinceEpoch()) / 1000.0 - TSReferenceDateSince1970;
+    return doubleWithSecondsSinceReference(seconds, dateOffset);
 }

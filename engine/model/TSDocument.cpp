@@ -1,7 +1,6 @@
 #include "TSDocument.h"
 
 #include "TSSheet.h"
-#include "TSTypes.h"
 #include "UndoManager.h"
 
 TSDocument::TSDocument()

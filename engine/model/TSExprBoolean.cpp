@@ -1,6 +1,6 @@
 #include "TSExprBoolean.h"
 
-#include "TSLocaleKeys.h"
+#include "TSLocaleEntry.h"
 #include "TSProcessShared.h"
 
 namespace {

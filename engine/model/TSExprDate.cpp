@@ -2,7 +2,7 @@
 
 #include "TSCalendarFormat.h"
 #include "TSDateSerial.h"
-#include "TSLocaleKeys.h"
+#include "TSLocaleEntry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +50,7 @@ Ref<TSExprDate> TSExprDate::dateWithCalendarDate(const QDateTime& date)
 
 double TSExprDate::doubleValue() const
 {
-    return serialFromDate(m_date, dateOffset());
+    return doubleValueWithDateOffset(m_date, dateOffset());
 }
 
 QString TSExprDate::millisecondSeparator(const QVariantMap& locale)
@@ -64,8 +64,9 @@ bool TSExprDate::printsMilliseconds(const QVariantMap& locale) const
     return m_hasMilliseconds || isInternalLocale(locale);
 }
 
-QString TSExprDate::descriptionWithLocale(const QVariantMap& locale) const
+QString TSExprDate::descriptionWithLocale(const QVariantMap& givenLocale) const
 {
+    const QVariantMap& locale = localeOrDefault(givenLocale);
     const QTime time = m_date.time();
     const bool timeOfDay = time.hour() > 0 || time.minute() > 0 || time.second() > 0;
     QString format = timeOfDay ? entry(locale, NSShortTimeDateFormatString, InternalDateTimeFormat)
@@ -100,11 +101,12 @@ Ref<TSExprTime> TSExprTime::dateWithCalendarDate(const QDateTime& date)
     return makeRef<TSExprTime>(date);
 }
 
-QString TSExprTime::descriptionWithLocale(const QVariantMap& locale) const
+QString TSExprTime::descriptionWithLocale(const QVariantMap& givenLocale) const
 {
+    const QVariantMap& locale = localeOrDefault(givenLocale);
     QString format = entry(locale, NSTimeFormatString, InternalTimeFormat);
     const double offset = dateOffset();
-    const double serial = serialFromDate(date(), offset);
+    const double serial = doubleValueWithDateOffset(date(), offset);
     if (!std::isfinite(serial))
         return QString();
     const auto total = qint64(std::trunc(serial * 24.0));
@@ -123,7 +125,7 @@ QString TSExprTime::descriptionWithLocale(const QVariantMap& locale) const
     if (fraction)
         format += separator + QStringLiteral("%F");
 
-    QString text = formatCalendarDate(serial < 0 ? dateFromSerial(-serial, offset) : date(), format);
+    QString text = formatCalendarDate(serial < 0 ? dateWithDouble(-serial, offset) : date(), format);
     if (fraction)
         trimFraction(text, separator);
 

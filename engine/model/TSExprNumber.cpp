@@ -1,6 +1,6 @@
 #include "TSExprNumber.h"
 
-#include "TSLocaleKeys.h"
+#include "TSLocaleEntry.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -29,19 +29,6 @@ QString plainDigits(double magnitude)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// What an empty locale dictionary stands for: the user's number conventions.
-const QVariantMap& systemNumberLocale()
-{
-    static const QVariantMap locale = [] {
-        const QLocale system = QLocale::system();
-        return QVariantMap{{NSDecimalSeparator, system.decimalPoint()},
-                           {TSMinusSign, system.negativeSign()},
-                           {TSNegativePrefix, system.negativeSign()},
-                           {TSNegativeSuffix, QString()}};
-    }();
-    return locale;
-}
-
 } // namespace
 
 TSExprNumber::TSExprNumber(double value)
@@ -66,7 +53,7 @@ QString TSExprNumber::descriptionWithLocale(const QVariantMap& givenLocale, doub
 {
     if (value == 0.0)
         return QStringLiteral("0");
-    const QVariantMap& locale = givenLocale.isEmpty() ? systemNumberLocale() : givenLocale;
+    const QVariantMap& locale = localeOrDefault(givenLocale);
     QString digits = plainDigits(std::fabs(value));
     const QString separator = localeEntry(locale, NSDecimalSeparator, QStringLiteral("."));
     if (separator != QLatin1String("."))

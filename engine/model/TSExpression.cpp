@@ -117,7 +117,7 @@ double TSExpression::dateOffset() const
 {
     const TSSheet* owner = sheet();
     const TSDocument* document = owner ? owner->document() : nullptr;
-    return document ? document->dateOffset() : TSDefaultDateOffset;
+    return document ? document->dateOffset() : TSDocument::DefaultDateOffset;
 }
 
 QVariantMap TSExpression::documentLocale() const
@@ -158,7 +158,7 @@ double TSExpression::doubleValue() const
 QDateTime TSExpression::dateValue() const
 {
     const double offset = dateOffset();
-    return dateFromSerial(doubleValue(), offset);
+    return dateWithDouble(doubleValue(), offset);
 }
 
 QString TSExpression::content() const

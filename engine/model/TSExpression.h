@@ -27,7 +27,8 @@ class TSSheet;
 // passes the controller on (observeValueForKey), so that every dependent cell registers
 // with one controller.
 //
-// Locale arguments are locale dictionaries (TSLocaleKeys.h); an empty map stands for none.
+// Locale arguments are locale dictionaries (TSLocale.h); an empty map stands for none, that
+// is for the user's settings (TSLocale::defaultLocale).
 // Text accessors take a platform locale identifier, or a null QString for none.
 class TSExpression : public RefCounted, public Observable, public Observer, public Codable {
 public:

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "ObjectVariant.h"
 #include "TSDateSerial.h"
+#include "TSDocument.h"
 #include "TSExprBoolean.h"
 #include "TSExprDate.h"
 #include "TSExprString.h"
@@ -28,7 +29,7 @@ Ref<TSExpression> text(const QString& s)
 }
 Ref<TSExpression> date(double serial)
 {
-    return TSExprDate::dateWithCalendarDate(dateFromSerial(serial));
+    return TSExprDate::dateWithCalendarDate(dateWithDouble(serial, TSDocument::DefaultDateOffset));
 }
 Ref<TSExpression> empty()
 {

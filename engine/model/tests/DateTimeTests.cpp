@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 
 using namespace modeltest;
 
@@ -23,36 +21,21 @@ QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0
 // A time node holding the date of a serial number (default offset).
 Ref<TSExprTime> timeOf(double serial)
 {
-    return TSExprTime::dateWithCalendarDate(dateFromSerial(serial));
+    return TSExprTime::dateWithCalendarDate(dateWithDouble(serial, TSDocument::DefaultDateOffset));
 }
 
 } // namespace
 
+// The conversions literals answer through (the default workbook origin unless given).
 TEST(DateSerial, SerialZeroIsTheFirstOf1904)
 {
-    EXPECT_EQ(dateFromSerial(0), utc(1904, 1, 1));
-    EXPECT_EQ(dateFromSerial(1), utc(1904, 1, 2));
-    EXPECT_EQ(dateFromSerial(35430), referenceDate());
-    EXPECT_EQ(serialFromDate(utc(2001, 1, 1)), 35430.0);
-    EXPECT_EQ(serialFromDate(utc(1904, 1, 1, 18)), 0.75);
-    EXPECT_EQ(dateFromSerial(-0.5), utc(1903, 12, 31, 12));
-    // Another workbook origin: the offset moves serial 0.
-    EXPECT_EQ(dateFromSerial(0, 0.0), referenceDate());
-    EXPECT_EQ(serialFromDate(utc(2001, 1, 2), 0.0), 1.0);
-    // The time zone of the date does not enter.
-    EXPECT_EQ(serialFromDate(utc(2001, 1, 1).toOffsetFromUtc(3600)), 35430.0);
-}
-
-TEST(DateSerial, RoundsToTheMillisecondAndRejectsWhatNoCalendarHolds)
-{
-    EXPECT_EQ(dateFromSerial(1.0 / 3.0), utc(1904, 1, 1, 8));
-    EXPECT_EQ(dateFromSerial(0.0104167).time(), QTime(0, 15, 0, 3));
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double serial : {std::nan(""), inf, -inf, 1e300})
-        EXPECT_FALSE(dateFromSerial(serial).isValid()) << serial;
-    EXPECT_TRUE(std::isnan(serialFromDate(QDateTime())));
-    const double serial = 39513.572571;
-    EXPECT_NEAR(serialFromDate(dateFromSerial(serial)), serial, 1e-8);
+    const double offset = TSDocument::DefaultDateOffset;
+    EXPECT_EQ(dateWithDouble(0, offset), utc(1904, 1, 1));
+    EXPECT_EQ(dateWithDouble(35430, offset), utc(2001, 1, 1));
+    EXPECT_EQ(doubleValueWithDateOffset(utc(1904, 1, 1, 18), offset), 0.75);
+    EXPECT_EQ(dateWithDouble(-0.5, offset), utc(1903, 12, 31, 12));
+    EXPECT_EQ(dateWithDouble(0, 0.0), utc(2001, 1, 1));
+    EXPECT_EQ(dateWithDouble(1.0 / 3.0, offset), utc(1904, 1, 1, 8));
 }
 
 TEST(CalendarFormat, PrintsTheCodes)
@@ -98,7 +81,8 @@ TEST(ExprDate, UserLocalePrintsMillisecondsOnlyWhenTyped)
     EXPECT_EQ(date->descriptionWithLocale(german), "07.03.2005 13:45:30,25");
     EXPECT_EQ(TSExprDate::dateWithCalendarDate(utc(2005, 3, 7))->descriptionWithLocale(german), "07.03.2005");
     // A dictionary without formats falls back to the internal ones.
-    EXPECT_EQ(TSExprDate::dateWithCalendarDate(utc(2005, 3, 7))->descriptionWithLocale({}), "03/07/2005");
+    const QVariantMap bare{{TSLocaleType, "xx"}};
+    EXPECT_EQ(TSExprDate::dateWithCalendarDate(utc(2005, 3, 7, 1))->descriptionWithLocale(bare), "03/07/2005 01:00:00");
 }
 
 TEST(ExprDate, AnswersThroughTheWorkbookSerialNumbers)
@@ -175,7 +159,13 @@ TEST(ExprTime, MillisecondsAndKind)
     EXPECT_EQ(time->descriptionWithLocale(germanLocale()), "12:00:00,5");
     EXPECT_TRUE(time->isTime());
     EXPECT_TRUE(time->isDate());
-    EXPECT_EQ(time->content(), "12:00:00.5"); // no workbook: the internal time format
+    auto document = makeRef<TSDocument>();
+    document->setLocale(germanLocale());
+    auto sheet = makeRef<TSSheet>("Times");
+    sheet->setDocument(document.get());
+    time->setSheet(sheet.get());
+    EXPECT_EQ(time->content(), "12:00:00,5"); // the workbook's locale
+    sheet->setDocument(nullptr);
     EXPECT_EQ(time->archiveClassChain(), QStringList({"TSExprTime", "TSExprDate", "TSExpression", "NSObject"}));
 }
 

@@ -6,7 +6,7 @@
 #include "TSExprError.h"
 #include "TSExprNumber.h"
 #include "TSExpression.h"
-#include "TSLocaleKeys.h"
+#include "TSLocaleEntry.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -27,26 +27,9 @@ inline void PrintTo(const QDateTime& date, std::ostream* out)
 namespace modeltest {
 
 // The dictionary formulas are stored with.
-inline QVariantMap internalLocale()
+inline const QVariantMap& internalLocale()
 {
-    return {
-        {TSLocaleType, TSInternalLocaleType},
-        {TSArgumentSeparator, ";"},
-        {TSDateSeparator, "/"},
-        {TSTimeSeparator, ":"},
-        {TSMillisecondSeparator, "."},
-        {NSDecimalSeparator, "."},
-        {NSThousandsSeparator, ","},
-        {NSDateTimeOrdering, "MDYH"},
-        {NSShortDateFormatString, "%m/%d/%Y"},
-        {NSShortTimeDateFormatString, "%m/%d/%Y %H:%M:%S"},
-        {NSTimeFormatString, "[#]:%M:%S"},
-        {TSMinusSign, "-"},
-        {TSNegativePrefix, "-"},
-        {TSNegativeSuffix, ""},
-        {TSTwoDigitsYear, 29},
-        {TSLocalizeFunctions, "NO"},
-    };
+    return TSLocale::internalLocale();
 }
 
 // A German dictionary as the locale dictionaries make one for "de_DE".

@@ -66,6 +66,15 @@ TEST(ExprNumber, PrintsPerLocale)
 }
 
 // Literals print through an immutable formatter: concurrent printing gives what one thread gives.
+TEST(ExprNumber, PrintsWithThePlatformsLocaleDictionaries)
+{
+    EXPECT_EQ(TSExprNumber::descriptionWithLocale(TSLocale::localeWithLocaleIdentifier("de_DE"), -0.5), "-0,5");
+    EXPECT_EQ(TSExprNumber::descriptionWithLocale(TSLocale::localeWithLocaleIdentifier("en_US"), 1234.5), "1234.5");
+    // No dictionary: the user's settings, whose separator is the default dictionary's.
+    const QString separator = TSLocale::defaultLocale().value(NSDecimalSeparator).toString();
+    EXPECT_EQ(TSExprNumber::descriptionWithLocale({}, 2.5), "2" + separator + "5");
+}
+
 TEST(ExprNumber, PrintsTheSameFromManyThreads)
 {
     const QVariantMap german = germanLocale();
