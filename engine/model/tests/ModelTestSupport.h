@@ -8,17 +8,14 @@
 #include "TSExpression.h"
 #include "TSLocaleEntry.h"
 
+#include "QtTestPrinters.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <ostream>
 
-// Readable failure messages for Qt values.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QDateTime& date, std::ostream* out)
 {
     *out << date.toString(Qt::ISODateWithMs).toStdString();
