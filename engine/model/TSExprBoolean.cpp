@@ -91,3 +91,13 @@ QStringList TSExprBoolean::archiveClassChain() const
 {
     return QStringList{QStringLiteral("TSExprBoolean")} + TSExpression::archiveClassChain();
 }
+
+void TSExprBoolean::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeBool(m_value, QStringLiteral("value"));
+}
+
+void TSExprBoolean::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_value = coder.decodeBool(QStringLiteral("value"));
+}

@@ -23,6 +23,8 @@ public:
     bool isReusable() const override { return true; }
     bool isBoolean() const override { return true; }
     bool booleanValue() const override { return m_value; }
+    // The current display text, whatever the locale identifier.
+    QString stringValue() const override { return stringValueWithLocaleIdentifier(QString()); }
     QString stringValueWithLocaleIdentifier(const QString&) const override;
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;
@@ -31,6 +33,9 @@ public:
     void setSheet(TSSheet*) override {}
 
     QStringList archiveClassChain() const override;
+    // "value": without it a copy could not tell TRUE from FALSE.
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
     // Only for the two literals and for decoding, which needs a fresh node to fill.
     explicit TSExprBoolean(bool value = false);

@@ -91,6 +91,18 @@ QStringList TSExprDate::archiveClassChain() const
     return QStringList{QStringLiteral("TSExprDate")} + TSExpression::archiveClassChain();
 }
 
+void TSExprDate::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodePropertyList(m_date, QStringLiteral("date"));
+    coder.encodeBool(m_hasMilliseconds, QStringLiteral("hasMilliseconds"));
+}
+
+void TSExprDate::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_date = coder.decodePropertyList(QStringLiteral("date")).toDateTime().toUTC();
+    m_hasMilliseconds = coder.decodeBool(QStringLiteral("hasMilliseconds"));
+}
+
 TSExprTime::TSExprTime(const QDateTime& date)
     : TSExprDate(date)
 {

@@ -29,6 +29,9 @@ public:
     QString content() const override;
 
     QStringList archiveClassChain() const override;
+    // "date" (a date object) and "hasMilliseconds"; a time uses the same keys.
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
 protected:
     // The locale's separator before fractions of a second, and whether F gets one.

@@ -292,6 +292,18 @@ QString TSExprCallError::content() const
     return TSExpression::content();
 }
 
+void TSExprCallError::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeString(m_name, QStringLiteral("name"));
+    coder.encodeObject(m_parameter.get(), QStringLiteral("parameter"));
+}
+
+void TSExprCallError::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_name = coder.decodeString(QStringLiteral("name"));
+    m_parameter = coder.decodeObjectOfClass<TSExpression>(QStringLiteral("parameter"));
+}
+
 TSExprFuncNotAvailable::TSExprFuncNotAvailable(const QString& name, TSExpression* parameter)
     : TSExprCallError(name, parameter)
 {

@@ -148,6 +148,10 @@ public:
     // A call prints as a formula: "=" and the call.
     QString content() const override;
 
+    // "name" and "parameter", so that a copy still shows the call as typed.
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
+
 protected:
     TSExprCallError(const QString& name, TSExpression* parameter);
 

@@ -79,6 +79,16 @@ QStringList TSExprNumber::archiveClassChain() const
     return QStringList{QStringLiteral("TSExprNumber")} + TSExpression::archiveClassChain();
 }
 
+void TSExprNumber::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeDouble(m_value, QStringLiteral("value"));
+}
+
+void TSExprNumber::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_value = coder.decodeDouble(QStringLiteral("value"));
+}
+
 TSExprScientific::TSExprScientific(double value, int exponent)
     : TSExprNumber(value)
     , m_exponent(exponent)

@@ -32,6 +32,9 @@ public:
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
 
     QStringList archiveClassChain() const override;
+    // "value"; the negative flag is not archived.
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
 private:
     double m_value;
@@ -50,6 +53,7 @@ public:
     // The mantissa value / 10^exponent printed as a number, then "E" and the exponent.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
 
+    // Archived as a number: a decoded one has exponent 0.
     QStringList archiveClassChain() const override;
 
 private:

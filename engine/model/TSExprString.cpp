@@ -24,3 +24,15 @@ QStringList TSExprString::archiveClassChain() const
 {
     return QStringList{QStringLiteral("TSExprString")} + TSExpression::archiveClassChain();
 }
+
+void TSExprString::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeString(m_string, QStringLiteral("string"));
+    coder.encodeBool(m_quoted, QStringLiteral("quoted"));
+}
+
+void TSExprString::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_string = coder.decodeString(QStringLiteral("string"));
+    m_quoted = coder.decodeBool(QStringLiteral("quoted"));
+}

@@ -24,6 +24,9 @@ public:
     QString content() const override;
 
     QStringList archiveClassChain() const override;
+    // "string" and "quoted".
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
 private:
     QString m_string;
