@@ -174,11 +174,13 @@ TEST(SortExpressions, KeyOrderIsTotalAndAgreesWithSortCompare)
             const int order = TSSortKey::compare(keys[i], keys[j]);
             EXPECT_EQ(order, -TSSortKey::compare(keys[j], keys[i]));
             const int fixed = orRaises([&] { return pool[i]->sortCompare(pool[j].get()); });
-            if (fixed == -1 || fixed == 1)
+            if (fixed == -1 || fixed == 1) {
                 EXPECT_EQ(order, fixed) << i << " vs " << j;
+            }
             for (qsizetype k = 0; k < n; ++k) {
-                if (order <= 0 && TSSortKey::compare(keys[j], keys[k]) <= 0)
+                if (order <= 0 && TSSortKey::compare(keys[j], keys[k]) <= 0) {
                     EXPECT_LE(TSSortKey::compare(keys[i], keys[k]), 0) << i << j << k;
+                }
             }
         }
     }
