@@ -46,9 +46,10 @@ public:
 // when one object has a hundred thousand observers.
 class Observable {
 public:
-    Observable() = default;
-    Observable(const Observable&) {}
-    Observable& operator=(const Observable&) { return *this; }
+    Observable();
+    // A copy starts without observers.
+    Observable(const Observable&);
+    Observable& operator=(const Observable&);
     virtual ~Observable();
 
     void addObserver(Observer* observer, ObservationKey key, bool prior = false, void* context = nullptr);
