@@ -157,7 +157,6 @@ struct Observable::List {
 
 Observable::Observable() = default;
 Observable::Observable(const Observable&) {}
-Observable& Observable::operator=(const Observable&) { return *this; }
 Observable::~Observable() = default;
 
 void Observable::addObserver(Observer* observer, ObservationKey key, bool prior, void* context)

@@ -47,9 +47,9 @@ public:
 class Observable {
 public:
     Observable();
-    // A copy starts without observers.
+    // Observers belong to one object: copies start without any.
     Observable(const Observable&);
-    Observable& operator=(const Observable&);
+    Observable& operator=(const Observable&) { return *this; }
     virtual ~Observable();
 
     void addObserver(Observer* observer, ObservationKey key, bool prior = false, void* context = nullptr);

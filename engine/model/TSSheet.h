@@ -2,28 +2,148 @@
 
 #include "Observable.h"
 #include "RefCounted.h"
+#include "TSTypes.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
 
+class TSCell;
+class TSColumn;
 class TSDocument;
+class TSRow;
+class TSStyle;
 class UndoManager;
 
-// One sheet of a workbook.
+// One sheet of a workbook: sparse arrays of row and column objects (a null slot is a row or
+// column never touched), their limits and names, the sheet's flags, and the notifications
+// every change posts on the default center.
 class TSSheet : public RefCounted, public Observable {
 public:
     explicit TSSheet(const QString& name = QString());
     ~TSSheet() override;
 
+    // Creation, name and identity
     const QString& name() const { return m_name; }
     void setName(const QString& name);
-
+    // The name as formulas write it: quoted when it holds a blank or an operator character.
+    QString descriptionWithLocale(const QVariantMap& locale = {}) const;
+    static bool nameNeedsQuotes(const QString& name);
+    int index() const;
     TSDocument* document() const { return m_document.get(); }
     void setDocument(TSDocument* document);
-
     UndoManager* undoManager();
+    void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
+    bool isLoading() const;
+
+    // Flags
+    bool isShowGrid() const { return m_showGrid; }
+    void setShowGrid(bool show);
+    bool isShowPageBreaks() const { return m_showPageBreaks; }
+    void setShowPageBreaks(bool show);
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    bool isDynamicSize() const { return m_dynamicSize; }
+    void setDynamicSize(bool dynamic);
+    bool isPageNumbersContinued() const { return m_pageNumbersContinued; }
+    int startPageNumber() const { return m_startPageNumber; }
+
+    // Rows and columns (never create, never raise)
+    const QList<Ref<TSRow>>& rows() const { return m_rows; }
+    const QList<Ref<TSColumn>>& columns() const { return m_columns; }
+    TSRow* rowAtIndex(int index) const;
+    TSColumn* columnAtIndex(int index) const;
+    // One entry per index, the default row or column where no object exists.
+    QList<Ref<TSRow>> rowsFromRowIndex(int from, int to) const;
+    QList<Ref<TSColumn>> columnsFromColumnIndex(int from, int to) const;
+    TSColumn* columnWithId(std::int64_t hashId) const;
+    TSRow* defaultRow() const { return m_defRow.get(); }
+    void setDefaultRow(TSRow* row);
+    TSColumn* defaultColumn() const { return m_defColumn.get(); }
+    void setDefaultColumn(TSColumn* column);
+
+    // Limits: the last valid index.
+    int maxRows() const { return m_maxRows; }
+    int maxColumns() const { return m_maxColumns; }
+    int maximumRows() const { return m_maxRows + 1; }
+    int maximumColumns() const { return m_maxColumns + 1; }
+    void setMaxRows(int limit);
+    void setMaxColumns(int limit);
+    void setMaximumRows(int count);
+    void setMaximumColumns(int count);
+    void setColumns(int columnCount, int rowCount);
+
+    // Creating rows and columns
+    TSRow* createRowAtIndex(int index);
+    TSColumn* createColumnAtIndex(int index);
+    void replaceRowAtIndex(int index, TSRow* row);
+    void replaceColumnAtIndex(int index, TSColumn* column);
+
+    // Inserting, removing and moving rows and columns
+    TSRow* insertRowAtIndex(int index);
+    TSColumn* insertColumnAtIndex(int index);
+    void insertRow(TSRow* row, int index);
+    void insertColumn(TSColumn* column, int index);
+    void removeRowAtIndex(int index);
+    void removeColumnAtIndex(int index);
+    void moveRowFromIndex(int from, int to);
+    void moveColumnFromIndex(int from, int to);
+
+    // Names and attributes of rows and columns
+    QString rowNameAtIndex(int index) const;
+    QString columnNameAtIndex(int index) const;
+    void setRowName(const QString& name, int rowIndex);
+    void setColumnName(const QString& name, int columnIndex);
+    void setRowAttributes(TSRow* attributes, int index);
+    void setColumnAttributes(TSColumn* attributes, int index);
+
+    // Cells
+    TSCell* cellAtColumnIndex(int column, int row) const;
+    void insertCell(TSCell* cell, TSColumn* column, TSRow* row);
+    void insertCell(TSCell* cell, int columnIndex, int rowIndex);
+    void removeCellAtColumn(TSColumn* column, TSRow* row);
+    void removeCellAtColumnIndex(int columnIndex, int rowIndex);
+    void removeCellsAtRow(TSRow* row);
+    void removeAllCells();
+    void recalculateRow(int index);
+
+    // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
+    void close();
+
+    // Raises the invalid-index exception of `operation` when an index lies outside -1..limit.
+    void checkColumnIndex(int index, const char* operation) const;
+    void checkRowIndex(int index, const char* operation) const;
+    void checkIndexes(int column, int row, const char* operation) const
+    {
+        checkColumnIndex(column, operation);
+        checkRowIndex(row, operation);
+    }
+
+    // Posts "SheetChanged" with the given "changed" value and further keys.
+    void postSheetChanged(const QString& changed, QVariantMap userInfo = {}) const;
 
 private:
+    void registerUndo(std::function<void()> action);
+    void truncateRowSlots(int length);
+    void truncateColumnSlots(int length);
+
     QString m_name;
     Ref<TSDocument> m_document;
+    QList<Ref<TSRow>> m_rows;
+    QList<Ref<TSColumn>> m_columns;
+    bool m_dynamicSize = false;
+    int m_maxRows = 255;
+    int m_maxColumns = 25;
+    Ref<TSRow> m_defRow;
+    Ref<TSColumn> m_defColumn;
+    bool m_showGrid = true;
+    bool m_visible = true;
+    bool m_locked = false;
+    bool m_showPageBreaks = true;
+    bool m_pageNumbersContinued = true;
+    int m_startPageNumber = 1;
     UndoManager* m_undoManager = nullptr;
 };

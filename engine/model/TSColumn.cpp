@@ -1,0 +1,108 @@
+#include "TSColumn.h"
+
+#include "TSStyle.h"
+
+#include <array>
+#include <limits>
+
+namespace {
+
+// Column names exist for 0..701 (A..ZZ); they are built once and shared.
+const std::array<QString, 702>& columnNames()
+{
+    static const std::array<QString, 702> names = [] {
+        std::array<QString, 702> n;
+        for (int i = 0; i < 702; ++i) {
+            if (i < 26)
+                n[i] = QString(QChar(65 + i));
+            else
+                n[i] = QString(QChar(i / 26 + 64)) + QChar(i % 26 + 65);
+        }
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
+
+TSColumn::TSColumn() : m_hashId(nextObjectIdentity()) {}
+
+TSColumn::TSColumn(float width) : TSColumn()
+{
+    m_width = width;
+}
+
+TSColumn::TSColumn(const TSColumn* other) : TSColumn(other->width()) {}
+
+TSColumn::~TSColumn() = default;
+
+QString TSColumn::stringForIndex(int index)
+{
+    if (index < 0)
+        index = 0;
+    if (index < 702)
+        return columnNames()[index];
+    // Beyond ZZ the two-letter scheme has no names; keep counting in the same letters.
+    QString letters;
+    std::int64_t v = std::int64_t(index) + 1;
+    while (v > 0) {
+        --v;
+        letters.prepend(QChar(char16_t(u'A' + v % 26)));
+        v /= 26;
+    }
+    return letters;
+}
+
+int TSColumn::indexForString(const QString& text, bool* isFixed)
+{
+    int start = 0, end = int(text.size());
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (start < end && blank(text[start]))
+        ++start;
+    while (end > start && blank(text[end - 1]))
+        --end;
+    if (start == end)
+        return -1;
+    bool fixed = false;
+    if (text[start] == u'$') {
+        fixed = true;
+        ++start;
+    }
+    std::int64_t value = 0;
+    for (int i = start; i < end; ++i) {
+        const char16_t c = text[i].toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        // Saturate instead of overflowing on absurdly long letter runs.
+        value = std::min<std::int64_t>(value * 26 + (c - u'A' + 1), std::numeric_limits<int>::max());
+    }
+    if (isFixed)
+        *isFixed = fixed;
+    return int(value - 1);
+}
+
+void TSColumn::setIndex(int index)
+{
+    changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
+    if (m_name.isNull())
+        changeValueForKey(ObservationKey::name_(), [] {});
+}
+
+void TSColumn::setName(const QString& name)
+{
+    changeValueForKey(ObservationKey::name_(), [&] { m_name = name; });
+}
+
+void TSColumn::setStyle(TSStyle* style)
+{
+    m_style = style;
+}
+
+void TSColumn::copyAttributesFromColumn(const TSColumn* other)
+{
+    setName(other->m_name);
+    setWidth(other->m_width);
+    setHidden(other->m_hidden);
+    setPageBreak(other->m_pageBreak);
+    setStyle(other->m_style.get());
+}

@@ -1,0 +1,122 @@
+#include "TSRow.h"
+
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+
+TSRow::TSRow() = default;
+
+TSRow::TSRow(float height) : TSRow()
+{
+    m_height = height;
+}
+
+TSRow::TSRow(const TSRow* other) : TSRow(other->height())
+{
+    m_automaticHeight = other->m_automaticHeight;
+}
+
+TSRow::~TSRow() = default;
+
+QString TSRow::stringForIndex(int index)
+{
+    return QString::number(std::int64_t(index < 0 ? 0 : index) + 1);
+}
+
+void TSRow::setIndex(int index)
+{
+    changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
+    // The shown name follows the index unless the row has a name of its own.
+    if (m_name.isNull())
+        changeValueForKey(ObservationKey::name_(), [] {});
+}
+
+void TSRow::setName(const QString& name)
+{
+    changeValueForKey(ObservationKey::name_(), [&] { m_name = name; });
+}
+
+void TSRow::setStyle(TSStyle* style)
+{
+    m_style = style;
+}
+
+void TSRow::setSheet(TSSheet* sheet)
+{
+    m_sheet = sheet;
+}
+
+TSCell* TSRow::cellAtColumn(const TSColumn* column) const
+{
+    return column ? cellAtColumnWithId(column->hashId()) : nullptr;
+}
+
+TSCell* TSRow::cellAtColumnWithId(std::int64_t hashId) const
+{
+    auto it = m_cells.constFind(hashId);
+    return it == m_cells.constEnd() ? nullptr : it->get();
+}
+
+void TSRow::setCell(TSCell* cell, TSColumn* column)
+{
+    if (!cell || !column)
+        return;
+    Ref<TSCell> keep(cell);
+    if (!cell->isMergedCell()) {
+        cell->setColumn(column);
+        cell->setRow(this);
+    }
+    auto it = m_cells.find(column->hashId());
+    if (it != m_cells.end() && it->get() == cell)
+        return;
+    changeValueForKey(ObservationKey::cellAdded(), [&] {
+        m_cells.insert(column->hashId(), keep);
+        m_currentColumn = column;
+    });
+}
+
+void TSRow::removeCellAtColumn(TSColumn* column)
+{
+    if (!column)
+        return;
+    auto it = m_cells.find(column->hashId());
+    if (it == m_cells.end())
+        return;
+    Ref<TSCell> cell = *it;
+    changeValueForKey(ObservationKey::cellRemoved(), [&] {
+        cell->setColumn(nullptr);
+        cell->setRow(nullptr);
+        m_cells.remove(column->hashId());
+        m_currentColumn = column;
+    });
+}
+
+void TSRow::closeCellAtColumn(TSColumn* column)
+{
+    if (!column)
+        return;
+    auto it = m_cells.find(column->hashId());
+    if (it == m_cells.end())
+        return;
+    Ref<TSCell> cell = *it;
+    cell->setColumn(nullptr);
+    cell->setRow(nullptr);
+    m_cells.erase(it);
+}
+
+void TSRow::copyAttributesFromRow(const TSRow* other)
+{
+    setName(other->m_name);
+    setHeight(other->m_height);
+    setPageBreak(other->m_pageBreak);
+    setAutomaticHeight(other->m_automaticHeight);
+    setHidden(other->m_hidden);
+    setStyle(other->m_style.get());
+}
+
+QString TSRow::description() const
+{
+    const QString sheetName = m_sheet ? m_sheet->descriptionWithLocale() : QString();
+    return sheetName + u' ' + stringForIndex(m_index);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Observable.h"
+#include "RefCounted.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+
+class TSCell;
+class TSColumn;
+class TSSheet;
+class TSStyle;
+
+// One row of a sheet. It owns its cells, keyed by their column's hashId.
+class TSRow : public RefCounted, public Observable {
+public:
+    TSRow();
+    explicit TSRow(float height);
+    // A row with the other's shown height (0 when hidden) and automatic-height flag.
+    explicit TSRow(const TSRow* other);
+    ~TSRow() override;
+
+    static QString stringForIndex(int index);
+
+    int index() const { return m_index; }
+    void setIndex(int index);
+    const QString& name() const { return m_name; }
+    void setName(const QString& name);
+
+    float height() const { return m_hidden ? 0.0f : m_height; }
+    float realHeight() const { return m_height; }
+    void setHeight(float height) { m_height = height; }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    bool isPageBreak() const { return m_pageBreak; }
+    void setPageBreak(bool pageBreak) { m_pageBreak = pageBreak; }
+    bool isAutomaticHeight() const { return m_automaticHeight; }
+    void setAutomaticHeight(bool automatic) { m_automaticHeight = automatic; }
+    TSStyle* style() const { return m_style.get(); }
+    void setStyle(TSStyle* style);
+    TSSheet* sheet() const { return m_sheet.get(); }
+    void setSheet(TSSheet* sheet);
+
+    bool hasCells() const { return !m_cells.isEmpty(); }
+    int cellCount() const { return int(m_cells.size()); }
+    TSCell* cellAtColumn(const TSColumn* column) const;
+    TSCell* cellAtColumnWithId(std::int64_t hashId) const;
+    void setCell(TSCell* cell, TSColumn* column);
+    void removeCellAtColumn(TSColumn* column);
+    // Takes the cell out silently; only for closing a sheet.
+    void closeCellAtColumn(TSColumn* column);
+    const QHash<std::int64_t, Ref<TSCell>>& cells() const { return m_cells; }
+
+    // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").
+    TSColumn* currentColumn() const { return m_currentColumn; }
+    TSColumn* cellAdded() const { return m_currentColumn; }
+    TSColumn* cellRemoved() const { return m_currentColumn; }
+
+    void copyAttributesFromRow(const TSRow* other);
+
+    void addNameObserver(Observer* observer) { addObserver(observer, ObservationKey::name_()); }
+    void removeNameObserver(Observer* observer) { removeObserver(observer, ObservationKey::name_()); }
+
+    QString description() const;
+
+private:
+    int m_index = 0;
+    QString m_name;
+    float m_height = 0.0f;
+    bool m_hidden = false;
+    bool m_pageBreak = false;
+    bool m_automaticHeight = true;
+    QHash<std::int64_t, Ref<TSCell>> m_cells;
+    Ref<TSStyle> m_style;
+    Ref<TSSheet> m_sheet;
+    TSColumn* m_currentColumn = nullptr;
+};
