@@ -65,48 +65,76 @@ void blur(std::vector<float>& alpha, int width, int height, double sigma)
 
 void CKShadow::drawWithShadow(QPainter& painter, const QRectF& area, const std::function<void(QPainter&)>& paint) const
 {
-    const QRectF rect = area.normalized();
+    if (m_blurRadius <= 0.0 || m_color.alpha() == 0) {
+        paint(painter);
+        return;
+    }
     const QTransform device = painter.deviceTransform();
     const double deviceScale = std::sqrt(std::fabs(device.determinant()));
-    double scale = std::clamp(deviceScale, 1.0, maxMaskScale);
-    scale = std::min({scale, maxMaskSide / std::max(rect.width(), 1.0), maxMaskSide / std::max(rect.height(), 1.0)});
-    const int width = int(std::ceil(rect.width() * scale));
-    const int height = int(std::ceil(rect.height() * scale));
+    // On screens and images the mask lies on the device's own pixels, so the shadow is a
+    // plain blit; finer devices (print) get a coarser mask that is scaled into place.
+    const bool onDevicePixels = deviceScale <= maxMaskScale;
+    const double scale = onDevicePixels ? deviceScale : maxMaskScale;
 
-    if (width > 0 && height > 0 && m_blurRadius > 0.0 && m_color.alpha() > 0) {
-        QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter maskPainter(&mask);
-            maskPainter.setRenderHint(QPainter::Antialiasing, painter.testRenderHint(QPainter::Antialiasing));
-            maskPainter.scale(scale, scale);
-            maskPainter.translate(-rect.x(), -rect.y());
-            paint(maskPainter);
-        }
-        std::vector<float> alpha(std::size_t(width) * std::size_t(height));
-        for (int y = 0; y < height; ++y) {
-            const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] = float(qAlpha(line[x])) / 255.0f;
-        }
-        // A blur radius of r spreads the shadow like a Gaussian of deviation r / 2.
-        blur(alpha, width, height, m_blurRadius * scale / 2.0);
-
-        QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
-        const float r = float(m_color.redF()), g = float(m_color.greenF()), b = float(m_color.blueF());
-        const float a = float(m_color.alphaF());
-        for (int y = 0; y < height; ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                const float cover = std::clamp(alpha[std::size_t(y) * std::size_t(width) + std::size_t(x)] * a, 0.0f, 1.0f);
-                line[x] = qRgba(qRound(r * cover * 255.0f), qRound(g * cover * 255.0f), qRound(b * cover * 255.0f),
-                                qRound(cover * 255.0f));
-            }
-        }
-        painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(rect.x(), rect.y(), width / scale, height / scale), shadow);
-        painter.restore();
+    QRect maskRect;
+    QTransform maskTransform;
+    if (onDevicePixels) {
+        maskRect = device.mapRect(area.normalized()).toAlignedRect();
+        if (const QPaintDevice* target = painter.device())
+            maskRect &= QRect(0, 0, target->width(), target->height()).adjusted(-16, -16, 16, 16);
+        maskTransform = device * QTransform::fromTranslate(-maskRect.x(), -maskRect.y());
+    } else {
+        const QRectF rect = area.normalized();
+        maskRect = QRect(0, 0, int(std::ceil(rect.width() * scale)), int(std::ceil(rect.height() * scale)));
+        maskTransform = QTransform::fromTranslate(-rect.x(), -rect.y()) * QTransform::fromScale(scale, scale);
     }
+    if (maskRect.isEmpty() || maskRect.width() > maxMaskSide || maskRect.height() > maxMaskSide) {
+        paint(painter);
+        return;
+    }
+
+    const int width = maskRect.width();
+    const int height = maskRect.height();
+    // Qt paints fastest into premultiplied ARGB; only the alpha channel is used.
+    QImage mask(width, height, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing, painter.testRenderHint(QPainter::Antialiasing));
+        maskPainter.setTransform(maskTransform);
+        paint(maskPainter);
+    }
+    std::vector<float> alpha(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        float* out = alpha.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = float(qAlpha(line[x])) * (1.0f / 255.0f);
+    }
+    // A blur radius of r spreads the shadow like a Gaussian of deviation r / 2.
+    blur(alpha, width, height, m_blurRadius * scale / 2.0);
+
+    QImage shadow(width, height, QImage::Format_ARGB32_Premultiplied);
+    const float r = float(m_color.redF()), g = float(m_color.greenF()), b = float(m_color.blueF());
+    const float a = float(m_color.alphaF()) * 255.0f;
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        const float* in = alpha.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const float cover = std::clamp(in[x], 0.0f, 1.0f) * a;
+            line[x] = qRgba(int(r * cover + 0.5f), int(g * cover + 0.5f), int(b * cover + 0.5f), int(cover + 0.5f));
+        }
+    }
+    painter.save();
+    if (onDevicePixels) {
+        // The clip stays as it was set, in device coordinates.
+        painter.resetTransform();
+        painter.drawImage(maskRect.topLeft(), shadow);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF rect = area.normalized();
+        painter.drawImage(QRectF(rect.x(), rect.y(), width / scale, height / scale), shadow);
+    }
+    painter.restore();
     paint(painter);
 }

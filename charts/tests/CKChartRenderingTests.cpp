@@ -1,7 +1,10 @@
 #include "CKChartTestSupport.h"
 #include "CKColorScheme.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -260,4 +263,47 @@ TEST(CKChartDrawing, AxisGridlinesAndLabelsFollowTheSteps)
     view.setShowValueLabels(true);
     EXPECT_FALSE(renderView(view).isNull());
     EXPECT_GT(view.valueLabelWidth(), 0);
+}
+
+TEST(CKChartRendering, AnyPainterScale)
+{
+    // Twice the resolution, scaled back down, gives the same picture as the reference.
+    auto view = sheetChart(CKColumnChart);
+    view->setColorSheme(8);
+    view->setDataSource(labelled(makeGrid({{5, 7, -3, 6}, {4, 2, 5, 8}, {2, 6, 3, gap}}), QStringLiteral("Column")));
+    QImage large(720, 480, QImage::Format_ARGB32_Premultiplied);
+    large.fill(Qt::transparent);
+    {
+        QPainter painter(&large);
+        painter.scale(2, 2);
+        view->drawRect(painter);
+    }
+    const QImage reference(referencePath(QStringLiteral("column")));
+    ASSERT_FALSE(reference.isNull());
+    const QImage small = large.scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const Difference d = compare(small, reference);
+    EXPECT_LT(d.pixels, 0.04 * d.total) << d.pixels << " of " << d.total;
+}
+
+TEST(CKChartRendering, IntoAPdf)
+{
+    auto view = sheetChart(CKPieChart);
+    view->setShowValues(true);
+    view->setDataSource(labelled(makeGrid({{30, 20, 15, 25, 10}}), QStringLiteral("Share by month")));
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QSizeF(360, 240), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.scale(1200.0 / 72, 1200.0 / 72);
+        view->drawRect(painter);
+    }
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    // The shadow is an image in the PDF, the slices and texts are vectors.
+    EXPECT_TRUE(pdf.contains("/Image"));
+    EXPECT_TRUE(pdf.contains("/Font"));
 }
