@@ -74,7 +74,8 @@ void CKChartView::drawTitle(DrawContext& context)
 
 void CKChartView::drawSeriesChart(DrawContext& context)
 {
-    if (m_bezierPaths.isEmpty())
+    // A detached grid leaves its shapes behind, but there is no axis to draw them on.
+    if (m_bezierPaths.isEmpty() || !m_dataSource)
         return;
     QPainter& painter = *context.painter;
     painter.save();

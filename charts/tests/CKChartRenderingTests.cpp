@@ -203,6 +203,16 @@ TEST(CKChartDrawing, Backgrounds)
     image = renderView(view);
     EXPECT_EQ(image.pixel(0, 50), qRgb(255, 255, 255));
     EXPECT_EQ(image.pixel(100, 2), plot);
+
+    // Without a grid only the backgrounds remain, even while the old shapes are kept.
+    for (int kind : {CKLineChart, CKPieChart}) {
+        view.setChartType(kind);
+        view.setDataSource(makeGrid({{1, 2}}));
+        view.setDataSource(nullptr);
+        ASSERT_FALSE(view.bezierPaths().isEmpty());
+        image = renderView(view);
+        EXPECT_EQ(image.pixel(100, 50), plot) << kind;
+    }
 }
 
 TEST(CKChartDrawing, LinesHaveAWhiteEdgeOnBothSides)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 // Fonts that the set-up script installs, so that measurements and pictures do not depend
@@ -49,7 +50,7 @@ inline Ref<CKChartData> makeGrid(std::initializer_list<std::initializer_list<dou
     return grid;
 }
 
-inline constexpr double gap = __builtin_nan("");
+inline constexpr double gap = std::numeric_limits<double>::quiet_NaN();
 
 inline QImage renderView(CKChartView& view)
 {
