@@ -27,7 +27,10 @@ public:
 
 // Writes the standard keyed-archive layout ($archiver "NSKeyedArchiver", $version 100000,
 // $top, $objects with "$null" first, $class dictionaries with $classname and $classes) as
-// a binary property list. Objects encoded twice are stored once.
+// a binary property list. Objects encoded twice are stored once (by address), so shared
+// objects and cycles come back as they were. A failure (a value that has no archived form,
+// an object graph nested deeper than KeyedUnarchiver::MaxDepth) raises an Exception named
+// "NSInvalidArgumentException"; the archiver cannot be finished afterwards.
 class KeyedArchiver {
 public:
     KeyedArchiver();
@@ -61,9 +64,11 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Reads what KeyedArchiver writes (and what any other writer of the standard layout
-// writes). Failures (not a property list, a missing class, a class outside the registry,
-// a bad reference) raise Exception named "NSInvalidUnarchiveOperationException".
+// Reads what KeyedArchiver writes (and the binary archives of any other writer of the
+// standard layout). Failures (not a binary property list, a missing class, a class outside
+// the registry, a bad reference, a value of the wrong type, nesting deeper than MaxDepth)
+// raise Exception named "NSInvalidUnarchiveOperationException"; nothing is built from a
+// class name outside the registry. Absent keys decode as 0, false, null or empty.
 class KeyedUnarchiver {
 public:
     using Factory = Codable* (*)();
@@ -79,26 +84,46 @@ public:
 
     bool containsValueForKey(const QString& key) const;
     // Reference-counted objects stay alive while the unarchiver lives (it keeps a count); an
-    // object of another kind belongs to the first caller that decodes it.
+    // object of another kind belongs to the caller whose decode built it (later decodes of
+    // the same object, such as references back to it, get the same pointer, not owned).
     Codable* decodeObject(const QString& key);
+    // As decodeObject, but an object of another class fails the decode.
     template <typename T>
-    T* decodeObjectOfClass(const QString& key) { return dynamic_cast<T*>(decodeObject(key)); }
+    T* decodeObjectOfClass(const QString& key)
+    {
+        Codable* object = decodeObject(key);
+        T* typed = dynamic_cast<T*>(object);
+        if (object && !typed)
+            refuseObject(object, key);
+        return typed;
+    }
     QString decodeString(const QString& key);
     bool decodeBool(const QString& key);
     std::int64_t decodeInt(const QString& key);
-    std::int32_t decodeInt32(const QString& key) { return std::int32_t(decodeInt(key)); }
+    std::int32_t decodeInt32(const QString& key); // a value outside 32 bits fails
     double decodeDouble(const QString& key);
     float decodeFloat(const QString& key) { return float(decodeDouble(key)); }
     QByteArray decodeData(const QString& key);
+    // Foundation objects as property-list values: string → QString, number → bool, qint64
+    // or double, data → QByteArray, NSDate → QDateTime (UTC), NSArray → QVariantList,
+    // NSDictionary (string keys) → QVariantMap, $null → an invalid QVariant. A registered
+    // reference-counted object comes back as objectVariant().
     QVariant decodePropertyList(const QString& key);
     QList<Codable*> decodeObjectArray(const QString& key);
 
-    // Decodes the object under "root".
+    // Decodes the object under "root". With `keep` the unarchiver (and its counts) is handed
+    // to the caller; without it a reference-counted root comes back as a fresh object whose
+    // first Ref takes ownership (everything else the unarchiver held is released).
     static Codable* unarchiveRoot(const QByteArray& data, std::unique_ptr<KeyedUnarchiver>* keep = nullptr);
 
     static inline const QString ExceptionName = QStringLiteral("NSInvalidUnarchiveOperationException");
+    // Objects and property-list values nested deeper than this, or deeper than the thread's
+    // stack allows with room to spare, fail the decode (and the encode): a crafted archive
+    // cannot exhaust the stack.
+    static constexpr int MaxDepth = 10000;
 
 private:
+    [[noreturn]] void refuseObject(Codable* object, const QString& key);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -12,8 +13,8 @@ struct Registration {
     const void* observer;
     QString name;
     const void* object;
-    NotificationCenter::Handler handler;
-    bool live = true;
+    // Null once removed; a delivery in progress holds its own reference.
+    std::shared_ptr<const NotificationCenter::Handler> handler;
 };
 
 using RegPtr = std::shared_ptr<Registration>;
@@ -21,13 +22,6 @@ using RegPtr = std::shared_ptr<Registration>;
 struct Bucket {
     std::vector<RegPtr> regs;
     std::size_t dead = 0;
-    void compact()
-    {
-        if (dead > 0 && dead * 2 >= regs.size()) {
-            std::erase_if(regs, [](const RegPtr& r) { return !r->live; });
-            dead = 0;
-        }
-    }
 };
 
 struct BucketKey {
@@ -45,36 +39,31 @@ struct BucketKeyHash {
 
 } // namespace
 
+// The tables are guarded by one mutex, since the recalculation and search workers post on
+// the default center while the main thread registers and posts. Handlers run outside the
+// lock, so they may post, add and remove freely.
 struct NotificationCenter::Impl {
+    std::mutex mutex;
     std::uint64_t nextOrder = 0;
     std::unordered_map<BucketKey, Bucket, BucketKeyHash> buckets;
     std::unordered_multimap<const void*, RegPtr> byObserver;
-    int delivering = 0;
-    std::vector<BucketKey> dirty;
 
-    void compactBucket(const BucketKey& key)
-    {
-        auto it = buckets.find(key);
-        if (it == buckets.end())
-            return;
-        it->second.compact();
-        if (it->second.regs.empty())
-            buckets.erase(it);
-    }
-
+    // Registrations being delivered hold their own references, so dead ones can be dropped
+    // at once; that waits until they are half of the bucket, to keep removal linear.
     void kill(const RegPtr& r)
     {
-        if (!r->live)
+        if (!r->handler)
             return;
-        r->live = false;
-        r->handler = nullptr;
+        r->handler.reset();
         auto it = buckets.find({r->name, r->object});
-        if (it != buckets.end()) {
-            ++it->second.dead;
-            if (delivering == 0)
-                compactBucket({r->name, r->object});
-            else
-                dirty.push_back({r->name, r->object});
+        if (it == buckets.end())
+            return;
+        Bucket& b = it->second;
+        if (++b.dead * 2 >= b.regs.size()) {
+            std::erase_if(b.regs, [](const RegPtr& reg) { return !reg->handler; });
+            b.dead = 0;
+            if (b.regs.empty())
+                buckets.erase(it);
         }
     }
 };
@@ -90,13 +79,16 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::addObserver(const void* observer, const QString& name, const void* object, Handler handler)
 {
-    auto reg = std::make_shared<Registration>(Registration{d->nextOrder++, observer, name, object, std::move(handler)});
+    std::lock_guard lock(d->mutex);
+    auto reg = std::make_shared<Registration>(
+        Registration{d->nextOrder++, observer, name, object, std::make_shared<const Handler>(std::move(handler))});
     d->buckets[{name, object}].regs.push_back(reg);
     d->byObserver.emplace(observer, reg);
 }
 
 void NotificationCenter::removeObserver(const void* observer)
 {
+    std::lock_guard lock(d->mutex);
     auto [first, last] = d->byObserver.equal_range(observer);
     for (auto it = first; it != last; ++it)
         d->kill(it->second);
@@ -105,9 +97,10 @@ void NotificationCenter::removeObserver(const void* observer)
 
 void NotificationCenter::removeObserver(const void* observer, const QString& name, const void* object)
 {
+    std::lock_guard lock(d->mutex);
     auto [first, last] = d->byObserver.equal_range(observer);
     for (auto it = first; it != last;) {
-        const RegPtr& r = it->second;
+        const RegPtr r = it->second;
         if ((name.isEmpty() || r->name == name) && (!object || r->object == object)) {
             d->kill(r);
             it = d->byObserver.erase(it);
@@ -126,43 +119,35 @@ void NotificationCenter::post(const Notification& n)
 {
     // Gather the four buckets that can match, then deliver in registration order.
     std::vector<RegPtr> targets;
-    auto gather = [&](const QString& name, const void* object) {
-        auto it = d->buckets.find({name, object});
-        if (it == d->buckets.end())
-            return;
-        for (const RegPtr& r : it->second.regs)
-            if (r->live)
-                targets.push_back(r);
-    };
-    gather(n.name, n.object);
-    if (n.object)
-        gather(n.name, nullptr);
-    if (!n.name.isEmpty()) {
-        gather(QString(), n.object);
+    {
+        std::lock_guard lock(d->mutex);
+        auto gather = [&](const QString& name, const void* object) {
+            auto it = d->buckets.find({name, object});
+            if (it == d->buckets.end())
+                return;
+            for (const RegPtr& r : it->second.regs)
+                if (r->handler)
+                    targets.push_back(r);
+        };
+        gather(n.name, n.object);
         if (n.object)
-            gather(QString(), nullptr);
+            gather(n.name, nullptr);
+        if (!n.name.isEmpty()) {
+            gather(QString(), n.object);
+            if (n.object)
+                gather(QString(), nullptr);
+        }
     }
     if (targets.empty())
         return;
     std::sort(targets.begin(), targets.end(), [](const RegPtr& a, const RegPtr& b) { return a->order < b->order; });
-
-    ++d->delivering;
-    struct Guard {
-        Impl* d;
-        ~Guard()
-        {
-            if (--d->delivering == 0) {
-                std::vector<BucketKey> dirty;
-                dirty.swap(d->dirty);
-                for (const BucketKey& key : dirty)
-                    d->compactBucket(key);
-            }
-        }
-    } guard{d.get()};
     for (const RegPtr& r : targets) {
-        if (!r->live)
-            continue;
-        Handler h = r->handler; // the handler may remove its own registration
-        h(n);
+        std::shared_ptr<const Handler> handler;
+        {
+            std::lock_guard lock(d->mutex);
+            handler = r->handler; // null when removed meanwhile, even by an earlier handler
+        }
+        if (handler)
+            (*handler)(n);
     }
 }

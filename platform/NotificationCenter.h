@@ -16,7 +16,8 @@ struct Notification {
 // Named notifications, delivered synchronously on the posting thread in registration
 // order. An observer may remove itself or others while being told; a removed observer is
 // not told again, not even later in the same delivery. Lookups are by name and sender, so
-// posting costs what its listeners cost, not what every registration costs.
+// posting costs what its listeners cost, not what every registration costs. Any thread
+// may post, add and remove (the workers post while the main thread registers).
 class NotificationCenter {
 public:
     using Handler = std::function<void(const Notification&)>;

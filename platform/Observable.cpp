@@ -70,36 +70,35 @@ struct Observable::List {
         bool prior;
         bool live;
     };
-    struct PairHash {
-        std::size_t operator()(const std::pair<Observer*, std::uint32_t>& p) const noexcept
-        {
-            return std::hash<Observer*>()(p.first) ^ (std::size_t(p.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    // Lists this long keep an index from (observer, key) to positions.
+    // Lists this long keep an index from each observer to the positions of its live
+    // registrations (in registration order), so that removal does not scan the list.
     static constexpr std::size_t IndexThreshold = 16;
 
     std::vector<Entry> entries;
-    std::unordered_map<std::pair<Observer*, std::uint32_t>, std::vector<std::uint32_t>, PairHash> index;
+    std::unordered_map<Observer*, std::vector<std::uint32_t>> index;
     std::size_t live = 0;
     int delivering = 0;
+
+    bool indexed() const noexcept { return entries.size() >= IndexThreshold; }
 
     void rebuildIndex()
     {
         index.clear();
-        if (entries.size() < IndexThreshold)
+        if (!indexed())
             return;
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live)
-                index[{entries[i].observer, entries[i].key}].push_back(i);
+                index[entries[i].observer].push_back(i);
     }
 
+    // Dropping the dead entries costs the list's length, so it waits until they are at
+    // least half of it: each removal then pays a constant share.
     void compactIfWorthIt()
     {
         if (delivering > 0)
             return;
         const std::size_t holes = entries.size() - live;
-        if (holes == 0 || (holes < 8 && holes * 2 < entries.size()))
+        if (holes == 0 || holes * 2 < entries.size())
             return;
         std::erase_if(entries, [](const Entry& e) { return !e.live; });
         rebuildIndex();
@@ -111,8 +110,8 @@ struct Observable::List {
         ++live;
         if (entries.size() == IndexThreshold)
             rebuildIndex();
-        else if (entries.size() > IndexThreshold)
-            index[{e.observer, e.key}].push_back(std::uint32_t(entries.size() - 1));
+        else if (indexed())
+            index[e.observer].push_back(std::uint32_t(entries.size() - 1));
     }
 
     void kill(std::uint32_t i)
@@ -123,13 +122,19 @@ struct Observable::List {
 
     void remove(Observer* observer, std::uint32_t key)
     {
-        if (entries.size() >= IndexThreshold) {
-            auto it = index.find({observer, key});
+        if (indexed()) {
+            auto it = index.find(observer);
             if (it == index.end())
                 return;
-            kill(it->second.back());
-            it->second.pop_back();
-            if (it->second.empty())
+            std::vector<std::uint32_t>& positions = it->second;
+            for (std::size_t p = positions.size(); p-- > 0;) {
+                if (entries[positions[p]].key == key) {
+                    kill(positions[p]);
+                    positions.erase(positions.begin() + std::ptrdiff_t(p));
+                    break;
+                }
+            }
+            if (positions.empty())
                 index.erase(it);
         } else {
             for (std::size_t i = entries.size(); i-- > 0;) {
@@ -144,12 +149,17 @@ struct Observable::List {
 
     void removeAll(Observer* observer)
     {
-        for (std::uint32_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].live && entries[i].observer == observer) {
+        if (indexed()) {
+            auto it = index.find(observer);
+            if (it == index.end())
+                return;
+            for (std::uint32_t i : it->second)
                 kill(i);
-                if (entries.size() >= IndexThreshold)
-                    index.erase({observer, entries[i].key});
-            }
+            index.erase(it);
+        } else {
+            for (std::uint32_t i = 0; i < entries.size(); ++i)
+                if (entries[i].live && entries[i].observer == observer)
+                    kill(i);
         }
         compactIfWorthIt();
     }

@@ -22,6 +22,13 @@ public:
         if (--m_refCount == 0)
             delete this;
     }
+    // Drops one count without destroying the object at zero: a factory that held a new
+    // object hands it out as fresh, and the caller's first Ref takes ownership.
+    void relinquish() const noexcept
+    {
+        if (m_refCount > 0)
+            --m_refCount;
+    }
     std::uint32_t refCount() const noexcept { return m_refCount; }
 
 private:

@@ -2,8 +2,22 @@
 
 #include "Exception.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
-#include <variant>
+
+struct UndoManager::TargetCounts {
+    std::unordered_map<const void*, std::size_t> counts;
+
+    void add(const void* target) { ++counts[target]; }
+    void drop(const void* target)
+    {
+        auto it = counts.find(target);
+        if (it != counts.end() && --it->second == 0)
+            counts.erase(it);
+    }
+    bool has(const void* target) const { return counts.find(target) != counts.end(); }
+};
 
 struct UndoManager::Group {
     struct Item {
@@ -11,6 +25,17 @@ struct UndoManager::Group {
         Action action;
         std::unique_ptr<Group> group;
     };
+    explicit Group(TargetCounts& c) : counts(c) {}
+    ~Group()
+    {
+        for (const Item& i : items)
+            if (!i.group)
+                counts.drop(i.target);
+    }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    TargetCounts& counts;
     std::vector<Item> items;
     QString actionName;
 
@@ -24,15 +49,24 @@ struct UndoManager::Group {
 
     bool empty() const noexcept { return leafCount() == 0; }
 
+    void add(const void* target, Action action)
+    {
+        items.push_back({target, std::move(action), nullptr});
+        counts.add(target);
+    }
+
     void removeTarget(const void* target)
     {
-        std::erase_if(items, [target](Item& i) {
+        std::erase_if(items, [this, target](Item& i) {
             if (i.group) {
                 // Subgroups stay (one may be open); only their actions go.
                 i.group->removeTarget(target);
                 return false;
             }
-            return i.target == target;
+            if (i.target != target)
+                return false;
+            counts.drop(target);
+            return true;
         });
     }
 
@@ -48,8 +82,13 @@ struct UndoManager::Group {
     }
 };
 
-UndoManager::UndoManager() = default;
+UndoManager::UndoManager() : m_targetCounts(std::make_unique<TargetCounts>()) {}
 UndoManager::~UndoManager() = default;
+
+std::unique_ptr<UndoManager::Group> UndoManager::newGroup()
+{
+    return std::make_unique<Group>(*m_targetCounts);
+}
 
 std::vector<std::unique_ptr<UndoManager::Group>>& UndoManager::targetStack()
 {
@@ -58,7 +97,7 @@ std::vector<std::unique_ptr<UndoManager::Group>>& UndoManager::targetStack()
 
 void UndoManager::beginUndoGrouping()
 {
-    auto group = std::make_unique<Group>();
+    auto group = newGroup();
     Group* raw = group.get();
     if (m_open.empty()) {
         auto& stack = targetStack();
@@ -72,7 +111,8 @@ void UndoManager::beginUndoGrouping()
 
 void UndoManager::endUndoGrouping()
 {
-    if (m_open.empty())
+    // The group that collects an undo's inverse is not the actions' to close.
+    if (m_open.size() <= m_runLevel)
         throw Exception(Exception::InvalidArgument, QStringLiteral("endUndoGrouping called with no matching begin"));
     Group* closing = m_open.back();
     m_open.pop_back();
@@ -121,7 +161,7 @@ void UndoManager::registerUndo(const void* target, Action action)
     }
     if (!m_undoing && !m_redoing && m_openStack == &m_undoStack)
         m_redoStack.clear();
-    m_open.back()->items.push_back({target, std::move(action), nullptr});
+    m_open.back()->add(target, std::move(action));
 }
 
 bool UndoManager::canUndo() const noexcept
@@ -134,7 +174,10 @@ bool UndoManager::canUndo() const noexcept
 
 bool UndoManager::canRedo() const noexcept
 {
-    return !m_redoStack.empty();
+    for (auto it = m_redoStack.rbegin(); it != m_redoStack.rend(); ++it)
+        if (!(*it)->empty())
+            return true;
+    return false;
 }
 
 void UndoManager::run(std::vector<std::unique_ptr<Group>>& from, std::vector<std::unique_ptr<Group>>& to, bool undoing)
@@ -153,25 +196,32 @@ void UndoManager::run(std::vector<std::unique_ptr<Group>>& from, std::vector<std
     bool& flag = undoing ? m_undoing : m_redoing;
     flag = true;
     // The inverse actions land in a fresh group on the other stack.
-    auto inverse = std::make_unique<Group>();
+    auto inverse = newGroup();
     inverse->actionName = group->actionName;
     Group* raw = inverse.get();
     to.push_back(std::move(inverse));
     m_open.push_back(raw);
     m_openStack = &to;
+    m_runLevel = 1;
     struct Reset {
         UndoManager* m;
+        std::vector<std::unique_ptr<Group>>& to;
+        Group* raw;
         bool& flag;
         ~Reset()
         {
             m->m_open.clear();
             m->m_openStack = nullptr;
+            m->m_runLevel = 0;
+            m->m_eventGroupOpen = false;
             flag = false;
+            // Also when an action threw: no empty group may stay behind.
+            auto it = std::find_if(to.begin(), to.end(), [this](const std::unique_ptr<Group>& g) { return g.get() == raw; });
+            if (it != to.end() && (*it)->empty())
+                to.erase(it);
         }
-    } reset{this, flag};
+    } reset{this, to, raw, flag};
     group->perform();
-    if (!to.empty() && to.back().get() == raw && raw->empty())
-        to.pop_back();
 }
 
 void UndoManager::undo()
@@ -245,11 +295,14 @@ void UndoManager::removeAllActions()
     m_redoStack.clear();
     m_open.clear();
     m_openStack = nullptr;
+    m_runLevel = 0;
     m_eventGroupOpen = false;
 }
 
 void UndoManager::removeAllActions(const void* target)
 {
+    if (!m_targetCounts->has(target))
+        return;
     auto sweep = [this, target](std::vector<std::unique_ptr<Group>>& stack) {
         for (auto& g : stack)
             g->removeTarget(target);

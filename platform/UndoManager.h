@@ -58,13 +58,19 @@ public:
     struct Group;
 
 private:
+    struct TargetCounts;
     void run(std::vector<std::unique_ptr<Group>>& from, std::vector<std::unique_ptr<Group>>& to, bool undoing);
     std::vector<std::unique_ptr<Group>>& targetStack();
+    std::unique_ptr<Group> newGroup();
 
+    // Actions per target, so that removing the actions of a target that has none (most
+    // objects that go away) costs nothing. Declared first: the groups outlive it otherwise.
+    std::unique_ptr<TargetCounts> m_targetCounts;
     std::vector<std::unique_ptr<Group>> m_undoStack;
     std::vector<std::unique_ptr<Group>> m_redoStack;
     std::vector<Group*> m_open; // the chain of open groups, outermost first
     std::vector<std::unique_ptr<Group>>* m_openStack = nullptr; // the stack the outermost open group goes to
+    std::size_t m_runLevel = 0; // open groups that belong to an undo or redo in progress
     int m_disabled = 0;
     bool m_groupsByEvent = true;
     bool m_eventGroupOpen = false;

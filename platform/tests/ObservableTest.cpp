@@ -1,0 +1,181 @@
+#include "Observable.h"
+#include "QtTestPrinters.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+namespace {
+
+const ObservationKey Value = ObservationKey::value();
+const ObservationKey Name = ObservationKey::name_();
+
+// Logs "<tag> will|did" and then runs an optional reaction.
+class Recorder : public Observer {
+public:
+    Recorder(QStringList* log, QString tag) : m_log(log), m_tag(std::move(tag)) {}
+    std::function<void(Observable*)> reaction;
+    void* lastContext = nullptr;
+
+    void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override
+    {
+        m_log->append(m_tag + (phase == ObservationPhase::Will ? QStringLiteral(" will ") : QStringLiteral(" did ")) + key.name());
+        lastContext = context;
+        if (reaction)
+            reaction(object);
+    }
+
+private:
+    QStringList* m_log;
+    QString m_tag;
+};
+
+struct Subject : Observable {};
+
+TEST(ObservationKeyTest, NamesAreInterned)
+{
+    EXPECT_EQ(ObservationKey::named(QStringLiteral("value")), ObservationKey::value());
+    EXPECT_NE(ObservationKey::value(), ObservationKey::name_());
+    EXPECT_EQ(ObservationKey::sheets().name(), QStringLiteral("sheets"));
+    EXPECT_FALSE(ObservationKey().isValid());
+    EXPECT_TRUE(ObservationKey::named(QStringLiteral("something new")).isValid());
+}
+
+TEST(ObservableTest, WillGoesToPriorObserversAndDidToAllInRegistrationOrder)
+{
+    QStringList log;
+    Subject s;
+    Recorder a(&log, "a"), b(&log, "b"), c(&log, "c"), other(&log, "other");
+    int context = 0;
+    s.addObserver(&a, Value, true, &context);
+    s.addObserver(&b, Value);
+    s.addObserver(&c, Value, true);
+    s.addObserver(&other, Name, true);
+    s.changeValueForKey(Value, [&] { log.append(QStringLiteral("change")); });
+    EXPECT_EQ(log, (QStringList{"a will value", "c will value", "change", "a did value", "b did value", "c did value"}));
+    EXPECT_EQ(a.lastContext, &context);
+    EXPECT_EQ(s.observerCount(Value), 3u);
+    EXPECT_TRUE(s.hasObservers(Name));
+    EXPECT_FALSE(s.hasObservers(ObservationKey::index()));
+}
+
+// The same cases on a short list and on one long enough for the index.
+class ObservableSizes : public ::testing::TestWithParam<int> {
+protected:
+    QStringList log;
+    Subject s;
+    std::vector<std::unique_ptr<Recorder>> rs;
+
+    // n recorders named by their index, each observing "value" when `observe` says so.
+    void makeRecorders(int n, bool observe = true)
+    {
+        for (int i = 0; i < n; ++i) {
+            rs.push_back(std::make_unique<Recorder>(&log, QString::number(i)));
+            if (observe)
+                s.addObserver(rs.back().get(), Value);
+        }
+    }
+};
+
+TEST_P(ObservableSizes, RemovalDuringDeliveryTakesEffectAtOnce)
+{
+    const int n = GetParam();
+    makeRecorders(n);
+    // Observer 1 removes itself, the last one and the first one (already told), and adds one.
+    Recorder added(&log, "added");
+    rs[1]->reaction = [&](Observable* o) {
+        o->removeObserver(rs[1].get(), Value);
+        o->removeObserver(rs[n - 1].get(), Value);
+        o->removeObserver(rs[0].get());
+        o->addObserver(&added, Value);
+    };
+    s.didChangeValueForKey(Value);
+    QStringList expected;
+    for (int i = 0; i < n - 1; ++i)
+        expected.append(QString::number(i) + QStringLiteral(" did value"));
+    EXPECT_EQ(log, expected);
+
+    log.clear();
+    s.didChangeValueForKey(Value);
+    expected.clear();
+    for (int i = 2; i < n - 1; ++i)
+        expected.append(QString::number(i) + QStringLiteral(" did value"));
+    expected.append(QStringLiteral("added did value"));
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(s.observerCount(Value), std::size_t(n - 2));
+}
+
+TEST_P(ObservableSizes, RemovesTheMostRecentOfSeveralRegistrations)
+{
+    const int n = GetParam();
+    makeRecorders(n, false);
+    Recorder twice(&log, "twice");
+    int first = 1, second = 2;
+    s.addObserver(&twice, Value, false, &first);
+    for (auto& r : rs)
+        s.addObserver(r.get(), Value);
+    s.addObserver(&twice, Name);
+    s.addObserver(&twice, Value, false, &second);
+
+    s.removeObserver(&twice, Value); // the one with context `second`
+    log.clear();
+    s.didChangeValueForKey(Value);
+    EXPECT_EQ(log.count(QStringLiteral("twice did value")), 1);
+    EXPECT_EQ(log.first(), QStringLiteral("twice did value"));
+    EXPECT_EQ(twice.lastContext, &first);
+
+    s.removeObserver(&twice, Value);
+    s.removeObserver(&twice, Value); // nothing left for that key
+    log.clear();
+    s.didChangeValueForKey(Value);
+    s.didChangeValueForKey(Name);
+    EXPECT_EQ(log.size(), n + 1);
+    EXPECT_EQ(log.last(), QStringLiteral("twice did name"));
+
+    s.removeObserver(&twice);
+    EXPECT_FALSE(s.hasObservers(Name));
+    EXPECT_EQ(s.observerCount(Value), std::size_t(n));
+}
+
+TEST_P(ObservableSizes, RandomRemovalKeepsTheOthersInOrder)
+{
+    const int n = GetParam() * 10;
+    makeRecorders(n);
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
+    std::vector<bool> present(n, true);
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        s.removeObserver(rs[order[step]].get(), Value);
+        present[order[step]] = false;
+        if (step % (order.size() / 7 + 1) != 0)
+            continue;
+        log.clear();
+        s.didChangeValueForKey(Value);
+        QStringList expected;
+        for (int i = 0; i < n; ++i)
+            if (present[i])
+                expected.append(QString::number(i) + QStringLiteral(" did value"));
+        ASSERT_EQ(log, expected) << "after " << step + 1 << " removals";
+    }
+    EXPECT_FALSE(s.hasObservers());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndIndexed, ObservableSizes, ::testing::Values(4, 100));
+
+TEST(ObservableTest, CopiesStartWithoutObservers)
+{
+    QStringList log;
+    Subject s;
+    Recorder r(&log, "r");
+    s.addObserver(&r, Value);
+    Subject copy = s;
+    copy.didChangeValueForKey(Value);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_FALSE(copy.hasObservers());
+}
+
+} // namespace
