@@ -1,6 +1,8 @@
 #include "CKChartData.h"
 
+#include "CKArchiveForms.h"
 #include "Exception.h"
+#include "ObjectVariant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,4 +171,53 @@ double CKChartData::maximumValue() const
         if (v && *v > greatest)
             greatest = *v;
     return greatest;
+}
+
+// --- archive
+
+namespace {
+const QString columnsKey = QStringLiteral("size.columns");
+const QString rowsKey = QStringLiteral("size.rows");
+const QString dataKey = QStringLiteral("data");
+
+} // namespace
+
+void CKChartData::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeInt32(m_size.columns, columnsKey);
+    coder.encodeInt32(m_size.rows, rowsKey);
+    const QVariant null = objectVariant(CKArchivedNull::shared());
+    QVariantList rows;
+    rows.reserve(m_size.rows);
+    for (int r = 0; r < m_size.rows; ++r) {
+        QVariantList row;
+        row.reserve(m_size.columns);
+        for (int c = 0; c < m_size.columns; ++c) {
+            const CKValue& v = m_values[indexOf(c, r)];
+            row.append(v ? QVariant(*v) : null);
+        }
+        rows.append(QVariant(row));
+    }
+    coder.encodePropertyList(rows, dataKey);
+}
+
+void CKChartData::initWithCoder(KeyedUnarchiver& coder)
+{
+    // The title and the labels are not archived; the owner rebuilds them.
+    try {
+        setSize(_CKSize{coder.decodeInt32(columnsKey), coder.decodeInt32(rowsKey)});
+    } catch (const Exception& e) {
+        throw Exception(KeyedUnarchiver::ExceptionName, e.reason());
+    }
+    const QVariantList archived = coder.decodePropertyList(dataKey).toList();
+    std::vector<Row> rows(std::min(std::size_t(archived.size()), std::size_t(m_size.rows)));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QVariantList entries = archived.at(qsizetype(r)).toList();
+        const std::size_t n = std::min(std::size_t(entries.size()), std::size_t(m_size.columns));
+        rows[r].reserve(n);
+        for (std::size_t c = 0; c < n; ++c)
+            rows[r].push_back(numberFromArchive(entries.at(qsizetype(c))));
+    }
+    // Rows of another length than the size are padded or cut.
+    setData(rows);
 }

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class CKChartData;
 class CKNumberFormatter;
@@ -273,4 +274,7 @@ private:
     QRectF m_chartBounds;
     QString m_localeIdentifier;
     std::unique_ptr<CKNumberFormatter> m_formatter;
+    // The colour and font objects of the last encoding, alive while an archiver may still
+    // tell objects apart by their addresses.
+    mutable std::vector<Ref<RefCounted>> m_archiveForms;
 };
