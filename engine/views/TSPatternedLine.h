@@ -1,0 +1,23 @@
+#pragma once
+
+#include "TSLine.h"
+
+// One of the thirteen line styles in one colour. Requests for the same style and an equal
+// colour answer the same object.
+class TSPatternedLine : public TSLine {
+public:
+    // The shared line; null for style 0.
+    static TSPatternedLine* patternedLineForLineStyle(int style, const QColor& color);
+    // The thickness class of a style: 1 for 1..6, 2 for 7..11, 3 for 12, 240 for 13, else 0.
+    static int lineTypeForStyle(int style);
+
+    unsigned priority() const override { return m_priority; }
+    bool isEqual(const TSLine* other) const override;
+
+    // A line rebuilt from stored values; it does not enter the shared cache.
+    static Ref<TSPatternedLine> decodedLine(int lineType, const QColor& color, unsigned priority);
+
+private:
+    TSPatternedLine(int style, const QColor& color);
+    unsigned m_priority;
+};
