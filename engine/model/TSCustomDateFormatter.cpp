@@ -231,7 +231,7 @@ QString TSCustomDateFormatter::stringWithDate(const QDateTime& date, double date
     return stringWithDouble(doubleValueWithDateOffset(date, dateOffset), dateOffset, locale);
 }
 
-QString TSCustomDateFormatter::stringWithDouble(double value, const QDateTime& date, double dateOffset, const QVariantMap& locale) const
+QString TSCustomDateFormatter::stringWithDoubleDate(double value, const QDateTime& date, double dateOffset, const QVariantMap& locale) const
 {
     if (!m_engine || !date.isValid())
         return QString();

@@ -40,7 +40,7 @@ public:
     QString stringWithDate(const QDateTime& date, double dateOffset, const QVariantMap& locale) const override;
     // The text of a serial day number and its date (the date of |value| when the pattern shows
     // elapsed hours of a negative value). Null when there is no format or no date.
-    QString stringWithDouble(double value, const QDateTime& date, double dateOffset, const QVariantMap& locale) const;
+    QString stringWithDoubleDate(double value, const QDateTime& date, double dateOffset, const QVariantMap& locale) const;
 
     bool isEqual(const TSFormatter* other) const override;
     std::size_t hash() const override;

@@ -89,7 +89,7 @@ Ref<TSFormatter> TSNumberFormatter::subclassWithDictionaryRepresentation(const Q
     return formatter;
 }
 
-QString TSNumberFormatter::stringWithDouble(double value, int decimals, bool thousandsSeparators, const QString& localeIdentifier)
+QString TSNumberFormatter::stringWithDoubleDecimals(double value, int decimals, bool thousandsSeparators, const QString& localeIdentifier)
 {
     // One formatter per setting and thread, kept: no formatter is reconfigured per value,
     // and none is shared between threads.

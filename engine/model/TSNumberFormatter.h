@@ -30,7 +30,7 @@ public:
     static Ref<TSNumberFormatter> formatterWithDecimals(int decimals, bool thousandsSeparator = false, int negativeFormat = 0);
     static Ref<TSFormatter> subclassWithDictionaryRepresentation(const QVariantMap& dictionary);
     // One number with the given decimals and grouping (the spreadsheet function FIXED).
-    static QString stringWithDouble(double value, int decimals, bool thousandsSeparators, const QString& localeIdentifier);
+    static QString stringWithDoubleDecimals(double value, int decimals, bool thousandsSeparators, const QString& localeIdentifier);
 
     void initWithDictionaryRepresentation(const QVariantMap& dictionary) override;
     QVariantMap dictionaryRepresentation() const override;

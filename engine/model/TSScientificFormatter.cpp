@@ -58,7 +58,7 @@ std::unique_ptr<TSICUNumberFormat> TSScientificFormatter::buildFormatter() const
     return buildDecimalFormatter(buildPattern(QStringLiteral("E00"), QString()), false, true);
 }
 
-QString TSScientificFormatter::stringWithDouble(double value, int exponent, double dateOffset, const QVariantMap& locale) const
+QString TSScientificFormatter::stringWithDoubleExponent(double value, int exponent, double dateOffset, const QVariantMap& locale) const
 {
     if (exponent == 0)
         return stringWithDouble(value, dateOffset, locale);

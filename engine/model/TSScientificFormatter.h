@@ -21,10 +21,9 @@ public:
     void createFormatter() override;
     void invalidateFormatter() override;
 
-    using TSNumberFormatter::stringWithDouble;
     // The value with a fixed exponent, as it was typed ("1.23E3" for 1234 with exponent 3 and
     // 2 decimals); exponent 0 formats as usual. The zero format does not apply.
-    QString stringWithDouble(double value, int exponent, double dateOffset, const QVariantMap& locale) const;
+    QString stringWithDoubleExponent(double value, int exponent, double dateOffset, const QVariantMap& locale) const;
 
     QStringList archiveClassChain() const override;
 
