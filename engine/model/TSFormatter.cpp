@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QtDebug>
+#include <typeinfo>
 
 namespace {
 const QString FormatterKey = QStringLiteral("Formatter");
@@ -82,13 +83,6 @@ Ref<TSFormatter> TSFormatter::subclassWithDictionaryRepresentation(const QVarian
     return formatter;
 }
 
-QStringList TSFormatter::formatterClassNames()
-{
-    QStringList names = formatterClasses().keys();
-    names.sort();
-    return names;
-}
-
 void TSFormatter::initWithDictionaryRepresentation(const QVariantMap& dictionary)
 {
     auto it = dictionary.constFind(LocaleIdentifierKey);
@@ -143,7 +137,7 @@ bool TSFormatter::isEqual(const TSFormatter* other) const
 
 std::size_t TSFormatter::hash() const
 {
-    return qHashMulti(0, archiveClassName(), m_localeIdentifier);
+    return qHashMulti(0, typeid(*this).hash_code(), m_localeIdentifier);
 }
 
 Ref<TSFormatter> TSFormatter::copy() const

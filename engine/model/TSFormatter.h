@@ -26,8 +26,6 @@ public:
     static Ref<TSFormatter> formatterWithDictionaryRepresentation(const QVariantMap& dictionary);
     // An abstract formatter initialised from the dictionary.
     static Ref<TSFormatter> subclassWithDictionaryRepresentation(const QVariantMap& dictionary);
-    // The formatter class names that stored data may name.
-    static QStringList formatterClassNames();
 
     // Reads the dictionary keys of this class into a freshly made formatter.
     virtual void initWithDictionaryRepresentation(const QVariantMap& dictionary);

@@ -80,7 +80,12 @@ TEST(TSFormatterValue, DictionaryKeys)
 
 TEST(TSFormatterValue, RegistryKnowsOnlyFormatterClasses)
 {
-    EXPECT_EQ(TSFormatter::formatterClassNames().size(), 9);
+    for (const char* name : {"TSFormatter", "TSStandardFormatter", "TSTextFormatter", "TSNumberFormatter", "TSPercentFormatter",
+             "TSScientificFormatter", "TSCurrencyFormatter", "TSDateFormatter", "TSCustomDateFormatter"}) {
+        Ref<TSFormatter> formatter = TSFormatter::formatterWithDictionaryRepresentation({{"Formatter", name}});
+        ASSERT_TRUE(formatter) << name;
+        EXPECT_EQ(formatter->archiveClassName(), name);
+    }
     for (const QVariantMap& bad : {QVariantMap(), QVariantMap{{"Formatter", "TS"}}, QVariantMap{{"Formatter", "TSSheet"}},
              QVariantMap{{"Formatter", 42}}, QVariantMap{{"Formatter", "NSNumberFormatter"}}})
         EXPECT_FALSE(TSFormatter::formatterWithDictionaryRepresentation(bad)) << bad.value("Formatter").toString().toStdString();
@@ -212,7 +217,17 @@ TEST(TSFormatterValue, Patterns)
     shortDate->invalidateFormatter();
     EXPECT_TRUE(shortDate->format().isNull());
     EXPECT_EQ(shortDate->formatString(), "dd.MM.yy");
-    EXPECT_EQ(shortDate->stringWithDouble(0, TSReferenceDateSince1970 * 0, {}), "01.01.01");
+    EXPECT_EQ(shortDate->stringWithDouble(0, 0, {}), "01.01.01");
+}
+
+TEST(TSFormatterValue, UnknownLocaleFallsBackToCurrent)
+{
+    for (Ref<TSFormatter> formatter : std::vector<Ref<TSFormatter>>{TSDateFormatter::formatterWithDateStyle(4, 2),
+             TSCustomDateFormatter::formatterWithFormatString("MMMM"), TSNumberFormatter::formatterWithDecimals(2, true)}) {
+        Ref<TSFormatter> unknown = formatter->copy();
+        unknown->setLocaleIdentifier(QStringLiteral("zz_ZZ"));
+        EXPECT_EQ(unknown->stringWithDouble(39585.5, 0, {}), formatter->stringWithDouble(39585.5, 0, {}));
+    }
 }
 
 TEST(TSFormatterValue, FixedExponent)
