@@ -24,9 +24,9 @@ function(plenar_add_tests name)
   target_compile_definitions(${name} PRIVATE
     PLENAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLENAR_SHARED_DIR="${PLENAR_SHARED_DIR}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  # One test entry per program: a process per case would spend most of the run starting up.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # plenar_add_library(<name> <folder>...) : a shared library from every *.cpp of the given folders.
