@@ -1,0 +1,647 @@
+#include "TSFormulaSyntax.h"
+
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprDate.h"
+#include "TSExprNone.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSFormulaBuilder.h"
+#include "TSLocale.h"
+#include "TSReferenceFactory.h"
+#include "TSReferenceSyntax.h"
+#include "TSSheet.h"
+
+#include <QtGlobal>
+#include <cmath>
+
+namespace {
+
+using Operator = TSFormulaBuilder::Operator;
+using Wrapper = TSFormulaBuilder::Wrapper;
+
+// Characters that stand where an operand is expected are kept as (part of) a bare word.
+constexpr QStringView StrayCharacters = u",;)^*/+-<>!=&";
+// One-character operators.
+constexpr QStringView SingleOperators = u"^*/+-=:;,&";
+// What may follow a number run for it to be a number.
+constexpr QStringView NumberFollowers = u"^*/+-<>=!:;,&%";
+// Where a word ends.
+constexpr QStringView WordStops = u",\t\n()^*/+-:.;<>!=&";
+constexpr QStringView RangeWordStops = u",\t\n()^*/+-:;<>!=&";
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+qsizetype skipBlanks(const QString& text, qsizetype i)
+{
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return i;
+}
+
+// The position of the ")" that closes the "(" at `open`, or -1. Quoted stretches hide
+// brackets; inside double quotes a doubled quote does not end the stretch.
+qsizetype matchingBracket(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"' || c == u'\'') {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == c) {
+                    if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            if (i >= text.size())
+                return -1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+// Whether a pass handles an operator: most passes by its first character, comparisons by the
+// whole token.
+bool passHandles(int pass, const QString& op)
+{
+    switch (pass) {
+    case 0:
+        return op.startsWith(u':');
+    case 1:
+        return op.startsWith(u'!') && !op.startsWith(u"!=");
+    case 2:
+        return op.startsWith(u'^');
+    case 3:
+        return op.startsWith(u'*') || op.startsWith(u'/');
+    case 4:
+        return op.startsWith(u'+') || op.startsWith(u'-');
+    case 5:
+        return op.startsWith(u'&');
+    case 6:
+        return op == u"=" || op == u"!=" || op == u"<>" || op == u">" || op == u">=" || op == u"<" || op == u"<=";
+    case 7:
+        return op.startsWith(u';') || op.startsWith(u',');
+    default:
+        return false;
+    }
+}
+
+Operator operatorOf(const QString& op)
+{
+    if (op.startsWith(u'^'))
+        return Operator::Power;
+    if (op.startsWith(u'*'))
+        return Operator::Multiply;
+    if (op.startsWith(u'/'))
+        return Operator::Divide;
+    if (op.startsWith(u'+'))
+        return Operator::Add;
+    if (op.startsWith(u'-'))
+        return Operator::Subtract;
+    if (op.startsWith(u'&'))
+        return Operator::Concatenate;
+    if (op == u"=")
+        return Operator::Equal;
+    if (op == u"!=" || op == u"<>")
+        return Operator::NotEqual;
+    if (op == u">")
+        return Operator::GreaterThan;
+    if (op == u">=")
+        return Operator::GreaterThanOrEqual;
+    if (op == u"<")
+        return Operator::LessThan;
+    return Operator::LessThanOrEqual;
+}
+
+const TSExprNumber* numberNode(const TSFormulaToken& token)
+{
+    return token.isOperand() ? dynamic_cast<const TSExprNumber*>(token.node.get()) : nullptr;
+}
+
+} // namespace
+
+TSFormulaSyntax::TSFormulaSyntax(const TSParser& parser, TSSheet* sheet, int nesting)
+    : m_parser(parser)
+    , m_builder(parser.formulaBuilder())
+    , m_factory(parser.referenceFactory())
+    , m_sheet(sheet)
+    , m_nesting(nesting)
+    , m_dateOffset(sheet && sheet->document() ? sheet->document()->dateOffset() : TSDocument::DefaultDateOffset)
+{
+    const QVariantMap locale = parser.locale();
+    const QString decimal = locale.value(NSDecimalSeparator).toString();
+    m_decimal = decimal.isEmpty() ? QChar(u'.') : decimal.front();
+    const QString grouping = locale.value(NSThousandsSeparator).toString();
+    m_hasGrouping = !grouping.isEmpty();
+    if (m_hasGrouping)
+        m_grouping = grouping.front();
+}
+
+TSParseResult TSFormulaSyntax::parse(const QString& text, bool withBraket, bool shouldExpression)
+{
+    TSFormulaTokens tokens;
+    if (!tokenize(text, shouldExpression, &tokens) || !reduce(&tokens))
+        return {};
+    TSParseResult result{tokens.front().node, tokens.front().depth};
+    if (withBraket) {
+        result.node = m_builder->wrapper(Wrapper::Bracket, result.node);
+        if (!result.node || ++result.depth > TSParser::MaximumDepth)
+            return {};
+    }
+    return result;
+}
+
+// --- Tokens -----------------------------------------------------------------------------
+
+void TSFormulaSyntax::pushOperator(TSFormulaTokens* tokens, const QString& text)
+{
+    TSFormulaToken token;
+    token.kind = TSFormulaToken::Kind::Operator;
+    token.text = text;
+    tokens->push_back(std::move(token));
+    m_expectOperand = true;
+}
+
+void TSFormulaSyntax::pushBareWord(TSFormulaTokens* tokens, const QString& text)
+{
+    TSFormulaToken token;
+    token.node = Ref<TSExpression>(TSExprString::stringWithString(text));
+    token.text = text;
+    token.bareWord = true;
+    tokens->push_back(std::move(token));
+}
+
+void TSFormulaSyntax::appendBareWord(TSFormulaTokens* tokens, const QString& text)
+{
+    if (!tokens->empty() && tokens->back().bareWord) {
+        TSFormulaToken& word = tokens->back();
+        word.text += text;
+        static_cast<TSExprString*>(word.node.get())->setString(word.text);
+        return;
+    }
+    pushBareWord(tokens, text);
+}
+
+bool TSFormulaSyntax::pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign)
+{
+    if (takesSign && !m_sign.isNull() && operand.node) {
+        operand.node = m_builder->wrapper(m_sign == u'-' ? Wrapper::Minus : Wrapper::Plus, operand.node);
+        ++operand.depth;
+    }
+    m_sign = QChar();
+    m_expectOperand = false;
+    TSFormulaToken token;
+    if (!setOperand(&token, operand))
+        return false;
+    tokens->push_back(std::move(token));
+    return true;
+}
+
+bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFormulaTokens* tokens)
+{
+    m_expectOperand = true;
+    m_sign = QChar();
+    qsizetype position = 0;
+    while (position < text.size()) {
+        const QChar c = text[position];
+        if (isBlank(c)) {
+            ++position;
+            continue;
+        }
+        if (m_expectOperand) {
+            bool read = true;
+            if ((c == u'-' || c == u'+') && m_sign.isNull()) {
+                m_sign = c;
+                ++position;
+            } else if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping)) {
+                read = readNumber(text, &position, tokens);
+            } else if (c == u'(') {
+                read = readBracket(text, &position, shouldExpression, tokens);
+            } else if (c == u'"' || c == u'\'') {
+                read = readString(text, &position, tokens);
+            } else if (StrayCharacters.contains(c)) {
+                appendBareWord(tokens, QString(c));
+                ++position;
+            } else {
+                read = readIdentifier(text, &position, shouldExpression, tokens);
+            }
+            if (!read)
+                return false;
+            continue;
+        }
+        if (SingleOperators.contains(c)) {
+            pushOperator(tokens, QString(c));
+            ++position;
+        } else if (c == u'<' || c == u'!' || c == u'>') {
+            const QChar next = position + 1 < text.size() ? text[position + 1] : QChar();
+            if (next == u'=' || (c == u'<' && next == u'>')) {
+                pushOperator(tokens, text.mid(position, 2));
+                position += 2;
+            } else {
+                pushOperator(tokens, QString(c));
+                ++position;
+            }
+        } else {
+            appendBareWord(tokens, QString(c));
+            ++position;
+        }
+    }
+    if (tokens->empty())
+        return false;
+    // A criterion: an operator with nothing on its left (>=5, *2).
+    if (shouldExpression && tokens->size() == 2 && tokens->front().bareWord) {
+        TSFormulaToken op;
+        op.kind = TSFormulaToken::Kind::Operator;
+        op.text = tokens->front().text;
+        TSFormulaToken none;
+        none.node = TSExprNone::noneExpression();
+        (*tokens)[0] = std::move(none);
+        tokens->insert(tokens->begin() + 1, std::move(op));
+    }
+    return true;
+}
+
+bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFormulaTokens* tokens)
+{
+    const qsizetype start = *position;
+    qsizetype i = start;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping)) {
+            ++i;
+            continue;
+        }
+        if (c == u'e' || c == u'E') {
+            ++i;
+            if (i == text.size())
+                break;
+            const QChar next = text[i];
+            if (next != u'+' && next != u'-' && !isAsciiDigit(next))
+                return false;
+            ++i;
+            while (i < text.size() && isAsciiDigit(text[i]))
+                ++i;
+        }
+        break;
+    }
+    qsizetype end = i;
+    const qsizetype percent = skipBlanks(text, end);
+    if (percent < text.size() && text[percent] == u'%')
+        end = percent + 1;
+    const qsizetype after = skipBlanks(text, end);
+    const QChar follower = after < text.size() ? text[after] : QChar();
+    const QString run = text.mid(start, end - start);
+    *position = end;
+
+    if (!follower.isNull() && !NumberFollowers.contains(follower)) {
+        // Digits that run into a name: the start of a bare word (12abc). The sign waits
+        // for an operand.
+        appendBareWord(tokens, run);
+        return true;
+    }
+    if (follower == u'!' && !(after + 1 < text.size() && text[after + 1] == u'=')) {
+        pushBareWord(tokens, run);  // a sheet name such as 2007!A1
+        m_sign = QChar();
+        m_expectOperand = false;
+        return true;
+    }
+    const QString number = m_sign == u'-' ? QLatin1Char('-') + run : run;
+    if (Ref<TSExpression> node = m_parser.parseNumber(number))
+        return pushOperand(tokens, {node, m_builder->isWrapper(node) ? 2 : 1}, false);
+    pushBareWord(tokens, number);
+    m_sign = QChar();
+    m_expectOperand = false;
+    return true;
+}
+
+bool TSFormulaSyntax::readBracket(const QString& text, qsizetype* position, bool shouldExpression,
+                                  TSFormulaTokens* tokens)
+{
+    const qsizetype close = matchingBracket(text, *position);
+    if (close < 0)
+        return false;
+    const QString inside = text.mid(*position + 1, close - *position - 1);
+    TSParseResult result = m_parser.parseFormula(inside, m_sheet, true, shouldExpression, m_nesting + 1);
+    if (!result)
+        return false;
+    *position = close + 1;
+    return pushOperand(tokens, result, true);
+}
+
+bool TSFormulaSyntax::readString(const QString& text, qsizetype* position, TSFormulaTokens* tokens)
+{
+    const QChar quote = text[*position];
+    QString content;
+    qsizetype i = *position + 1;
+    for (; i < text.size(); ++i) {
+        if (text[i] == quote) {
+            if (quote == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                content += QStringLiteral("\"\"");
+                ++i;
+                continue;
+            }
+            break;
+        }
+        content += text[i];
+    }
+    if (i >= text.size())
+        return false;
+    *position = i + 1;
+    if (quote == u'\'') {
+        // Both kinds of literal store a double quote doubled.
+        QString escaped;
+        for (qsizetype j = 0; j < content.size(); ++j) {
+            if (content[j] == u'"') {
+                escaped += QStringLiteral("\"\"");
+                if (j + 1 < content.size() && content[j + 1] == u'"')
+                    ++j;
+            } else {
+                escaped += content[j];
+            }
+        }
+        content = escaped;
+    }
+    Ref<TSExpression> literal = m_builder->wrapper(Wrapper::Quote, TSExprString::stringWithString(content));
+    if (!literal)
+        return false;
+    if (!pushOperand(tokens, {literal, 2}, false))
+        return false;
+    tokens->back().stringLiteral = true;
+    return true;
+}
+
+bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, bool shouldExpression,
+                                     TSFormulaTokens* tokens)
+{
+    const qsizetype start = *position;
+    qsizetype end = start + 1;
+    while (end < text.size() && !WordStops.contains(text[end]))
+        ++end;
+    const QString word = text.mid(start, end - start);
+
+    if (end == text.size()) {
+        if (shouldExpression && TSReferenceSyntax::isReference(word))
+            return readReference(text, start, end, position, tokens);
+        appendBareWord(tokens, word);
+        m_sign = QChar();
+        m_expectOperand = false;
+        *position = end;
+        return true;
+    }
+
+    const qsizetype open = skipBlanks(text, end);
+    if (open < text.size() && text[open] == u'(') {
+        const qsizetype close = matchingBracket(text, open);
+        if (close < 0)
+            return false;
+        const QString arguments = text.mid(open + 1, close - open - 1);
+        TSParseResult parameter;
+        if (!arguments.isEmpty()) {
+            if (m_nesting + 1 > TSParser::MaximumNesting)
+                return false;
+            parameter = m_parser.parseFormula(arguments, m_sheet, false, shouldExpression, m_nesting + 1);
+            if (!parameter)
+                return false;
+        }
+        TSParseResult call = m_parser.parseFunction(word.trimmed(), parameter);
+        if (!call)
+            return false;
+        *position = close + 1;
+        return pushOperand(tokens, call, true);
+    }
+
+    if (!TSReferenceSyntax::isReference(word)) {
+        appendBareWord(tokens, word);
+        m_sign = QChar();
+        m_expectOperand = false;
+        *position = end;
+        return true;
+    }
+    return readReference(text, start, end, position, tokens);
+}
+
+// --- References -------------------------------------------------------------------------
+
+TSSheet* TSFormulaSyntax::referenceSheet(const TSFormulaTokens& tokens, bool* namedBefore) const
+{
+    *namedBefore = false;
+    const std::size_t count = tokens.size();
+    if (count < 2 || !m_factory)
+        return m_sheet;
+    const TSFormulaToken& last = tokens.back();
+    const TSFormulaToken& before = tokens[count - 2];
+    if (last.isOperator() && last.text == u"!" && (before.bareWord || before.stringLiteral)) {
+        const QString name = before.node->stringValueWithLocaleIdentifier(QString());
+        if (TSSheet* named = m_factory->sheetWithName(m_sheet, name)) {
+            *namedBefore = true;
+            return named;
+        }
+        // Left to the sheet pass, which also knows wildcard names.
+        return m_sheet;
+    }
+    TSReferenceParts parts;
+    if (last.isOperator() && last.text == u":" && before.isOperand() && m_factory->referenceParts(before.node, &parts))
+        return parts.sheet;
+    return m_sheet;
+}
+
+TSParseResult TSFormulaSyntax::makeCell(TSSheet* sheet, QStringView text)
+{
+    TSReferencePosition position;
+    if (!m_factory || !sheet || !TSReferenceSyntax::readCell(text, &position))
+        return {};
+    if (position.column < 0 || position.column > sheet->maxColumns() || position.row < 0
+        || position.row > sheet->maxRows())
+        return {};
+    return {m_factory->createReference(sheet, position, sheet != m_sheet), 1};
+}
+
+TSParseResult TSFormulaSyntax::makeRange(TSSheet* sheet, QStringView text)
+{
+    TSReferencePosition from, to;
+    if (!m_factory || !sheet || !TSReferenceSyntax::readRange(text, &from, &to))
+        return {};
+    for (const TSReferencePosition& corner : {from, to})
+        if (corner.column < 0 || corner.column > sheet->maxColumns() || corner.row < 0
+            || corner.row > sheet->maxRows())
+            return {};
+    return {m_factory->createRange(sheet, from, to, sheet != m_sheet), 1};
+}
+
+bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizetype end, qsizetype* position,
+                                    TSFormulaTokens* tokens)
+{
+    bool namedBefore = false;
+    TSSheet* sheet = referenceSheet(*tokens, &namedBefore);
+    TSParseResult reference;
+    *position = end;
+    // A range typed in one piece: A1:B2 or A1..B2.
+    qsizetype second = -1;
+    if (end < text.size() && text[end] == u':')
+        second = end + 1;
+    else if (QStringView(text).mid(end).startsWith(u".."))
+        second = end + 2;
+    if (second >= 0) {
+        qsizetype secondEnd = second;
+        while (secondEnd < text.size() && !RangeWordStops.contains(text[secondEnd]))
+            ++secondEnd;
+        if (TSReferenceSyntax::isReference(QStringView(text).mid(second, secondEnd - second))) {
+            reference = makeRange(sheet, QStringView(text).mid(start, secondEnd - start));
+            if (reference)
+                *position = secondEnd;
+        }
+    }
+    if (!reference)
+        reference = makeCell(sheet, QStringView(text).mid(start, end - start));
+    if (!reference) {
+        pushBareWord(tokens, text.mid(start, end - start));
+        m_sign = QChar();
+        m_expectOperand = false;
+        return true;
+    }
+    if (namedBefore)
+        tokens->resize(tokens->size() - 2);
+    return pushOperand(tokens, reference, true);
+}
+
+// --- Passes -----------------------------------------------------------------------------
+
+bool TSFormulaSyntax::setOperand(TSFormulaToken* token, TSParseResult result)
+{
+    if (!result.node || result.depth > TSParser::MaximumDepth)
+        return false;
+    token->kind = TSFormulaToken::Kind::Operand;
+    token->node = result.node;
+    token->depth = result.depth;
+    token->text.clear();
+    token->bareWord = false;
+    token->stringLiteral = false;
+    return true;
+}
+
+bool TSFormulaSyntax::reduce(TSFormulaTokens* tokens)
+{
+    for (int pass = 0; pass < 8; ++pass)
+        if (!runPass(Pass(pass), tokens))
+            return false;
+    return tokens->size() == 1;
+}
+
+bool TSFormulaSyntax::runPass(Pass pass, TSFormulaTokens* tokens)
+{
+    TSFormulaTokens& list = *tokens;
+    if (list.size() < 3)
+        return true;
+    TSFormulaTokens out;
+    out.reserve(list.size());
+    out.push_back(std::move(list[0]));
+    std::size_t i = 1;
+    while (i + 1 < list.size() && list[i].isOperator()) {
+        if (passHandles(int(pass), list[i].text)) {
+            std::size_t next = i + 2;
+            if (!join(pass, &out.back(), list[i].text, list[i + 1], list, &next))
+                return false;
+            i = next;
+        } else {
+            out.push_back(std::move(list[i]));
+            out.push_back(std::move(list[i + 1]));
+            i += 2;
+        }
+    }
+    for (; i < list.size(); ++i)
+        out.push_back(std::move(list[i]));
+    list = std::move(out);
+    return true;
+}
+
+bool TSFormulaSyntax::join(Pass pass, TSFormulaToken* left, const QString& op, const TSFormulaToken& right,
+                           const TSFormulaTokens& tokens, std::size_t* next)
+{
+    const int depth = std::max(left->depth, right.depth) + 1;
+    switch (pass) {
+    case Pass::Range: {
+        if (numberNode(*left) && numberNode(right))
+            return joinTime(left, right, tokens, next);
+        TSReferenceParts from, to;
+        if (!m_factory || !m_factory->referenceParts(left->node, &from) || from.isRange
+            || !m_factory->referenceParts(right.node, &to) || to.isRange)
+            return false;
+        qInfo("TODO: optimize the parsing of range references!");
+        return setOperand(left, {m_factory->createRange(from.sheet, from.from, to.from, from.sheetReference), depth});
+    }
+    case Pass::Sheet:
+        return joinSheet(left, right);
+    case Pass::Power:
+    case Pass::Product:
+    case Pass::Sum:
+        if (left->bareWord || right.bareWord)
+            return false;
+        return setOperand(left, {m_builder->operation(operatorOf(op), left->node, right.node), depth});
+    case Pass::Concatenation:
+    case Pass::Comparison:
+        return setOperand(left, {m_builder->operation(operatorOf(op), left->node, right.node), depth});
+    case Pass::List: {
+        const bool extends = m_builder->isList(left->node);
+        const int listDepth = extends ? std::max(left->depth, right.depth + 1) : depth;
+        return setOperand(left, {m_builder->list(left->node, right.node), listDepth});
+    }
+    }
+    return false;
+}
+
+bool TSFormulaSyntax::joinTime(TSFormulaToken* left, const TSFormulaToken& right, const TSFormulaTokens& tokens,
+                               std::size_t* next)
+{
+    const TSExprNumber* hours = numberNode(*left);
+    const double h = std::trunc(hours->value());
+    const double m = std::trunc(numberNode(right)->value());
+    double s = 0.0;
+    if (*next + 1 < tokens.size() && tokens[*next].isOperator() && tokens[*next].text == u":"
+        && numberNode(tokens[*next + 1])) {
+        s = std::trunc(numberNode(tokens[*next + 1])->value());
+        *next += 2;
+    }
+    double serial = (std::fabs(h) * 3600.0 + m * 60.0 + s) / 86400.0;
+    if (hours->isNegative())
+        serial = -serial;
+    const QDateTime date = dateWithDouble(serial, m_dateOffset);
+    if (!date.isValid())
+        return false;
+    return setOperand(left, {TSExprTime::dateWithCalendarDate(date), 1});
+}
+
+bool TSFormulaSyntax::joinSheet(TSFormulaToken* left, const TSFormulaToken& right)
+{
+    TSReferenceParts parts;
+    if (!m_factory || !(left->bareWord || m_builder->isWrapper(left->node))
+        || !m_factory->referenceParts(right.node, &parts))
+        return false;
+    TSSheet* sheet = m_factory->findSheetName(m_sheet, left->node->stringValueWithLocaleIdentifier(QString()));
+    if (!sheet)
+        return false;
+    for (const TSReferencePosition& corner : {parts.from, parts.to})
+        if (corner.column > sheet->maxColumns() || corner.row > sheet->maxRows())
+            return false;
+    const int depth = right.depth;
+    if (parts.isRange)
+        return setOperand(left, {m_factory->createRange(sheet, parts.from, parts.to, true), depth});
+    return setOperand(left, {m_factory->createReference(sheet, parts.from, true), depth});
+}

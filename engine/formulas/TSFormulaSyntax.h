@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TSParser.h"
+
+#include <QString>
+#include <vector>
+
+class TSFormulaBuilder;
+class TSReferenceFactory;
+class TSSheet;
+
+// One entry of a formula's token list: an operand (a node) or an operator (its text).
+struct TSFormulaToken {
+    enum class Kind { Operand, Operator };
+    Kind kind = Kind::Operand;
+    Ref<TSExpression> node;
+    // The operator's text, or a bare word's text.
+    QString text;
+    // A bare word: unparsed text (a name that is no function or reference, stray operator
+    // characters, digits followed by letters), held by a plain text node.
+    bool bareWord = false;
+    // A quoted literal ("abc" or 'abc').
+    bool stringLiteral = false;
+    int depth = 1;
+
+    bool isOperator() const { return kind == Kind::Operator; }
+    bool isOperand() const { return kind == Kind::Operand; }
+};
+
+using TSFormulaTokens = std::vector<TSFormulaToken>;
+
+// The body of one formula (or of one bracket or argument list in it): a tokenizer that
+// walks the text once from left to right, parsing brackets and argument lists through the
+// parser again, then eight passes over the tokens, one per precedence level, each joining
+// operand-operator-operand triples from left to right.
+class TSFormulaSyntax {
+public:
+    TSFormulaSyntax(const TSParser& parser, TSSheet* sheet, int nesting);
+
+    TSParseResult parse(const QString& text, bool withBraket, bool shouldExpression);
+
+    // The two stages, apart for tests. False: the text is no formula.
+    bool tokenize(const QString& text, bool shouldExpression, TSFormulaTokens* tokens);
+    bool reduce(TSFormulaTokens* tokens);
+
+private:
+    enum class Pass { Range, Sheet, Power, Product, Sum, Concatenation, Comparison, List };
+
+    bool readNumber(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
+    bool readBracket(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
+    bool readString(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
+    bool readIdentifier(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
+    bool readReference(const QString& text, qsizetype start, qsizetype end, qsizetype* position,
+                       TSFormulaTokens* tokens);
+    // The sheet a reference typed now goes to; namedBefore: the list ends with a sheet name
+    // and "!" that the reference takes up.
+    TSSheet* referenceSheet(const TSFormulaTokens& tokens, bool* namedBefore) const;
+    TSParseResult makeCell(TSSheet* sheet, QStringView text);
+    TSParseResult makeRange(TSSheet* sheet, QStringView text);
+
+    void appendBareWord(TSFormulaTokens* tokens, const QString& text);
+    void pushBareWord(TSFormulaTokens* tokens, const QString& text);
+    // False when the operand is missing or too deep.
+    bool pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign);
+    void pushOperator(TSFormulaTokens* tokens, const QString& text);
+
+    bool runPass(Pass pass, TSFormulaTokens* tokens);
+    bool join(Pass pass, TSFormulaToken* left, const QString& op, const TSFormulaToken& right,
+              const TSFormulaTokens& tokens, std::size_t* next);
+    bool joinTime(TSFormulaToken* left, const TSFormulaToken& right, const TSFormulaTokens& tokens, std::size_t* next);
+    bool joinSheet(TSFormulaToken* left, const TSFormulaToken& right);
+    bool setOperand(TSFormulaToken* token, TSParseResult result);
+
+    const TSParser& m_parser;
+    TSFormulaBuilder* m_builder;
+    TSReferenceFactory* m_factory;
+    TSSheet* m_sheet;
+    int m_nesting;
+    double m_dateOffset;
+    QChar m_decimal;
+    QChar m_grouping;
+    bool m_hasGrouping = false;
+
+    // Tokenizer state.
+    bool m_expectOperand = true;
+    QChar m_sign;
+};

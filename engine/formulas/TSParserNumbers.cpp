@@ -1,0 +1,475 @@
+// The readers of numbers, dates and times of TSParser.
+
+#include "TSParser.h"
+
+#include "TSCustomDateFormatter.h"
+#include "TSDateSerial.h"
+#include "TSExprDate.h"
+#include "TSExprNumber.h"
+#include "TSFormulaBuilder.h"
+#include "TSLocale.h"
+#include "TSTextScanner.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace {
+
+constexpr double SecondsPerDay = 86400.0;
+
+// Trimmed off strict date input: white space, newlines, control and format characters and
+// unassigned code points.
+bool isNonDateCharacter(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_NotAssigned:
+        return true;
+    default:
+        return c.isSpace();
+    }
+}
+
+QStringView trimmedOfNonDateCharacters(QStringView text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && isNonDateCharacter(text[start]))
+        ++start;
+    while (end > start && isNonDateCharacter(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QChar firstCharacter(const QString& text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.front();
+}
+
+int currentYear()
+{
+    return QDateTime::currentDateTimeUtc().date().year();
+}
+
+// The whole milliseconds that a typed fraction of a second adds; fractions below a
+// millisecond add nothing. The small addend keeps 0.5 from reading as 0.4999...
+double fractionMilliseconds(double fraction)
+{
+    return fraction >= 0.001 ? std::round((fraction + 0.0001) * 1000.0) : 0.0;
+}
+
+double fractionValue(QStringView digits)
+{
+    return (QStringLiteral("0.") + digits.toString()).toDouble();
+}
+
+// The platform locale whose month names a dictionary stands for: the identifier it was made
+// from, English for the fixed file dictionaries, the user's own for the rest.
+QString monthNameLocaleIdentifier(const QVariantMap& locale)
+{
+    const QString type = locale.value(TSLocaleType).toString();
+    if (type == TSInternalLocaleType || type == TSExcelLocaleType || type == TSOpenDocumentLocaleType)
+        return QStringLiteral("en_US");
+    if (type.isEmpty() || type == TSDefaultLocaleType || type == TSAppleWorksLocaleType
+        || type == TSUniversalAccessLocaleType)
+        return QString();
+    return type;
+}
+
+} // namespace
+
+// What the strict reader found in one pass over the text.
+struct TSParser::DateReading {
+    bool negative = false;
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    bool hasYear = false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    double fraction = 0.0;
+    int separators = 0;
+    int timeParts = 0;
+    // The whole text was read, and no field was out of range.
+    bool complete = false;
+};
+
+int TSParser::twoDigitsYear() const
+{
+    const QVariant pivot = m_locale.value(TSTwoDigitsYear);
+    return pivot.isValid() ? pivot.toInt() : 29;
+}
+
+int TSParser::fullYear(int year) const
+{
+    const int pivot = twoDigitsYear();
+    if (year >= 0 && year <= pivot)
+        return year + 2000;
+    if (year > pivot && year <= 99)
+        return year + 1900;
+    return year;
+}
+
+// --- Numbers ----------------------------------------------------------------------------
+
+Ref<TSExpression> TSParser::readNumber(const QString& givenText) const
+{
+    QString text = givenText;
+    bool grouped = false;
+    const QString grouping = localeText(NSThousandsSeparator);
+    if (!text.isEmpty() && !grouping.isEmpty()) {
+        bool valid = true;
+        bool found = false;
+        qsizetype previous = -1;
+        for (qsizetype at = text.indexOf(grouping); at >= 0; at = text.indexOf(grouping, at + grouping.size())) {
+            found = true;
+            if (text.size() - (at + grouping.size()) < 3)
+                valid = false;
+            if (previous >= 0 && at != previous + grouping.size() + 3)
+                valid = false;
+            previous = at;
+        }
+        if (found && valid) {
+            text = text.trimmed();
+            text.remove(grouping);
+            grouped = true;
+        }
+    }
+
+    if (m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits) {
+        for (qsizetype i = m_maxSignificantDigits; i < text.size(); ++i)
+            if (text[i] >= u'1' && text[i] <= u'9')
+                return nullptr;
+    }
+
+    TSTextScanner scanner(text, firstCharacter(localeText(NSDecimalSeparator), u'.'));
+    double value = 0.0;
+    if (!scanner.scanDouble(&value) || !std::isfinite(value))
+        return nullptr;
+    if (grouped && std::fabs(value) < 1000.0)
+        return nullptr;
+
+    const QString trimmed = text.trimmed();
+    qsizetype exponentAt = -1;
+    for (qsizetype i = 0; i < trimmed.size(); ++i)
+        if (trimmed[i] == u'e' || trimmed[i] == u'E') {
+            exponentAt = i;
+            break;
+        }
+    Ref<TSExprNumber> number;
+    if (exponentAt > 0) {
+        TSTextScanner exponentScanner(QStringView(trimmed).mid(exponentAt + 1));
+        int exponent = 0;
+        exponentScanner.scanInt(&exponent);
+        number = Ref<TSExprNumber>(TSExprScientific::numberWithDouble(value, exponent));
+    } else {
+        number = TSExprNumber::numberWithDouble(value);
+    }
+    number->setNegative(trimmed.startsWith(u'-'));
+
+    Ref<TSExpression> result = number;
+    if (!scanner.isAtEnd()) {
+        scanner.skipBlanks();
+        if (scanner.scanString(u"%")) {
+            result = formulaBuilder()->wrapper(TSFormulaBuilder::Wrapper::Percent, number);
+            if (!result)
+                return nullptr;
+        }
+    }
+    return scanner.isAtEnd() ? result : nullptr;
+}
+
+// --- Month names ------------------------------------------------------------------------
+
+const QStringList& TSParser::monthNames() const
+{
+    std::call_once(m_monthNamesOnce, [this] {
+        Ref<TSCustomDateFormatter> formatter = TSCustomDateFormatter::formatterWithFormatString(QStringLiteral("MMMM"));
+        formatter->setLocaleIdentifier(monthNameLocaleIdentifier(m_locale));
+        QStringList names;
+        for (int month = 1; month <= 12; ++month) {
+            const QDateTime date(QDate(2007, month, 15), QTime(0, 0), Qt::UTC);
+            names << formatter->stringWithDate(date, 0.0, m_locale).toLower();
+        }
+        m_monthNames = names;
+    });
+    return m_monthNames;
+}
+
+int TSParser::monthFromString(const QString& text) const
+{
+    if (text.isEmpty())
+        return 0;
+    const QString lower = text.toLower();
+    const QStringList& names = monthNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (!names[i].isEmpty() && names[i].startsWith(lower))
+            return i + 1;
+    return 0;
+}
+
+// --- Strict dates -----------------------------------------------------------------------
+
+TSParser::DateReading TSParser::readStrictDate(QStringView text, QStringView ordering) const
+{
+    const QString dateSeparator = localeText(TSDateSeparator);
+    const QString timeSeparator = localeText(TSTimeSeparator);
+    const QString fractionSeparator = localeText(TSMillisecondSeparator);
+    DateReading reading;
+    TSTextScanner scanner(text, firstCharacter(localeText(NSDecimalSeparator), u'.'));
+    reading.negative = scanner.scanString(u"-");
+
+    // One letter of the ordering; false stops the reading.
+    auto readField = [&](QChar letter) {
+        switch (letter.unicode()) {
+        case 'D':
+            scanner.scanInt(&reading.day);
+            if (scanner.scanString(dateSeparator))
+                ++reading.separators;
+            return true;
+        case 'M': {
+            scanner.skipBlanks();
+            const QStringView rest = scanner.rest();
+            const qsizetype end = dateSeparator.isEmpty() ? -1 : rest.indexOf(dateSeparator);
+            const QStringView piece = end < 0 ? rest : rest.left(end);
+            if (piece.size() > 2) {
+                reading.month = monthFromString(piece.toString());
+                if (reading.month > 0) {
+                    scanner.setPosition(scanner.position() + piece.size());
+                    scanner.scanString(dateSeparator);
+                    ++reading.separators;
+                }
+            } else {
+                scanner.scanInt(&reading.month);
+                if (scanner.scanString(dateSeparator))
+                    ++reading.separators;
+            }
+            return true;
+        }
+        case 'Y': {
+            int year = 0;
+            reading.year = scanner.scanInt(&year) ? fullYear(year) : currentYear();
+            reading.hasYear = true;
+            if (scanner.scanString(dateSeparator))
+                ++reading.separators;
+            return true;
+        }
+        case 'H': {
+            int hour = 0;
+            if (!scanner.scanInt(&hour))
+                return true;
+            if (hour < 0)
+                return false;
+            reading.hour = hour;
+            if (!scanner.scanString(timeSeparator))
+                return true;
+            int minute = 0;
+            if (!scanner.scanInt(&minute) || minute < 0 || minute > 59)
+                return false;
+            reading.minute = minute;
+            reading.timeParts = 1;
+            if (scanner.scanString(timeSeparator)) {
+                int second = 0;
+                if (!scanner.scanInt(&second) || second < 0 || second > 59)
+                    return false;
+                reading.second = second;
+                reading.timeParts = 2;
+            }
+            if (scanner.isAtEnd())
+                return true;
+            const QString rest = scanner.rest().trimmed().toString().toUpper();
+            if (rest.startsWith(u"AM")) {
+                scanner.scanString(scanner.rest().trimmed().left(2));
+                if (reading.hour > 12)
+                    return false;
+                if (reading.hour == 12)
+                    reading.hour = 0;
+            } else if (rest.startsWith(u"PM")) {
+                scanner.scanString(scanner.rest().trimmed().left(2));
+                if (reading.hour <= 11)
+                    reading.hour += 12;
+            } else if (rest.size() == 1) {
+                return false;
+            } else if (!fractionSeparator.isEmpty() && rest.startsWith(fractionSeparator.toUpper())) {
+                scanner.scanString(fractionSeparator);
+                const QStringView digits = scanner.scanDigits();
+                if (!digits.isEmpty())
+                    reading.fraction = fractionValue(digits);
+                if (reading.fraction > 0 && reading.timeParts == 1) {
+                    reading.second = reading.minute;
+                    reading.minute = reading.hour;
+                    reading.hour = 0;
+                }
+            } else {
+                return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+        }
+    };
+
+    bool valid = true;
+    for (QChar letter : ordering)
+        if (!readField(letter)) {
+            valid = false;
+            break;
+        }
+    reading.complete = valid && !scanner.overflowed() && scanner.isAtEnd();
+    return reading;
+}
+
+Ref<TSExpression> TSParser::readDate(const QString& givenText, double dateOffset) const
+{
+    const QStringView text = trimmedOfNonDateCharacters(givenText);
+    const QString dateSeparator = localeText(TSDateSeparator);
+    const QString timeSeparator = localeText(TSTimeSeparator);
+    QString ordering = localeText(NSDateTimeOrdering);
+    if (ordering.isEmpty())
+        ordering = QStringLiteral("MDYH");
+
+    DateReading reading = readStrictDate(text, ordering);
+    if (reading.separators == 0 && reading.timeParts == 0 && !timeSeparator.isEmpty() && text.contains(timeSeparator))
+        reading = readStrictDate(text, u"H");
+
+    const bool ambiguous = dateSeparator == localeText(NSDecimalSeparator) || dateSeparator == QLatin1String("/")
+        || dateSeparator == QLatin1String("-");
+    const bool isDate = reading.separators >= (ambiguous ? 2 : 1);
+    if (!isDate && reading.timeParts == 0)
+        return nullptr;
+    if (!reading.complete)
+        return nullptr;
+
+    const double timeSeconds = double(reading.hour) * 3600.0 + double(reading.minute) * 60.0 + double(reading.second)
+        + fractionMilliseconds(reading.fraction) / 1000.0;
+    Ref<TSExprDate> node;
+    if (isDate) {
+        const int year = reading.hasYear ? reading.year : currentYear();
+        if (reading.day < 1 || reading.day > 31 || reading.month < 1 || reading.month > 12 || year < 0 || year > 9999)
+            return nullptr;
+        const QDate day(year, reading.month, reading.day);
+        if (!day.isValid())
+            return nullptr;
+        const double serial = doubleValueWithDateOffset(QDateTime(day, QTime(0, 0), Qt::UTC), dateOffset)
+            + timeSeconds / SecondsPerDay;
+        const QDateTime date = dateWithDouble(serial, dateOffset);
+        if (!date.isValid())
+            return nullptr;
+        node = TSExprDate::dateWithCalendarDate(date);
+    } else {
+        const double serial = (reading.negative ? -timeSeconds : timeSeconds) / SecondsPerDay;
+        const QDateTime date = dateWithDouble(serial, dateOffset);
+        if (!date.isValid())
+            return nullptr;
+        node = Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
+    }
+    node->setHasMilliseconds(reading.fraction >= 0.001);
+    return node;
+}
+
+// --- Lenient dates ----------------------------------------------------------------------
+
+Ref<TSExpression> TSParser::readDateFromString(const QString& text, double dateOffset) const
+{
+    QString fields = localeText(NSDateTimeOrdering);
+    if (fields.isEmpty())
+        fields = QStringLiteral("MDYH");
+    fields += QStringLiteral("ms");
+    const QString timeSeparator = localeText(TSTimeSeparator);
+    const QString fractionSeparator = localeText(TSMillisecondSeparator);
+    const qsizetype hourField = fields.indexOf(u'H');
+    const qsizetype secondField = fields.lastIndexOf(u's');
+
+    std::vector<int> values(fields.size(), 0);
+    std::vector<bool> isSet(fields.size(), false);
+    double fraction = -1.0;
+    TSTextScanner scanner(text, firstCharacter(localeText(NSDecimalSeparator), u'.'));
+    const bool negative = scanner.scanString(u"-");
+    qsizetype field = 0;
+    while (!scanner.isAtEnd() && field < fields.size()) {
+        int value = 0;
+        scanner.scanInt(&value);
+        if (!scanner.isAtEnd()) {
+            scanner.skipBlanks();
+            const QChar next = scanner.rest().front();
+            if (!next.isDigit()) {
+                scanner.setPosition(scanner.position() + 1);
+                const QString separator(next);
+                if (separator == timeSeparator && hourField > field) {
+                    field = hourField;
+                } else if (separator == fractionSeparator) {
+                    const QStringView digits = scanner.scanDigits();
+                    if (!digits.isEmpty()) {
+                        fraction = fractionValue(digits);
+                        field = std::max(field, secondField);
+                    }
+                }
+            }
+        }
+        values[field] = value;
+        isSet[field] = true;
+        ++field;
+    }
+
+    auto fieldValue = [&](QChar letter, bool* wasSet) {
+        const qsizetype at = fields.indexOf(letter);
+        *wasSet = at >= 0 && isSet[at];
+        return *wasSet ? values[at] : 0;
+    };
+    bool hasDay, hasMonth, hasYear, hasHour, hasMinute, hasSecond;
+    int day = fieldValue(u'D', &hasDay);
+    int month = fieldValue(u'M', &hasMonth);
+    int year = fieldValue(u'Y', &hasYear);
+    int hour = fieldValue(u'H', &hasHour);
+    int minute = fieldValue(u'm', &hasMinute);
+    const int second = fieldValue(u's', &hasSecond);
+    const int dateFields = int(hasDay) + int(hasMonth) + int(hasYear);
+    const int timeFields = int(hasHour) + int(hasMinute) + int(hasSecond);
+    const bool isDate = dateFields > 1;
+    const bool isTime = timeFields > 1;
+    if (!isDate && !isTime)
+        return nullptr;
+
+    double serial = 0.0;
+    if (isDate) {
+        if (dateFields == 2 && !hasYear) {
+            if (month > 12) {
+                year = month;
+                month = day;
+                day = 1;
+            } else {
+                year = currentYear();
+            }
+        } else if (dateFields == 2 && !hasDay) {
+            day = 1;  // a month and a year: the month's first day
+        }
+        year = fullYear(year);
+        // Fields the calendar would have to stretch (month 0, day 40) are no date.
+        const QDate date(year, month, day);
+        if (month < 1 || month > 12 || day < 1 || year < 0 || year > 9999 || !date.isValid())
+            return nullptr;
+        serial = doubleValueWithDateOffset(QDateTime(date, QTime(0, 0), Qt::UTC), dateOffset);
+    } else {
+        serial = doubleValueWithDateOffset(dateWithDouble(0.0, dateOffset), dateOffset);
+    }
+    if (isTime) {
+        if (timeFields == 2 && !hasMinute) {
+            minute = hour;
+            hour = 0;
+        }
+        const double seconds = double(hour) * 3600.0 + double(minute) * 60.0 + double(second)
+            + fractionMilliseconds(fraction) / 1000.0;
+        if (isDate)
+            serial += seconds / SecondsPerDay;
+        else
+            serial = (negative ? -seconds : seconds) / SecondsPerDay;
+    }
+    const QDateTime date = dateWithDouble(serial, dateOffset);
+    if (!date.isValid() || scanner.overflowed())
+        return nullptr;
+    Ref<TSExprDate> node = isDate ? TSExprDate::dateWithCalendarDate(date) : Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
+    node->setHasMilliseconds(isTime && fraction >= 0.001);
+    return node;
+}
