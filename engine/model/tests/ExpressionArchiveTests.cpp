@@ -104,8 +104,8 @@ TEST(ExpressionArchive, SharedErrorsComeBackSharedAndCallsKeepTheCall)
                                 static_cast<TSExprError*>(TSExprNotAvailable::sharedInstance())})
         EXPECT_EQ(read.of<TSExprError>(shared), shared) << shared->errorString().toStdString();
 
-    auto argument = TSExprNumber::numberWithDouble(3);
-    auto call = TSExprFuncNotAvailable::functionNotAvailableWithName("FOO", argument.get());
+    auto arguments = argumentList({3});
+    auto call = TSExprFuncNotAvailable::functionNotAvailableWithName("FOO", arguments.get());
     auto* copy = read.of<TSExprFuncNotAvailable>(call.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, call.get());
