@@ -4,9 +4,10 @@
 
 class TSExpression;
 
-// Makes the interior nodes of formulas for the parser: one function per construct, so that
-// the tokenizer and the operator passes can be followed (and tested) apart from the node
-// classes. standardBuilder() makes the engine's real nodes.
+// Makes the operator and wrapper nodes of formulas for the parser: one function per
+// construct, so that the order in which the tokenizer and the operator passes build a tree
+// can be followed (and tested) apart from the node classes. standardBuilder() makes the
+// engine's nodes (TSExprOperation.h, TSExprComparison.h, TSExprWrapper.h, TSExprQuote.h).
 class TSFormulaBuilder {
 public:
     enum class Operator {
@@ -37,10 +38,6 @@ public:
     virtual Ref<TSExpression> operation(Operator op, TSExpression* left, TSExpression* right) = 0;
     virtual Ref<TSExpression> wrapper(Wrapper kind, TSExpression* child) = 0;
     virtual bool isWrapper(const TSExpression* node) const = 0;
-    // An argument list: a new list of `left` and `right`, or `left` extended when it is a list
-    // already. With a null `right`, a list of `left` alone.
-    virtual Ref<TSExpression> list(TSExpression* left, TSExpression* right) = 0;
-    virtual bool isList(const TSExpression* node) const = 0;
 
     static TSFormulaBuilder& standardBuilder();
 };

@@ -3,6 +3,7 @@
 #include "TSDateSerial.h"
 #include "TSDocument.h"
 #include "TSExprDate.h"
+#include "TSExprList.h"
 #include "TSExprNone.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
@@ -45,6 +46,13 @@ qsizetype skipBlanks(const QString& text, qsizetype i)
     while (i < text.size() && isBlank(text[i]))
         ++i;
     return i;
+}
+
+// Whether the operator at `i` (blanks looked through) is the "!" after a sheet name.
+bool namesSheet(const QString& text, qsizetype i)
+{
+    i = skipBlanks(text, i);
+    return i < text.size() && text[i] == u'!' && !(i + 1 < text.size() && text[i + 1] == u'=');
 }
 
 // The position of the ")" that closes the "(" at `open`, or -1. Quoted stretches hide
@@ -173,6 +181,7 @@ TSParseResult TSFormulaSyntax::parse(const QString& text, bool withBraket, bool 
 
 void TSFormulaSyntax::pushOperator(TSFormulaTokens* tokens, const QString& text)
 {
+    m_sign = QChar();
     TSFormulaToken token;
     token.kind = TSFormulaToken::Kind::Operator;
     token.text = text;
@@ -219,6 +228,7 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
 {
     m_expectOperand = true;
     m_sign = QChar();
+    m_signBeforeSheet = QChar();
     qsizetype position = 0;
     while (position < text.size()) {
         const QChar c = text[position];
@@ -258,6 +268,9 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
             } else {
                 pushOperator(tokens, QString(c));
                 ++position;
+                // A sign typed before a sheet name belongs to the reference after the "!".
+                if (c == u'!')
+                    m_sign = std::exchange(m_signBeforeSheet, QChar());
             }
         } else {
             appendBareWord(tokens, QString(c));
@@ -317,9 +330,9 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
         appendBareWord(tokens, run);
         return true;
     }
-    if (follower == u'!' && !(after + 1 < text.size() && text[after + 1] == u'=')) {
+    if (namesSheet(text, end)) {
         pushBareWord(tokens, run);  // a sheet name such as 2007!A1
-        m_sign = QChar();
+        m_signBeforeSheet = std::exchange(m_sign, QChar());
         m_expectOperand = false;
         return true;
     }
@@ -382,6 +395,8 @@ bool TSFormulaSyntax::readString(const QString& text, qsizetype* position, TSFor
     Ref<TSExpression> literal = m_builder->wrapper(Wrapper::Quote, TSExprString::stringWithString(content));
     if (!literal)
         return false;
+    if (namesSheet(text, *position))
+        m_signBeforeSheet = m_sign;
     if (!pushOperand(tokens, {literal, 2}, false))
         return false;
     tokens->back().stringLiteral = true;
@@ -430,6 +445,8 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
 
     if (!TSReferenceSyntax::isReference(word)) {
         appendBareWord(tokens, word);
+        if (namesSheet(text, end))
+            m_signBeforeSheet = m_sign;
         m_sign = QChar();
         m_expectOperand = false;
         *position = end;
@@ -440,9 +457,9 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
 
 // --- References -------------------------------------------------------------------------
 
-TSSheet* TSFormulaSyntax::referenceSheet(const TSFormulaTokens& tokens, bool* namedBefore) const
+TSSheet* TSFormulaSyntax::referenceSheet(const TSFormulaTokens& tokens, SheetName* named) const
 {
-    *namedBefore = false;
+    *named = SheetName::None;
     const std::size_t count = tokens.size();
     if (count < 2 || !m_factory)
         return m_sheet;
@@ -450,11 +467,12 @@ TSSheet* TSFormulaSyntax::referenceSheet(const TSFormulaTokens& tokens, bool* na
     const TSFormulaToken& before = tokens[count - 2];
     if (last.isOperator() && last.text == u"!" && (before.bareWord || before.stringLiteral)) {
         const QString name = before.node->stringValueWithLocaleIdentifier(QString());
-        if (TSSheet* named = m_factory->sheetWithName(m_sheet, name)) {
-            *namedBefore = true;
-            return named;
+        if (TSSheet* sheet = m_factory->sheetWithName(m_sheet, name)) {
+            *named = SheetName::Resolved;
+            return sheet;
         }
         // Left to the sheet pass, which also knows wildcard names.
+        *named = SheetName::Deferred;
         return m_sheet;
     }
     TSReferenceParts parts;
@@ -489,8 +507,8 @@ TSParseResult TSFormulaSyntax::makeRange(TSSheet* sheet, QStringView text)
 bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizetype end, qsizetype* position,
                                     TSFormulaTokens* tokens)
 {
-    bool namedBefore = false;
-    TSSheet* sheet = referenceSheet(*tokens, &namedBefore);
+    SheetName named = SheetName::None;
+    TSSheet* sheet = referenceSheet(*tokens, &named);
     TSParseResult reference;
     *position = end;
     // A range typed in one piece: A1:B2 or A1..B2.
@@ -517,9 +535,16 @@ bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizet
         m_expectOperand = false;
         return true;
     }
-    if (namedBefore)
+    if (named == SheetName::Resolved)
         tokens->resize(tokens->size() - 2);
-    return pushOperand(tokens, reference, true);
+    if (named != SheetName::Deferred)
+        return pushOperand(tokens, reference, true);
+    // The sheet pass makes the reference again on its sheet, then signs it.
+    const QChar sign = m_sign;
+    if (!pushOperand(tokens, reference, false))
+        return false;
+    tokens->back().sign = sign;
+    return true;
 }
 
 // --- Passes -----------------------------------------------------------------------------
@@ -534,6 +559,7 @@ bool TSFormulaSyntax::setOperand(TSFormulaToken* token, TSParseResult result)
     token->text.clear();
     token->bareWord = false;
     token->stringLiteral = false;
+    token->sign = QChar();
     return true;
 }
 
@@ -599,9 +625,14 @@ bool TSFormulaSyntax::join(Pass pass, TSFormulaToken* left, const QString& op, c
     case Pass::Comparison:
         return setOperand(left, {m_builder->operation(operatorOf(op), left->node, right.node), depth});
     case Pass::List: {
-        const bool extends = m_builder->isList(left->node);
-        const int listDepth = extends ? std::max(left->depth, right.depth + 1) : depth;
-        return setOperand(left, {m_builder->list(left->node, right.node), listDepth});
+        Ref<TSExprList> list = dynamic_cast<TSExprList*>(left->node.get());
+        int listDepth = std::max(left->depth, right.depth + 1);
+        if (!list) {
+            list = TSExprList::createWithExpression(left->node);
+            listDepth = depth;
+        }
+        list->addExpression(right.node);
+        return setOperand(left, {list, listDepth});
     }
     }
     return false;
@@ -640,8 +671,12 @@ bool TSFormulaSyntax::joinSheet(TSFormulaToken* left, const TSFormulaToken& righ
     for (const TSReferencePosition& corner : {parts.from, parts.to})
         if (corner.column > sheet->maxColumns() || corner.row > sheet->maxRows())
             return false;
-    const int depth = right.depth;
-    if (parts.isRange)
-        return setOperand(left, {m_factory->createRange(sheet, parts.from, parts.to, true), depth});
-    return setOperand(left, {m_factory->createReference(sheet, parts.from, true), depth});
+    TSParseResult reference{parts.isRange ? m_factory->createRange(sheet, parts.from, parts.to, true)
+                                          : m_factory->createReference(sheet, parts.from, true),
+                            right.depth};
+    if (reference.node && !right.sign.isNull()) {
+        reference.node = m_builder->wrapper(right.sign == u'-' ? Wrapper::Minus : Wrapper::Plus, reference.node);
+        ++reference.depth;
+    }
+    return setOperand(left, reference);
 }

@@ -21,6 +21,8 @@ struct TSFormulaToken {
     bool bareWord = false;
     // A quoted literal ("abc" or 'abc').
     bool stringLiteral = false;
+    // The sign typed before the sheet name of a reference whose sheet the sheet pass settles.
+    QChar sign;
     int depth = 1;
 
     bool isOperator() const { return kind == Kind::Operator; }
@@ -52,9 +54,11 @@ private:
     bool readIdentifier(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
     bool readReference(const QString& text, qsizetype start, qsizetype end, qsizetype* position,
                        TSFormulaTokens* tokens);
-    // The sheet a reference typed now goes to; namedBefore: the list ends with a sheet name
-    // and "!" that the reference takes up.
-    TSSheet* referenceSheet(const TSFormulaTokens& tokens, bool* namedBefore) const;
+    // The sheet a reference typed now goes to. Resolved: the list ends with the name of that
+    // sheet and "!", which the reference takes up; Deferred: with a name no sheet has exactly,
+    // left to the sheet pass.
+    enum class SheetName { None, Resolved, Deferred };
+    TSSheet* referenceSheet(const TSFormulaTokens& tokens, SheetName* named) const;
     TSParseResult makeCell(TSSheet* sheet, QStringView text);
     TSParseResult makeRange(TSSheet* sheet, QStringView text);
 
@@ -84,4 +88,5 @@ private:
     // Tokenizer state.
     bool m_expectOperand = true;
     QChar m_sign;
+    QChar m_signBeforeSheet;
 };

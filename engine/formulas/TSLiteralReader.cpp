@@ -7,147 +7,34 @@
 #include "TSExprNumber.h"
 #include "TSExprWrapper.h"
 #include "TSLocaleEntry.h"
+#include "TSTextScanner.h"
 
-#include <QDate>
-#include <QLocale>
-#include <QTimeZone>
-
+#include <QDateTime>
+#include <QHash>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <mutex>
-#include <optional>
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+constexpr double SecondsPerDay = 86400.0;
 
-// A reading position over a text that skips white space and newlines before each item it
-// reads, and counts those as consumed when asked whether it is at the end.
-class Scanner {
-public:
-    explicit Scanner(QStringView text) : m_text(text) {}
-
-    qsizetype position() const { return m_position; }
-    void setPosition(qsizetype position) { m_position = position; }
-    QStringView rest() const { return m_text.mid(m_position); }
-    void skipBlanks()
-    {
-        while (m_position < m_text.size() && m_text[m_position].isSpace())
-            ++m_position;
-    }
-    bool atEnd()
-    {
-        skipBlanks();
-        return m_position >= m_text.size();
-    }
-    // The next character, blanks not skipped; a null character at the end.
-    QChar peek() const { return m_position < m_text.size() ? m_text[m_position] : QChar(); }
-    void advance(qsizetype count) { m_position = std::min(m_position + count, m_text.size()); }
-
-    // The text, in any letter case.
-    bool scanString(QStringView text)
-    {
-        skipBlanks();
-        if (text.isEmpty() || !rest().startsWith(text, Qt::CaseInsensitive))
-            return false;
-        m_position += text.size();
-        return true;
-    }
-    // An optional sign and decimal digits; a value beyond 32 bits is clamped.
-    bool scanInt(int* value)
-    {
-        skipBlanks();
-        qsizetype at = m_position;
-        const bool negative = at < m_text.size() && m_text[at] == u'-';
-        if (at < m_text.size() && (m_text[at] == u'-' || m_text[at] == u'+'))
-            ++at;
-        const qsizetype digitsStart = at;
-        qint64 magnitude = 0;
-        while (at < m_text.size() && isAsciiDigit(m_text[at])) {
-            magnitude = std::min<qint64>(magnitude * 10 + (m_text[at].unicode() - u'0'), qint64(1) << 40);
-            ++at;
-        }
-        if (at == digitsStart)
-            return false;
-        const qint64 signedValue = negative ? -magnitude : magnitude;
-        *value = int(std::clamp<qint64>(signedValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        m_position = at;
-        return true;
-    }
-    // An optional sign, digits with an optional decimal separator and fraction, and an
-    // optional exponent ("e" or "E", an optional sign and digits).
-    bool scanDouble(double* value, QStringView decimalSeparator)
-    {
-        skipBlanks();
-        qsizetype at = m_position;
-        QString number;
-        if (at < m_text.size() && (m_text[at] == u'-' || m_text[at] == u'+'))
-            number += m_text[at++];
-        bool digits = false;
-        for (; at < m_text.size() && isAsciiDigit(m_text[at]); ++at, digits = true)
-            number += m_text[at];
-        if (!decimalSeparator.isEmpty() && m_text.mid(at).startsWith(decimalSeparator)) {
-            qsizetype fraction = at + decimalSeparator.size();
-            QString fractionDigits;
-            for (; fraction < m_text.size() && isAsciiDigit(m_text[fraction]); ++fraction)
-                fractionDigits += m_text[fraction];
-            if (digits || !fractionDigits.isEmpty()) {
-                number += u'.' + fractionDigits;
-                digits = true;
-                at = fraction;
-            }
-        }
-        if (!digits)
-            return false;
-        if (at < m_text.size() && (m_text[at] == u'e' || m_text[at] == u'E')) {
-            qsizetype exponent = at + 1;
-            QString exponentText = QStringLiteral("e");
-            if (exponent < m_text.size() && (m_text[exponent] == u'-' || m_text[exponent] == u'+'))
-                exponentText += m_text[exponent++];
-            const qsizetype exponentDigits = exponent;
-            for (; exponent < m_text.size() && isAsciiDigit(m_text[exponent]); ++exponent)
-                exponentText += m_text[exponent];
-            if (exponent > exponentDigits) {
-                number += exponentText;
-                at = exponent;
-            }
-        }
-        *value = std::strtod(number.toLatin1().constData(), nullptr);
-        m_position = at;
-        return true;
-    }
-    // The decimal digits right at the position, blanks not skipped.
-    QString scanDigits()
-    {
-        const qsizetype start = m_position;
-        while (m_position < m_text.size() && isAsciiDigit(m_text[m_position]))
-            ++m_position;
-        return m_text.mid(start, m_position - start).toString();
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_position = 0;
-};
-
-// White space, newlines, control and format characters and code points that are no
-// characters: what is trimmed off date input.
+// Trimmed off strict date input: white space, newlines, control and format characters and
+// unassigned code points.
 bool isNonDateCharacter(QChar c)
 {
-    if (c.isSpace() || c.isNonCharacter())
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_NotAssigned:
         return true;
-    const QChar::Category category = c.category();
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_NotAssigned;
+    default:
+        return c.isSpace();
+    }
 }
 
-QString trimmedDateText(const QString& text)
+QStringView trimmedOfNonDateCharacters(QStringView text)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
+    qsizetype start = 0, end = text.size();
     while (start < end && isNonDateCharacter(text[start]))
         ++start;
     while (end > start && isNonDateCharacter(text[end - 1]))
@@ -155,235 +42,130 @@ QString trimmedDateText(const QString& text)
     return text.mid(start, end - start);
 }
 
+QChar firstCharacter(const QString& text, QChar fallback)
+{
+    return text.isEmpty() ? fallback : text.front();
+}
+
 int currentYear()
 {
     return QDateTime::currentDateTimeUtc().date().year();
 }
 
-// What the date readers take from the locale dictionary.
-struct DateSettings {
-    QString ordering;
-    QString dateSeparator;
-    QString timeSeparator;
-    QString millisecondSeparator;
-    int twoDigitsYear = 29;
-    bool ambiguousSeparator = false;
+// The whole milliseconds that a typed fraction of a second adds; fractions below a
+// millisecond add nothing. The small addend keeps 0.5 from reading as 0.4999...
+double fractionMilliseconds(double fraction)
+{
+    return fraction >= 0.001 ? std::round((fraction + 0.0001) * 1000.0) : 0.0;
+}
 
-    explicit DateSettings(const QVariantMap& locale)
-        : ordering(localeEntry(locale, NSDateTimeOrdering, QStringLiteral("MDYH")))
-        , dateSeparator(localeEntry(locale, TSDateSeparator))
-        , timeSeparator(localeEntry(locale, TSTimeSeparator))
-        , millisecondSeparator(localeEntry(locale, TSMillisecondSeparator))
-    {
-        const QVariant pivot = locale.value(TSTwoDigitsYear);
-        if (pivot.isValid())
-            twoDigitsYear = pivot.toInt();
-        ambiguousSeparator = dateSeparator == localeEntry(locale, NSDecimalSeparator) || dateSeparator == QStringLiteral("/")
-            || dateSeparator == QStringLiteral("-");
+double fractionValue(QStringView digits)
+{
+    return (QStringLiteral("0.") + digits.toString()).toDouble();
+}
+
+// The platform locale whose month names a dictionary stands for: the identifier it was made
+// from, English for the fixed file dictionaries, the user's own for the rest.
+QString monthNameLocaleIdentifier(const QVariantMap& locale)
+{
+    const QString type = locale.value(TSLocaleType).toString();
+    if (type == TSInternalLocaleType || type == TSExcelLocaleType || type == TSOpenDocumentLocaleType)
+        return QStringLiteral("en_US");
+    if (type.isEmpty() || type == TSDefaultLocaleType || type == TSAppleWorksLocaleType
+        || type == TSUniversalAccessLocaleType)
+        return QString();
+    return type;
+}
+
+// Month names by platform locale, made once each: a reader is made for every quoted text
+// that is read as a value.
+QStringList monthNamesForIdentifier(const QString& identifier)
+{
+    static std::mutex mutex;
+    static QHash<QString, QStringList> cache;
+    std::lock_guard lock(mutex);
+    auto found = cache.constFind(identifier);
+    if (found != cache.constEnd())
+        return *found;
+    Ref<TSCustomDateFormatter> formatter = TSCustomDateFormatter::formatterWithFormatString(QStringLiteral("MMMM"));
+    formatter->setLocaleIdentifier(identifier);
+    QStringList names;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime date(QDate(2007, month, 15), QTime(0, 0), Qt::UTC);
+        names << formatter->stringWithDate(date, 0.0, {}).toLower();
     }
+    cache.insert(identifier, names);
+    return names;
+}
 
-    // Two-digit years: up to the pivot in this century, above it in the last.
-    int fullYear(int year) const
-    {
-        if (year >= 0 && year <= twoDigitsYear)
-            return year + 2000;
-        if (year > twoDigitsYear && year <= 99)
-            return year + 1900;
-        return year;
-    }
-};
+} // namespace
 
-// The fields of one strict reading.
-struct StrictFields {
-    std::optional<int> day;
-    std::optional<int> month;
-    std::optional<int> year;
+// What the strict reader found in one pass over the text.
+struct TSLiteralReader::DateReading {
+    bool negative = false;
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    bool hasYear = false;
     int hour = 0;
     int minute = 0;
     int second = 0;
     double fraction = 0.0;
     int separators = 0;
     int timeParts = 0;
-    bool negative = false;
+    // The whole text was read, and no field was out of range.
+    bool complete = false;
 };
 
-// Reads the time fields at the "H" letter; true when reading must stop.
-bool readStrictTime(Scanner& scanner, const DateSettings& settings, StrictFields& fields)
+bool containsDecimalDigit(QStringView text)
 {
-    int hour = 0;
-    if (!scanner.scanInt(&hour))
-        return false;
-    if (hour < 0)
-        return true;
-    fields.hour = hour;
-    if (!scanner.scanString(settings.timeSeparator))
-        return false;
-    int minute = 0;
-    if (!scanner.scanInt(&minute) || minute < 0 || minute > 59)
-        return true;
-    fields.minute = minute;
-    ++fields.timeParts;
-    if (scanner.scanString(settings.timeSeparator)) {
-        int second = 0;
-        if (!scanner.scanInt(&second) || second < 0 || second > 59)
+    for (QChar c : text)
+        if (c.isDigit())
             return true;
-        fields.second = second;
-        ++fields.timeParts;
-    }
-    if (scanner.atEnd())
-        return false;
-    const QString rest = scanner.rest().trimmed().toString().toUpper();
-    if (rest.startsWith(QStringLiteral("AM"))) {
-        scanner.scanString(u"AM");
-        if (fields.hour > 12)
-            return true;
-        if (fields.hour == 12)
-            fields.hour = 0;
-    } else if (rest.startsWith(QStringLiteral("PM"))) {
-        scanner.scanString(u"PM");
-        if (fields.hour <= 11)
-            fields.hour += 12;
-    } else if (rest.size() == 1) {
-        return true;
-    } else if (!settings.millisecondSeparator.isEmpty() && rest.startsWith(settings.millisecondSeparator.toUpper())) {
-        scanner.scanString(settings.millisecondSeparator);
-        const QString digits = scanner.scanDigits();
-        if (!digits.isEmpty())
-            fields.fraction = (QStringLiteral("0.") + digits).toDouble();
-        // A fraction after one time part: the reading was minutes and seconds.
-        if (fields.fraction > 0 && fields.timeParts == 1) {
-            fields.second = fields.minute;
-            fields.minute = fields.hour;
-            fields.hour = 0;
-        }
-    } else {
-        return true;
-    }
     return false;
 }
-
-// One strict reading in the given field order; true when the whole text was consumed.
-bool readStrict(QStringView text, QStringView ordering, const DateSettings& settings, StrictFields& fields)
-{
-    Scanner scanner(text);
-    if (scanner.scanString(u"-"))
-        fields.negative = true;
-    const QString& separator = settings.dateSeparator;
-    for (QChar letter : ordering) {
-        int value = 0;
-        if (letter == u'D') {
-            if (scanner.scanInt(&value))
-                fields.day = value;
-            if (scanner.scanString(separator))
-                ++fields.separators;
-        } else if (letter == u'M') {
-            const QStringView rest = scanner.rest();
-            const qsizetype end = separator.isEmpty() ? -1 : rest.indexOf(separator);
-            const QStringView field = end < 0 ? rest : rest.left(end);
-            if (field.size() > 2) {
-                const int month = TSLiteralReader::monthFromString(field.toString());
-                fields.month = month;
-                if (month > 0) {
-                    scanner.setPosition(scanner.position() + field.size());
-                    scanner.scanString(separator);
-                    ++fields.separators;
-                }
-            } else {
-                if (scanner.scanInt(&value))
-                    fields.month = value;
-                if (scanner.scanString(separator))
-                    ++fields.separators;
-            }
-        } else if (letter == u'Y') {
-            fields.year = scanner.scanInt(&value) ? settings.fullYear(value) : currentYear();
-            if (scanner.scanString(separator))
-                ++fields.separators;
-        } else if (letter == u'H') {
-            if (readStrictTime(scanner, settings, fields))
-                break;
-        }
-    }
-    return scanner.atEnd();
-}
-
-// A calendar date at 00:00 GMT, or an invalid one when a field lies outside the calendar.
-QDateTime calendarDate(std::optional<int> year, std::optional<int> month, std::optional<int> day)
-{
-    if (!year || !month || !day || *day < 1 || *day > 31 || *month < 1 || *month > 12 || *year < 0 || *year > 9999)
-        return QDateTime();
-    const QDate date(*year, *month, *day);
-    if (!date.isValid())
-        return QDateTime();
-    return QDateTime(date, QTime(0, 0), Qt::UTC);
-}
-
-// A fraction of a second counts from a millisecond on, rounded up by a tenth of one.
-double fractionDays(double fraction)
-{
-    return fraction >= 0.001 ? (fraction + 0.0001) / 86400.0 : 0.0;
-}
-
-double timeDays(int hour, int minute, int second)
-{
-    return (double(hour) * 3600.0 + double(minute) * 60.0 + double(second)) / 86400.0;
-}
-
-QStringList monthNamesOfUserLanguage()
-{
-    static std::mutex mutex;
-    static QString language;
-    static QStringList names;
-    const QString current = QLocale().name();
-    std::lock_guard lock(mutex);
-    if (names.isEmpty() || language != current) {
-        const TSCustomDateFormatter formatter(QStringLiteral("MMMM"));
-        QStringList built;
-        for (int month = 1; month <= 12; ++month) {
-            const QDateTime date(QDate(2007, month, 15), QTime(0, 0), Qt::UTC);
-            built.append(formatter.stringWithDate(date, 0.0, TSLocale::defaultLocale()).toLower());
-        }
-        names = built;
-        language = current;
-    }
-    return names;
-}
-
-} // namespace
 
 TSLiteralReader::TSLiteralReader(const QVariantMap& locale)
     : m_locale(locale)
 {
 }
 
-int TSLiteralReader::monthFromString(const QString& text)
+QString TSLiteralReader::entry(const QString& key) const
 {
-    if (text.isEmpty())
-        return 0;
-    const QString lower = text.toLower();
-    const QStringList names = monthNamesOfUserLanguage();
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (names[i].startsWith(lower))
-            return int(i) + 1;
-    }
-    return 0;
+    return localeEntry(localeOrDefault(m_locale), key);
 }
 
-Ref<TSExpression> TSLiteralReader::parseNumber(const QString& input) const
+int TSLiteralReader::fullYear(int year) const
 {
-    const QVariantMap& locale = localeOrDefault(m_locale);
-    QString text = input;
+    const QVariant value = localeOrDefault(m_locale).value(TSTwoDigitsYear);
+    const int pivot = value.isValid() ? value.toInt() : 29;
+    if (year >= 0 && year <= pivot)
+        return year + 2000;
+    if (year > pivot && year <= 99)
+        return year + 1900;
+    return year;
+}
 
-    // Grouping separators count only where each stands three digits after the one before.
-    const QString grouping = localeEntry(locale, NSThousandsSeparator);
+// --- Numbers ----------------------------------------------------------------------------
+
+Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
+{
+    QString text = givenText;
     bool grouped = false;
+    const QString grouping = entry(NSThousandsSeparator);
     if (!text.isEmpty() && !grouping.isEmpty()) {
-        qsizetype at = text.indexOf(grouping);
-        bool valid = at >= 0;
-        for (qsizetype previous = -1; valid && at >= 0; previous = at, at = text.indexOf(grouping, at + grouping.size())) {
-            if (text.size() - (at + grouping.size()) < 3 || (previous >= 0 && at - previous != 3 + grouping.size()))
+        bool valid = true;
+        bool found = false;
+        qsizetype previous = -1;
+        for (qsizetype at = text.indexOf(grouping); at >= 0; at = text.indexOf(grouping, at + grouping.size())) {
+            found = true;
+            if (text.size() - (at + grouping.size()) < 3)
                 valid = false;
+            if (previous >= 0 && at != previous + grouping.size() + 3)
+                valid = false;
+            previous = at;
         }
-        if (valid) {
+        if (found && valid) {
             text = text.trimmed();
             text.remove(grouping);
             grouped = true;
@@ -391,28 +173,28 @@ Ref<TSExpression> TSLiteralReader::parseNumber(const QString& input) const
     }
 
     if (m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits) {
-        for (qsizetype i = m_maxSignificantDigits; i < text.size(); ++i) {
+        for (qsizetype i = m_maxSignificantDigits; i < text.size(); ++i)
             if (text[i] >= u'1' && text[i] <= u'9')
                 return nullptr;
-        }
     }
 
-    Scanner scanner(text);
+    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
     double value = 0.0;
-    if (!scanner.scanDouble(&value, localeEntry(locale, NSDecimalSeparator, QStringLiteral("."))) || !std::isfinite(value))
+    if (!scanner.scanDouble(&value) || !std::isfinite(value))
         return nullptr;
     if (grouped && std::fabs(value) < 1000.0)
         return nullptr;
 
     const QString trimmed = text.trimmed();
     qsizetype exponentAt = -1;
-    for (qsizetype i = 0; i < trimmed.size() && exponentAt < 0; ++i) {
-        if (trimmed[i] == u'e' || trimmed[i] == u'E')
+    for (qsizetype i = 0; i < trimmed.size(); ++i)
+        if (trimmed[i] == u'e' || trimmed[i] == u'E') {
             exponentAt = i;
-    }
+            break;
+        }
     Ref<TSExprNumber> number;
     if (exponentAt > 0) {
-        Scanner exponentScanner(QStringView(trimmed).mid(exponentAt + 1));
+        TSTextScanner exponentScanner(QStringView(trimmed).mid(exponentAt + 1));
         int exponent = 0;
         exponentScanner.scanInt(&exponent);
         number = Ref<TSExprNumber>(TSExprScientific::numberWithDouble(value, exponent));
@@ -422,140 +204,297 @@ Ref<TSExpression> TSLiteralReader::parseNumber(const QString& input) const
     number->setNegative(trimmed.startsWith(u'-'));
 
     Ref<TSExpression> result = number;
-    if (!scanner.atEnd() && scanner.scanString(u"%"))
-        result = Ref<TSExpression>(TSExprPercent::wrapperForExpression(number.get()));
-    return scanner.atEnd() ? result : nullptr;
+    if (!scanner.isAtEnd()) {
+        scanner.skipBlanks();
+        if (scanner.scanString(u"%")) {
+            result = Ref<TSExpression>(TSExprPercent::wrapperForExpression(number.get()));
+        }
+    }
+    return scanner.isAtEnd() ? result : nullptr;
 }
 
-Ref<TSExprDate> TSLiteralReader::parseDate(const QString& input, double dateOffset) const
+// --- Month names ------------------------------------------------------------------------
+
+QStringList TSLiteralReader::monthNames() const
 {
-    const DateSettings settings(localeOrDefault(m_locale));
-    const QString text = trimmedDateText(input);
+    return monthNamesForIdentifier(monthNameLocaleIdentifier(localeOrDefault(m_locale)));
+}
 
-    StrictFields fields;
-    bool consumed = readStrict(text, settings.ordering, settings, fields);
-    // Nothing but a time separator: the text may be a time alone.
-    if (fields.separators == 0 && fields.timeParts == 0 && !settings.timeSeparator.isEmpty() && text.contains(settings.timeSeparator)) {
-        fields = StrictFields();
-        consumed = readStrict(text, u"H", settings, fields);
-    }
+int TSLiteralReader::monthFromString(const QString& text) const
+{
+    if (text.isEmpty())
+        return 0;
+    const QString lower = text.toLower();
+    const QStringList names = monthNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (!names[i].isEmpty() && names[i].startsWith(lower))
+            return i + 1;
+    return 0;
+}
 
-    const bool isDate = fields.separators >= (settings.ambiguousSeparator ? 2 : 1);
-    Ref<TSExprDate> result;
+// --- Strict dates -----------------------------------------------------------------------
+
+TSLiteralReader::DateReading TSLiteralReader::readStrict(QStringView text, QStringView ordering) const
+{
+    const QString dateSeparator = entry(TSDateSeparator);
+    const QString timeSeparator = entry(TSTimeSeparator);
+    const QString fractionSeparator = entry(TSMillisecondSeparator);
+    DateReading reading;
+    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
+    reading.negative = scanner.scanString(u"-");
+
+    // One letter of the ordering; false stops the reading.
+    auto readField = [&](QChar letter) {
+        switch (letter.unicode()) {
+        case 'D':
+            scanner.scanInt(&reading.day);
+            if (scanner.scanString(dateSeparator))
+                ++reading.separators;
+            return true;
+        case 'M': {
+            scanner.skipBlanks();
+            const QStringView rest = scanner.rest();
+            const qsizetype end = dateSeparator.isEmpty() ? -1 : rest.indexOf(dateSeparator);
+            const QStringView piece = end < 0 ? rest : rest.left(end);
+            if (piece.size() > 2) {
+                reading.month = monthFromString(piece.toString());
+                if (reading.month > 0) {
+                    scanner.setPosition(scanner.position() + piece.size());
+                    scanner.scanString(dateSeparator);
+                    ++reading.separators;
+                }
+            } else {
+                scanner.scanInt(&reading.month);
+                if (scanner.scanString(dateSeparator))
+                    ++reading.separators;
+            }
+            return true;
+        }
+        case 'Y': {
+            int year = 0;
+            reading.year = scanner.scanInt(&year) ? fullYear(year) : currentYear();
+            reading.hasYear = true;
+            if (scanner.scanString(dateSeparator))
+                ++reading.separators;
+            return true;
+        }
+        case 'H': {
+            int hour = 0;
+            if (!scanner.scanInt(&hour))
+                return true;
+            if (hour < 0)
+                return false;
+            reading.hour = hour;
+            if (!scanner.scanString(timeSeparator))
+                return true;
+            int minute = 0;
+            if (!scanner.scanInt(&minute) || minute < 0 || minute > 59)
+                return false;
+            reading.minute = minute;
+            reading.timeParts = 1;
+            if (scanner.scanString(timeSeparator)) {
+                int second = 0;
+                if (!scanner.scanInt(&second) || second < 0 || second > 59)
+                    return false;
+                reading.second = second;
+                reading.timeParts = 2;
+            }
+            if (scanner.isAtEnd())
+                return true;
+            const QString rest = scanner.rest().trimmed().toString().toUpper();
+            if (rest.startsWith(u"AM")) {
+                scanner.scanString(scanner.rest().trimmed().left(2));
+                if (reading.hour > 12)
+                    return false;
+                if (reading.hour == 12)
+                    reading.hour = 0;
+            } else if (rest.startsWith(u"PM")) {
+                scanner.scanString(scanner.rest().trimmed().left(2));
+                if (reading.hour <= 11)
+                    reading.hour += 12;
+            } else if (rest.size() == 1) {
+                return false;
+            } else if (!fractionSeparator.isEmpty() && rest.startsWith(fractionSeparator.toUpper())) {
+                scanner.scanString(fractionSeparator);
+                const QStringView digits = scanner.scanDigits();
+                if (!digits.isEmpty())
+                    reading.fraction = fractionValue(digits);
+                if (reading.fraction > 0 && reading.timeParts == 1) {
+                    reading.second = reading.minute;
+                    reading.minute = reading.hour;
+                    reading.hour = 0;
+                }
+            } else {
+                return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+        }
+    };
+
+    bool valid = true;
+    for (QChar letter : ordering)
+        if (!readField(letter)) {
+            valid = false;
+            break;
+        }
+    reading.complete = valid && !scanner.overflowed() && scanner.isAtEnd();
+    return reading;
+}
+
+Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double dateOffset) const
+{
+    const QStringView text = trimmedOfNonDateCharacters(givenText);
+    const QString dateSeparator = entry(TSDateSeparator);
+    const QString timeSeparator = entry(TSTimeSeparator);
+    QString ordering = entry(NSDateTimeOrdering);
+    if (ordering.isEmpty())
+        ordering = QStringLiteral("MDYH");
+
+    DateReading reading = readStrict(text, ordering);
+    if (reading.separators == 0 && reading.timeParts == 0 && !timeSeparator.isEmpty() && text.contains(timeSeparator))
+        reading = readStrict(text, u"H");
+
+    const bool ambiguous = dateSeparator == entry(NSDecimalSeparator) || dateSeparator == QLatin1String("/")
+        || dateSeparator == QLatin1String("-");
+    const bool isDate = reading.separators >= (ambiguous ? 2 : 1);
+    if (!isDate && reading.timeParts == 0)
+        return nullptr;
+    if (!reading.complete)
+        return nullptr;
+
+    const double timeSeconds = double(reading.hour) * 3600.0 + double(reading.minute) * 60.0 + double(reading.second)
+        + fractionMilliseconds(reading.fraction) / 1000.0;
+    Ref<TSExprDate> node;
     if (isDate) {
-        QDateTime date = calendarDate(fields.year, fields.month, fields.day);
+        const int year = reading.hasYear ? reading.year : currentYear();
+        if (reading.day < 1 || reading.day > 31 || reading.month < 1 || reading.month > 12 || year < 0 || year > 9999)
+            return nullptr;
+        const QDate day(year, reading.month, reading.day);
+        if (!day.isValid())
+            return nullptr;
+        const double serial = doubleValueWithDateOffset(QDateTime(day, QTime(0, 0), Qt::UTC), dateOffset)
+            + timeSeconds / SecondsPerDay;
+        const QDateTime date = dateWithDouble(serial, dateOffset);
         if (!date.isValid())
             return nullptr;
-        date = date.addSecs(qint64(fields.hour) * 3600 + qint64(fields.minute) * 60 + fields.second);
-        if (fields.fraction >= 0.001)
-            date = dateWithDouble(doubleValueWithDateOffset(date, dateOffset) + fractionDays(fields.fraction), dateOffset);
-        result = TSExprDate::dateWithCalendarDate(date);
-    } else if (fields.timeParts >= 1) {
-        double serial = timeDays(fields.hour, fields.minute, fields.second) + fractionDays(fields.fraction);
-        if (fields.negative)
-            serial = -serial;
-        result = Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(dateWithDouble(serial, dateOffset)));
+        node = TSExprDate::dateWithCalendarDate(date);
     } else {
-        return nullptr;
+        const double serial = (reading.negative ? -timeSeconds : timeSeconds) / SecondsPerDay;
+        const QDateTime date = dateWithDouble(serial, dateOffset);
+        if (!date.isValid())
+            return nullptr;
+        node = Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
     }
-    if (!consumed || !result->date().isValid())
-        return nullptr;
-    if (fields.fraction >= 0.001)
-        result->setHasMilliseconds(true);
-    return result;
+    node->setHasMilliseconds(reading.fraction >= 0.001);
+    return node;
 }
+
+// --- Lenient dates ----------------------------------------------------------------------
 
 Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double dateOffset) const
 {
-    const DateSettings settings(localeOrDefault(m_locale));
-    const QString letters = settings.ordering + QStringLiteral("ms");
-    const qsizetype hourAt = letters.indexOf(u'H');
-    const qsizetype secondAt = letters.indexOf(u's');
+    QString fields = entry(NSDateTimeOrdering);
+    if (fields.isEmpty())
+        fields = QStringLiteral("MDYH");
+    fields += QStringLiteral("ms");
+    const QString timeSeparator = entry(TSTimeSeparator);
+    const QString fractionSeparator = entry(TSMillisecondSeparator);
+    const qsizetype hourField = fields.indexOf(u'H');
+    const qsizetype secondField = fields.lastIndexOf(u's');
 
-    Scanner scanner(text);
-    const bool negative = scanner.scanString(u"-");
-    QList<std::optional<int>> values(letters.size());
+    std::vector<int> values(fields.size(), 0);
+    std::vector<bool> isSet(fields.size(), false);
     double fraction = -1.0;
-    qsizetype at = 0;
-    while (!scanner.atEnd() && at < letters.size()) {
+    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
+    const bool negative = scanner.scanString(u"-");
+    qsizetype field = 0;
+    while (!scanner.isAtEnd() && field < fields.size()) {
         int value = 0;
         scanner.scanInt(&value);
-        if (!scanner.atEnd()) {
+        if (!scanner.isAtEnd()) {
             scanner.skipBlanks();
-            const QChar separator = scanner.peek();
-            // A digit after blanks belongs to the next field: the blanks were the separator.
-            if (!separator.isDigit()) {
-                scanner.advance(1);
-                if (QStringView(&separator, 1) == settings.timeSeparator) {
-                    at = std::max(at, hourAt);
-                } else if (QStringView(&separator, 1) == settings.millisecondSeparator && isAsciiDigit(scanner.peek())) {
-                    fraction = (QStringLiteral("0.") + scanner.scanDigits()).toDouble();
-                    at = std::max(at, secondAt);
+            const QChar next = scanner.rest().front();
+            if (!next.isDigit()) {
+                scanner.setPosition(scanner.position() + 1);
+                const QString separator(next);
+                if (separator == timeSeparator && hourField > field) {
+                    field = hourField;
+                } else if (separator == fractionSeparator) {
+                    const QStringView digits = scanner.scanDigits();
+                    if (!digits.isEmpty()) {
+                        fraction = fractionValue(digits);
+                        field = std::max(field, secondField);
+                    }
                 }
             }
         }
-        if (at < letters.size())
-            values[at] = value;
-        ++at;
+        values[field] = value;
+        isSet[field] = true;
+        ++field;
     }
 
-    auto field = [&](QChar letter) { return values.value(letters.indexOf(letter)); };
-    auto count = [&](QStringView of) {
-        int set = 0;
-        for (QChar letter : of)
-            set += field(letter).has_value() ? 1 : 0;
-        return set;
+    auto fieldValue = [&](QChar letter, bool* wasSet) {
+        const qsizetype at = fields.indexOf(letter);
+        *wasSet = at >= 0 && isSet[at];
+        return *wasSet ? values[at] : 0;
     };
+    bool hasDay, hasMonth, hasYear, hasHour, hasMinute, hasSecond;
+    int day = fieldValue(u'D', &hasDay);
+    int month = fieldValue(u'M', &hasMonth);
+    int year = fieldValue(u'Y', &hasYear);
+    int hour = fieldValue(u'H', &hasHour);
+    int minute = fieldValue(u'm', &hasMinute);
+    const int second = fieldValue(u's', &hasSecond);
+    const int dateFields = int(hasDay) + int(hasMonth) + int(hasYear);
+    const int timeFields = int(hasHour) + int(hasMinute) + int(hasSecond);
+    const bool isDate = dateFields > 1;
+    const bool isTime = timeFields > 1;
+    if (!isDate && !isTime)
+        return nullptr;
 
-    QDateTime date;
-    const int dateFields = count(u"DMY");
-    if (dateFields > 1) {
-        std::optional<int> day = field(u'D');
-        std::optional<int> month = field(u'M');
-        std::optional<int> year = field(u'Y');
-        if (dateFields == 2 && !year) {
-            // A "month" above 12 was a year: month and year were typed.
-            if (month && *month > 12) {
+    double serial = 0.0;
+    if (isDate) {
+        if (dateFields == 2 && !hasYear) {
+            if (month > 12) {
                 year = month;
                 month = day;
                 day = 1;
             } else {
                 year = currentYear();
             }
+        } else if (dateFields == 2 && !hasDay) {
+            day = 1;  // a month and a year: the month's first day
         }
-        if (!day)
-            day = 1;
-        date = calendarDate(settings.fullYear(*year), month, day);
-        if (!date.isValid())
+        year = fullYear(year);
+        // Fields the calendar would have to stretch (month 0, day 40) are no date.
+        const QDate date(year, month, day);
+        if (month < 1 || month > 12 || day < 1 || year < 0 || year > 9999 || !date.isValid())
             return nullptr;
+        serial = doubleValueWithDateOffset(QDateTime(date, QTime(0, 0), Qt::UTC), dateOffset);
+    } else {
+        serial = doubleValueWithDateOffset(dateWithDouble(0.0, dateOffset), dateOffset);
     }
-
-    const int timeFields = count(u"Hms");
-    const bool isTime = timeFields > 1;
     if (isTime) {
-        int hour = field(u'H').value_or(0);
-        int minute = field(u'm').value_or(0);
-        const int second = field(u's').value_or(0);
-        // Two fields without minutes: the reading was minutes and seconds.
-        if (timeFields == 2 && !field(u'm')) {
+        if (timeFields == 2 && !hasMinute) {
             minute = hour;
             hour = 0;
         }
-        const double base = date.isValid() ? doubleValueWithDateOffset(date, dateOffset) : 0.0;
-        double serial = base + timeDays(hour, minute, second) + fractionDays(fraction);
-        if (negative && !date.isValid())
-            serial = -serial;
-        date = dateWithDouble(serial, dateOffset);
-        if (!date.isValid())
-            return nullptr;
+        const double seconds = double(hour) * 3600.0 + double(minute) * 60.0 + double(second)
+            + fractionMilliseconds(fraction) / 1000.0;
+        if (isDate)
+            serial += seconds / SecondsPerDay;
+        else
+            serial = (negative ? -seconds : seconds) / SecondsPerDay;
     }
-
-    if (!date.isValid())
+    const QDateTime date = dateWithDouble(serial, dateOffset);
+    if (!date.isValid() || scanner.overflowed())
         return nullptr;
-    Ref<TSExprDate> result = dateFields > 1 ? TSExprDate::dateWithCalendarDate(date) : Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
-    if (isTime && fraction >= 0.001)
-        result->setHasMilliseconds(true);
-    return result;
+    Ref<TSExprDate> node = isDate ? TSExprDate::dateWithCalendarDate(date) : Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
+    node->setHasMilliseconds(isTime && fraction >= 0.001);
+    return node;
 }
 
 Ref<TSExpression> TSLiteralReader::parseLiteral(const QString& text, double dateOffset) const
@@ -569,10 +508,7 @@ Ref<TSExpression> TSLiteralReader::parseLiteral(const QString& text, double date
     const QString examined = formula ? text.mid(start + 1) : text;
     if (examined.isEmpty())
         return nullptr;
-    bool hasDigit = false;
-    for (QChar c : examined)
-        hasDigit = hasDigit || c.isDigit();
-    if (hasDigit) {
+    if (containsDecimalDigit(examined)) {
         if (Ref<TSExprDate> date = parseDate(examined, dateOffset))
             return date;
         if (Ref<TSExpression> number = parseNumber(examined))

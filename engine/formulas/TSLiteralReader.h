@@ -3,6 +3,7 @@
 #include "RefCounted.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class TSExprDate;
@@ -10,14 +11,18 @@ class TSExpression;
 
 // Reads literal values from text under a locale dictionary: numbers (also with grouping, an
 // exponent or a trailing "%"), dates and times, and truth values. These are the readers of
-// the workbook parser, shared by cell input, quoted text used as a value and the text-to-value
-// functions. Nothing here reads a formula or binds a reference, and nothing raises: a null
-// result means that the text is not of the kind asked for.
+// the workbook parser (TSParser), shared by cell input, quoted text used as a value and the
+// text-to-value functions. Nothing here reads a formula or binds a reference, and nothing
+// raises: a null result means that the text is not of the kind asked for.
 //
 // The dictionary supplies the decimal and thousands separators, the date field order
-// (NSDateTimeOrdering), the date, time and millisecond separators and the two-digit-year pivot
-// (TSTwoDigitsYear, 29 when absent); an empty dictionary stands for the user's settings.
-// Month names are those of the user's language.
+// (NSDateTimeOrdering), the date, time and millisecond separators, the two-digit-year pivot
+// (TSTwoDigitsYear, 29 when absent) and the language of month names; an empty dictionary
+// stands for the user's settings. A reader may be used from several threads at once.
+// Whether the text holds a character of the Unicode decimal-digit class: cell input that has
+// none is never a number or a date.
+bool containsDecimalDigit(QStringView text);
+
 class TSLiteralReader {
 public:
     explicit TSLiteralReader(const QVariantMap& locale = {});
@@ -44,11 +49,18 @@ public:
     // Forced text (a leading apostrophe), formulas and plain text give nothing.
     Ref<TSExpression> parseLiteral(const QString& text, double dateOffset) const;
 
-    // 1 to 12 for the first month whose full name in the user's language begins with the text
-    // (in any letter case); 0 for none, and for the empty text.
-    static int monthFromString(const QString& text);
+    // 1 to 12 for the first month whose full name in the locale's language begins with the
+    // text (in any letter case); 0 for none, and for the empty text.
+    int monthFromString(const QString& text) const;
+    // The twelve full month names of the locale's language, in lower case.
+    QStringList monthNames() const;
 
 private:
+    struct DateReading;
+    DateReading readStrict(QStringView text, QStringView ordering) const;
+    QString entry(const QString& key) const;
+    int fullYear(int year) const;
+
     QVariantMap m_locale;
     int m_maxSignificantDigits = -1;
 };

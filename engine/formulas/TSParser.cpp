@@ -2,7 +2,9 @@
 
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
+#include "TSExprDate.h"
 #include "TSExprError.h"
+#include "TSExprList.h"
 #include "TSExprString.h"
 #include "TSFormulaBuilder.h"
 #include "TSFormulaSyntax.h"
@@ -31,14 +33,6 @@ bool isInputBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n';
 }
 
-bool containsDecimalDigit(QStringView text)
-{
-    for (QChar c : text)
-        if (c.isDigit())
-            return true;
-    return false;
-}
-
 double dateOffsetOfSheet(const TSSheet* sheet)
 {
     return sheet && sheet->document() ? sheet->document()->dateOffset() : TSDocument::DefaultDateOffset;
@@ -48,6 +42,7 @@ double dateOffsetOfSheet(const TSSheet* sheet)
 
 TSParser::TSParser(const QVariantMap& locale)
     : m_locale(locale)
+    , m_literals(locale)
 {
     initFunctions();
 }
@@ -80,11 +75,6 @@ TSReferenceFactory* TSParser::referenceFactory() const
     return m_referenceFactory ? m_referenceFactory : TSReferenceFactory::defaultFactory();
 }
 
-QString TSParser::localeText(const QString& key) const
-{
-    return m_locale.value(key).toString();
-}
-
 Ref<TSExpression> TSParser::parseExpression(const QString& text, TSSheet* sheet) const
 {
     return guarded([&] { return parseCellInput(text, sheet); });
@@ -98,17 +88,17 @@ Ref<TSExpression> TSParser::parseExpression(const QString& text, TSSheet* sheet,
 
 Ref<TSExpression> TSParser::parseNumber(const QString& text) const
 {
-    return guarded([&] { return readNumber(text); });
+    return guarded([&] { return m_literals.parseNumber(text); });
 }
 
 Ref<TSExpression> TSParser::parseDate(const QString& text, double dateOffset) const
 {
-    return guarded([&] { return readDate(text, dateOffset); });
+    return guarded([&]() -> Ref<TSExpression> { return m_literals.parseDate(text, dateOffset); });
 }
 
 Ref<TSExpression> TSParser::parseDateFromString(const QString& text, double dateOffset) const
 {
-    return guarded([&] { return readDateFromString(text, dateOffset); });
+    return guarded([&]() -> Ref<TSExpression> { return m_literals.parseDateFromString(text, dateOffset); });
 }
 
 Ref<TSExpression> TSParser::parseCellInput(const QString& text, TSSheet* sheet) const
@@ -129,9 +119,9 @@ Ref<TSExpression> TSParser::parseCellInput(const QString& text, TSSheet* sheet) 
         return TSExprString::stringWithString(text);
 
     if (containsDecimalDigit(examined)) {
-        if (Ref<TSExpression> date = readDate(examined, dateOffsetOfSheet(sheet)))
+        if (Ref<TSExprDate> date = m_literals.parseDate(examined, dateOffsetOfSheet(sheet)))
             return date;
-        if (Ref<TSExpression> number = readNumber(examined))
+        if (Ref<TSExpression> number = m_literals.parseNumber(examined))
             return number;
     }
     if (formula) {
@@ -158,32 +148,30 @@ TSParseResult TSParser::parseFormula(const QString& text, TSSheet* sheet, bool w
 TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& parameter) const
 {
     const QString upperName = name.toUpper();
-    TSParseResult list = parameter;
-    if (parameter.node && !formulaBuilder()->isList(parameter.node)) {
-        list.node = formulaBuilder()->list(parameter.node, nullptr);
-        list.depth = parameter.depth + 1;
-        if (!list.node)
-            return {};
+    Ref<TSExprList> list = dynamic_cast<TSExprList*>(parameter.node.get());
+    int depth = parameter.depth + 1;
+    if (parameter.node && !list) {
+        list = TSExprList::createWithExpression(parameter.node);
+        ++depth;
     }
-    const int depth = list.depth + 1;
     if (depth > MaximumDepth)
         return {};
 
     const TSFunctionClass* function = m_functions.value(upperName);
     const TSFunctionClass::Factory factory = function ? function->factory() : nullptr;
     if (!factory)
-        return {TSExprFuncNotAvailable::functionNotAvailableWithName(upperName, list.node), depth};
+        return {TSExprFuncNotAvailable::functionNotAvailableWithName(upperName, list.get()), depth};
     if (const TSFunctionClass::Validator validator = function->validator()) {
         bool accepted = false;
         try {
-            accepted = validator(list.node);
+            accepted = validator(list.get());
         } catch (...) {
             return {};
         }
         if (!accepted)
-            return {TSExprWrongNumberOfArguments::wrongNumberOfArgumentsWithName(upperName, list.node), depth};
+            return {TSExprWrongNumberOfArguments::wrongNumberOfArgumentsWithName(upperName, list.get()), depth};
     }
-    Ref<TSExpression> call = factory(list.node);
+    Ref<TSExpression> call = factory(list.get());
     if (!call)
         return {};
     return {call, depth};

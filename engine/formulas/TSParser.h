@@ -2,12 +2,13 @@
 
 #include "RefCounted.h"
 #include "TSFunctionRegistry.h"
+#include "TSLiteralReader.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <mutex>
 
+class TSExprList;
 class TSExpression;
 class TSFormulaBuilder;
 class TSReferenceFactory;
@@ -52,8 +53,10 @@ public:
     QVariantMap locale() const { return m_locale; }
 
     // Length limit of number texts (digits 1 to 9 beyond it refuse the number); -1: none.
-    int maxSignificantDigitsForNumbers() const { return m_maxSignificantDigits; }
-    void setMaxSignificantDigitsForNumbers(int limit) { m_maxSignificantDigits = limit; }
+    int maxSignificantDigitsForNumbers() const { return m_literals.maxSignificantDigitsForNumbers(); }
+    void setMaxSignificantDigitsForNumbers(int limit) { m_literals.setMaxSignificantDigitsForNumbers(limit); }
+    // The reader of numbers, dates and times for the parser's locale.
+    const TSLiteralReader& literalReader() const { return m_literals; }
 
     // --- Node makers ---------------------------------------------------------------------
     // The interior nodes; TSFormulaBuilder::standardBuilder() unless set.
@@ -80,35 +83,23 @@ public:
 
     // 1 to 12 for the first month whose full name in the parser's locale begins with the
     // text (ignoring case); 0 when none does, also for empty text.
-    int monthFromString(const QString& text) const;
-    // The twelve full month names of the locale, in lower case.
-    const QStringList& monthNames() const;
+    int monthFromString(const QString& text) const { return m_literals.monthFromString(text); }
 
     // --- Used by the formula syntax ------------------------------------------------------
     TSParseResult parseFormula(const QString& text, TSSheet* sheet, bool withBraket, bool shouldExpression,
                                int nesting) const;
     // The node of a call: the function's node, "#NAME?" for an unknown or unavailable
     // function, "#ARG!" for an argument list it refuses, null when its check raises.
-    // `parameter` is a list for two or more arguments, the argument for one, null for none.
+    // `parameter` is a list (TSExprList) for two or more arguments, the argument for one,
+    // null for none.
     TSParseResult parseFunction(const QString& name, const TSParseResult& parameter) const;
 
 private:
-    struct DateReading;
-    DateReading readStrictDate(QStringView text, QStringView ordering) const;
     Ref<TSExpression> parseCellInput(const QString& text, TSSheet* sheet) const;
-    Ref<TSExpression> readNumber(const QString& text) const;
-    Ref<TSExpression> readDate(const QString& text, double dateOffset) const;
-    Ref<TSExpression> readDateFromString(const QString& text, double dateOffset) const;
-    QString localeText(const QString& key) const;
-    int twoDigitsYear() const;
-    int fullYear(int year) const;
 
     QVariantMap m_locale;
+    TSLiteralReader m_literals;
     TSFunctionTable m_functions;
-    int m_maxSignificantDigits = -1;
     TSFormulaBuilder* m_builder = nullptr;
     TSReferenceFactory* m_referenceFactory = nullptr;
-
-    mutable std::once_flag m_monthNamesOnce;
-    mutable QStringList m_monthNames;
 };

@@ -6,6 +6,7 @@
 #include "TSDocument.h"
 #include "TSExprDate.h"
 #include "TSExprNumber.h"
+#include "TSExprWrapper.h"
 #include "TSLocale.h"
 #include "TSParser.h"
 
@@ -76,12 +77,8 @@ QString describe(const TSExpression* node)
             + (scientific->isNegative() ? " neg" : "");
     if (auto* number = dynamic_cast<const TSExprNumber*>(node))
         return QString("num %1").arg(QString::number(number->value(), 'f', QLocale::FloatingPointShortest)) + (number->isNegative() ? " neg" : "");
-    if (auto* wrapper = dynamic_cast<const ShapeNode*>(node)) {
-        QStringList parts;
-        for (const Ref<TSExpression>& child : wrapper->children())
-            parts << describe(child.get());
-        return wrapper->kind() + "(" + parts.join(",") + ")";
-    }
+    if (auto* percent = dynamic_cast<const TSExprPercent*>(node))
+        return "Percent(" + describe(percent->expression()) + ")";
     return "other";
 }
 
@@ -90,13 +87,10 @@ protected:
     TSParser& parser(In locale)
     {
         Ref<TSParser>& made = m_parsers[int(locale)];
-        if (!made) {
+        if (!made)
             made = makeRef<TSParser>(localeOf(locale));
-            made->setFormulaBuilder(&m_builder);
-        }
         return *made;
     }
-    ShapeBuilder m_builder;
     Ref<TSParser> m_parsers[3];
 };
 
@@ -303,6 +297,6 @@ TEST_F(Readers, MonthNamesOfTheLocale)
     EXPECT_EQ(parser(In::English).monthFromString(""), 0);
     EXPECT_EQ(parser(In::German).monthFromString("mär"), 3);
     EXPECT_EQ(parser(In::German).monthFromString("Dez"), 12);
-    EXPECT_EQ(parser(In::Internal).monthNames().size(), 12);
+    EXPECT_EQ(parser(In::Internal).literalReader().monthNames().size(), 12);
     EXPECT_EQ(parser(In::Internal).monthFromString("oct"), 10);
 }

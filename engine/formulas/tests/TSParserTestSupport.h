@@ -4,6 +4,9 @@
 // tree (Add(1,Mul(2,3))) and a reference factory over a few sheets whose references print
 // in A1 form. They let the syntax be checked apart from the real node classes.
 
+#include "TSExprError.h"
+#include "TSExprList.h"
+#include "TSExprNone.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
 #include "TSExpression.h"
@@ -91,8 +94,19 @@ inline QString shape(const TSExpression* node)
         return "null";
     if (dynamic_cast<const ShapeNode*>(node))
         return node->descriptionWithLocale({});
+    if (auto* list = dynamic_cast<const TSExprList*>(node)) {
+        QStringList parts;
+        for (const Ref<TSExpression>& element : list->expressions())
+            parts << shape(element.get());
+        return "List(" + parts.join(",") + ")";
+    }
+    if (auto* call = dynamic_cast<const TSExprCallError*>(node))
+        return QString(dynamic_cast<const TSExprFuncNotAvailable*>(node) ? "NotAvailable " : "WrongArguments ")
+            + call->name() + "(" + (call->parameter() ? shape(call->parameter()) : QString()) + ")";
     if (auto* text = dynamic_cast<const TSExprString*>(node))
         return "[" + text->string() + "]";
+    if (dynamic_cast<const TSExprNone*>(node))
+        return "_";
     return node->descriptionWithLocale(TSLocale::internalLocale());
 }
 
@@ -112,26 +126,8 @@ public:
     bool isWrapper(const TSExpression* node) const override
     {
         auto* shapeNode = dynamic_cast<const ShapeNode*>(node);
-        return shapeNode && shapeNode->kind() != "List" && shapeNode->children().size() == 1;
+        return shapeNode && shapeNode->children().size() == 1;
     }
-    Ref<TSExpression> list(TSExpression* left, TSExpression* right) override
-    {
-        if (auto* existing = dynamic_cast<ShapeNode*>(left); existing && existing->kind() == "List") {
-            existing->children().push_back(right);
-            made << "List+";
-            return existing;
-        }
-        std::vector<Ref<TSExpression>> elements{left};
-        if (right)
-            elements.push_back(right);
-        return record(makeRef<ShapeNode>("List", elements));
-    }
-    bool isList(const TSExpression* node) const override
-    {
-        auto* shapeNode = dynamic_cast<const ShapeNode*>(node);
-        return shapeNode && shapeNode->kind() == "List";
-    }
-
 private:
     Ref<TSExpression> record(Ref<ShapeNode> node)
     {

@@ -1,0 +1,289 @@
+// The formula syntax through stand-in node makers: the token stream, the order of the
+// operator passes and the shape of the trees they build.
+
+#include "TSParserTestSupport.h"
+
+#include "TSFormulaSyntax.h"
+#include "TSLocale.h"
+#include "TSParser.h"
+#include "TSReferenceSyntax.h"
+
+#include <gtest/gtest.h>
+
+using namespace parsertest;
+
+namespace {
+
+class Syntax : public ::testing::Test {
+protected:
+    Syntax()
+        : factory({"Sheet1", "Sheet2", "Sheet 2", "2007", "Data*"})
+        , parser(makeRef<TSParser>(TSLocale::internalLocale()))
+    {
+        parser->setFormulaBuilder(&builder);
+        parser->setReferenceFactory(&factory);
+    }
+
+    std::string parsed(const QString& text, bool shouldExpression = true)
+    {
+        return shape(parser->parseExpression(text, factory.sheet(0), false, shouldExpression)).toStdString();
+    }
+
+    std::string tokens(const QString& text)
+    {
+        TSFormulaSyntax syntax(*parser, factory.sheet(0), 0);
+        TSFormulaTokens list;
+        if (!syntax.tokenize(text, true, &list))
+            return "no formula";
+        QStringList parts;
+        for (const TSFormulaToken& token : list)
+            parts << (token.isOperator() ? "'" + token.text + "'" : shape(token.node));
+        return parts.join(" ").toStdString();
+    }
+
+    ShapeBuilder builder;
+    SheetsFactory factory;
+    Ref<TSParser> parser;
+};
+
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+} // namespace
+
+TEST_F(Syntax, TokenStreams)
+{
+    const Case cases[] = {
+        {"-(1+2)*3^2", "Minus(Bracket(Add(1,2))) '*' 3 '^' 2"},
+        {"1 <= 2", "1 '<=' 2"},
+        {"A1<>B2", "A1 '<>' B2"},
+        {"1!=2", "1 '!=' 2"},
+        {"--1", "_ '-' -1"},
+        {">=5", "_ '>=' 5"},
+        {"1---1", "1 '-' [-] -1"},
+        {"12abc", "[12abc]"},
+        {"2007!A1", "2007!A1"},
+        {"Nosuch!A1", "[Nosuch] '!' A1"},
+        {"A1:Sheet2!B2", "A1 ':' Sheet2!B2"},
+        {"\"a\"\"b\"&'c\"d'", "Quote([a\"\"b]) '&' Quote([c\"\"d])"},
+        {"SUM(1;2)", "NotAvailable SUM(List(1,2))"},
+        {"1 2", "_ '1' 2"},
+        {"(1", "no formula"},
+        {"\"abc", "no formula"},
+        {"1e+", "[1e+]"},
+        {"1ex", "no formula"},
+        {"", "no formula"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokens(c.text), c.expected) << c.text;
+}
+
+TEST_F(Syntax, PassesJoinByPrecedenceLeftToRight)
+{
+    const Case cases[] = {
+        {"1+2*3", "Add(1,Mul(2,3))"},
+        {"2^3^2", "Pow(Pow(2,3),2)"},
+        {"10-4-3", "Sub(Sub(10,4),3)"},
+        {"8/4*2", "Mul(Div(8,4),2)"},
+        {"1-2+3", "Add(Sub(1,2),3)"},
+        {"1<2=TRUE()", "Equal(Less(1,2),NotAvailable TRUE())"},
+        {"-(1+2)*3^2", "Mul(Minus(Bracket(Add(1,2))),Pow(3,2))"},
+        {"-2^2", "Pow(-2,2)"},
+        {"-A1^2", "Pow(Minus(A1),2)"},
+        {"2^-2", "Pow(2,-2)"},
+        {"+A1", "Plus(A1)"},
+        {"1--1", "Sub(1,-1)"},
+        {"1---1", "null"},
+        {"1&2+3", "Concat(1,Add(2,3))"},
+        {"\"a\"&\"b\"=\"ab\"", "Equal(Concat(Quote([a]),Quote([b])),Quote([ab]))"},
+        {"1>=2<>3<4<=5>6", "Greater(LessOrEqual(Less(NotEqual(GreaterOrEqual(1,2),3),4),5),6)"},
+        {"50%*2", "Mul(50%,2)"},
+        {"1E5", "1E5"},
+        {"(1)", "Bracket(1)"},
+        {"((1))", "Bracket(Bracket(1))"},
+        {"abc", "[abc]"},
+        {"12abc", "[12abc]"},
+        {"abc+1", "null"},
+        {"abc&1", "Concat([abc],1)"},
+        {"1 2", "null"},
+        {"1+", "null"},
+        {"()", "null"},
+        {"   ", "null"},
+        {"(1", "null"},
+        {"1)", "[1)]"},
+        {"1Ex", "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+}
+
+TEST_F(Syntax, PassOrderIsRangeSheetPowerProductSumConcatenationComparisonList)
+{
+    builder.made.clear();
+    EXPECT_EQ(parsed("1=2&3+4*5^6;7"), "List(Equal(1,Concat(2,Add(3,Mul(4,Pow(5,6))))),7)");
+    EXPECT_EQ(builder.made, QStringList({"Pow", "Mul", "Add", "Concat", "Equal"}));
+    builder.made.clear();
+    // A bracket is built while tokenizing, before the passes of the text around it.
+    EXPECT_EQ(parsed("2*(3+4)"), "Mul(2,Bracket(Add(3,4)))");
+    EXPECT_EQ(builder.made, QStringList({"Add", "Bracket", "Mul"}));
+}
+
+TEST_F(Syntax, ReferencesRangesAndSheets)
+{
+    const Case cases[] = {
+        {"A1", "A1"},
+        {"$A$1", "$A$1"},
+        {"b$7", "B$7"},
+        {"A1:B2", "A1:B2"},
+        {"A1..B2", "A1:B2"},
+        {"B7:A1", "B7:A1"},
+        {"$A$1:B$2", "$A$1:B$2"},
+        {"Z256", "Z256"},
+        {"A257", "[A257]"},
+        {"AA1", "[AA1]"},
+        {"A0", "[A0]"},
+        {"A1x", "[A1x]"},
+        {"Sheet2!A1:B2", "Sheet2!A1:B2"},
+        {"sheet2!A1", "Sheet2!A1"},
+        {"'Sheet 2'!A1", "'Sheet 2'!A1"},
+        {"\"Sheet 2\"!A1", "'Sheet 2'!A1"},
+        {"2007!A1", "2007!A1"},
+        {"2007!A1:B2", "2007!A1:B2"},
+        {"Sheet1!A1", "A1"},
+        {"Nosuchsheet!A1", "null"},
+        {"Sheet2!A1:Sheet2!B2", "Sheet2!A1:B2"},
+        {"A1:Sheet2!B2", "A1:B2"},
+        {"Sheet2!A1:B2+1", "Add(Sheet2!A1:B2,1)"},
+        // A sign before a sheet name signs the reference.
+        {"-Sheet2!A1", "Minus(Sheet2!A1)"},
+        {"-'Sheet 2'!A1", "Minus('Sheet 2'!A1)"},
+        {"+2007!A1", "Plus(2007!A1)"},
+        {"1-Sheet2!A1:B2", "Sub(1,Sheet2!A1:B2)"},
+        // A stored name with wildcards matches in the sheet pass.
+        {"Data2007!A1", "'Data*'!A1"},
+        {"-Data2007!A1", "Minus('Data*'!A1)"},
+        // Whole rows and columns are not references: 1:1 is a time, A:A no formula.
+        {"A:A", "null"},
+        {"$A:$B", "null"},
+        {"1:1", "1:01:00"},
+        {"1:A1", "null"},
+        {"A1:1", "null"},
+        {"A1:B2:C3", "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+    // A word at the end is a reference only when the caller asks for expressions.
+    EXPECT_EQ(parsed("A1", false), "[A1]");
+    EXPECT_EQ(parsed("A1+1", false), "Add(A1,1)");
+}
+
+TEST_F(Syntax, TimeLiteralsOfNumbersAroundColons)
+{
+    const Case cases[] = {
+        {"1:30", "1:30:00"},
+        {"1:2:3", "1:02:03"},
+        {"-1:30", "-1:30:00"},
+        {"1:90", "2:30:00"},
+        {"1.9:30.9", "1:30:00"},
+        {"A1+1:30", "Add(A1,1:30:00)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+}
+
+TEST_F(Syntax, ArgumentListsAndCalls)
+{
+    const Case cases[] = {
+        {"SUM(1;2)", "NotAvailable SUM(List(1,2))"},
+        {"SUM(A1,B1)", "NotAvailable SUM(List(A1,B1))"},
+        {"SUM ( A1 )", "NotAvailable SUM(List(A1))"},
+        {"sum(1;2)", "NotAvailable SUM(List(1,2))"},
+        {"foo(1)", "NotAvailable FOO(List(1))"},
+        {"SUM(;2)", "NotAvailable SUM(List(_,2))"},
+        {"SUM(1;;2)", "null"},
+        {"SUM(1;)", "null"},
+        {"SUM()", "NotAvailable SUM()"},
+        {"SUM( )", "null"},
+        {"SUM(1;2", "null"},
+        {"-SUM(1)", "Minus(NotAvailable SUM(List(1)))"},
+        {"IF(A1>0;\"a)\";SUM(1;2))", "NotAvailable IF(List(Greater(A1,0),Quote([a)]),NotAvailable SUM(List(1,2))))"},
+        {"1;2;3", "List(1,2,3)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+}
+
+TEST_F(Syntax, CriteriaHaveAMissingLeftOperand)
+{
+    const Case cases[] = {
+        {">5", "Greater(_,5)"},
+        {">=5", "GreaterOrEqual(_,5)"},
+        {"<>0", "NotEqual(_,0)"},
+        {"=5", "Equal(_,5)"},
+        {"<=\"b\"", "LessOrEqual(_,Quote([b]))"},
+        {"*2", "Mul(_,2)"},
+        {"--1", "Sub(_,-1)"},
+        {"!5", "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+    EXPECT_EQ(parsed(">5", false), "null");
+}
+
+TEST_F(Syntax, GroupingFollowsTheLocale)
+{
+    EXPECT_EQ(parsed("1,000"), "1000");
+    EXPECT_EQ(parsed("1,2"), "[1,2]");
+    EXPECT_EQ(parsed("SUM(1,2)"), "NotAvailable SUM(List([1,2]))");
+
+    Ref<TSParser> german = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier("de_DE"));
+    german->setFormulaBuilder(&builder);
+    german->setReferenceFactory(&factory);
+    auto inGerman = [&](const QString& text) {
+        return shape(german->parseExpression(text, factory.sheet(0), false, true)).toStdString();
+    };
+    EXPECT_EQ(inGerman("1,5+1.000"), "Add(1.5,1000)");
+    EXPECT_EQ(inGerman("SUM(1,5;2)"), "NotAvailable SUM(List(1.5,2))");
+    EXPECT_EQ(inGerman("1.5"), "[1.5]");
+}
+
+TEST_F(Syntax, NestingAndDepthAreCapped)
+{
+    const int nesting = TSParser::MaximumNesting;
+    EXPECT_EQ(parsed(QString(nesting, '(') + "1" + QString(nesting, ')')).substr(0, 8), "Bracket(");
+    EXPECT_EQ(parsed(QString(nesting + 1, '(') + "1" + QString(nesting + 1, ')')), "null");
+    QString calls = "1";
+    for (int i = 0; i <= nesting; ++i)
+        calls = "ABS(" + calls + ")";
+    EXPECT_EQ(parsed(calls), "null");
+
+    EXPECT_NE(parsed("1" + QString("+1").repeated(TSParser::MaximumDepth - 1)), "null");
+    EXPECT_EQ(parsed("1" + QString("+1").repeated(TSParser::MaximumDepth)), "null");
+    // Long flat argument lists are no depth.
+    EXPECT_NE(parsed("1" + QString(";1").repeated(20000)), "null");
+}
+
+TEST(TSReferenceSyntaxTest, QuickTestAndReading)
+{
+    for (const char* accepted : {"A1", "A1)", "A12)", "$A$1", "a1", "ZZ99", " B 7 "})
+        EXPECT_TRUE(TSReferenceSyntax::isReference(QString(accepted))) << accepted;
+    for (const char* refused : {"A1))", "ABC1", "$1", "A", "1", "A1$", "$$A1", ""})
+        EXPECT_FALSE(TSReferenceSyntax::isReference(QString(refused))) << refused;
+
+    TSReferencePosition cell;
+    ASSERT_TRUE(TSReferenceSyntax::readCell(QString("$b$7"), &cell));
+    EXPECT_EQ(cell, (TSReferencePosition{1, true, 6, true}));
+    ASSERT_TRUE(TSReferenceSyntax::readCell(QString("AB10"), &cell));
+    EXPECT_EQ(cell, (TSReferencePosition{27, false, 9, false}));
+    EXPECT_FALSE(TSReferenceSyntax::readCell(QString("A1)"), &cell));
+    EXPECT_FALSE(TSReferenceSyntax::readCell(QString("A99999999999999"), &cell) && cell.row >= 0 && cell.row < 1000000);
+
+    TSReferencePosition from, to;
+    ASSERT_TRUE(TSReferenceSyntax::readRange(QString("A1..$C$3"), &from, &to));
+    EXPECT_EQ(from, (TSReferencePosition{0, false, 0, false}));
+    EXPECT_EQ(to, (TSReferencePosition{2, true, 2, true}));
+    EXPECT_FALSE(TSReferenceSyntax::readRange(QString("A1:B"), &from, &to));
+    EXPECT_FALSE(TSReferenceSyntax::readRange(QString("A1:B2C3"), &from, &to));
+}
