@@ -6,14 +6,10 @@
 
 namespace {
 
+// Blanks around a reference do not count; blanks inside one ("A1 1") make it no reference.
 QString normalized(QStringView text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text)
-        if (!c.isSpace())
-            result += c.toUpper();
-    return result;
+    return text.trimmed().toString().toUpper();
 }
 
 bool isLetter(QChar c)
@@ -112,20 +108,16 @@ bool readCell(QStringView givenText, TSReferencePosition* position)
     return true;
 }
 
-bool readRange(QStringView givenText, TSReferencePosition* from, TSReferencePosition* to)
+bool readRange(QStringView text, TSReferencePosition* from, TSReferencePosition* to)
 {
-    const QString text = normalized(givenText);
-    qsizetype i = 0;
+    qsizetype separator = text.indexOf(u':');
+    qsizetype length = 1;
+    if (separator < 0) {
+        separator = text.indexOf(u"..");
+        length = 2;
+    }
     TSReferencePosition first, second;
-    if (!readCorner(text, i, &first))
-        return false;
-    if (i < text.size() && text[i] == u':')
-        i += 1;
-    else if (QStringView(text).mid(i).startsWith(u".."))
-        i += 2;
-    else
-        return false;
-    if (!readCorner(text, i, &second) || i != text.size())
+    if (separator < 0 || !readCell(text.left(separator), &first) || !readCell(text.mid(separator + length), &second))
         return false;
     *from = first;
     *to = second;

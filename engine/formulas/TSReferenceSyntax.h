@@ -6,7 +6,8 @@
 
 // The A1 syntax of cell and range references, without sheet names: an optional "$", one
 // or two column letters, an optional "$", the row number. Letters may be in either case and
-// white space anywhere is ignored. Positions are 0-based and not checked against a sheet.
+// blanks may stand around a reference, not inside it. Positions are 0-based and not checked
+// against a sheet.
 namespace TSReferenceSyntax {
 
 // The quick test the tokenizer applies to a word: "$", one or two letters, "$", one or more

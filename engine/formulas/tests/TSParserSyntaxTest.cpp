@@ -145,6 +145,9 @@ TEST_F(Syntax, ReferencesRangesAndSheets)
         {"AA1", "[AA1]"},
         {"A0", "[A0]"},
         {"A1x", "[A1x]"},
+        {"A1 1", "[A1 1]"},
+        {"A1 :B2", "A1:B2"},
+        {"A1: B2+1", "Add(A1:B2,1)"},
         {"Sheet2!A1:B2", "Sheet2!A1:B2"},
         {"sheet2!A1", "Sheet2!A1"},
         {"'Sheet 2'!A1", "'Sheet 2'!A1"},
@@ -267,9 +270,9 @@ TEST_F(Syntax, NestingAndDepthAreCapped)
 
 TEST(TSReferenceSyntaxTest, QuickTestAndReading)
 {
-    for (const char* accepted : {"A1", "A1)", "A12)", "$A$1", "a1", "ZZ99", " B 7 "})
+    for (const char* accepted : {"A1", "A1)", "A12)", "$A$1", "a1", "ZZ99", " B7 "})
         EXPECT_TRUE(TSReferenceSyntax::isReference(QString(accepted))) << accepted;
-    for (const char* refused : {"A1))", "ABC1", "$1", "A", "1", "A1$", "$$A1", ""})
+    for (const char* refused : {"A1))", "ABC1", "$1", "A", "1", "A1$", "$$A1", "", "A1 1", "A 1"})
         EXPECT_FALSE(TSReferenceSyntax::isReference(QString(refused))) << refused;
 
     TSReferencePosition cell;
@@ -284,6 +287,8 @@ TEST(TSReferenceSyntaxTest, QuickTestAndReading)
     ASSERT_TRUE(TSReferenceSyntax::readRange(QString("A1..$C$3"), &from, &to));
     EXPECT_EQ(from, (TSReferencePosition{0, false, 0, false}));
     EXPECT_EQ(to, (TSReferencePosition{2, true, 2, true}));
+    ASSERT_TRUE(TSReferenceSyntax::readRange(QString(" A1 : B2 "), &from, &to));
+    EXPECT_EQ(to, (TSReferencePosition{1, false, 1, false}));
     EXPECT_FALSE(TSReferenceSyntax::readRange(QString("A1:B"), &from, &to));
     EXPECT_FALSE(TSReferenceSyntax::readRange(QString("A1:B2C3"), &from, &to));
 }

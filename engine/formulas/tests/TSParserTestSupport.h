@@ -154,6 +154,11 @@ class ReferenceNode : public TSExpression {
 public:
     ReferenceNode(const TSReferenceParts& parts) : m_parts(parts) {}
     const TSReferenceParts& parts() const { return m_parts; }
+    // The kinds the engine's reference classes will have.
+    QString archiveClassName() const override
+    {
+        return m_parts.isRange ? "TSExprRangeReference" : "TSExprReference";
+    }
     QString descriptionWithLocale(const QVariantMap&) const override
     {
         QString text = m_parts.sheetReference ? m_parts.sheet->descriptionWithLocale() + "!" : QString();
