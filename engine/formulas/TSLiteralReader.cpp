@@ -207,26 +207,36 @@ struct StrictFields {
     bool negative = false;
 };
 
-// Reads the time fields at the "H" letter; true when reading must stop.
+// Reads the time fields at the "H" letter; true when reading must stop. A field out of range
+// is left unread, so that the text counts as not consumed.
 bool readStrictTime(Scanner& scanner, const DateSettings& settings, StrictFields& fields)
 {
+    const qsizetype hourAt = scanner.position();
     int hour = 0;
     if (!scanner.scanInt(&hour))
         return false;
-    if (hour < 0)
+    if (hour < 0) {
+        scanner.setPosition(hourAt);
         return true;
+    }
     fields.hour = hour;
     if (!scanner.scanString(settings.timeSeparator))
         return false;
+    const qsizetype minuteAt = scanner.position();
     int minute = 0;
-    if (!scanner.scanInt(&minute) || minute < 0 || minute > 59)
+    if (!scanner.scanInt(&minute) || minute < 0 || minute > 59) {
+        scanner.setPosition(minuteAt);
         return true;
+    }
     fields.minute = minute;
     ++fields.timeParts;
+    const qsizetype secondAt = scanner.position();
     if (scanner.scanString(settings.timeSeparator)) {
         int second = 0;
-        if (!scanner.scanInt(&second) || second < 0 || second > 59)
+        if (!scanner.scanInt(&second) || second < 0 || second > 59) {
+            scanner.setPosition(secondAt);
             return true;
+        }
         fields.second = second;
         ++fields.timeParts;
     }
@@ -234,9 +244,9 @@ bool readStrictTime(Scanner& scanner, const DateSettings& settings, StrictFields
         return false;
     const QString rest = scanner.rest().trimmed().toString().toUpper();
     if (rest.startsWith(QStringLiteral("AM"))) {
-        scanner.scanString(u"AM");
         if (fields.hour > 12)
             return true;
+        scanner.scanString(u"AM");
         if (fields.hour == 12)
             fields.hour = 0;
     } else if (rest.startsWith(QStringLiteral("PM"))) {
