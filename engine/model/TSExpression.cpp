@@ -13,6 +13,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -161,14 +162,13 @@ Ref<TSExpressionMatrix> TSExpression::expressionMatrix() const
     if (!isMatrix())
         return nullptr;
     const _TSSize size = matrixSize();
-    Ref<TSMutableExpressionMatrix> matrix = TSMutableExpressionMatrix::mutableExpressionMatrixWithSize(size);
+    QList<Ref<TSExpression>> elements;
+    elements.reserve(qsizetype(std::max(size.width, 0)) * std::max(size.height, 0));
     for (int y = 0; y < size.height; ++y) {
-        for (int x = 0; x < size.width; ++x) {
-            if (Ref<TSExpression> element = expressionAtMatrixX(x, y))
-                matrix->setExpression(element.get(), x, y);
-        }
+        for (int x = 0; x < size.width; ++x)
+            elements.append(expressionAtMatrixX(x, y));
     }
-    return TSExpressionMatrix::expressionMatrixWithExpressionMatrix(*matrix);
+    return TSExpressionMatrix::expressionMatrixWithSize(size, elements);
 }
 
 QString TSExpression::stringValue() const
