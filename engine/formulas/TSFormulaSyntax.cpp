@@ -200,13 +200,12 @@ void TSFormulaSyntax::pushBareWord(TSFormulaTokens* tokens, const QString& text)
 
 void TSFormulaSyntax::appendBareWord(TSFormulaTokens* tokens, const QString& text)
 {
-    if (!tokens->empty() && tokens->back().bareWord) {
-        TSFormulaToken& word = tokens->back();
-        word.text += text;
-        static_cast<TSExprString*>(word.node.get())->setString(word.text);
-        return;
-    }
-    pushBareWord(tokens, text);
+    // The word's node takes its text when the tokens are complete: a word that grows one
+    // character at a time stays linear.
+    if (!tokens->empty() && tokens->back().bareWord)
+        tokens->back().text += text;
+    else
+        pushBareWord(tokens, text);
 }
 
 bool TSFormulaSyntax::pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign)
@@ -279,6 +278,9 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
     }
     if (tokens->empty())
         return false;
+    for (TSFormulaToken& token : *tokens)
+        if (token.bareWord)
+            static_cast<TSExprString*>(token.node.get())->setString(token.text);
     // A criterion: an operator with nothing on its left (>=5, *2).
     if (shouldExpression && tokens->size() == 2 && tokens->front().bareWord) {
         TSFormulaToken op;
@@ -430,8 +432,6 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
         const QString arguments = text.mid(open + 1, close - open - 1);
         TSParseResult parameter;
         if (!arguments.isEmpty()) {
-            if (m_nesting + 1 > TSParser::MaximumNesting)
-                return false;
             parameter = m_parser.parseFormula(arguments, m_sheet, false, shouldExpression, m_nesting + 1);
             if (!parameter)
                 return false;
@@ -466,7 +466,7 @@ TSSheet* TSFormulaSyntax::referenceSheet(const TSFormulaTokens& tokens, SheetNam
     const TSFormulaToken& last = tokens.back();
     const TSFormulaToken& before = tokens[count - 2];
     if (last.isOperator() && last.text == u"!" && (before.bareWord || before.stringLiteral)) {
-        const QString name = before.node->stringValueWithLocaleIdentifier(QString());
+        const QString name = before.bareWord ? before.text : before.node->stringValueWithLocaleIdentifier(QString());
         if (TSSheet* sheet = m_factory->sheetWithName(m_sheet, name)) {
             *named = SheetName::Resolved;
             return sheet;

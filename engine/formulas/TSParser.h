@@ -26,8 +26,9 @@ struct TSParseResult {
 // cell, the body of a formula, a number, a date or a time. Every entry point answers null
 // when the text is not of the kind asked for; none raises, whatever the input.
 //
-// A parser is built once and then only read while it parses, so one parser may serve
-// several threads; setFunctions and the setters are for the thread that made it.
+// A parser is built once and then only read while it parses; like the nodes it makes, it
+// serves one thread at a time. The shared parsers per locale identifier are made safely from
+// any thread.
 class TSParser : public RefCounted {
 public:
     explicit TSParser(const QVariantMap& locale);
