@@ -14,6 +14,7 @@
 #include "TSSheet.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -573,28 +574,29 @@ bool TSFormulaSyntax::reduce(TSFormulaTokens* tokens)
 
 bool TSFormulaSyntax::runPass(Pass pass, TSFormulaTokens* tokens)
 {
+    // Joins in place: the kept tokens are written over the front of the list.
     TSFormulaTokens& list = *tokens;
-    if (list.size() < 3)
-        return true;
-    TSFormulaTokens out;
-    out.reserve(list.size());
-    out.push_back(std::move(list[0]));
+    std::size_t kept = 0;
+    auto keep = [&](std::size_t from) {
+        if (++kept != from)
+            list[kept] = std::move(list[from]);
+    };
     std::size_t i = 1;
     while (i + 1 < list.size() && list[i].isOperator()) {
         if (passHandles(int(pass), list[i].text)) {
             std::size_t next = i + 2;
-            if (!join(pass, &out.back(), list[i].text, list[i + 1], list, &next))
+            if (!join(pass, &list[kept], list[i].text, list[i + 1], list, &next))
                 return false;
             i = next;
         } else {
-            out.push_back(std::move(list[i]));
-            out.push_back(std::move(list[i + 1]));
+            keep(i);
+            keep(i + 1);
             i += 2;
         }
     }
     for (; i < list.size(); ++i)
-        out.push_back(std::move(list[i]));
-    list = std::move(out);
+        keep(i);
+    list.resize(std::min(list.size(), kept + 1));
     return true;
 }
 
