@@ -253,7 +253,7 @@ void TSCell::setExpressionWithController(TSExpression* expression, TSChangeContr
 void TSCell::collectObserver(TSChangeController* controller)
 {
     Ref<TSCell> keep(this);
-    announceChange(controller);
+    controller->relayFrom(this);
 }
 
 bool TSCell::hasObserver()

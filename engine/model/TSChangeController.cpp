@@ -31,6 +31,7 @@ void TSChangeController::clear()
     m_outDegree.clear();
     m_graphics.clear();
     m_circular = false;
+    m_orderToCheck = false;
 }
 
 QList<Ref<TSExpression>> TSChangeController::observer() const
@@ -41,6 +42,10 @@ QList<Ref<TSExpression>> TSChangeController::observer() const
 void TSChangeController::recordEdge(TSExpression* from, TSExpression* to)
 {
     m_edges.push_back({from, to});
+    // With a start cell, a repeated edge meets a cell that is placed already, and cycles are
+    // found at the start cell: the indexes only serve the mode without one.
+    if (m_startObject)
+        return;
     m_edgeSet.insert({from, to});
     m_reverse[to].push_back(from);
     ++m_outDegree[from];
@@ -55,7 +60,7 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
         return false;
     }
     const bool startMode = bool(m_startObject);
-    if ((m_checkCircular || !startMode) && m_edgeSet.count({object, observer}))
+    if (!startMode && m_edgeSet.count({object, observer}))
         return false;
     if (m_checkCircular && !startMode) {
         if (m_circular)
@@ -67,8 +72,13 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
         return false;
     recordEdge(object, observer);
 
-    if (m_positions.count(observer))
+    auto placed = m_positions.find(observer);
+    if (placed != m_positions.end()) {
+        // Placed already: the order can only be wrong if the cell it reads was placed too.
+        if (startMode && m_positions.count(object))
+            m_orderToCheck = true;
         return false;
+    }
     Ref<TSExpression> keep(observer);
     Position at;
     if (startMode) {
@@ -80,6 +90,43 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     }
     m_positions.emplace(observer, at);
     return true;
+}
+
+void TSChangeController::relayFrom(TSExpression* node)
+{
+    if (m_circular || (m_checkObserver && !m_observers.empty()))
+        return;
+    if (m_relayDepth >= MaximumRelayNesting) {
+        m_pending.emplace_back(node);
+        return;
+    }
+    Ref<TSChangeController> keep(this);
+    struct Depth {
+        TSChangeController* c;
+        Depth(TSChangeController* controller) : c(controller) { ++c->m_relayDepth; }
+        ~Depth()
+        {
+            if (--c->m_relayDepth == 0 && std::uncaught_exceptions() > 0)
+                c->m_pending.clear();
+        }
+    };
+    {
+        Depth depth(this);
+        node->announceChange(this);
+    }
+    if (m_relayDepth > 0)
+        return;
+    // Announcements deferred below the nesting limit run from here, each nesting again.
+    while (!m_pending.empty()) {
+        Ref<TSExpression> next = std::move(m_pending.back());
+        m_pending.pop_back();
+        if (m_circular || (m_checkObserver && !m_observers.empty())) {
+            m_pending.clear();
+            break;
+        }
+        Depth depth(this);
+        next->announceChange(this);
+    }
 }
 
 bool TSChangeController::checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer)
@@ -122,6 +169,9 @@ void TSChangeController::orderDependancies()
 // before a cell it reads that arrived later; then the collected cells are sorted.
 void TSChangeController::ensureStartOrder()
 {
+    if (!m_orderToCheck)
+        return;
+    m_orderToCheck = false;
     std::unordered_map<const TSExpression*, std::size_t> rank;
     rank.reserve(m_observers.size());
     std::size_t i = 0;

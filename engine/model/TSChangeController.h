@@ -48,6 +48,13 @@ public:
     // The dependent cell `observer` reads the changed `object`. True when the observer is new
     // and must announce its own change; false for a repeat or a cycle.
     virtual bool addObserver(TSExpression* observer, TSExpression* object);
+    // Lets `node` announce its change carrying this controller, nested inside the announcement
+    // in progress. Past MaximumRelayNesting cells deep, announcements wait until the outermost
+    // one returns, so a chain of any length does not exhaust the stack; the order of the
+    // collected cells is the same, since each is placed relative to the cell it reads.
+    void relayFrom(TSExpression* node);
+    static constexpr int MaximumRelayNesting = 200;
+
     // Whether `observer` already lies upstream of `object` (a new edge object → observer
     // would close a cycle).
     bool checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer);
@@ -108,6 +115,9 @@ private:
     std::unordered_map<const TSExpression*, std::vector<const TSExpression*>> m_reverse;
     std::unordered_map<const TSExpression*, int> m_outDegree;
     std::vector<TSChangeGraphic*> m_graphics;
+    std::vector<Ref<TSExpression>> m_pending;
+    int m_relayDepth = 0;
+    bool m_orderToCheck = false;
     bool m_circular = false;
     bool m_checkCircular = true;
     bool m_checkObserver = false;

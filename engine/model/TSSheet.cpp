@@ -677,8 +677,9 @@ void TSSheet::insertCell(TSCell* cell, TSColumn* column, TSRow* row)
     const int rowIndex = row->index();
     registerUndo([this, columnIndex, rowIndex] { removeCellAtColumnIndex(columnIndex, rowIndex); });
     row->setCell(cell, column);
-    postSheetChanged(QStringLiteral("insertCell"),
-                     {{TSUserInfo::Column, objectVariant(column)}, {TSUserInfo::Row, objectVariant(row)}, {TSUserInfo::Cell, objectVariant(cell)}});
+    if (NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, this))
+        postSheetChanged(QStringLiteral("insertCell"),
+                         {{TSUserInfo::Column, objectVariant(column)}, {TSUserInfo::Row, objectVariant(row)}, {TSUserInfo::Cell, objectVariant(cell)}});
 }
 
 void TSSheet::insertCell(TSCell* cell, int columnIndex, int rowIndex)

@@ -127,3 +127,17 @@ TEST_F(ControllerFixture, NoStartCycleCheckFindsCyclesAwayFromTheStart)
     EXPECT_TRUE(controller->isCircular());
     controller->clear();
 }
+
+TEST_F(ControllerFixture, LongChainsRecalculateWithoutDeepNesting)
+{
+    const int n = 5000;
+    sheet->setMaxRows(n);
+    cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(1), false);
+    for (int i = 1; i < n; ++i)
+        cell(0, i)->setExpressionWithController(
+            makeRef<TestSum>(std::vector<Ref<TSExpression>>{makeRef<TestReference>(cell(0, i - 1)), TSExprNumber::numberWithDouble(1)}),
+            nullptr);
+    cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(10), false);
+    EXPECT_EQ(cell(0, n - 1)->doubleValue(), 10.0 + (n - 1));
+    EXPECT_EQ(cell(0, n / 2)->doubleValue(), 10.0 + n / 2);
+}
