@@ -49,8 +49,18 @@ ODStyleParagraphProperties* ODCellStyle::paragraphProperties()
 void ODCellStyle::setParagraphProperties(const Ref<ODStyleParagraphProperties>& properties)
 {
     m_paragraphProperties = properties;
-    if (properties)
+    if (!properties)
+        return;
+    const int textIndex = m_textProperties ? root()->indexOfChild(m_textProperties->root()) : -1;
+    if (textIndex >= 0)
+        root()->insertChild(Ref<ODXMLNode>(properties->root()), textIndex);
+    else
         root()->addChild(Ref<ODXMLNode>(properties->root()));
+}
+
+void ODCellStyle::insertPropertiesElement(const Ref<ODXMLElement>& element)
+{
+    root()->insertChild(element, 0);
 }
 
 void ODCellStyle::setDataStyle(const Ref<ODDataStyle>& dataStyle)

@@ -12,7 +12,8 @@ class QFont;
 
 // A style of family "table-cell": cell properties (wrapping, alignment, padding,
 // background, borders), paragraph and text properties, and the data style that formats
-// the value. Children appear in the order of first use.
+// the value. Its children keep the order that readers validate against: cell, then
+// paragraph, then text properties, whatever order the formatting comes in.
 class ODCellStyle : public ODStyle {
 public:
     // Named as given, with the parent style "Default".
@@ -55,6 +56,9 @@ public:
     void setBorderBottom(float width, bool isDouble, const QColor& color);
     void setBorderLeft(float width, bool isDouble, const QColor& color);
     void setBorderRight(float width, bool isDouble, const QColor& color);
+
+protected:
+    void insertPropertiesElement(const Ref<ODXMLElement>& element) override;
 
 private:
     static QString borderText(float width, bool isDouble, const QColor& color);

@@ -50,8 +50,13 @@ ODXMLElement* ODStyle::properties()
     if (ODXMLElement* element = root()->firstElement(name))
         return element;
     auto element = makeRef<ODXMLElement>(name);
-    root()->addChild(element);
+    insertPropertiesElement(element);
     return element.get();
+}
+
+void ODStyle::insertPropertiesElement(const Ref<ODXMLElement>& element)
+{
+    root()->addChild(element);
 }
 
 void ODStyle::setProperty(const QString& value, const QString& name)

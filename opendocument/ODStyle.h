@@ -35,4 +35,6 @@ public:
 
 protected:
     ODStyle(const QString& rootName, const QString& name, const QString& family);
+    // Puts a new properties child in place; the last child unless a kind needs another place.
+    virtual void insertPropertiesElement(const Ref<ODXMLElement>& element);
 };

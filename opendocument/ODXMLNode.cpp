@@ -275,6 +275,7 @@ QByteArray ODXMLElement::documentData() const
     QXmlStreamWriter writer(&buffer);
     writer.writeStartDocument();
     writeNode(writer, *this);
-    writer.writeEndDocument();
+    // No writeEndDocument: it would add a line end after the document element.
+    buffer.close();
     return data;
 }

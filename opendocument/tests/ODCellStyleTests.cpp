@@ -25,18 +25,31 @@ TEST(ODCellStyleTests, UnformattedStyleHasNoChildren)
               QStringLiteral("<style:style style:name=\"ce\" style:family=\"table-cell\" style:parent-style-name=\"Default\"/>"));
 }
 
-TEST(ODCellStyleTests, ChildrenInOrderOfFirstUse)
+TEST(ODCellStyleTests, ChildrenInTheOrderReadersValidate)
 {
+    // Formatting in any order gives cell, paragraph and text properties in that order,
+    // so two cells formatted in different orders share one style.
     auto style = ODCellStyle::defaultStyle();
-    style->setWrapOption(true);
-    style->setBorderTop(0.5f, false, QColor(Qt::black));
-    style->setTextAlign(4);
     QFont font(QStringLiteral("DejaVu Sans"), 12);
     style->setFont(&font);
+    style->setTextAlign(4);
+    style->setWrapOption(true);
+    style->setBorderTop(0.5f, false, QColor(Qt::black));
     style->setFontWeight(1);
     style->setColor(QColor(0, 0, 255));
     style->setBorder(1, true, QColor(Qt::red));
     style->setBackgroundColor(QColor(255, 255, 0));
+    auto other = ODCellStyle::defaultStyle();
+    other->setWrapOption(true);
+    other->setBorderTop(0.5f, false, QColor(Qt::black));
+    other->setTextAlign(4);
+    other->setFont(&font);
+    other->setFontWeight(1);
+    other->setColor(QColor(0, 0, 255));
+    other->setBorder(1, true, QColor(Qt::red));
+    other->setBackgroundColor(QColor(255, 255, 0));
+    EXPECT_TRUE(style->isEqual(*other));
+    EXPECT_EQ(style->hashValue(), other->hashValue());
     EXPECT_EQ(xmlText(style->root()),
               QStringLiteral("<style:style style:name=\"ce\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
                              "<style:table-cell-properties fo:wrap-option=\"wrap\" fo:border-top=\"0.018cm solid #000000\" "

@@ -2,6 +2,7 @@
 #include "ODMasterPageStyle.h"
 #include "ODMasterStyles.h"
 #include "ODPageLayoutStyle.h"
+#include "ODSampleDocument.h"
 #include "ODSpreadsheetContent.h"
 #include "ODStyles.h"
 #include "ODTable.h"
@@ -11,18 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void setPage(ODTable* table, float width, float height, unsigned orientation)
-{
-    ODPageLayoutStyle* layout = table->style()->masterPageStyle()->pageLayoutStyle();
-    layout->setPageWidth(width);
-    layout->setPageHeight(height);
-    layout->setPrintOrientation(orientation);
-    layout->setMarginTop(72);
-    layout->setMarginBottom(72);
-    layout->setMarginLeft(54);
-    layout->setMarginRight(54);
-}
 
 ODTable* addSheet(ODSpreadsheetContent& content, const QString& name)
 {
@@ -76,9 +65,9 @@ TEST(ODPageStyleTests, EqualPagesShareOneLayoutAndTheFirstSheetsMasterPage)
     ODTable* first = addSheet(content, QStringLiteral("Alpha"));
     ODTable* second = addSheet(content, QStringLiteral("Beta"));
     ODTable* third = addSheet(content, QStringLiteral("Gamma"));
-    setPage(first, 612, 792, 1);
-    setPage(second, 612, 792, 1);
-    setPage(third, 595, 842, 2);
+    setPageLayout(first, 612, 792, 1);
+    setPageLayout(second, 612, 792, 1);
+    setPageLayout(third, 595, 842, 2);
     content.compileStyles(&styles);
 
     EXPECT_EQ(xmlText(styles.automaticStyles()->root()),

@@ -13,3 +13,11 @@ inline QString xmlText(const ODXMLElement* element)
         text = text.mid(end + 2);
     return text.trimmed();
 }
+
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
