@@ -10,6 +10,8 @@
 ODCellStyle::ODCellStyle(const QString& name)
     : ODStyle(name, QStringLiteral("table-cell"))
 {
+    // Name, family, parent and data style.
+    root()->reserveAttributes(4);
     setAttribute(QStringLiteral("Default"), QStringLiteral("style:parent-style-name"));
 }
 
@@ -144,9 +146,8 @@ void ODCellStyle::setBackgroundColor(const QColor& color)
 
 QString ODCellStyle::borderText(float width, bool isDouble, const QColor& color)
 {
-    return QStringLiteral("%1 %2 %3")
-        .arg(stringFromWidth(width), isDouble ? QStringLiteral("double") : QStringLiteral("solid"),
-             stringFromColor(color));
+    return stringFromWidth(width) + (isDouble ? QLatin1String(" double ") : QLatin1String(" solid "))
+        + stringFromColor(color);
 }
 
 void ODCellStyle::setBorder(float width, bool isDouble, const QColor& color)

@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstring>
 
 namespace {
 
@@ -22,60 +24,77 @@ QString decimalText(double value, int maxFraction)
     if (value == 0)
         return QStringLiteral("0");
 
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const bool negative = text.front() == '-';
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
-        if (text[i] != '.')
-            digits += text[i];
+    char text[64];
+    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
+    const bool negative = text[0] == '-';
+    const char* e = std::find(static_cast<const char*>(text), end, 'e');
+    char digits[32];
+    int count = 0;
+    for (const char* p = negative ? text + 1 : text; p < e; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
     // Digits before the decimal point: the first digit stands at 10^exponent.
-    int point = std::stoi(text.substr(e + 1)) + 1;
+    int point = exponent + 1;
 
-    const long keep = long(point) + maxFraction;
-    if (keep < long(digits.size())) {
+    const int keep = point + maxFraction;
+    if (keep < count) {
         if (keep < 0) {
-            digits.clear();
+            count = 0;
         } else {
-            const char next = digits[std::size_t(keep)];
-            const bool restNonZero = digits.find_first_not_of('0', std::size_t(keep) + 1) != std::string::npos;
-            const bool lastOdd = keep > 0 && (digits[std::size_t(keep) - 1] - '0') % 2 == 1;
+            const char next = digits[keep];
+            bool restNonZero = false;
+            for (int i = keep + 1; i < count && !restNonZero; ++i)
+                restNonZero = digits[i] != '0';
+            const bool lastOdd = keep > 0 && (digits[keep - 1] - '0') % 2 == 1;
             const bool up = next > '5' || (next == '5' && (restNonZero || lastOdd));
-            digits.resize(std::size_t(keep));
+            count = keep;
             if (up) {
-                long i = keep - 1;
-                while (i >= 0 && digits[std::size_t(i)] == '9')
-                    digits[std::size_t(i--)] = '0';
+                int i = count - 1;
+                while (i >= 0 && digits[i] == '9')
+                    digits[i--] = '0';
                 if (i >= 0) {
-                    ++digits[std::size_t(i)];
+                    ++digits[i];
                 } else {
-                    digits.insert(digits.begin(), '1');
+                    std::memmove(digits + 1, digits, std::size_t(count));
+                    digits[0] = '1';
+                    ++count;
                     ++point;
                 }
             }
         }
     }
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
+    while (count > 0 && digits[count - 1] == '0')
+        --count;
+    if (count == 0)
         return QStringLiteral("0");
 
-    std::string out = negative ? "-" : "";
+    // At most 20 fraction digits and 309 integer digits.
+    char out[400];
+    int n = 0;
+    if (negative)
+        out[n++] = '-';
     if (point <= 0) {
-        out += "0.";
-        out.append(std::size_t(-point), '0');
-        out += digits;
-    } else if (std::size_t(point) >= digits.size()) {
-        out += digits;
-        out.append(std::size_t(point) - digits.size(), '0');
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = point; i < 0; ++i)
+            out[n++] = '0';
+        std::memcpy(out + n, digits, std::size_t(count));
+        n += count;
+    } else if (point >= count) {
+        std::memcpy(out + n, digits, std::size_t(count));
+        n += count;
+        for (int i = count; i < point; ++i)
+            out[n++] = '0';
     } else {
-        out += digits.substr(0, std::size_t(point));
-        out += '.';
-        out += digits.substr(std::size_t(point));
+        std::memcpy(out + n, digits, std::size_t(point));
+        n += point;
+        out[n++] = '.';
+        std::memcpy(out + n, digits + point, std::size_t(count - point));
+        n += count - point;
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return QString::fromLatin1(out, n);
 }
 
 QString centimetres(float points)
@@ -147,6 +166,15 @@ void ODObject::removeElement(const ODXMLNode* element)
 
 QString ODObject::stringFromInt(int value)
 {
+    // Decimal places, digits and spans are small numbers that every cell repeats: shared texts.
+    static const QStringList small = [] {
+        QStringList texts;
+        for (int i = 0; i < 100; ++i)
+            texts << QString::number(i);
+        return texts;
+    }();
+    if (value >= 0 && value < small.size())
+        return small[value];
     return QString::number(value);
 }
 
@@ -208,6 +236,13 @@ QString ODObject::stringFromColor(const QColor& color)
     }
     // From the 16-bit components in whole numbers: a colour given as 8-bit values keeps them.
     const QRgba64 rgb = color.rgba64();
-    auto byte = [](quint16 component) { return unsigned(component) * 255u / 65535u; };
-    return QString::asprintf("#%.2x%.2x%.2x", byte(rgb.red()), byte(rgb.green()), byte(rgb.blue()));
+    static const char hex[] = "0123456789abcdef";
+    char text[7] = {'#'};
+    int n = 1;
+    for (quint16 component : {rgb.red(), rgb.green(), rgb.blue()}) {
+        const unsigned byte = unsigned(component) * 255u / 65535u;
+        text[n++] = hex[byte >> 4];
+        text[n++] = hex[byte & 15];
+    }
+    return QString::fromLatin1(text, 7);
 }

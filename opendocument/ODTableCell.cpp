@@ -75,6 +75,8 @@ ODTableCell::ODTableCell()
 ODTableCell::ODTableCell(const QString& rootName)
     : ODObject(rootName)
 {
+    // Style, value type and value.
+    root()->reserveAttributes(3);
     // The provisional name of the default style, which is made when first needed.
     setAttribute(QStringLiteral("ce"), StyleNameAttribute);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ODXMLElement;
+class QIODevice;
 
 // A node of the writer's small XML tree: an element or a run of text. Names are
 // qualified names used as plain names; namespaces are ordinary "xmlns:" attributes.
@@ -69,6 +70,8 @@ public:
     // Changes an existing attribute in place, else appends it.
     void setAttribute(const QString& name, const QString& value);
     void removeAttribute(QStringView name);
+    // Room for that many attributes, for elements made by the thousand whose count is known.
+    void reserveAttributes(int count) { m_attributes.reserve(std::size_t(count)); }
 
     const std::vector<Ref<ODXMLNode>>& children() const { return m_children; }
     int childCount() const { return int(m_children.size()); }
@@ -91,8 +94,11 @@ public:
     std::size_t hashIgnoringAttribute(QStringView ignored) const;
 
     // The element as the document element of an XML 1.0 document in UTF-8, with the
-    // declaration, without indentation, empty elements in the short form.
+    // declaration, without indentation, empty elements in the short form; every name,
+    // text and attribute value escaped.
     QByteArray documentData() const;
+    // The same, written to a device as it goes; false when the device fails.
+    bool writeDocument(QIODevice* device) const;
 
 private:
     QString m_name;

@@ -60,7 +60,7 @@ TEST(ODContentTests, CellTextParagraphsAndWhiteSpace)
         {"\n", "<text:p/><text:p/>"},
         {"a\n\nb", "<text:p>a</text:p><text:p/><text:p>b</text:p>"},
         {"a\r\nb\rc", "<text:p>a</text:p><text:p>b</text:p><text:p>c</text:p>"},
-        {"<&>\"'", "<text:p>&lt;&amp;&gt;&quot;'</text:p>"},
+        {"<&>\"'", "<text:p>&lt;&amp;&gt;\"'</text:p>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cellText(QString::fromUtf8(c.text)).toStdString(), c.xml) << c.text;

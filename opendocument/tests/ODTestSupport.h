@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ODXMLNode.h"
+#include "QtTestPrinters.h"
 
 #include <QString>
 
@@ -14,10 +15,3 @@ inline QString xmlText(const ODXMLElement* element)
     return text.trimmed();
 }
 
-#include <ostream>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}

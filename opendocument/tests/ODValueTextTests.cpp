@@ -1,5 +1,6 @@
 #include "ODObject.h"
 #include "ODXMLString.h"
+#include "QtTestPrinters.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
+#include "QtTestPrinters.h"
 
 #include <QDir>
 #include <QFile>
