@@ -120,9 +120,13 @@ void ODStylesList::insertStyle(const Ref<ODStyle>& style, const ODStyle* existin
 void ODStylesList::insertStylesBefore(const std::vector<std::pair<Ref<ODStyle>, const ODStyle*>>& pairs)
 {
     QHash<const ODStyle*, std::vector<Ref<ODStyle>>> before;
-    for (const auto& [style, existing] : pairs)
-        if (style && m_members.contains(existing) && !m_members.contains(style.get()))
-            before[existing].push_back(style);
+    QSet<const ODStyle*> taken;
+    for (const auto& [style, existing] : pairs) {
+        if (!style || !m_members.contains(existing) || m_members.contains(style.get()) || taken.contains(style.get()))
+            continue;
+        taken.insert(style.get());
+        before[existing].push_back(style);
+    }
     if (before.isEmpty())
         return;
 
