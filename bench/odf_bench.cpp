@@ -13,12 +13,15 @@
 #include <QColor>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include <chrono>
+#include <climits>
+#include <vector>
 
 namespace {
 
@@ -119,5 +122,68 @@ BENCHMARK(BM_WriteSpreadsheet)
     ->Args({100000, 5000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The same with the heap already grown: a first document is built and dropped before the
+// timed one, and freed memory stays with the process. What remains is the work itself,
+// without the first touch of fresh pages (which virtual machines make expensive).
+static void BM_WriteSpreadsheetWarmHeap(benchmark::State& state)
+{
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    const int rows = int(state.range(0));
+    const int distinct = int(state.range(1));
+    QTemporaryDir folder;
+    {
+        Ref<ODSpreadsheetDocument> warm = makeDocument(rows, distinct);
+        warm->saveDocumentToPath(folder.filePath(QStringLiteral("warm.ods")));
+    }
+    for (auto _ : state) {
+        Ref<ODSpreadsheetDocument> document = makeDocument(rows, distinct);
+        if (!document->saveDocumentToPath(folder.filePath(QStringLiteral("bench.ods"))))
+            state.SkipWithError("save failed");
+    }
+    state.counters["cells"] = double(rows) * Columns;
+}
+BENCHMARK(BM_WriteSpreadsheetWarmHeap)
+    ->Args({10000, 20})
+    ->Args({10000, 5000})
+    ->Args({100000, 20})
+    ->Args({100000, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Uniquing alone: one cell style per cell offered to the automatic styles. The time per
+// offer stays flat from 20 to 5,000 distinct styles (a scan of the list would grow with it).
+static void BM_OfferCellStyles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int distinct = int(state.range(1));
+    std::vector<Ref<ODCellStyle>> styles;
+    styles.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        auto style = ODCellStyle::defaultStyle();
+        style->setBackgroundColor(QColor::fromRgb(QRgb(0x203040 + (i % distinct) * 97)));
+        style->setBorderBottom(0.5f, false, QColor(Qt::black));
+        style->setTextAlign(3);
+        styles.push_back(style);
+    }
+    for (auto _ : state) {
+        ODAutomaticStyles list;
+        for (const Ref<ODCellStyle>& style : styles)
+            benchmark::DoNotOptimize(list.addStyle(style));
+        state.counters["styles"] = double(list.styles().size());
+        state.PauseTiming();
+        for (Ref<ODCellStyle>& style : styles)
+            style->setStyleName(QStringLiteral("ce"));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_OfferCellStyles)
+    ->Args({100000, 20})
+    ->Args({100000, 5000})
+    ->Args({1000000, 20})
+    ->Args({1000000, 5000})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
