@@ -8,6 +8,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+
 namespace {
 
 void setError(QString* error, const QString& text)
@@ -186,7 +188,8 @@ bool ZIPArchive::readEntry(const QString& path, QByteArray* data, QString* error
     }
     const qint64 declared = qint64(stat.size);
     QByteArray bytes;
-    bytes.reserve(qsizetype(declared));
+    // A header's claim alone does not get a large block: past 64 MiB the bytes must arrive.
+    bytes.reserve(qsizetype(std::min<qint64>(declared, qint64(64) * 1024 * 1024)));
     char buffer[65536];
     QString failure;
     for (;;) {
