@@ -80,6 +80,7 @@ struct Observable::List {
     QHash<Observer*, std::uint32_t> index;
     std::size_t live = 0;
     int delivering = 0;
+    bool orphaned = false; // the object went away while it was telling its observers
 
     bool indexed() const noexcept { return entries.size() >= IndexThreshold; }
 
@@ -192,7 +193,15 @@ struct Observable::List {
 
 Observable::Observable() = default;
 Observable::Observable(const Observable&) {}
-Observable::~Observable() = default;
+Observable::~Observable()
+{
+    // An observer may destroy the object it is being told about: the list then outlives
+    // it until that delivery unwinds, and tells nobody else.
+    if (m_observers && m_observers->delivering > 0) {
+        m_observers->orphaned = true;
+        m_observers.release();
+    }
+}
 
 void Observable::addObserver(Observer* observer, ObservationKey key, bool prior, void* context)
 {
@@ -257,10 +266,15 @@ void Observable::deliver(ObservationKey key, ObservationPhase phase)
         ~Guard()
         {
             --l->delivering;
+            if (l->orphaned) {
+                if (l->delivering == 0)
+                    delete l;
+                return;
+            }
             l->compactIfWorthIt();
         }
     } guard{list};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && !list->orphaned; ++i) {
         const List::Entry e = list->entries[i];
         if (!e.live || e.key != key.id())
             continue;
