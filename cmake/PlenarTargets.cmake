@@ -1,3 +1,7 @@
+# The shared test data; a checkout that does not sit beside shared/
+# names it with -DPLENAR_SHARED_DIR=<path>.
+set(PLENAR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The folder of the shared test data")
+
 # plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>] [DIR <folder>] [OWN_MAIN])
 # Builds every *.cpp of the calling folder's tests/ (and the extra sources, such as a .qrc)
 # into one GoogleTest program. It runs under the shared QApplication main unless OWN_MAIN
@@ -21,10 +25,10 @@ function(plenar_add_tests name)
   endif()
   target_compile_definitions(${name} PRIVATE
     PLENAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PLENAR_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PLENAR_SHARED_DIR="${PLENAR_SHARED_DIR}")
+  # One test entry per program: a process per case would spend most of the run starting up.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endfunction()
 
 # plenar_add_library(<name> <folder>...) : a shared library from every *.cpp of the given folders.

@@ -152,6 +152,9 @@ struct KeyedArchiver::Impl {
     PRef top = 0;
     std::vector<PRef> dictionaries; // the objects being encoded, innermost last
     QHash<const Codable*, std::uint64_t> objectUids;
+    // Encoded objects stay alive until the archive is done, so a temporary form freed while
+    // encoding cannot hand its address to another object.
+    std::vector<Ref<const RefCounted>> kept;
     QHash<QString, std::uint64_t> stringUids;
     QHash<QString, std::uint64_t> classUids;
     int depth = 0;
@@ -249,6 +252,8 @@ struct KeyedArchiver::Impl {
         const PRef dict = writer.addDictionary();
         const std::uint64_t uid = appendObject(dict);
         objectUids.insert(object, uid);
+        if (auto* counted = dynamic_cast<const RefCounted*>(object))
+            kept.emplace_back(counted);
         {
             StackGuard<PRef> inside(dictionaries, dict);
             object->encodeWithCoder(coder);

@@ -747,8 +747,11 @@ void TSSheet::close()
         if (row) {
             if (row->hasCells())
                 for (const Ref<TSColumn>& column : std::as_const(m_columns))
-                    if (column && row->cellAtColumn(column.get()))
-                        row->closeCellAtColumn(column.get());
+                    if (column)
+                        if (TSCell* cell = row->cellAtColumn(column.get())) {
+                            cell->setExpression(nullptr, true);
+                            row->closeCellAtColumn(column.get());
+                        }
             row->setSheet(nullptr);
         }
         m_rows.removeAt(i);

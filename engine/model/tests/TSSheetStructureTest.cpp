@@ -246,7 +246,7 @@ TEST_F(SheetFixture, RemovingARowRenumbersAndUndoRestoresTheSameObjectWithItsCel
 {
     for (int i = 0; i < 5; ++i)
         sheet->createRowAtIndex(i);
-    auto cell = makeRef<TSCell>();
+    auto cell = makeRef<TSCell>(nullptr);
     sheet->insertCell(cell.get(), 1, 2);
     Ref<TSRow> removed(sheet->rowAtIndex(2));
     Ref<TSRow> next(sheet->rowAtIndex(3));
@@ -313,7 +313,7 @@ TEST_F(SheetFixture, InsertingIntoAFullArrayDropsTheLastRow)
 
 TEST_F(SheetFixture, RemovingAColumnTakesItsCellsAndUndoPutsThemBack)
 {
-    auto cell = makeRef<TSCell>();
+    auto cell = makeRef<TSCell>(nullptr);
     sheet->insertCell(cell.get(), 2, 1);
     Ref<TSColumn> column(sheet->columnAtIndex(2));
     undo.endEventGroup();

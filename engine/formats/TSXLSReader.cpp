@@ -1,0 +1,221 @@
+#include "TSXLSReader.h"
+
+#include "Exception.h"
+#include "TSXLSCellRecords.h"
+#include "TSXLSCompoundDocument.h"
+#include "TSXLSData.h"
+#include "TSXLSGlobalsHandler.h"
+#include "TSXLSSheetHandler.h"
+#include "TSXLSSheetRecords.h"
+#include "TSXLSSstRecord.h"
+#include "TSXLSXfRecord.h"
+
+namespace {
+// How many times the sheets' walks may cover the workbook stream: twice is the import's two
+// passes, the rest is room for sheets that share a substream.
+constexpr qint64 SheetWalksPerStream = 4;
+} // namespace
+
+TSXLSReader::TSXLSReader(const QByteArray& file)
+    : m_fileSize(quint64(file.size()))
+{
+    if (!TSXLSData::isValidCompoundDocument(file)) {
+        m_status = Status::NotCompoundDocument;
+        return;
+    }
+    const TSXLSCompoundDocument document(file);
+    openWorkbookStream(document.dataForWorkbook());
+}
+
+TSXLSReader TSXLSReader::readerForWorkbookStream(const QByteArray& workbookStream)
+{
+    TSXLSReader reader;
+    reader.m_fileSize = quint64(workbookStream.size());
+    reader.openWorkbookStream(workbookStream);
+    return reader;
+}
+
+void TSXLSReader::openWorkbookStream(const QByteArray& workbookStream)
+{
+    if (workbookStream.isEmpty()) {
+        m_status = Status::NoWorkbookStream;
+        return;
+    }
+    m_stream.setData(workbookStream);
+    m_globals = m_stream.scanForBofRecord();
+    m_status = Status::NotExcel97;
+    if (!m_globals || m_globals->data().size() < 2)
+        return;
+    m_version = m_globals->version();
+    if (m_version < TSXLSBofRecord::BIFF8)
+        return;
+    m_globalsStart = m_stream.offset();
+    m_sheetBudget = SheetWalksPerStream * workbookStream.size();
+    m_status = Status::Ok;
+}
+
+bool TSXLSReader::readGlobals(TSXLSGlobalsHandler& handler)
+{
+    if (m_status != Status::Ok)
+        return false;
+    m_stream.setOffset(m_globalsStart);
+    TSXLSRecord record;
+    while (m_stream.readRecord(record)) {
+        handler.handleRecord(record);
+        switch (record.code()) {
+        case TSXLSRecordCode::Eof:
+            return true;
+        case TSXLSRecordCode::Protect:
+            handler.handleProtect(record.getInt2AtOffset(0) != 0);
+            break;
+        case TSXLSRecordCode::Password:
+            handler.handlePassword();
+            break;
+        case TSXLSRecordCode::ExternSheet:
+            handler.handleExternSheet(TSXLSExternSheetRecord(record));
+            break;
+        case TSXLSRecordCode::Name:
+            handler.handleName(TSXLSNameRecord(record));
+            break;
+        case TSXLSRecordCode::DateMode:
+            handler.handleDateMode(TSXLSDateModeRecord(record));
+            break;
+        case TSXLSRecordCode::Font:
+            handler.handleFont(TSXLSFontRecord(record));
+            break;
+        case TSXLSRecordCode::Codepage:
+            handler.handleCodepage(TSXLSCodepageRecord(record));
+            break;
+        case TSXLSRecordCode::Boundsheet:
+            handler.handleBoundsheet(TSXLSBoundsheetRecord(record));
+            break;
+        case TSXLSRecordCode::Palette:
+            handler.handlePalette(TSXLSPaletteRecord(record));
+            break;
+        case TSXLSRecordCode::Xf:
+            if (!handler.handleXf(*TSXLSXfRecord::recordWithRecord(record, m_version)))
+                return false;
+            break;
+        case TSXLSRecordCode::Sst: {
+            TSXLSSstRecord table(record);
+            handler.handleSharedStrings(table.readStrings());
+            break;
+        }
+        case TSXLSRecordCode::Supbook:
+            handler.handleSupbook(TSXLSSupbookRecord(record));
+            break;
+        case TSXLSRecordCode::Format:
+            handler.handleFormat(TSXLSFormatRecord(record));
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetHandler& handler)
+{
+    if (m_status != Status::Ok)
+        return;
+    const quint64 start = boundsheet.offsetInFile() + m_globals->offset();
+    m_stream.setOffset(start);
+    TSXLSRecord record;
+    bool seenOwnBof = false;
+    while (m_stream.readRecord(record)) {
+        m_sheetBudget -= qint64(m_stream.offset() - record.offset());
+        if (m_sheetBudget < 0)
+            throw Exception(Exception::RangeError,
+                            QStringLiteral("The sheets of the workbook share their records too often."));
+        handler.handleRecord(record);
+        if (record.code() == TSXLSRecordCode::Eof)
+            return;
+        if (record.code() == TSXLSRecordCode::Bof) {
+            if (seenOwnBof)
+                return;
+            seenOwnBof = true;
+            continue;
+        }
+        try {
+            dispatchSheetRecord(record, handler);
+        } catch (const Exception& exception) {
+            handler.handleDroppedRecord(record, exception);
+        }
+    }
+}
+
+void TSXLSReader::dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler)
+{
+    switch (record.code()) {
+    case TSXLSRecordCode::Formula:
+        handler.handleFormula(TSXLSFormulaRecord8(record));
+        break;
+    case TSXLSRecordCode::Formula4:
+        handler.handleFormula(TSXLSFormulaRecord4(record));
+        break;
+    case TSXLSRecordCode::SharedFormula:
+        handler.handleSharedFormula(TSXLSSharedFormulaRecord(record));
+        break;
+    case TSXLSRecordCode::VerticalPageBreaks:
+        handler.handleVerticalPageBreaks(TSXLSVerticalPageBreaksRecord(record));
+        break;
+    case TSXLSRecordCode::HorizontalPageBreaks:
+        handler.handleHorizontalPageBreaks(TSXLSHorizontalPageBreaksRecord(record));
+        break;
+    case TSXLSRecordCode::LeftMargin:
+    case TSXLSRecordCode::RightMargin:
+    case TSXLSRecordCode::TopMargin:
+    case TSXLSRecordCode::BottomMargin:
+        handler.handlePageMargin(TSXLSPageMarginRecord(record));
+        break;
+    case TSXLSRecordCode::DefColWidth:
+        handler.handleDefColWidth(TSXLSDefColWidthRecord(record));
+        break;
+    case TSXLSRecordCode::Colinfo:
+        handler.handleColinfo(TSXLSColinfoRecord(record));
+        break;
+    case TSXLSRecordCode::Setup:
+        handler.handleSetup(TSXLSSetupRecord(record));
+        break;
+    case TSXLSRecordCode::MulRk:
+        handler.handleMulRk(TSXLSMulRkRecord(record));
+        break;
+    case TSXLSRecordCode::MulBlank:
+        handler.handleMulBlank(TSXLSMulBlankRecord(record));
+        break;
+    case TSXLSRecordCode::MergedCells:
+        handler.handleMergedCells(TSXLSCellRangeListRecord(record));
+        break;
+    case TSXLSRecordCode::LabelSst:
+        handler.handleLabelSst(TSXLSLabelSstRecord(record));
+        break;
+    case TSXLSRecordCode::Dimensions:
+        handler.handleDimensions(TSXLSDimensionsRecord(record));
+        break;
+    case TSXLSRecordCode::Blank:
+        handler.handleBlank(TSXLSCellRecord(record));
+        break;
+    case TSXLSRecordCode::Number:
+        handler.handleNumber(TSXLSNumberRecord(record));
+        break;
+    case TSXLSRecordCode::Label:
+        handler.handleLabel(TSXLSLabelRecord(record));
+        break;
+    case TSXLSRecordCode::BoolErr:
+        handler.handleBoolErr(TSXLSBoolErrRecord(record));
+        break;
+    case TSXLSRecordCode::Row:
+        handler.handleRow(TSXLSRowRecord(record));
+        break;
+    case TSXLSRecordCode::DefaultRowHeight:
+        handler.handleDefRowHeight(TSXLSDefRowHeightRecord(record));
+        break;
+    case TSXLSRecordCode::Rk:
+        handler.handleRk(TSXLSRkRecord(record));
+        break;
+    default:
+        // NOTE, OBJ, IMDATA and MSODRAWING (comments and drawings) are not imported, nor
+        // anything else the import does not know.
+        break;
+    }
+}

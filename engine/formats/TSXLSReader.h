@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TSXLSGlobalsRecords.h"
+#include "TSXLSStream.h"
+
+#include <QByteArray>
+#include <optional>
+
+class TSXLSGlobalsHandler;
+class TSXLSSheetHandler;
+
+// Walks the bytes of an Excel 97 workbook and hands every record it knows, decoded into its
+// record class, to a handler: the workbook globals to a TSXLSGlobalsHandler, each sheet
+// substream to a TSXLSSheetHandler. The reader builds nothing; the handlers build the
+// workbook. One reader serves one import, on one thread.
+class TSXLSReader {
+public:
+    enum class Status {
+        Ok,
+        NotCompoundDocument, // the file lacks the compound-document signature
+        NoWorkbookStream,    // no "Workbook" or "Book" stream, or an empty one
+        NotExcel97,          // no BOF record, or a BOF version below BIFF8
+    };
+
+    // Opens a whole file. A compound document too damaged to read (a header cut short,
+    // impossible sector sizes) raises Exception::RangeError; every other failure is a status.
+    explicit TSXLSReader(const QByteArray& file);
+    // A reader over a workbook stream taken out of its compound document already.
+    static TSXLSReader readerForWorkbookStream(const QByteArray& workbookStream);
+
+    Status status() const { return m_status; }
+    quint64 fileSize() const { return m_fileSize; }
+    const QByteArray& workbookStream() const { return m_stream.data(); }
+    // The BOF record that opens the globals; only when the status is Ok.
+    const TSXLSBofRecord& workbookGlobals() const { return *m_globals; }
+    int version() const { return m_version; }
+
+    // Walks the globals from their BOF to their EOF (or the end of the stream). Exceptions of
+    // the handler and of field reads leave the walk. False when the handler ended it early.
+    bool readGlobals(TSXLSGlobalsHandler& handler);
+    // Walks one sheet's substream from the BOF that its BOUNDSHEET record names to its EOF, or
+    // to the BOF of an embedded substream (a chart), or to the end of the stream. The sheets'
+    // walks together may cover the stream four times at most: sheets whose substreams
+    // overlap beyond that raise Exception::RangeError instead of reading the stream again
+    // and again.
+    void readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetHandler& handler);
+
+private:
+    TSXLSReader() = default;
+    void openWorkbookStream(const QByteArray& workbookStream);
+    void dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler);
+
+    Status m_status = Status::NotCompoundDocument;
+    quint64 m_fileSize = 0;
+    TSXLSStream m_stream;
+    std::optional<TSXLSBofRecord> m_globals;
+    int m_version = 0;
+    quint64 m_globalsStart = 0;
+    qint64 m_sheetBudget = 0;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QList>
+#include <QString>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class TSExpression;
+
+// What the controller refreshes after every dependent cell is evaluated (charts).
+class TSChangeGraphic {
+public:
+    virtual ~TSChangeGraphic() = default;
+    virtual void updateByChanges() = 0;
+};
+
+// Receives the progress of firing (0 to 1).
+class TSChangeProgressDelegate {
+public:
+    virtual ~TSChangeProgressDelegate() = default;
+    virtual void setProgress(float progress) = 0;
+};
+
+// One recalculation transaction. A changed cell announces "value" carrying the controller;
+// the relay hands it to every dependent cell, which registers here (addObserver); then
+// fireChanges evaluates every collected cell once, in dependency order.
+//
+// With a start cell, dependants are placed depth-first right after the cell they read
+// while they arrive, and a path back to the start cell is a cycle. Without one they are
+// appended and ordered topologically when firing. The whole transaction is linear in the
+// number of dependants and edges.
+class TSChangeController : public RefCounted {
+public:
+    TSChangeController();
+    ~TSChangeController() override;
+    TSChangeController(const TSChangeController&) = delete;
+    TSChangeController& operator=(const TSChangeController&) = delete;
+
+    // clear, then start at the object (a cell, or nullptr for no start).
+    // Virtual so that tests can watch how the relay drives a controller.
+    virtual void beginWithObject(TSExpression* object);
+    void clear();
+    // The dependent cell `observer` reads the changed `object`. True when the observer is new
+    // and must announce its own change; false for a repeat or a cycle.
+    virtual bool addObserver(TSExpression* observer, TSExpression* object);
+    // Whether `observer` already lies upstream of `object` (a new edge object → observer
+    // would close a cycle).
+    bool checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer);
+    void orderDependancies();
+    virtual void fireChanges() { fireChangesWithDelegate(nullptr); }
+    void fireChangesWithDelegate(TSChangeProgressDelegate* delegate);
+
+    bool isCircular() const { return m_circular; }
+    bool checkCircular() const { return m_checkCircular; }
+    void setCheckCircular(bool check) { m_checkCircular = check; }
+    bool checkObserver() const { return m_checkObserver; }
+    void setCheckObserver(bool check) { m_checkObserver = check; }
+
+    TSExpression* startObject() const { return m_startObject.get(); }
+    bool isStartObject(const TSExpression* object) const { return object && object == m_startObject.get(); }
+    QList<Ref<TSExpression>> observer() const;
+    int numberOfObserver() const { return int(m_observers.size()); }
+    int numberOfDependancies() const { return int(m_edges.size()); }
+
+    void addGraphicObject(TSChangeGraphic* graphic);
+    QList<TSChangeGraphic*> graphicObjects() const;
+
+    QString description() const;
+
+    // Passes beyond this many are cut off (and logged): evaluation that keeps recording
+    // new edges must not loop forever.
+    static constexpr int MaximumPasses = 64;
+
+private:
+    struct Edge {
+        Ref<TSExpression> from;
+        Ref<TSExpression> to;
+    };
+    struct EdgeKey {
+        const TSExpression* from;
+        const TSExpression* to;
+        bool operator==(const EdgeKey& o) const noexcept { return from == o.from && to == o.to; }
+    };
+    struct EdgeKeyHash {
+        std::size_t operator()(const EdgeKey& k) const noexcept
+        {
+            return std::hash<const void*>()(k.from) * 31u ^ std::hash<const void*>()(k.to);
+        }
+    };
+    using Position = std::list<Ref<TSExpression>>::iterator;
+
+    void recordEdge(TSExpression* from, TSExpression* to);
+    void topologicalSort();
+    void ensureStartOrder();
+    void evaluateObservers();
+
+    Ref<TSExpression> m_startObject;
+    std::list<Ref<TSExpression>> m_observers;
+    std::unordered_map<const TSExpression*, Position> m_positions;
+    std::vector<Edge> m_edges;
+    std::unordered_set<EdgeKey, EdgeKeyHash> m_edgeSet;
+    // to → the objects it was reached from, and how many edges leave each object.
+    std::unordered_map<const TSExpression*, std::vector<const TSExpression*>> m_reverse;
+    std::unordered_map<const TSExpression*, int> m_outDegree;
+    std::vector<TSChangeGraphic*> m_graphics;
+    bool m_circular = false;
+    bool m_checkCircular = true;
+    bool m_checkObserver = false;
+};

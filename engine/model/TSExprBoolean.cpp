@@ -1,0 +1,103 @@
+#include "TSExprBoolean.h"
+
+#include "TSLocaleEntry.h"
+#include "TSProcessShared.h"
+
+namespace {
+
+// Set at start-up, when function names are translated, before any workbook is used.
+struct DisplayTexts {
+    QString trueText = QStringLiteral("TRUE");
+    QString falseText = QStringLiteral("FALSE");
+};
+
+DisplayTexts& displayTexts()
+{
+    static DisplayTexts texts;
+    return texts;
+}
+
+} // namespace
+
+TSExprBoolean::TSExprBoolean(bool value)
+    : m_value(value)
+{
+}
+
+TSExprBoolean* TSExprBoolean::booleanTrue()
+{
+    static TSExprBoolean* const literal = keepForProcess(new TSExprBoolean(true));
+    return literal;
+}
+
+TSExprBoolean* TSExprBoolean::booleanFalse()
+{
+    static TSExprBoolean* const literal = keepForProcess(new TSExprBoolean(false));
+    return literal;
+}
+
+TSExprBoolean* TSExprBoolean::booleanWithString(const QString& text, const QVariantMap& locale)
+{
+    if (text.isEmpty())
+        return nullptr;
+    const QString upper = text.toUpper();
+    if (upper == booleanTrue()->descriptionWithLocale(locale))
+        return booleanTrue();
+    if (upper == booleanFalse()->descriptionWithLocale(locale))
+        return booleanFalse();
+    return nullptr;
+}
+
+QString TSExprBoolean::trueStringValue()
+{
+    return displayTexts().trueText;
+}
+
+QString TSExprBoolean::falseStringValue()
+{
+    return displayTexts().falseText;
+}
+
+void TSExprBoolean::setTrueStringValue(const QString& text)
+{
+    if (displayTexts().trueText != text)
+        displayTexts().trueText = text;
+}
+
+void TSExprBoolean::setFalseStringValue(const QString& text)
+{
+    if (displayTexts().falseText != text)
+        displayTexts().falseText = text;
+}
+
+QString TSExprBoolean::stringValueWithLocaleIdentifier(const QString&) const
+{
+    return m_value ? trueStringValue() : falseStringValue();
+}
+
+QString TSExprBoolean::descriptionWithLocale(const QVariantMap& locale) const
+{
+    if (isInternalLocale(locale))
+        return m_value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return stringValueWithLocaleIdentifier(QString());
+}
+
+QString TSExprBoolean::content() const
+{
+    return literalContent();
+}
+
+QStringList TSExprBoolean::archiveClassChain() const
+{
+    return QStringList{QStringLiteral("TSExprBoolean")} + TSExpression::archiveClassChain();
+}
+
+void TSExprBoolean::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeBool(m_value, QStringLiteral("value"));
+}
+
+void TSExprBoolean::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_value = coder.decodeBool(QStringLiteral("value"));
+}

@@ -1,0 +1,259 @@
+#include "TSExpression.h"
+
+#include "ObjectVariant.h"
+#include "TSChangeController.h"
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSSheet.h"
+
+#include <QDebug>
+#include <cmath>
+
+namespace {
+
+int sign(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+template <typename T>
+int threeWay(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// A missing text compares as the empty text (QString::compare treats null as empty).
+int compareTexts(const TSExpression* a, const TSExpression* b)
+{
+    return sign(QString::compare(a->stringValueWithLocaleIdentifier(QString()), b->stringValueWithLocaleIdentifier(QString()),
+                                 Qt::CaseInsensitive));
+}
+
+bool isNumberOrDate(const TSExpression* node)
+{
+    return node->isNumber() || node->isDate();
+}
+
+// Restores the controller field however the announcement ends.
+struct ControllerScope {
+    TSExpression* node;
+    ~ControllerScope() { node->setChangeController(nullptr); }
+};
+
+} // namespace
+
+TSExpression::TSExpression() = default;
+
+TSExpression::~TSExpression() = default;
+
+TSExpression* TSExpression::trigger()
+{
+    return this;
+}
+
+void TSExpression::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void*)
+{
+    // The relay runs on the announcement that carries the new value.
+    if (key != ObservationKey::value() || phase != ObservationPhase::Did)
+        return;
+    auto* changed = dynamic_cast<TSExpression*>(object);
+    if (!changed)
+        return;
+
+    Ref<TSChangeController> controller(changed->value());
+    Ref<TSChangeController> made;
+    if (!controller) {
+        // A change from outside a recalculation: this node starts and fires the transaction.
+        made = makeChangeController();
+        made->beginWithObject(changed->trigger());
+        controller = made;
+    }
+    bool relay = true;
+    if (isCell())
+        relay = controller->addObserver(this, changed->trigger());
+    if (relay && !controller->isCircular() && !(controller->checkObserver() && controller->numberOfObserver() > 0))
+        announceChange(controller.get());
+    if (made)
+        made->fireChanges();
+}
+
+void TSExpression::setChangeController(TSChangeController* controller)
+{
+    m_changeController = controller;
+}
+
+void TSExpression::announceChange(TSChangeController* controller)
+{
+    setChangeController(controller);
+    ControllerScope scope{this};
+    willChangeValueForKey(ObservationKey::value());
+    didChangeValueForKey(ObservationKey::value());
+}
+
+Ref<TSChangeController> TSExpression::makeChangeController()
+{
+    return makeRef<TSChangeController>();
+}
+
+void TSExpression::setSheet(TSSheet* sheet)
+{
+    m_sheet = sheet;
+}
+
+void TSExpression::setCell(TSExpression* cell)
+{
+    setSheet(cell ? cell->sheet() : nullptr);
+}
+
+void TSExpression::addObserver(TSExpression*) {}
+
+void TSExpression::removeObserver(TSExpression*) {}
+
+void TSExpression::updateReference() {}
+
+double TSExpression::dateOffset() const
+{
+    const TSSheet* owner = sheet();
+    const TSDocument* document = owner ? owner->document() : nullptr;
+    return document ? document->dateOffset() : TSDocument::DefaultDateOffset;
+}
+
+QVariantMap TSExpression::documentLocale() const
+{
+    const TSSheet* owner = sheet();
+    const TSDocument* document = owner ? owner->document() : nullptr;
+    return document ? document->locale() : QVariantMap();
+}
+
+Ref<TSExpression> TSExpression::expressionAtMatrixX(int, int) const
+{
+    return nullptr;
+}
+
+QString TSExpression::stringValue() const
+{
+    qWarning().noquote() << QStringLiteral("TODO: Don't use -(NSString *)stringValue in %1").arg(objectDescription());
+    return QString();
+}
+
+QString TSExpression::stringValueWithLocaleIdentifier(const QString&) const
+{
+    qWarning().noquote()
+        << QStringLiteral("TODO: Implement -(NSString *)stringValueWithLocaleIdentifier:(NSString *) in %1").arg(objectDescription());
+    return QString();
+}
+
+bool TSExpression::booleanValue() const
+{
+    return doubleValue() != 0.0;
+}
+
+double TSExpression::doubleValue() const
+{
+    TSExprWrongDataType::sharedInstance()->raiseException();
+}
+
+QDateTime TSExpression::dateValue() const
+{
+    const double offset = dateOffset();
+    return dateWithDouble(doubleValue(), offset);
+}
+
+QString TSExpression::content() const
+{
+    return QStringLiteral("=") + descriptionWithLocale(documentLocale());
+}
+
+QString TSExpression::literalContent() const
+{
+    return descriptionWithLocale(documentLocale());
+}
+
+QString TSExpression::description() const
+{
+    qWarning().noquote() << QStringLiteral("TODO: Don't use -(NSString *)description in %1").arg(objectDescription());
+    return QString();
+}
+
+QString TSExpression::descriptionWithLocale(const QVariantMap&) const
+{
+    qWarning().noquote()
+        << QStringLiteral("TODO: Implement -(NSString *)descriptionWithLocale:(NSDictionary *) in %1").arg(objectDescription());
+    return QString();
+}
+
+Ref<TSExpression> TSExpression::replaceExpression(TSExpression* old, TSExpression* replacement)
+{
+    return this == old ? Ref<TSExpression>(replacement) : Ref<TSExpression>(this);
+}
+
+int TSExpression::compare(const TSExpression* other) const
+{
+    if (isString() || other->isString())
+        return compareTexts(this, other);
+    if (isBoolean() && other->isBoolean())
+        return threeWay(int(booleanValue()), int(other->booleanValue()));
+    if (isNumber() && other->isNumber())
+        return compareDoubleValues(other);
+    if (isNumberOrDate(this) && isNumberOrDate(other))
+        return threeWay(dateValue(), other->dateValue());
+    if (isEmpty())
+        return other->isEmpty() ? 0 : -1;
+    if (other->isEmpty())
+        return 1;
+    QVariantMap info;
+    info.insert(QStringLiteral("class"), archiveClassName());
+    info.insert(QStringLiteral("object"), objectVariant(const_cast<TSExpression*>(this)));
+    TSExprWrongDataType::wrongDataTypeWithUserInfo(info)->raiseException();
+}
+
+int TSExpression::compareDoubleValues(const TSExpression* other) const
+{
+    const double a = doubleValue();
+    const double b = other->doubleValue();
+    if (a - b == 0.0)
+        return 0;
+    // Values this close count as equal when they print alike.
+    if (std::fabs(a - b) < 1e-12
+        && TSExprNumber::descriptionWithLocale(QVariantMap(), a) == TSExprNumber::descriptionWithLocale(QVariantMap(), b))
+        return 0;
+    return (b <= a || std::isunordered(a, b)) ? 1 : -1;
+}
+
+int TSExpression::sortCompare(const TSExpression* other) const
+{
+    if (isBoolean() && other->isBoolean())
+        return threeWay(int(booleanValue()), int(other->booleanValue()));
+    if (isNumber() && other->isNumber())
+        return threeWay(doubleValue(), other->doubleValue());
+    if (isNumberOrDate(this) && isNumberOrDate(other))
+        return threeWay(dateValue(), other->dateValue());
+    const bool text = isString();
+    const bool otherText = other->isString();
+    if (text && otherText)
+        return compareTexts(this, other);
+    if (text)
+        return -1;
+    return otherText ? 1 : 0;
+}
+
+QString TSExpression::archiveClassName() const
+{
+    return archiveClassChain().constFirst();
+}
+
+QStringList TSExpression::archiveClassChain() const
+{
+    return {QStringLiteral("TSExpression"), QStringLiteral("NSObject")};
+}
+
+void TSExpression::encodeWithCoder(KeyedArchiver&) const {}
+
+void TSExpression::initWithCoder(KeyedUnarchiver&) {}
+
+QString TSExpression::objectDescription() const
+{
+    return QStringLiteral("<%1: 0x%2>").arg(archiveClassName()).arg(quintptr(this), 0, 16);
+}

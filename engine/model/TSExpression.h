@@ -1,0 +1,136 @@
+#pragma once
+
+#include "KeyedArchiver.h"
+#include "Observable.h"
+#include "RefCounted.h"
+#include "TSTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+class TSChangeController;
+class TSDocument;
+class TSExprError;
+class TSSheet;
+
+// The base of every value, formula node and cell.
+//
+// Typed values: ask isNumber, isString, isBoolean, isDate, isTime, isEmpty or isError
+// first, then the matching accessor. A node asked for a value it does not hold answers by
+// the base rules: doubleValue raises the shared "#VALUE!" error, the text accessors return
+// a null QString, booleanValue and dateValue derive from doubleValue. Errors travel as
+// Exception with the error node under "exprError" (see TSExprError).
+//
+// Change relay: a node that depends on another observes that object's key "value", whose
+// value is the object's change controller. When the object announces a change, the node
+// passes the controller on (observeValueForKey), so that every dependent cell registers
+// with one controller.
+//
+// Locale arguments are locale dictionaries (TSLocale.h); an empty map stands for none, that
+// is for the user's settings (TSLocale::defaultLocale).
+// Text accessors take a platform locale identifier, or a null QString for none.
+class TSExpression : public RefCounted, public Observable, public Observer, public Codable {
+public:
+    TSExpression();
+    ~TSExpression() override;
+
+    // --- Relay ---------------------------------------------------------------------------
+    // The object a change of this node stands for: the node itself; references answer their
+    // target cell.
+    virtual TSExpression* trigger();
+    void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
+    TSChangeController* changeController() const { return m_changeController.get(); }
+    void setChangeController(TSChangeController* controller);
+    // The value of the observation key "value": the change controller in flight, or nullptr.
+    TSChangeController* value() const { return m_changeController.get(); }
+    // Announces a change of "value" (will, did) carrying the controller, then drops it.
+    void announceChange(TSChangeController* controller);
+    // Hooks for cells: a cell registers with the controller and is what it evaluates.
+    virtual bool isCell() const { return false; }
+    virtual void executeExpression() {}
+    // The controller a relay makes when a change arrives without one.
+    virtual Ref<TSChangeController> makeChangeController();
+
+    // --- Owner ---------------------------------------------------------------------------
+    virtual TSSheet* sheet() const { return m_sheet.get(); }
+    virtual void setSheet(TSSheet* sheet);
+    // sheet := the sheet of the cell (nullptr for none); composites also attach children.
+    virtual void setCell(TSExpression* cell);
+    // Register or remove a cell as observer of what this node depends on. Nothing here.
+    using Observable::addObserver;
+    using Observable::removeObserver;
+    virtual void addObserver(TSExpression* cell);
+    virtual void removeObserver(TSExpression* cell);
+    virtual void updateReference();
+    // The workbook's "dateOffset" through the sheet; the default without sheet or workbook.
+    double dateOffset() const;
+    // The locale dictionary of the workbook that owns the sheet; empty without one.
+    QVariantMap documentLocale() const;
+
+    // --- Kinds ---------------------------------------------------------------------------
+    virtual bool isMatrix() const { return false; }
+    virtual _TSSize matrixSize() const { return TSZeroSize; }
+    virtual Ref<TSExpression> expressionAtMatrixX(int x, int y) const;
+    virtual bool isResult() const { return false; }
+    virtual bool isReusable() const { return false; }
+    virtual bool isTransient() const { return false; }
+    virtual bool needUpdate() const { return false; }
+    virtual bool containsReference() const { return false; }
+
+    // --- Typed values --------------------------------------------------------------------
+    virtual bool isEmpty() const { return false; }
+    virtual bool isError() const { return false; }
+    virtual TSExprError* error() const { return nullptr; }
+    virtual bool isString() const { return false; }
+    virtual QString stringValue() const;
+    virtual QString stringValueWithLocaleIdentifier(const QString& localeIdentifier) const;
+    virtual bool isBoolean() const { return false; }
+    // Not equal to zero (NaN counts as true).
+    virtual bool booleanValue() const;
+    virtual bool isNumber() const { return false; }
+    virtual double doubleValue() const;
+    virtual bool isTime() const { return false; }
+    virtual bool isDate() const { return false; }
+    // The date of doubleValue as a serial day, in UTC.
+    virtual QDateTime dateValue() const;
+
+    // --- Texts ---------------------------------------------------------------------------
+    // The text the cell editor shows: "=" and the formula text; literals give their text alone.
+    virtual QString content() const;
+    virtual QString description() const;
+    virtual QString descriptionWithLocale(const QVariantMap& locale) const;
+
+    // A tree with the node `old` (by identity) replaced by `replacement`; the receiver is
+    // never changed.
+    virtual Ref<TSExpression> replaceExpression(TSExpression* old, TSExpression* replacement);
+
+    // --- Comparison (-1, 0, 1) -----------------------------------------------------------
+    // The order of the comparison operators and matching functions. Not a strict weak order
+    // (a tolerance, NaN): sort with TSSortKey, never with these.
+    virtual int compare(const TSExpression* other) const;
+    int compareDoubleValues(const TSExpression* other) const;
+    // The order of sorting by cell values: text first, then by kind.
+    int sortCompare(const TSExpression* other) const;
+
+    // --- Archiving: the base stores nothing ----------------------------------------------
+    QString archiveClassName() const override;
+    QStringList archiveClassChain() const override;
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
+
+    // "<class: address>", for diagnostics.
+    QString objectDescription() const;
+
+protected:
+    // The text of a literal: descriptionWithLocale with the workbook's locale.
+    QString literalContent() const;
+
+private:
+    Ref<TSSheet> m_sheet;
+    Ref<TSChangeController> m_changeController;
+};
+
+// Registers the archived classes of the expression values with KeyedUnarchiver; safe to
+// call more than once.
+void registerExpressionArchiveClasses();
