@@ -112,6 +112,7 @@ void NotificationCenter::removeObserver(const void* observer, const QString& nam
 
 bool NotificationCenter::hasObservers(const QString& name, const void* object) const
 {
+    std::lock_guard lock(d->mutex);
     auto live = [&](const QString& n, const void* o) {
         auto it = d->buckets.find({n, o});
         if (it == d->buckets.end())
