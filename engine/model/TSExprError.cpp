@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "ObjectVariant.h"
+#include "TSExprList.h"
 #include "TSProcessShared.h"
 
 #include <array>
@@ -269,10 +270,17 @@ const TSExprError::Texts& TSExprNotAvailable::texts() const
 
 // --- Kinds made per call -----------------------------------------------------------------
 
-TSExprCallError::TSExprCallError(const QString& name, TSExpression* parameter)
+TSExprCallError::TSExprCallError(const QString& name, TSExprList* parameter)
     : m_name(name)
     , m_parameter(parameter)
 {
+}
+
+TSExprCallError::~TSExprCallError() = default;
+
+void TSExprCallError::setParameter(TSExprList* parameter)
+{
+    m_parameter = parameter;
 }
 
 QString TSExprCallError::reason() const
@@ -300,16 +308,20 @@ void TSExprCallError::encodeWithCoder(KeyedArchiver& coder) const
 
 void TSExprCallError::initWithCoder(KeyedUnarchiver& coder)
 {
+    DecodingScope scope(this);
     m_name = coder.decodeString(QStringLiteral("name"));
-    m_parameter = coder.decodeObjectOfClass<TSExpression>(QStringLiteral("parameter"));
+    const Ref<TSExpression> parameter = decodeChild(coder, QStringLiteral("parameter"));
+    m_parameter = dynamic_cast<TSExprList*>(parameter.get());
+    if (parameter && !m_parameter)
+        throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("The \"parameter\" of %1 is not an argument list").arg(archiveClassName()));
 }
 
-TSExprFuncNotAvailable::TSExprFuncNotAvailable(const QString& name, TSExpression* parameter)
+TSExprFuncNotAvailable::TSExprFuncNotAvailable(const QString& name, TSExprList* parameter)
     : TSExprCallError(name, parameter)
 {
 }
 
-Ref<TSExprFuncNotAvailable> TSExprFuncNotAvailable::functionNotAvailableWithName(const QString& name, TSExpression* parameter)
+Ref<TSExprFuncNotAvailable> TSExprFuncNotAvailable::functionNotAvailableWithName(const QString& name, TSExprList* parameter)
 {
     return makeRef<TSExprFuncNotAvailable>(name, parameter);
 }
@@ -320,13 +332,13 @@ const TSExprError::Texts& TSExprFuncNotAvailable::texts() const
     return texts;
 }
 
-TSExprWrongNumberOfArguments::TSExprWrongNumberOfArguments(const QString& name, TSExpression* parameter)
+TSExprWrongNumberOfArguments::TSExprWrongNumberOfArguments(const QString& name, TSExprList* parameter)
     : TSExprCallError(name, parameter)
 {
 }
 
 Ref<TSExprWrongNumberOfArguments> TSExprWrongNumberOfArguments::wrongNumberOfArgumentsWithName(const QString& name,
-                                                                                             TSExpression* parameter)
+                                                                                             TSExprList* parameter)
 {
     return makeRef<TSExprWrongNumberOfArguments>(name, parameter);
 }

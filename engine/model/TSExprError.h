@@ -3,6 +3,7 @@
 #include "TSExpression.h"
 
 class Exception;
+class TSExprList;
 
 // The userInfo key under which a raised error carries its node.
 inline const QString TSExprErrorKey = QStringLiteral("exprError");
@@ -136,11 +137,13 @@ protected:
 // its own.
 class TSExprCallError : public TSExprError {
 public:
+    ~TSExprCallError() override;
+
     const QString& name() const { return m_name; }
     void setName(const QString& name) { m_name = name; }
-    // The argument list (a TSExprList), or nullptr.
-    TSExpression* parameter() const { return m_parameter.get(); }
-    void setParameter(TSExpression* parameter) { m_parameter = parameter; }
+    // The argument list, or nullptr.
+    TSExprList* parameter() const { return m_parameter.get(); }
+    void setParameter(TSExprList* parameter);
 
     QString reason() const override;
     // "name(arguments)", or "name()" without an argument list.
@@ -153,18 +156,18 @@ public:
     void initWithCoder(KeyedUnarchiver& coder) override;
 
 protected:
-    TSExprCallError(const QString& name, TSExpression* parameter);
+    TSExprCallError(const QString& name, TSExprList* parameter);
 
 private:
     QString m_name;
-    Ref<TSExpression> m_parameter;
+    Ref<TSExprList> m_parameter;
 };
 
 // "#NAME?" for a call of a function that is not available.
 class TSExprFuncNotAvailable : public TSExprCallError {
 public:
-    explicit TSExprFuncNotAvailable(const QString& name = QString(), TSExpression* parameter = nullptr);
-    static Ref<TSExprFuncNotAvailable> functionNotAvailableWithName(const QString& name, TSExpression* parameter);
+    explicit TSExprFuncNotAvailable(const QString& name = QString(), TSExprList* parameter = nullptr);
+    static Ref<TSExprFuncNotAvailable> functionNotAvailableWithName(const QString& name, TSExprList* parameter);
 protected:
     const Texts& texts() const override;
 };
@@ -172,8 +175,8 @@ protected:
 // "#ARG!" for a call with a wrong number of arguments.
 class TSExprWrongNumberOfArguments : public TSExprCallError {
 public:
-    explicit TSExprWrongNumberOfArguments(const QString& name = QString(), TSExpression* parameter = nullptr);
-    static Ref<TSExprWrongNumberOfArguments> wrongNumberOfArgumentsWithName(const QString& name, TSExpression* parameter);
+    explicit TSExprWrongNumberOfArguments(const QString& name = QString(), TSExprList* parameter = nullptr);
+    static Ref<TSExprWrongNumberOfArguments> wrongNumberOfArgumentsWithName(const QString& name, TSExprList* parameter);
 protected:
     const Texts& texts() const override;
 };

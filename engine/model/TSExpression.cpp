@@ -6,9 +6,14 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
+#include "TSExpressionMatrix.h"
 #include "TSSheet.h"
 
+#include "Exception.h"
+
 #include <QDebug>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +39,26 @@ int compareTexts(const TSExpression* a, const TSExpression* b)
 bool isNumberOrDate(const TSExpression* node)
 {
     return node->isNumber() || node->isDate();
+}
+
+// The nodes whose initWithCoder runs on this thread: a child among them closes a cycle.
+thread_local QSet<const TSExpression*> nodesBeingDecoded;
+
+[[noreturn]] void refuseChild(const QString& key, const QString& why)
+{
+    throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("Refused the object under \"%1\": %2").arg(key, why));
+}
+
+TSExpression* acceptedChild(Codable* object, const QString& key)
+{
+    if (!object)
+        return nullptr;
+    auto* node = dynamic_cast<TSExpression*>(object);
+    if (!node)
+        refuseChild(key, QStringLiteral("not an expression"));
+    if (nodesBeingDecoded.contains(node))
+        refuseChild(key, QStringLiteral("an expression that contains itself"));
+    return node;
 }
 
 // Restores the controller field however the announcement ends.
@@ -135,6 +160,20 @@ Ref<TSExpression> TSExpression::expressionAtMatrixX(int, int) const
     return nullptr;
 }
 
+Ref<TSExpressionMatrix> TSExpression::expressionMatrix() const
+{
+    if (!isMatrix())
+        return nullptr;
+    const _TSSize size = matrixSize();
+    QList<Ref<TSExpression>> elements;
+    elements.reserve(qsizetype(std::max(size.width, 0)) * std::max(size.height, 0));
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x)
+            elements.append(expressionAtMatrixX(x, y));
+    }
+    return TSExpressionMatrix::expressionMatrixWithSize(size, elements);
+}
+
 QString TSExpression::stringValue() const
 {
     qWarning().noquote() << QStringLiteral("TODO: Don't use -(NSString *)stringValue in %1").arg(objectDescription());
@@ -185,6 +224,40 @@ QString TSExpression::descriptionWithLocale(const QVariantMap&) const
     qWarning().noquote()
         << QStringLiteral("TODO: Implement -(NSString *)descriptionWithLocale:(NSDictionary *) in %1").arg(objectDescription());
     return QString();
+}
+
+QList<Ref<TSExpression>> TSExpression::allExpressions() const
+{
+    QList<Ref<TSExpression>> all;
+    appendAllExpressions(all);
+    return all;
+}
+
+void TSExpression::appendAllExpressions(QList<Ref<TSExpression>>& into) const
+{
+    into.append(Ref<TSExpression>(const_cast<TSExpression*>(this)));
+}
+
+bool TSExpression::containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression) const
+{
+    if (!test(this))
+        return false;
+    if (expression)
+        *expression = const_cast<TSExpression*>(this);
+    return true;
+}
+
+QList<Ref<TSExpression>> TSExpression::expressionsKindOfClass(TSExpressionClassTest test) const
+{
+    QList<Ref<TSExpression>> found;
+    appendExpressionsKindOfClass(test, found);
+    return found;
+}
+
+void TSExpression::appendExpressionsKindOfClass(TSExpressionClassTest test, QList<Ref<TSExpression>>& into) const
+{
+    if (test(this))
+        into.append(Ref<TSExpression>(const_cast<TSExpression*>(this)));
 }
 
 Ref<TSExpression> TSExpression::replaceExpression(TSExpression* old, TSExpression* replacement)
@@ -255,6 +328,34 @@ QStringList TSExpression::archiveClassChain() const
 void TSExpression::encodeWithCoder(KeyedArchiver&) const {}
 
 void TSExpression::initWithCoder(KeyedUnarchiver&) {}
+
+TSExpression::DecodingScope::DecodingScope(const TSExpression* node)
+    : m_node(node)
+{
+    nodesBeingDecoded.insert(node);
+}
+
+TSExpression::DecodingScope::~DecodingScope()
+{
+    nodesBeingDecoded.remove(m_node);
+}
+
+Ref<TSExpression> TSExpression::decodeChild(KeyedUnarchiver& coder, const QString& key)
+{
+    return acceptedChild(coder.decodeObject(key), key);
+}
+
+QList<Ref<TSExpression>> TSExpression::decodeChildren(KeyedUnarchiver& coder, const QString& key)
+{
+    QList<Ref<TSExpression>> children;
+    for (Codable* object : coder.decodeObjectArray(key)) {
+        TSExpression* child = acceptedChild(object, key);
+        if (!child)
+            refuseChild(key, QStringLiteral("an empty element"));
+        children.append(Ref<TSExpression>(child));
+    }
+    return children;
+}
 
 QString TSExpression::objectDescription() const
 {

@@ -6,13 +6,21 @@
 #include "TSTypes.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
+class KeyedUnarchiver;
 class TSChangeController;
 class TSDocument;
 class TSExprError;
+class TSExpression;
+class TSExpressionMatrix;
 class TSSheet;
+
+// A test of a node's class for the tree searches (containsExpressionKindOfClass,
+// expressionsKindOfClass): expressionKindOfClass<TSExprAdd>, defined below the class.
+using TSExpressionClassTest = bool (*)(const TSExpression* node);
 
 // The base of every value, formula node and cell.
 //
@@ -69,9 +77,13 @@ public:
     QVariantMap documentLocale() const;
 
     // --- Kinds ---------------------------------------------------------------------------
+    // A matrix node (a range, or an operation or wrapper over one) stands for a grid of
+    // values of matrixSize; expressionAtMatrixX gives the value at one position.
     virtual bool isMatrix() const { return false; }
     virtual _TSSize matrixSize() const { return TSZeroSize; }
     virtual Ref<TSExpression> expressionAtMatrixX(int x, int y) const;
+    // The grid filled row by row from expressionAtMatrixX; nullptr unless isMatrix.
+    Ref<TSExpressionMatrix> expressionMatrix() const;
     virtual bool isResult() const { return false; }
     virtual bool isReusable() const { return false; }
     virtual bool isTransient() const { return false; }
@@ -101,8 +113,23 @@ public:
     virtual QString description() const;
     virtual QString descriptionWithLocale(const QVariantMap& locale) const;
 
+    // --- Walking and rewriting --------------------------------------------------------
+    // The values the node stands for, in order: the node itself; lists give their elements'
+    // values, ranges their cells' values.
+    QList<Ref<TSExpression>> allExpressions() const;
+    // Whether the tree holds a node that passes the test (composites test themselves first,
+    // then their children in order; lists test only their elements); the first such node is
+    // stored through `expression` when it is given.
+    virtual bool containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression = nullptr) const;
+    // Every node of the tree that passes the test, in the order above; empty for none.
+    QList<Ref<TSExpression>> expressionsKindOfClass(TSExpressionClassTest test) const;
+    // The accumulating forms of the two, which composites override, so that a long list or a
+    // deep tree is walked once.
+    virtual void appendAllExpressions(QList<Ref<TSExpression>>& into) const;
+    virtual void appendExpressionsKindOfClass(TSExpressionClassTest test, QList<Ref<TSExpression>>& into) const;
+
     // A tree with the node `old` (by identity) replaced by `replacement`; the receiver is
-    // never changed.
+    // never changed, and unchanged subtrees are shared with it.
     virtual Ref<TSExpression> replaceExpression(TSExpression* old, TSExpression* replacement);
 
     // --- Comparison (-1, 0, 1) -----------------------------------------------------------
@@ -126,10 +153,33 @@ protected:
     // The text of a literal: descriptionWithLocale with the workbook's locale.
     QString literalContent() const;
 
+    // Decoding children. A node marks itself with a DecodingScope for the time of its
+    // initWithCoder; a child that is still being decoded (a cycle in a crafted archive) is
+    // refused, as is an object that is not an expression. Refusals raise the unarchiver's
+    // exception.
+    class DecodingScope {
+    public:
+        explicit DecodingScope(const TSExpression* node);
+        ~DecodingScope();
+        DecodingScope(const DecodingScope&) = delete;
+        DecodingScope& operator=(const DecodingScope&) = delete;
+
+    private:
+        const TSExpression* m_node;
+    };
+    static Ref<TSExpression> decodeChild(KeyedUnarchiver& coder, const QString& key);
+    static QList<Ref<TSExpression>> decodeChildren(KeyedUnarchiver& coder, const QString& key);
+
 private:
     Ref<TSSheet> m_sheet;
     Ref<TSChangeController> m_changeController;
 };
+
+template <typename T>
+bool expressionKindOfClass(const TSExpression* node)
+{
+    return dynamic_cast<const T*>(node) != nullptr;
+}
 
 // Registers the archived classes of the expression values with KeyedUnarchiver; safe to
 // call more than once.

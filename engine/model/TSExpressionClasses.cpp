@@ -2,11 +2,16 @@
 // of their kind; the rest decode to fresh nodes filled by initWithCoder.
 
 #include "TSExprBoolean.h"
+#include "TSExprComparison.h"
 #include "TSExprDate.h"
 #include "TSExprError.h"
+#include "TSExprList.h"
 #include "TSExprNone.h"
 #include "TSExprNumber.h"
+#include "TSExprOperation.h"
+#include "TSExprQuote.h"
 #include "TSExprString.h"
+#include "TSExprWrapper.h"
 
 namespace {
 
@@ -53,6 +58,25 @@ void registerExpressionArchiveClasses()
         {"TSExprNotAvailable", shared<TSExprNotAvailable>},
         {"TSExprFuncNotAvailable", fresh<TSExprFuncNotAvailable>},
         {"TSExprWrongNumberOfArguments", fresh<TSExprWrongNumberOfArguments>},
+        {"TSExprAdd", fresh<TSExprAdd>},
+        {"TSExprSub", fresh<TSExprSub>},
+        {"TSExprMul", fresh<TSExprMul>},
+        {"TSExprDiv", fresh<TSExprDiv>},
+        {"TSExprPow", fresh<TSExprPow>},
+        {"TSExprConcat", fresh<TSExprConcat>},
+        {"TSExprEqual", fresh<TSExprEqual>},
+        {"TSExprNotEqual", fresh<TSExprNotEqual>},
+        {"TSExprGreaterThan", fresh<TSExprGreaterThan>},
+        {"TSExprLessThan", fresh<TSExprLessThan>},
+        {"TSExprGreaterThanOrEqual", fresh<TSExprGreaterThanOrEqual>},
+        {"TSExprLessThanOrEqual", fresh<TSExprLessThanOrEqual>},
+        {"TSExprWrapper", fresh<TSExprWrapper>},
+        {"TSExprBracket", fresh<TSExprBracket>},
+        {"TSExprMinus", fresh<TSExprMinus>},
+        {"TSExprPlus", fresh<TSExprPlus>},
+        {"TSExprPercent", fresh<TSExprPercent>},
+        {"TSExprQuote", fresh<TSExprQuote>},
+        {"TSExprList", fresh<TSExprList>},
     };
     for (const Entry& entry : entries)
         KeyedUnarchiver::registerClass(QString::fromLatin1(entry.name), entry.factory);

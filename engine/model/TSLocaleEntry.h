@@ -9,6 +9,12 @@ inline bool isInternalLocale(const QVariantMap& locale)
     return locale.value(TSLocaleType).toString() == TSInternalLocaleType;
 }
 
+// A dictionary that asks for spoken formula texts.
+inline bool isUniversalAccessLocale(const QVariantMap& locale)
+{
+    return locale.value(TSLocaleType).toString() == TSUniversalAccessLocaleType;
+}
+
 // An empty dictionary stands for none: the user's settings.
 inline const QVariantMap& localeOrDefault(const QVariantMap& locale)
 {

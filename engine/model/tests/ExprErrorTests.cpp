@@ -67,7 +67,7 @@ TEST(ExprError, EachKindHasItsTextsNameAndArchivedClass)
 
 TEST(ExprError, PerCallKindsKeepTheCall)
 {
-    auto args = makeRef<ArgumentList>(std::initializer_list<double>{1, 2});
+    auto args = argumentList({1, 2});
     auto unknown = TSExprFuncNotAvailable::functionNotAvailableWithName("FOO", args.get());
     EXPECT_EQ(unknown->errorString(), "#NAME?");
     EXPECT_EQ(unknown->exceptionName(), "FunctionNotAvailable");
@@ -104,7 +104,7 @@ TEST(ExprError, DivisionByZeroThreeNodesDeepReachesTheCaller)
 
 TEST(ExprError, UnknownFunctionDeepInsideKeepsItsNameAndArguments)
 {
-    auto args = makeRef<ArgumentList>(std::initializer_list<double>{1, 2});
+    auto args = argumentList({1, 2});
     auto call = TSExprFuncNotAvailable::functionNotAvailableWithName("NOSUCH", args.get());
     auto formula = makeRef<PlusOne>(new PlusOne(new PlusOne(call.get())));
     const Exception e = raised([&] { formula->doubleValue(); });

@@ -1,4 +1,4 @@
-#include "ModelTestSupport.h"
+#include "ExpressionTestSupport.h"
 
 #include "KeyedArchiver.h"
 #include "TSDateSerial.h"
@@ -15,23 +15,6 @@
 using namespace modeltest;
 
 namespace {
-
-// An archive of the node read back; the reader stays alive with the test's copy.
-class RoundTrip {
-public:
-    template <typename T>
-    T* of(const TSExpression* node)
-    {
-        m_readers.emplace_back();
-        Codable* root = KeyedUnarchiver::unarchiveRoot(KeyedArchiver::archivedData(node), &m_readers.back());
-        T* typed = dynamic_cast<T*>(root);
-        EXPECT_NE(typed, nullptr) << "read back as another class";
-        return typed;
-    }
-
-private:
-    std::vector<std::unique_ptr<KeyedUnarchiver>> m_readers;
-};
 
 QDateTime utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 {
@@ -104,8 +87,8 @@ TEST(ExpressionArchive, SharedErrorsComeBackSharedAndCallsKeepTheCall)
                                 static_cast<TSExprError*>(TSExprNotAvailable::sharedInstance())})
         EXPECT_EQ(read.of<TSExprError>(shared), shared) << shared->errorString().toStdString();
 
-    auto argument = TSExprNumber::numberWithDouble(3);
-    auto call = TSExprFuncNotAvailable::functionNotAvailableWithName("FOO", argument.get());
+    auto arguments = argumentList({3});
+    auto call = TSExprFuncNotAvailable::functionNotAvailableWithName("FOO", arguments.get());
     auto* copy = read.of<TSExprFuncNotAvailable>(call.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, call.get());

@@ -4,6 +4,7 @@
 
 #include "TSChangeController.h"
 #include "TSExprError.h"
+#include "TSExprList.h"
 #include "TSExprNumber.h"
 #include "TSExpression.h"
 #include "TSLocaleEntry.h"
@@ -105,25 +106,14 @@ private:
     double m_a, m_b;
 };
 
-// An argument list printed with the locale's argument separator.
-class ArgumentList : public TSExpression {
-public:
-    explicit ArgumentList(std::initializer_list<double> values)
-    {
-        for (double v : values)
-            m_items.append(TSExprNumber::numberWithDouble(v));
-    }
-    QString descriptionWithLocale(const QVariantMap& locale) const override
-    {
-        QStringList parts;
-        for (const auto& item : m_items)
-            parts << item->descriptionWithLocale(locale);
-        return parts.join(localeEntry(locale, TSArgumentSeparator, ";"));
-    }
-
-private:
-    QList<Ref<TSExpression>> m_items;
-};
+// An argument list of number literals.
+inline Ref<TSExprList> argumentList(std::initializer_list<double> values)
+{
+    Ref<TSExprList> list = makeRef<TSExprList>();
+    for (double v : values)
+        list->addExpression(TSExprNumber::numberWithDouble(v).get());
+    return list;
+}
 
 // A cell as far as the relay sees one: it registers with the controller and is evaluated.
 class StubCell : public TSExpression {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QString>
+#include <QVariantMap>
+
+class TSExprDate;
+class TSExpression;
+
+// Reads literal values from text under a locale dictionary: numbers (also with grouping, an
+// exponent or a trailing "%"), dates and times, and truth values. These are the readers of
+// the workbook parser, shared by cell input, quoted text used as a value and the text-to-value
+// functions. Nothing here reads a formula or binds a reference, and nothing raises: a null
+// result means that the text is not of the kind asked for.
+//
+// The dictionary supplies the decimal and thousands separators, the date field order
+// (NSDateTimeOrdering), the date, time and millisecond separators and the two-digit-year pivot
+// (TSTwoDigitsYear, 29 when absent); an empty dictionary stands for the user's settings.
+// Month names are those of the user's language.
+class TSLiteralReader {
+public:
+    explicit TSLiteralReader(const QVariantMap& locale = {});
+
+    const QVariantMap& locale() const { return m_locale; }
+    // The length limit of number texts: beyond it only zeros may follow. -1: no limit.
+    int maxSignificantDigitsForNumbers() const { return m_maxSignificantDigits; }
+    void setMaxSignificantDigitsForNumbers(int digits) { m_maxSignificantDigits = digits; }
+
+    // A number (TSExprNumber, its negative flag set for a leading "-"), a number with an
+    // exponent (TSExprScientific) or a percentage (TSExprPercent around the typed number).
+    // Grouping separators must stand every three digits, and a grouped number is at least
+    // 1000. The whole text must be the number; one that is not finite is refused.
+    Ref<TSExpression> parseNumber(const QString& text) const;
+    // The strict reading of a date, a date and time, or a time or duration (TSExprTime) as typed
+    // into a cell: the fields in the locale's order, the whole text consumed.
+    Ref<TSExprDate> parseDate(const QString& text, double dateOffset) const;
+    // The lenient reading of a date or time found at the start of a text: numbers separated by
+    // any character, text after the last field ignored. A day or month outside the calendar
+    // gives nothing.
+    Ref<TSExprDate> parseDateFromString(const QString& text, double dateOffset) const;
+    // The literal kinds of cell input: after optional blanks and an "=", text with a digit is
+    // read as a date, then as a number; other text as a truth value in the locale's words.
+    // Forced text (a leading apostrophe), formulas and plain text give nothing.
+    Ref<TSExpression> parseLiteral(const QString& text, double dateOffset) const;
+
+    // 1 to 12 for the first month whose full name in the user's language begins with the text
+    // (in any letter case); 0 for none, and for the empty text.
+    static int monthFromString(const QString& text);
+
+private:
+    QVariantMap m_locale;
+    int m_maxSignificantDigits = -1;
+};
