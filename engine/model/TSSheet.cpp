@@ -6,6 +6,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSLine.h"
 #include "TSNotifications.h"
 #include "TSRow.h"
 #include "TSStyle.h"
@@ -141,6 +142,20 @@ void TSSheet::setDynamicSize(bool dynamic)
     const bool old = m_dynamicSize;
     registerUndo([this, old] { setDynamicSize(old); });
     m_dynamicSize = dynamic;
+}
+
+void TSSheet::setPrintGridLine(TSLine* line)
+{
+    if (line == m_printGridLine.get())
+        return;
+    UndoManager* um = undoManager();
+    if (um && um->isUndoRegistrationEnabled()) {
+        Ref<TSLine> old = m_printGridLine;
+        registerUndo([this, old] { setPrintGridLine(old.get()); });
+    }
+    m_printGridLine = line;
+    // Repeated column and row ranges come with the print settings; until a sheet has them
+    // the grid line shows nowhere, so there is nothing to announce.
 }
 
 // --- Reading rows and columns

@@ -4,6 +4,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSPatternedLine.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
@@ -334,4 +335,15 @@ TEST_F(SheetFixture, LeavingTheDocumentRemovesRowsWithUndo)
     undo.undo();
     EXPECT_EQ(sheet->document(), document.get());
     EXPECT_EQ(rowSlots(), ".R");
+}
+
+TEST_F(SheetFixture, PrintGridLineWithoutRepeatedRangesUndoesSilently)
+{
+    NotificationRecorder rec;
+    TSLine* line = TSPatternedLine::patternedLineForLineStyle(1, Qt::black);
+    sheet->setPrintGridLine(line);
+    EXPECT_EQ(sheet->printGridLine(), line);
+    EXPECT_TRUE(rec.notifications.empty());
+    undo.undo();
+    EXPECT_EQ(sheet->printGridLine(), nullptr);
 }
