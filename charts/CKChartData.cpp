@@ -186,7 +186,7 @@ void CKChartData::encodeWithCoder(KeyedArchiver& coder) const
 {
     coder.encodeInt32(m_size.columns, columnsKey);
     coder.encodeInt32(m_size.rows, rowsKey);
-    const QVariant null = objectVariant(CKArchivedNull::shared());
+    const QVariant null = objectVariant(ArchivedNull::shared());
     QVariantList rows;
     rows.reserve(m_size.rows);
     for (int r = 0; r < m_size.rows; ++r) {

@@ -65,7 +65,6 @@ QSizeF frameSizeFromText(const QString& text)
 
 void CKChartView::registerArchiveClasses()
 {
-    registerArchiveForms();
     KeyedUnarchiver::registerClass(QStringLiteral("CKChartView"), []() -> Codable* { return new CKChartView; });
     KeyedUnarchiver::registerClass(QStringLiteral("CKChartData"), []() -> Codable* { return new CKChartData; });
 }
@@ -90,7 +89,7 @@ void CKChartView::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodePropertyList(archivedNumber(m_axisMaximum), axisMaximumKey);
     coder.encodeInt32(m_axisSteps, axisStepsKey);
     if (m_backgroundColor.isValid()) {
-        auto color = makeRef<CKArchivedColor>(m_backgroundColor);
+        auto color = makeRef<ArchivedColor>(m_backgroundColor);
         m_archiveForms.push_back(color);
         coder.encodeObject(color.get(), backgroundColorKey);
     }
@@ -129,7 +128,7 @@ void CKChartView::initWithCoder(KeyedUnarchiver& coder)
     const bool hasBackground = coder.containsValueForKey(backgroundColorKey);
     if (hasBackground) {
         // Another library's colour class would not be ours to read; it counts as none.
-        auto* color = dynamic_cast<CKArchivedColor*>(coder.decodeObject(backgroundColorKey));
+        auto* color = dynamic_cast<ArchivedColor*>(coder.decodeObject(backgroundColorKey));
         setBackgroundColor(color ? color->color() : QColor());
     }
     setColorSheme(coder.decodeInt32(colorShemeKey));

@@ -2,13 +2,15 @@
 # names it with -DPLENAR_SHARED_DIR=<path>.
 set(PLENAR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The folder of the shared test data")
 
-# plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>])
-# Builds every *.cpp of the calling folder's tests/ into one GoogleTest program.
+# plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>] [DIR <folder>] [OWN_MAIN])
+# Builds every *.cpp of the calling folder's tests/ (and the extra sources, such as a .qrc)
+# into one GoogleTest program. It runs under the shared QApplication main unless OWN_MAIN
+# says that its sources bring their own.
 function(plenar_add_tests name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "DIR" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
@@ -18,7 +20,7 @@ function(plenar_add_tests name)
   endif()
   add_executable(${name} ${test_sources} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(NOT ARG_SOURCES MATCHES "main")
+  if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE PlenarTestMain)
   endif()
   target_compile_definitions(${name} PRIVATE

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -25,10 +26,17 @@ enum : std::uint8_t {
 constexpr std::size_t TrailerSize = 32;
 constexpr char Magic[] = "bplist00";
 
+char* putBigEndian(char* p, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = char((value >> (8 * (bytes - 1 - i))) & 0xFF);
+    return p + bytes;
+}
+
 void appendBigEndian(QByteArray& out, std::uint64_t value, int bytes)
 {
-    for (int i = bytes - 1; i >= 0; --i)
-        out.append(char((value >> (8 * i)) & 0xFF));
+    char buffer[8];
+    out.append(buffer, putBigEndian(buffer, value, bytes) - buffer);
 }
 
 int bytesFor(std::uint64_t value)
@@ -51,14 +59,34 @@ void appendInteger(QByteArray& out, std::int64_t value)
     appendBigEndian(out, std::uint64_t(value), bytes);
 }
 
-void appendHeader(QByteArray& out, std::uint8_t type, std::uint64_t count)
+// Counts below 15 fit in the marker; larger ones follow it as an integer object.
+int lengthBytesLog2(std::uint64_t count)
+{
+    const int bytes = bytesFor(count);
+    return bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3;
+}
+
+std::uint64_t headerSize(std::uint64_t count)
+{
+    return count < 15 ? 1 : 2 + (1u << lengthBytesLog2(count));
+}
+
+char* putHeader(char* p, std::uint8_t type, std::uint64_t count)
 {
     if (count < 15) {
-        out.append(char((type << 4) | count));
-    } else {
-        out.append(char((type << 4) | 0xF));
-        appendInteger(out, std::int64_t(count));
+        *p++ = char((type << 4) | count);
+        return p;
     }
+    *p++ = char((type << 4) | 0xF);
+    const int log2 = lengthBytesLog2(count);
+    *p++ = char((TypeInteger << 4) | log2);
+    return putBigEndian(p, count, 1 << log2);
+}
+
+void appendHeader(QByteArray& out, std::uint8_t type, std::uint64_t count)
+{
+    char buffer[16];
+    out.append(buffer, putHeader(buffer, type, count) - buffer);
 }
 
 void appendDouble(QByteArray& out, std::uint8_t type, double value)
@@ -71,17 +99,17 @@ void appendDouble(QByteArray& out, std::uint8_t type, double value)
 
 } // namespace
 
-BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addScalar(const QByteArray& encoded)
+BinaryPropertyListWriter::Ref BinaryPropertyListWriter::beginScalar()
 {
     m_objects.push_back({m_scalars.size(), 0});
-    m_scalars.append(encoded);
     return Ref(m_objects.size() - 1);
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addBool(bool value)
 {
     if (!m_haveBool[value]) {
-        m_bools[value] = addScalar(QByteArray(1, char(value ? MarkerTrue : MarkerFalse)));
+        m_bools[value] = beginScalar();
+        m_scalars.append(char(value ? MarkerTrue : MarkerFalse));
         m_haveBool[value] = true;
     }
     return m_bools[value];
@@ -89,38 +117,42 @@ BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addBool(bool value)
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addInteger(std::int64_t value)
 {
-    auto it = m_integers.find(value);
-    if (it != m_integers.end())
-        return it->second;
-    QByteArray encoded;
-    appendInteger(encoded, value);
-    return m_integers[value] = addScalar(encoded);
+    auto it = m_integers.constFind(value);
+    if (it != m_integers.constEnd())
+        return *it;
+    const Ref ref = beginScalar();
+    appendInteger(m_scalars, value);
+    m_integers.insert(value, ref);
+    return ref;
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addReal(double value)
 {
-    std::uint64_t bits;
+    quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    auto it = m_reals.find(bits);
-    if (it != m_reals.end())
-        return it->second;
-    QByteArray encoded;
-    appendDouble(encoded, TypeReal, value);
-    return m_reals[bits] = addScalar(encoded);
+    auto it = m_reals.constFind(bits);
+    if (it != m_reals.constEnd())
+        return *it;
+    const Ref ref = beginScalar();
+    appendDouble(m_scalars, TypeReal, value);
+    m_reals.insert(bits, ref);
+    return ref;
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addDate(double secondsSince2001)
 {
-    QByteArray encoded;
-    appendDouble(encoded, TypeDate, secondsSince2001);
-    return addScalar(encoded);
+    const Ref ref = beginScalar();
+    appendDouble(m_scalars, TypeDate, secondsSince2001);
+    return ref;
 }
 
-BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addString(const QString& value)
+BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addString(const QString& value, bool unique)
 {
-    auto it = m_strings.constFind(value);
-    if (it != m_strings.constEnd())
-        return *it;
+    if (unique) {
+        auto it = m_strings.constFind(value);
+        if (it != m_strings.constEnd())
+            return *it;
+    }
     // libplist cuts a one-byte string at a NUL character; its UTF-16 form keeps it whole.
     bool ascii = true;
     for (QChar c : value) {
@@ -129,94 +161,97 @@ BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addString(const QString&
             break;
         }
     }
-    QByteArray encoded;
-    if (ascii) {
-        appendHeader(encoded, TypeAscii, std::uint64_t(value.size()));
-        encoded.append(value.toLatin1());
-    } else {
-        appendHeader(encoded, TypeUtf16, std::uint64_t(value.size()));
-        encoded.reserve(encoded.size() + 2 * value.size());
-        for (QChar c : value) {
-            encoded.append(char(c.unicode() >> 8));
-            encoded.append(char(c.unicode() & 0xFF));
-        }
+    const Ref ref = beginScalar();
+    appendHeader(m_scalars, ascii ? TypeAscii : TypeUtf16, std::uint64_t(value.size()));
+    const qsizetype at = m_scalars.size();
+    const qsizetype needed = at + (ascii ? 1 : 2) * value.size();
+    // resize() alone allocates exactly what it is asked for: grow by halves instead.
+    if (needed > m_scalars.capacity())
+        m_scalars.reserve(std::max(needed, m_scalars.capacity() + m_scalars.capacity() / 2));
+    m_scalars.resize(needed);
+    char* p = m_scalars.data() + at;
+    for (QChar c : value) {
+        if (!ascii)
+            *p++ = char(c.unicode() >> 8);
+        *p++ = char(c.unicode() & 0xFF);
     }
-    const Ref ref = addScalar(encoded);
-    m_strings.insert(value, ref);
+    if (unique)
+        m_strings.insert(value, ref);
     return ref;
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addData(const QByteArray& value)
 {
-    QByteArray encoded;
-    appendHeader(encoded, TypeData, std::uint64_t(value.size()));
-    encoded.append(value);
-    return addScalar(encoded);
+    const Ref ref = beginScalar();
+    appendHeader(m_scalars, TypeData, std::uint64_t(value.size()));
+    m_scalars.append(value);
+    return ref;
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addUid(std::uint64_t value)
 {
-    auto it = m_uids.find(value);
-    if (it != m_uids.end())
-        return it->second;
     // Readers (CoreFoundation, libplist) take UIDs of at most four bytes.
     if (value > 0xFFFFFFFFull)
         throw Exception(Exception::InvalidArgument, QStringLiteral("UID %1 does not fit in 32 bits").arg(value));
+    // UIDs count the objects of an archive, so they index a plain table; a sparse caller
+    // (a UID far beyond the objects written) is not worth the room.
+    const bool dense = value <= m_objects.size() + 1024;
+    if (dense && value < m_uids.size() && m_uids[value] != NoKey)
+        return m_uids[value];
     const int bytes = bytesFor(value);
-    QByteArray encoded;
-    encoded.append(char((TypeUid << 4) | (bytes - 1)));
-    appendBigEndian(encoded, value, bytes);
-    return m_uids[value] = addScalar(encoded);
+    const Ref ref = beginScalar();
+    m_scalars.append(char((TypeUid << 4) | (bytes - 1)));
+    appendBigEndian(m_scalars, value, bytes);
+    if (dense) {
+        if (value >= m_uids.size())
+            m_uids.resize(std::max<std::size_t>(value + 1, 2 * m_uids.size()), NoKey);
+        m_uids[value] = ref;
+    }
+    return ref;
+}
+
+BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addContainer(bool dictionary)
+{
+    m_objects.push_back({-1, std::uint32_t(m_sizes.size())});
+    m_isDictionary.push_back(dictionary);
+    m_sizes.push_back(0);
+    return Ref(m_objects.size() - 1);
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addArray()
 {
-    m_containers.push_back({});
-    m_objects.push_back({-1, std::uint32_t(m_containers.size() - 1)});
-    return Ref(m_objects.size() - 1);
+    return addContainer(false);
 }
 
 BinaryPropertyListWriter::Ref BinaryPropertyListWriter::addDictionary()
 {
-    m_containers.push_back({true, {}, {}});
-    m_objects.push_back({-1, std::uint32_t(m_containers.size() - 1)});
-    return Ref(m_objects.size() - 1);
+    return addContainer(true);
 }
 
-BinaryPropertyListWriter::Container& BinaryPropertyListWriter::container(Ref ref)
+std::uint32_t BinaryPropertyListWriter::containerOf(Ref ref) const
 {
     if (ref >= m_objects.size() || m_objects[ref].scalarOffset >= 0)
         throw Exception(Exception::InvalidArgument, QStringLiteral("property list object %1 is not a container").arg(ref));
-    return m_containers[m_objects[ref].container];
-}
-
-const BinaryPropertyListWriter::Container& BinaryPropertyListWriter::container(Ref ref) const
-{
-    return const_cast<BinaryPropertyListWriter*>(this)->container(ref);
+    return m_objects[ref].container;
 }
 
 void BinaryPropertyListWriter::append(Ref array, Ref value)
 {
-    container(array).values.push_back(value);
+    const std::uint32_t c = containerOf(array);
+    m_members.push_back({c, NoKey, value});
+    ++m_sizes[c];
 }
 
 void BinaryPropertyListWriter::setValue(Ref dictionary, Ref key, Ref value)
 {
-    Container& c = container(dictionary);
-    // Dictionaries of an archive hold a handful of keys: a scan is cheapest.
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-        if (c.keys[i] == key) {
-            c.values[i] = value;
-            return;
-        }
-    }
-    c.keys.push_back(key);
-    c.values.push_back(value);
+    const std::uint32_t c = containerOf(dictionary);
+    m_members.push_back({c, key, value});
+    ++m_sizes[c];
 }
 
 std::size_t BinaryPropertyListWriter::arraySize(Ref array) const
 {
-    return container(array).values.size();
+    return m_sizes[containerOf(array)];
 }
 
 QByteArray BinaryPropertyListWriter::finish(Ref top) const
@@ -226,37 +261,89 @@ QByteArray BinaryPropertyListWriter::finish(Ref top) const
         throw Exception(Exception::InvalidArgument, QStringLiteral("property list has no top object"));
     const int refSize = bytesFor(count - 1);
 
-    QByteArray out;
-    out.reserve(8 + m_scalars.size() + qsizetype(m_containers.size()) * 16 + qsizetype(count) * 5 + 32);
-    out.append(Magic, 8);
-    out.append(m_scalars);
-    std::vector<std::uint64_t> offsets(count);
-    // Scalars lie in the order they were added; containers follow them.
-    for (std::size_t i = 0; i < count; ++i) {
-        if (m_objects[i].scalarOffset >= 0)
-            offsets[i] = 8 + std::uint64_t(m_objects[i].scalarOffset);
+    // Members grouped by container, each group in the order it was filled.
+    std::vector<std::size_t> start(m_sizes.size() + 1, 0);
+    for (std::size_t c = 0; c < m_sizes.size(); ++c)
+        start[c + 1] = start[c] + m_sizes[c];
+    std::vector<std::uint32_t> grouped(m_members.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::uint32_t i = 0; i < m_members.size(); ++i)
+            grouped[next[m_members[i].container]++] = i;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (m_objects[i].scalarOffset >= 0)
-            continue;
-        const Container& c = m_containers[m_objects[i].container];
-        offsets[i] = std::uint64_t(out.size());
-        appendHeader(out, c.dictionary ? TypeDictionary : TypeArray, c.values.size());
-        for (Ref k : c.keys)
-            appendBigEndian(out, k, refSize);
-        for (Ref v : c.values)
-            appendBigEndian(out, v, refSize);
+
+    // Each container's references (keys, then values) as written, back to back.
+    std::vector<Ref> refs;
+    refs.reserve(m_members.size() * 2);
+    std::vector<std::size_t> refStart(m_sizes.size() + 1, 0);
+    std::vector<std::size_t> entries(m_sizes.size(), 0);
+    std::vector<Ref> keys;
+    std::vector<Ref> values;
+    QHash<Ref, std::size_t> seen;
+    std::uint64_t containerBytes = 0;
+    for (std::size_t c = 0; c < m_sizes.size(); ++c) {
+        keys.clear();
+        values.clear();
+        seen.clear();
+        const bool manyKeys = m_isDictionary[c] && m_sizes[c] > 8;
+        for (std::size_t m = start[c]; m < start[c + 1]; ++m) {
+            const Member& member = m_members[grouped[m]];
+            if (member.key == NoKey) {
+                values.push_back(member.value);
+                continue;
+            }
+            // A key set again keeps its place and takes the new value.
+            std::size_t at = keys.size();
+            if (manyKeys) {
+                at = seen.value(member.key, keys.size());
+            } else {
+                for (std::size_t k = 0; k < keys.size(); ++k)
+                    if (keys[k] == member.key)
+                        at = k;
+            }
+            if (at < keys.size()) {
+                values[at] = member.value;
+                continue;
+            }
+            if (manyKeys)
+                seen.insert(member.key, keys.size());
+            keys.push_back(member.key);
+            values.push_back(member.value);
+        }
+        refs.insert(refs.end(), keys.begin(), keys.end());
+        refs.insert(refs.end(), values.begin(), values.end());
+        refStart[c + 1] = refs.size();
+        entries[c] = values.size();
+        containerBytes += headerSize(values.size()) + (keys.size() + values.size()) * std::uint64_t(refSize);
     }
-    const std::uint64_t offsetTable = std::uint64_t(out.size());
+
+    const std::uint64_t offsetTable = 8 + std::uint64_t(m_scalars.size()) + containerBytes;
     const int offsetSize = bytesFor(offsetTable);
-    for (std::uint64_t off : offsets)
-        appendBigEndian(out, off, offsetSize);
-    out.append(QByteArray(6, '\0'));
-    out.append(char(offsetSize));
-    out.append(char(refSize));
-    appendBigEndian(out, count, 8);
-    appendBigEndian(out, top, 8);
-    appendBigEndian(out, offsetTable, 8);
+    QByteArray out(qsizetype(offsetTable + count * std::uint64_t(offsetSize) + TrailerSize), Qt::Uninitialized);
+    char* p = out.data();
+    std::memcpy(p, Magic, 8);
+    std::memcpy(p + 8, m_scalars.constData(), std::size_t(m_scalars.size()));
+    // Scalars lie in the order they were added; containers follow them.
+    char* containers = p + 8 + m_scalars.size();
+    char* offsets = p + offsetTable;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint64_t offset;
+        if (m_objects[i].scalarOffset >= 0) {
+            offset = 8 + std::uint64_t(m_objects[i].scalarOffset);
+        } else {
+            const std::uint32_t c = m_objects[i].container;
+            offset = std::uint64_t(containers - p);
+            containers = putHeader(containers, m_isDictionary[c] ? TypeDictionary : TypeArray, entries[c]);
+            for (std::size_t r = refStart[c]; r < refStart[c + 1]; ++r)
+                containers = putBigEndian(containers, refs[r], refSize);
+        }
+        offsets = putBigEndian(offsets, offset, offsetSize);
+    }
+    char* trailer = offsets;
+    std::memset(trailer, 0, 6);
+    trailer[6] = char(offsetSize);
+    trailer[7] = char(refSize);
+    putBigEndian(putBigEndian(putBigEndian(trailer + 8, count, 8), top, 8), offsetTable, 8);
     return out;
 }
 

@@ -28,8 +28,6 @@ const QString ClassNameKey = QStringLiteral("$classname");
 const QString ObjectsKey = QStringLiteral("NS.objects");
 const QString KeysKey = QStringLiteral("NS.keys");
 const QString TimeKey = QStringLiteral("NS.time");
-const QString StringKey = QStringLiteral("NS.string");
-const QString DataKey = QStringLiteral("NS.data");
 
 enum class Foundation { None, Array, Dictionary, Date, String, Data };
 
@@ -153,7 +151,10 @@ struct KeyedArchiver::Impl {
     PRef objects = 0;
     PRef top = 0;
     std::vector<PRef> dictionaries; // the objects being encoded, innermost last
-    std::unordered_map<const Codable*, std::uint64_t> objectUids;
+    QHash<const Codable*, std::uint64_t> objectUids;
+    // Encoded objects stay alive until the archive is done, so a temporary form freed while
+    // encoding cannot hand its address to another object.
+    std::vector<Ref<const RefCounted>> kept;
     QHash<QString, std::uint64_t> stringUids;
     QHash<QString, std::uint64_t> classUids;
     int depth = 0;
@@ -199,7 +200,7 @@ struct KeyedArchiver::Impl {
         auto it = stringUids.constFind(value);
         if (it != stringUids.constEnd())
             return *it;
-        const std::uint64_t uid = appendObject(writer.addString(value));
+        const std::uint64_t uid = appendObject(writer.addString(value, false));
         stringUids.insert(value, uid);
         return uid;
     }
@@ -244,13 +245,15 @@ struct KeyedArchiver::Impl {
     {
         if (!object)
             return 0;
-        auto it = objectUids.find(object);
-        if (it != objectUids.end())
-            return it->second;
+        auto it = objectUids.constFind(object);
+        if (it != objectUids.constEnd())
+            return *it;
         DepthGuard guard(depth, [this](const QString& r) { tooDeep(r); });
         const PRef dict = writer.addDictionary();
         const std::uint64_t uid = appendObject(dict);
-        objectUids.emplace(object, uid);
+        objectUids.insert(object, uid);
+        if (auto* counted = dynamic_cast<const RefCounted*>(object))
+            kept.emplace_back(counted);
         {
             StackGuard<PRef> inside(dictionaries, dict);
             object->encodeWithCoder(coder);
@@ -457,6 +460,7 @@ struct KeyedUnarchiver::Impl {
     std::vector<plist_t> objects;
     std::vector<plist_t> dictionaries; // the objects being decoded, innermost last
     std::unordered_map<std::uint64_t, Entry> decoded;
+    std::unordered_map<std::uint64_t, QString> classNames; // by the UID of the class
     std::unordered_map<std::uint64_t, QVariant> values;
     std::unordered_set<std::uint64_t> valuesInProgress;
     std::uint64_t lastBuilt = 0; // the uncounted object that the latest decode built
@@ -503,7 +507,8 @@ struct KeyedUnarchiver::Impl {
 
     plist_t currentDictionary() const { return dictionaries.empty() ? top : dictionaries.back(); }
 
-    plist_t lookup(plist_t dict, const QString& rawKey) const { return plist_dict_get_item(dict, rawKey.toUtf8().constData()); }
+    static plist_t lookup(plist_t dict, const char* rawKey) { return plist_dict_get_item(dict, rawKey); }
+    static plist_t lookup(plist_t dict, const QString& rawKey) { return lookup(dict, rawKey.toUtf8().constData()); }
     plist_t lookup(const QString& key) const { return lookup(currentDictionary(), escapedKey(key)); }
 
     // `what` names the value for a message; it is only built when the value is refused.
@@ -525,26 +530,30 @@ struct KeyedUnarchiver::Impl {
         return [&key] { return keyText(key); };
     }
 
-    // The class name of a dictionary in $objects.
-    QString className(plist_t dict, std::uint64_t uid) const
+    // The class name of a dictionary in $objects (read once per class).
+    QString className(plist_t dict, std::uint64_t uid)
     {
         const auto what = [uid] { return QStringLiteral("the class of object %1").arg(uid); };
-        const plist_t classDict = objects[uidValue(lookup(dict, ClassKey), what)];
-        const plist_t name = type(classDict) == PLIST_DICT ? lookup(classDict, ClassNameKey) : nullptr;
+        const std::uint64_t classUid = uidValue(lookup(dict, "$class"), what);
+        auto known = classNames.find(classUid);
+        if (known != classNames.end())
+            return known->second;
+        const plist_t classDict = objects[classUid];
+        const plist_t name = type(classDict) == PLIST_DICT ? lookup(classDict, "$classname") : nullptr;
         if (type(name) != PLIST_STRING)
             refuse(QStringLiteral("%1 has no class name").arg(what()));
-        return stringValue(name);
+        return classNames[classUid] = stringValue(name);
     }
 
-    std::vector<std::uint64_t> uidList(plist_t dict, const QString& rawKey, std::uint64_t uid) const
+    std::vector<std::uint64_t> uidList(plist_t dict, const char* rawKey, std::uint64_t uid) const
     {
         const plist_t array = lookup(dict, rawKey);
         if (type(array) != PLIST_ARRAY)
-            refuse(QStringLiteral("object %1 has no %2 list").arg(uid).arg(rawKey));
+            refuse(QStringLiteral("object %1 has no %2 list").arg(uid).arg(QLatin1String(rawKey)));
         std::vector<std::uint64_t> uids;
         uids.reserve(plist_array_get_size(array));
         forEachItem(array, [&](plist_t item) {
-            uids.push_back(uidValue(item, [&] { return QStringLiteral("an entry of %1 in object %2").arg(rawKey).arg(uid); }));
+            uids.push_back(uidValue(item, [&] { return QStringLiteral("an entry of %1 in object %2").arg(QLatin1String(rawKey)).arg(uid); }));
         });
         return uids;
     }
@@ -697,7 +706,7 @@ struct KeyedUnarchiver::Impl {
         switch (foundationClass(name)) {
         case Foundation::Array: {
             QVariantList list;
-            const std::vector<std::uint64_t> items = uidList(node, ObjectsKey, uid);
+            const std::vector<std::uint64_t> items = uidList(node, "NS.objects", uid);
             list.reserve(qsizetype(items.size()));
             for (std::uint64_t item : items)
                 list.append(value(item, coder));
@@ -705,8 +714,8 @@ struct KeyedUnarchiver::Impl {
             break;
         }
         case Foundation::Dictionary: {
-            const std::vector<std::uint64_t> keys = uidList(node, KeysKey, uid);
-            const std::vector<std::uint64_t> items = uidList(node, ObjectsKey, uid);
+            const std::vector<std::uint64_t> keys = uidList(node, "NS.keys", uid);
+            const std::vector<std::uint64_t> items = uidList(node, "NS.objects", uid);
             if (keys.size() != items.size())
                 refuse(QStringLiteral("dictionary %1 has %2 keys but %3 values").arg(uid).arg(keys.size()).arg(items.size()));
             QVariantMap map;
@@ -720,7 +729,7 @@ struct KeyedUnarchiver::Impl {
             break;
         }
         case Foundation::Date: {
-            const QVariant seconds = scalarValue(lookup(node, TimeKey));
+            const QVariant seconds = scalarValue(lookup(node, "NS.time"));
             if (seconds.metaType().id() != QMetaType::Double && seconds.metaType().id() != QMetaType::LongLong)
                 refuse(QStringLiteral("date %1 has no time").arg(uid));
             const double ms = (seconds.toDouble() + SecondsFrom1970To2001) * 1000.0;
@@ -730,10 +739,10 @@ struct KeyedUnarchiver::Impl {
             break;
         }
         case Foundation::String:
-            result = stringValue(wrappedValue(node, uid, StringKey, PLIST_STRING));
+            result = stringValue(wrappedValue(node, uid, "NS.string", PLIST_STRING));
             break;
         case Foundation::Data:
-            result = dataValue(wrappedValue(node, uid, DataKey, PLIST_DATA));
+            result = dataValue(wrappedValue(node, uid, "NS.data", PLIST_DATA));
             break;
         case Foundation::None: {
             lastBuilt = 0;
@@ -750,20 +759,20 @@ struct KeyedUnarchiver::Impl {
 
     // NSMutableString and NSMutableData keep their contents under one key ("NS.string",
     // "NS.data"), inline or as a reference.
-    plist_t wrappedValue(plist_t dict, std::uint64_t uid, const QString& innerKey, plist_type plainType) const
+    plist_t wrappedValue(plist_t dict, std::uint64_t uid, const char* innerKey, plist_type plainType) const
     {
         plist_t inner = lookup(dict, innerKey);
         if (type(inner) == PLIST_UID)
             inner = objects[uidValue(inner, [uid] { return QStringLiteral("the contents of object %1").arg(uid); })];
         if (type(inner) != plainType)
-            refuse(QStringLiteral("object %1 has no %2").arg(uid).arg(innerKey));
+            refuse(QStringLiteral("object %1 has no %2").arg(uid).arg(QLatin1String(innerKey)));
         return inner;
     }
 
     // The string or data node that a key holds: the $objects entry it refers to (plain or
     // wrapped in its Foundation object) or, leniently, an inline value; nullptr for an
     // absent key or $null.
-    plist_t textNode(const QString& key, plist_type plainType, Foundation wrapper, const QString& innerKey, const char* kind) const
+    plist_t textNode(const QString& key, plist_type plainType, Foundation wrapper, const char* innerKey, const char* kind)
     {
         const plist_t node = lookup(key);
         if (!node || type(node) == plainType)
@@ -792,11 +801,11 @@ KeyedUnarchiver::KeyedUnarchiver(const QByteArray& data) : d(std::make_unique<Im
     plist_from_bin(data.constData(), std::uint32_t(data.size()), &d->root);
     if (Impl::type(d->root) != PLIST_DICT)
         refuse(QStringLiteral("not a keyed archive: the property list is not a dictionary"));
-    const plist_t archiver = d->lookup(d->root, QStringLiteral("$archiver"));
+    const plist_t archiver = d->lookup(d->root, "$archiver");
     if (Impl::type(archiver) != PLIST_STRING || Impl::stringValue(archiver) != QLatin1String("NSKeyedArchiver"))
         refuse(QStringLiteral("not a keyed archive: $archiver is not NSKeyedArchiver"));
-    d->top = d->lookup(d->root, QStringLiteral("$top"));
-    const plist_t objects = d->lookup(d->root, QStringLiteral("$objects"));
+    d->top = d->lookup(d->root, "$top");
+    const plist_t objects = d->lookup(d->root, "$objects");
     if (Impl::type(d->top) != PLIST_DICT || Impl::type(objects) != PLIST_ARRAY || plist_array_get_size(objects) == 0)
         refuse(QStringLiteral("not a keyed archive: $top or $objects is missing"));
     d->objects.reserve(plist_array_get_size(objects));
@@ -842,13 +851,13 @@ void KeyedUnarchiver::refuseObject(Codable* object, const QString& key)
 
 QString KeyedUnarchiver::decodeString(const QString& key)
 {
-    const plist_t node = d->textNode(key, PLIST_STRING, Foundation::String, StringKey, "a string");
+    const plist_t node = d->textNode(key, PLIST_STRING, Foundation::String, "NS.string", "a string");
     return node ? Impl::stringValue(node) : QString();
 }
 
 QByteArray KeyedUnarchiver::decodeData(const QString& key)
 {
-    const plist_t node = d->textNode(key, PLIST_DATA, Foundation::Data, DataKey, "data");
+    const plist_t node = d->textNode(key, PLIST_DATA, Foundation::Data, "NS.data", "data");
     return node ? Impl::dataValue(node) : QByteArray();
 }
 
@@ -905,7 +914,7 @@ QList<Codable*> KeyedUnarchiver::decodeObjectArray(const QString& key)
     if (Impl::type(dict) != PLIST_DICT || foundationClass(d->className(dict, uid)) != Foundation::Array)
         refuse(QStringLiteral("%1 is not an array").arg(Impl::keyText(key)));
     QList<Codable*> result;
-    for (std::uint64_t item : d->uidList(dict, ObjectsKey, uid))
+    for (std::uint64_t item : d->uidList(dict, "NS.objects", uid))
         result.append(d->object(item, *this));
     return result;
 }

@@ -46,10 +46,12 @@ public:
     void encodeInt32(std::int32_t value, const QString& key) { encodeInt(value, key); }
     void encodeDouble(double value, const QString& key);
     void encodeFloat(float value, const QString& key);
-    void encodeData(const QByteArray& value, const QString& key); // a data object
+    void encodeData(const QByteArray& value, const QString& key); // a data object (null: $null)
     // Property-list values as Foundation objects: QString → string, bool/int/double → number,
-    // QByteArray → data, QDateTime → NSDate, QVariantList → NSArray, QVariantMap → NSDictionary.
-    // A QVariant holding a Ref<RefCounted> to a Codable object encodes that object.
+    // QByteArray → data, QDateTime (and QDate) → NSDate, QVariantList/QStringList → NSArray,
+    // QVariantMap/QVariantHash → NSDictionary, an invalid QVariant → $null. A QVariant
+    // holding a Ref<RefCounted> to a Codable object encodes that object. Any other type
+    // fails the encode rather than being dropped.
     void encodePropertyList(const QVariant& value, const QString& key);
     // An NSArray of objects (nullptr entries become $null).
     void encodeObjectArray(const QList<const Codable*>& objects, const QString& key);

@@ -110,6 +110,19 @@ void NotificationCenter::removeObserver(const void* observer, const QString& nam
     }
 }
 
+bool NotificationCenter::hasObservers(const QString& name, const void* object) const
+{
+    std::lock_guard lock(d->mutex);
+    auto live = [&](const QString& n, const void* o) {
+        auto it = d->buckets.find({n, o});
+        if (it == d->buckets.end())
+            return false;
+        return it->second.regs.size() > it->second.dead;
+    };
+    return live(name, object) || (object && live(name, nullptr)) || live(QString(), object)
+        || (object && live(QString(), nullptr));
+}
+
 void NotificationCenter::post(const QString& name, const void* object, const QVariantMap& userInfo)
 {
     post(Notification{name, object, userInfo});

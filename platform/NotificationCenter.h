@@ -36,6 +36,10 @@ public:
     void removeObserver(const void* observer);
     void removeObserver(const void* observer, const QString& name, const void* object = nullptr);
 
+    // Whether a notification of this name from this object would reach anyone (lets hot
+    // paths skip building user info nobody reads).
+    bool hasObservers(const QString& name, const void* object) const;
+
     void post(const Notification& notification);
     void post(const QString& name, const void* object, const QVariantMap& userInfo = {});
 

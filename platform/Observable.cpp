@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QReadWriteLock>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -63,32 +62,49 @@ PLENAR_KEY(sheets, "sheets")
 #undef PLENAR_KEY
 
 struct Observable::List {
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
     struct Entry {
         Observer* observer;
         void* context;
         std::uint32_t key;
+        std::uint32_t previous; // the observer's earlier live registration (indexed lists)
         bool prior;
         bool live;
     };
-    // Lists this long keep an index from each observer to the positions of its live
-    // registrations (in registration order), so that removal does not scan the list.
+    // Lists this long keep an index from each observer to its latest live registration;
+    // the entries chain back through the observer's earlier ones, so that removal looks
+    // at the observer's own registrations, not at the whole list.
     static constexpr std::size_t IndexThreshold = 16;
 
     std::vector<Entry> entries;
-    std::unordered_map<Observer*, std::vector<std::uint32_t>> index;
+    QHash<Observer*, std::uint32_t> index;
     std::size_t live = 0;
     int delivering = 0;
+    bool orphaned = false; // the object went away while it was telling its observers
 
     bool indexed() const noexcept { return entries.size() >= IndexThreshold; }
+
+    void link(std::uint32_t i)
+    {
+        auto it = index.find(entries[i].observer);
+        if (it == index.end()) {
+            entries[i].previous = None;
+            index.insert(entries[i].observer, i);
+        } else {
+            entries[i].previous = *it;
+            *it = i;
+        }
+    }
 
     void rebuildIndex()
     {
         index.clear();
         if (!indexed())
             return;
+        index.reserve(qsizetype(live));
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live)
-                index[entries[i].observer].push_back(i);
+                link(i);
     }
 
     // Dropping the dead entries costs the list's length, so it waits until they are at
@@ -111,7 +127,7 @@ struct Observable::List {
         if (entries.size() == IndexThreshold)
             rebuildIndex();
         else if (indexed())
-            index[e.observer].push_back(std::uint32_t(entries.size() - 1));
+            link(std::uint32_t(entries.size() - 1));
     }
 
     void kill(std::uint32_t i)
@@ -120,22 +136,37 @@ struct Observable::List {
         --live;
     }
 
+    // Kills the observer's most recent registration for `key` (any key when `all`), or
+    // every one of them with `all`.
+    void removeIndexed(Observer* observer, std::uint32_t key, bool all)
+    {
+        auto it = index.find(observer);
+        if (it == index.end())
+            return;
+        std::uint32_t later = None; // the registration after `i` in the chain
+        for (std::uint32_t i = *it; i != None;) {
+            const std::uint32_t previous = entries[i].previous;
+            if (all || entries[i].key == key) {
+                kill(i);
+                if (later == None)
+                    *it = previous;
+                else
+                    entries[later].previous = previous;
+                if (!all)
+                    break;
+            } else {
+                later = i;
+            }
+            i = previous;
+        }
+        if (*it == None)
+            index.erase(it);
+    }
+
     void remove(Observer* observer, std::uint32_t key)
     {
         if (indexed()) {
-            auto it = index.find(observer);
-            if (it == index.end())
-                return;
-            std::vector<std::uint32_t>& positions = it->second;
-            for (std::size_t p = positions.size(); p-- > 0;) {
-                if (entries[positions[p]].key == key) {
-                    kill(positions[p]);
-                    positions.erase(positions.begin() + std::ptrdiff_t(p));
-                    break;
-                }
-            }
-            if (positions.empty())
-                index.erase(it);
+            removeIndexed(observer, key, false);
         } else {
             for (std::size_t i = entries.size(); i-- > 0;) {
                 if (entries[i].live && entries[i].observer == observer && entries[i].key == key) {
@@ -150,12 +181,7 @@ struct Observable::List {
     void removeAll(Observer* observer)
     {
         if (indexed()) {
-            auto it = index.find(observer);
-            if (it == index.end())
-                return;
-            for (std::uint32_t i : it->second)
-                kill(i);
-            index.erase(it);
+            removeIndexed(observer, 0, true);
         } else {
             for (std::uint32_t i = 0; i < entries.size(); ++i)
                 if (entries[i].live && entries[i].observer == observer)
@@ -167,7 +193,15 @@ struct Observable::List {
 
 Observable::Observable() = default;
 Observable::Observable(const Observable&) {}
-Observable::~Observable() = default;
+Observable::~Observable()
+{
+    // An observer may destroy the object it is being told about: the list then outlives
+    // it until that delivery unwinds, and tells nobody else.
+    if (m_observers && m_observers->delivering > 0) {
+        m_observers->orphaned = true;
+        m_observers.release();
+    }
+}
 
 void Observable::addObserver(Observer* observer, ObservationKey key, bool prior, void* context)
 {
@@ -175,7 +209,7 @@ void Observable::addObserver(Observer* observer, ObservationKey key, bool prior,
         return;
     if (!m_observers)
         m_observers = std::make_unique<List>();
-    m_observers->add({observer, context, key.id(), prior, true});
+    m_observers->add({observer, context, key.id(), List::None, prior, true});
 }
 
 void Observable::removeObserver(Observer* observer, ObservationKey key)
@@ -232,10 +266,15 @@ void Observable::deliver(ObservationKey key, ObservationPhase phase)
         ~Guard()
         {
             --l->delivering;
+            if (l->orphaned) {
+                if (l->delivering == 0)
+                    delete l;
+                return;
+            }
             l->compactIfWorthIt();
         }
     } guard{list};
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && !list->orphaned; ++i) {
         const List::Entry e = list->entries[i];
         if (!e.live || e.key != key.id())
             continue;

@@ -43,7 +43,8 @@ public:
 
 // Per-object observer lists. Observers are told in registration order, may add or remove
 // observers (themselves or others) while being told, and removal is constant time even
-// when one object has a hundred thousand observers.
+// when one object has a hundred thousand observers. An observer that destroys the object
+// while being told ends that delivery: the observers after it are not told.
 class Observable {
 public:
     Observable();

@@ -58,6 +58,8 @@ public:
         }
         return *this;
     }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref& operator=(const Ref<U>& o) noexcept { reset(o.get()); return *this; }
     Ref& operator=(T* p) noexcept { reset(p); return *this; }
     Ref& operator=(std::nullptr_t) noexcept { reset(nullptr); return *this; }
 

@@ -1,25 +1,166 @@
 #pragma once
 
-#include "RefCounted.h"
+#include "TSExpression.h"
 
+#include <QDateTime>
+#include <QRectF>
+#include <QString>
+
+class TSBoolean;
+class TSChangeController;
 class TSColumn;
+class TSExprError;
 class TSRow;
+class TSStyle;
 
-// A sheet cell. Its row and column are plain links that the row sets and clears.
-class TSCell : public RefCounted {
+// The typed result a cell stores: nothing, a number, a date, one of the two booleans, a
+// text, or an error node.
+class TSCellValue {
 public:
-    TSCell() = default;
-    ~TSCell() override = default;
+    enum class Kind : unsigned char { Empty, Number, Date, Boolean, String, Error };
+
+    TSCellValue() = default;
+    static TSCellValue number(double value);
+    static TSCellValue date(const QDateTime& value);
+    static TSCellValue boolean(bool value);
+    static TSCellValue string(const QString& value);
+    static TSCellValue error(TSExprError* value);
+
+    Kind kind() const { return m_kind; }
+    bool isEmpty() const { return m_kind == Kind::Empty; }
+    double numberValue() const { return m_number; }
+    const QDateTime& dateValue() const { return m_date; }
+    bool booleanValue() const { return m_boolean; }
+    TSBoolean* booleanObject() const;
+    const QString& stringValue() const { return m_string; }
+    TSExprError* errorValue() const { return m_error.get(); }
+
+    // The same stored object: equal numbers and booleans, shared text, the same error node.
+    bool isSameObject(const TSCellValue& other) const;
+
+private:
+    Kind m_kind = Kind::Empty;
+    bool m_boolean = false;
+    double m_number = 0.0;
+    QDateTime m_date;
+    QString m_string;
+    Ref<TSExprError> m_error;
+};
+
+// A sheet cell, and at the same time a node of the expression tree: references and ranges
+// read it through the typed-value protocol. It holds its content as an expression, the
+// typed result of evaluating it and the display text made from the result by its style's
+// formatter. Its row and column are plain links that the row sets and clears; its sheet is
+// its row's.
+class TSCell : public TSExpression {
+public:
+    explicit TSCell(TSStyle* style);
+    ~TSCell() override;
+
+    // The position of an A1 text ("b3" is column 1, row 2); it may lie outside any sheet.
+    static _TSPoint convertFromString(const QString& text);
 
     TSRow* row() const { return m_row; }
     void setRow(TSRow* row) { m_row = row; }
     TSColumn* column() const { return m_column; }
     void setColumn(TSColumn* column) { m_column = column; }
+    _TSPoint point() const;
+    TSSheet* sheet() const override;
+    void setSheet(TSSheet*) override {}
 
     // A merged block's one cell keeps its own anchor position when stored under many keys.
     virtual bool isMergedCell() const { return false; }
 
+    bool isLocked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
+
+    TSExpression* expression() const { return m_expression.get(); }
+    const TSCellValue& object() const { return m_objectValue; }
+    // The display text; null for an empty cell.
+    QString stringValue() const override { return m_stringValue; }
+    void setObjectValue(const TSCellValue& value);
+    void setStringValue(const QString& text);
+    // A loader stores a saved result and its display text.
+    void setObject(const TSCellValue& value, bool loading);
+
+    // New content: with loading NO one change controller collects and recalculates the
+    // dependants, and a cycle raises "CircularReference" (not while undoing).
+    void setExpression(TSExpression* expression, bool loading, bool isUndoing = false);
+    // New content within a transaction the caller manages (paste, fill, loaders).
+    void setExpressionWithController(TSExpression* expression, TSChangeController* controller);
+    void collectObserver(TSChangeController* controller);
+    bool hasObserver();
+    void recalculate(TSChangeController* controller);
+    void executeExpression() override;
+    bool isCell() const override { return true; }
+
+    void addObserver(TSExpression* observer) override;
+    void removeObserver(TSExpression* observer) override;
+    using TSExpression::addObserver;
+    using TSExpression::removeObserver;
+    void updateReference() override;
+
+    QString content() const override;
+
+    // Typed values, read from the stored result.
+    bool isEmpty() const override { return m_objectValue.isEmpty(); }
+    bool isError() const override { return m_objectValue.kind() == TSCellValue::Kind::Error; }
+    TSExprError* error() const override { return m_objectValue.errorValue(); }
+    bool isString() const override { return m_objectValue.kind() == TSCellValue::Kind::String; }
+    QString stringValueWithLocaleIdentifier(const QString& localeIdentifier) const override;
+    bool isBoolean() const override { return m_objectValue.kind() == TSCellValue::Kind::Boolean; }
+    bool booleanValue() const override;
+    // An empty cell reads as the number 0.
+    bool isNumber() const override;
+    double doubleValue() const override;
+    bool isDate() const override { return m_objectValue.kind() == TSCellValue::Kind::Date; }
+    bool isTime() const override;
+    QDateTime dateValue() const override;
+
+    TSStyle* style() const { return m_style.get(); }
+    void setStyle(TSStyle* style);
+    const QString& comment() const { return m_comment; }
+    void setComment(const QString& comment);
+
+    // Rebuilds the display text from the stored result and the style's format.
+    void formatStringValue(bool loading);
+    // The effective horizontal alignment, 0 to 3.
+    int horizontalAlignment() const;
+
+    // Posts "SheetChanged" for this cell with the given "changed" value.
+    void postNotificationForType(const QString& type) const;
+
+    // Sheet!A1, unquoted.
+    QString descriptionWithLocale(const QVariantMap& locale) const override;
+
+    bool isStringLayoutValid() const { return m_stringLayoutValid; }
+    void setStringLayoutValid(bool valid) { m_stringLayoutValid = valid; }
+    const QRectF& stringLayoutRect() const { return m_stringLayoutRect; }
+    void setStringLayoutRect(const QRectF& rect) { m_stringLayoutRect = rect; }
+
+    QString archiveClassName() const override { return QStringLiteral("TSCell"); }
+    QStringList archiveClassChain() const override;
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
+
+    // For the unarchiver only: a cell without style.
+    static TSCell* makeForDecoding();
+
+protected:
+    TSCell();
+
 private:
-    TSRow* m_row = nullptr;
+    void attachExpression(TSExpression* expression);
+    void detachExpression();
+
+    QString m_stringValue;
+    TSCellValue m_objectValue;
+    Ref<TSExpression> m_expression;
+    Ref<TSStyle> m_style;
     TSColumn* m_column = nullptr;
+    TSRow* m_row = nullptr;
+    bool m_locked = true;
+    QString m_comment;
+    bool m_stringLayoutValid = true;
+    QRectF m_stringLayoutRect;
 };

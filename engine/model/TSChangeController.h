@@ -2,21 +2,38 @@
 
 #include "RefCounted.h"
 
-#include <QHash>
 #include <QList>
+#include <QString>
 #include <list>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class TSExpression;
 
-// One recalculation transaction: a changed cell announces "value" carrying the controller,
-// the relay passes it to every dependent cell, each registers here (addObserver), and
-// fireChanges evaluates the collected cells once each, in dependency order.
+// What the controller refreshes after every dependent cell is evaluated (charts).
+class TSChangeGraphic {
+public:
+    virtual ~TSChangeGraphic() = default;
+    virtual void updateByChanges() = 0;
+};
+
+// Receives the progress of firing (0 to 1).
+class TSChangeProgressDelegate {
+public:
+    virtual ~TSChangeProgressDelegate() = default;
+    virtual void setProgress(float progress) = 0;
+};
+
+// One recalculation transaction. A changed cell announces "value" carrying the controller;
+// the relay hands it to every dependent cell, which registers here (addObserver); then
+// fireChanges evaluates every collected cell once, in dependency order.
 //
-// This is the part the expression relay relies on. With a start cell, dependants are
-// placed depth-first right after the cell they depend on, and a path back to the start
-// cell is a cycle. Without one they are kept in arrival order. Edge recording, cycle
-// search away from the start cell, topological ordering and graphics belong to the full
-// transaction, which keeps these names.
+// With a start cell, dependants are placed depth-first right after the cell they read
+// while they arrive, and a path back to the start cell is a cycle. Without one they are
+// appended and ordered topologically when firing. The whole transaction is linear in the
+// number of dependants and edges.
 class TSChangeController : public RefCounted {
 public:
     TSChangeController();
@@ -25,36 +42,82 @@ public:
     TSChangeController& operator=(const TSChangeController&) = delete;
 
     // clear, then start at the object (a cell, or nullptr for no start).
+    // Virtual so that tests can watch how the relay drives a controller.
     virtual void beginWithObject(TSExpression* object);
-    virtual void clear();
+    void clear();
     // The dependent cell `observer` reads the changed `object`. True when the observer is new
     // and must announce its own change; false for a repeat or a cycle.
     virtual bool addObserver(TSExpression* observer, TSExpression* object);
-    // Evaluates every collected cell in order (nothing after a cycle), then clears.
-    virtual void fireChanges();
+    // Lets `node` announce its change carrying this controller, nested inside the announcement
+    // in progress. Past MaximumRelayNesting cells deep, announcements wait until the outermost
+    // one returns, so a chain of any length does not exhaust the stack; the order of the
+    // collected cells is the same, since each is placed relative to the cell it reads.
+    void relayFrom(TSExpression* node);
+    static constexpr int MaximumRelayNesting = 200;
+
+    // Whether `observer` already lies upstream of `object` (a new edge object → observer
+    // would close a cycle).
+    bool checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer);
+    void orderDependancies();
+    virtual void fireChanges() { fireChangesWithDelegate(nullptr); }
+    void fireChangesWithDelegate(TSChangeProgressDelegate* delegate);
 
     bool isCircular() const { return m_circular; }
     bool checkCircular() const { return m_checkCircular; }
     void setCheckCircular(bool check) { m_checkCircular = check; }
-    // When set, the relay stops at the first dependent cell (probing whether a cell has any).
     bool checkObserver() const { return m_checkObserver; }
     void setCheckObserver(bool check) { m_checkObserver = check; }
 
-    TSExpression* startObject() const;
-    bool isStartObject(const TSExpression* object) const;
-    // The collected cells in execution order.
+    TSExpression* startObject() const { return m_startObject.get(); }
+    bool isStartObject(const TSExpression* object) const { return object && object == m_startObject.get(); }
     QList<Ref<TSExpression>> observer() const;
     int numberOfObserver() const { return int(m_observers.size()); }
+    int numberOfDependancies() const { return int(m_edges.size()); }
 
-protected:
-    void setCircular(bool circular) { m_circular = circular; }
+    void addGraphicObject(TSChangeGraphic* graphic);
+    QList<TSChangeGraphic*> graphicObjects() const;
+
+    QString description() const;
+
+    // Passes beyond this many are cut off (and logged): evaluation that keeps recording
+    // new edges must not loop forever.
+    static constexpr int MaximumPasses = 64;
 
 private:
+    struct Edge {
+        Ref<TSExpression> from;
+        Ref<TSExpression> to;
+    };
+    struct EdgeKey {
+        const TSExpression* from;
+        const TSExpression* to;
+        bool operator==(const EdgeKey& o) const noexcept { return from == o.from && to == o.to; }
+    };
+    struct EdgeKeyHash {
+        std::size_t operator()(const EdgeKey& k) const noexcept
+        {
+            return std::hash<const void*>()(k.from) * 31u ^ std::hash<const void*>()(k.to);
+        }
+    };
     using Position = std::list<Ref<TSExpression>>::iterator;
+
+    void recordEdge(TSExpression* from, TSExpression* to);
+    void topologicalSort();
+    void ensureStartOrder();
+    void evaluateObservers();
 
     Ref<TSExpression> m_startObject;
     std::list<Ref<TSExpression>> m_observers;
-    QHash<const TSExpression*, Position> m_positions;
+    std::unordered_map<const TSExpression*, Position> m_positions;
+    std::vector<Edge> m_edges;
+    std::unordered_set<EdgeKey, EdgeKeyHash> m_edgeSet;
+    // to → the objects it was reached from, and how many edges leave each object.
+    std::unordered_map<const TSExpression*, std::vector<const TSExpression*>> m_reverse;
+    std::unordered_map<const TSExpression*, int> m_outDegree;
+    std::vector<TSChangeGraphic*> m_graphics;
+    std::vector<Ref<TSExpression>> m_pending;
+    int m_relayDepth = 0;
+    bool m_orderToCheck = false;
     bool m_circular = false;
     bool m_checkCircular = true;
     bool m_checkObserver = false;

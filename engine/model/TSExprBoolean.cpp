@@ -1,5 +1,8 @@
 #include "TSExprBoolean.h"
 
+#include "StringTable.h"
+#include "TSLocale.h"
+
 #include "TSLocaleEntry.h"
 #include "TSProcessShared.h"
 
@@ -47,6 +50,21 @@ TSExprBoolean* TSExprBoolean::booleanWithString(const QString& text, const QVari
         return booleanFalse();
     return nullptr;
 }
+
+void TSExprBoolean::initStringValues()
+{
+    if (!TSLocale::localizeFunctions())
+        return;
+    setTrueStringValue(StringTable::localizedString(QStringLiteral("Functions"), QStringLiteral("TRUE")));
+    setFalseStringValue(StringTable::localizedString(QStringLiteral("Functions"), QStringLiteral("FALSE")));
+}
+
+namespace {
+const bool localizationObserved = [] {
+    TSLocale::addLocalizeFunctionsObserver(&TSExprBoolean::initStringValues);
+    return true;
+}();
+} // namespace
 
 QString TSExprBoolean::trueStringValue()
 {

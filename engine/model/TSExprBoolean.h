@@ -17,6 +17,8 @@ public:
     static QString trueStringValue();
     static QString falseStringValue();
     static void setTrueStringValue(const QString& text);
+    // With translated function names on, takes the texts from the "Functions" string table.
+    static void initStringValues();
     static void setFalseStringValue(const QString& text);
 
     bool isResult() const override { return true; }

@@ -95,11 +95,14 @@ void TSExpression::observeValueForKey(ObservationKey key, Observable* object, Ob
         made->beginWithObject(changed->trigger());
         controller = made;
     }
-    bool relay = true;
-    if (isCell())
-        relay = controller->addObserver(this, changed->trigger());
-    if (relay && !controller->isCircular() && !(controller->checkObserver() && controller->numberOfObserver() > 0))
+    if (isCell()) {
+        // A new dependent cell announces in turn; the controller runs these announcements
+        // one after another, so a long chain of cells does not nest as deep as it is long.
+        if (controller->addObserver(this, changed->trigger()))
+            controller->relayFrom(this);
+    } else if (!controller->isCircular() && !(controller->checkObserver() && controller->numberOfObserver() > 0)) {
         announceChange(controller.get());
+    }
     if (made)
         made->fireChanges();
 }

@@ -1,32 +1,16 @@
 #include "TSPlatformLookups.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QVariantMap>
-#include <mutex>
+#include "StringTable.h"
+#include "UserDefaults.h"
 
-// The platform layer's string tables and user defaults take these over once they exist;
-// until then the table is read straight from the resource it lives in.
 QString localizedDateFormatString(const QString& key, const QString& language)
 {
-    static std::mutex mutex;
-    static QHash<QString, QVariantMap> tables;
-    std::lock_guard lock(mutex);
-    auto it = tables.find(language);
-    if (it == tables.end()) {
-        QVariantMap table;
-        QFile file(QStringLiteral(":/strings/DateFormat/%1.json").arg(language));
-        if (file.open(QIODevice::ReadOnly))
-            table = QJsonDocument::fromJson(file.readAll()).object().toVariantMap();
-        it = tables.insert(language, table);
-    }
-    const QVariant value = it->value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    const QString text = StringTable::localizedString(QStringLiteral("DateFormat"), key, language);
+    // The table answers the key itself when it has no entry.
+    return text == key ? QString() : text;
 }
 
 QVariant userDefaultValue(const QString& key)
 {
-    return QVariant();
+    return UserDefaults::standard().value(key);
 }

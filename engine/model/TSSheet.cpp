@@ -6,6 +6,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSLine.h"
 #include "TSNotifications.h"
 #include "TSRow.h"
 #include "TSStyle.h"
@@ -141,6 +142,20 @@ void TSSheet::setDynamicSize(bool dynamic)
     const bool old = m_dynamicSize;
     registerUndo([this, old] { setDynamicSize(old); });
     m_dynamicSize = dynamic;
+}
+
+void TSSheet::setPrintGridLine(TSLine* line)
+{
+    if (line == m_printGridLine.get())
+        return;
+    UndoManager* um = undoManager();
+    if (um && um->isUndoRegistrationEnabled()) {
+        Ref<TSLine> old = m_printGridLine;
+        registerUndo([this, old] { setPrintGridLine(old.get()); });
+    }
+    m_printGridLine = line;
+    // Repeated column and row ranges come with the print settings; until a sheet has them
+    // the grid line shows nowhere, so there is nothing to announce.
 }
 
 // --- Reading rows and columns
@@ -677,8 +692,9 @@ void TSSheet::insertCell(TSCell* cell, TSColumn* column, TSRow* row)
     const int rowIndex = row->index();
     registerUndo([this, columnIndex, rowIndex] { removeCellAtColumnIndex(columnIndex, rowIndex); });
     row->setCell(cell, column);
-    postSheetChanged(QStringLiteral("insertCell"),
-                     {{TSUserInfo::Column, objectVariant(column)}, {TSUserInfo::Row, objectVariant(row)}, {TSUserInfo::Cell, objectVariant(cell)}});
+    if (NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, this))
+        postSheetChanged(QStringLiteral("insertCell"),
+                         {{TSUserInfo::Column, objectVariant(column)}, {TSUserInfo::Row, objectVariant(row)}, {TSUserInfo::Cell, objectVariant(cell)}});
 }
 
 void TSSheet::insertCell(TSCell* cell, int columnIndex, int rowIndex)
@@ -747,8 +763,11 @@ void TSSheet::close()
         if (row) {
             if (row->hasCells())
                 for (const Ref<TSColumn>& column : std::as_const(m_columns))
-                    if (column && row->cellAtColumn(column.get()))
-                        row->closeCellAtColumn(column.get());
+                    if (column)
+                        if (TSCell* cell = row->cellAtColumn(column.get())) {
+                            cell->setExpression(nullptr, true);
+                            row->closeCellAtColumn(column.get());
+                        }
             row->setSheet(nullptr);
         }
         m_rows.removeAt(i);

@@ -12,6 +12,7 @@
 class TSCell;
 class TSColumn;
 class TSDocument;
+class TSLine;
 class TSRow;
 class TSStyle;
 class UndoManager;
@@ -48,6 +49,9 @@ public:
     void setVisible(bool visible) { m_visible = visible; }
     bool isDynamicSize() const { return m_dynamicSize; }
     void setDynamicSize(bool dynamic);
+    // The line printed for grid lines; a change is shown only where repeated ranges are set.
+    TSLine* printGridLine() const { return m_printGridLine.get(); }
+    void setPrintGridLine(TSLine* line);
     bool isPageNumbersContinued() const { return m_pageNumbersContinued; }
     int startPageNumber() const { return m_startPageNumber; }
 
@@ -139,6 +143,7 @@ private:
     int m_maxColumns = 25;
     Ref<TSRow> m_defRow;
     Ref<TSColumn> m_defColumn;
+    Ref<TSLine> m_printGridLine;
     bool m_showGrid = true;
     bool m_visible = true;
     bool m_locked = false;

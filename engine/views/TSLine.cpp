@@ -1,5 +1,6 @@
 #include "TSLine.h"
 
+#include "ArchivedForms.h"
 #include "TSColorDictionary.h"
 #include "TSPatternedLine.h"
 
@@ -104,3 +105,45 @@ bool TSPatternedLine::isEqual(const TSLine* other) const
     auto* patterned = dynamic_cast<const TSPatternedLine*>(other);
     return patterned && patterned->m_priority == m_priority;
 }
+
+// --- Archive
+
+void TSLine::encodeWithCoder(KeyedArchiver& coder) const
+{
+    coder.encodeInt32(m_lineType, QStringLiteral("lineType"));
+    if (m_color.isValid())
+        coder.encodeObject(makeRef<ArchivedColor>(m_color).get(), QStringLiteral("color"));
+}
+
+void TSLine::initWithCoder(KeyedUnarchiver& coder)
+{
+    m_lineType = coder.decodeInt32(QStringLiteral("lineType"));
+    auto* color = coder.decodeObjectOfClass<ArchivedColor>(QStringLiteral("color"));
+    m_color = color ? color->color() : QColor();
+}
+
+QStringList TSPatternedLine::archiveClassChain() const
+{
+    return {QStringLiteral("TSPatternedLine"), QStringLiteral("TSLine"), QStringLiteral("NSObject")};
+}
+
+void TSPatternedLine::encodeWithCoder(KeyedArchiver& coder) const
+{
+    TSLine::encodeWithCoder(coder);
+    coder.encodeInt32(int(m_priority), QStringLiteral("priority"));
+}
+
+void TSPatternedLine::initWithCoder(KeyedUnarchiver& coder)
+{
+    // The screen pattern colours ("color2" in old archives) are made again from the style
+    // when the line is drawn.
+    TSLine::initWithCoder(coder);
+    m_priority = unsigned(coder.decodeInt32(QStringLiteral("priority")));
+}
+
+namespace {
+const bool lineRegistered = [] {
+    KeyedUnarchiver::registerClass(QStringLiteral("TSPatternedLine"), []() -> Codable* { return TSPatternedLine::makeForDecoding(); });
+    return true;
+}();
+} // namespace

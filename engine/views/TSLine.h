@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedArchiver.h"
 #include "RefCounted.h"
 
 #include <QColor>
@@ -8,7 +9,7 @@
 
 // A border line value: a thickness class and a colour. Every line in use is a shared
 // TSPatternedLine; once handed out a line never changes.
-class TSLine : public RefCounted {
+class TSLine : public RefCounted, public Codable {
 public:
     enum LineType : int { Thin = 1, Medium = 2, Thick = 3, Double = 240 };
 
@@ -28,6 +29,10 @@ public:
     static Ref<TSLine> lineWithDictionaryRepresentation(const QVariantMap& dictionary);
 
     std::int64_t identity() const { return m_identity; }
+
+    QString archiveClassName() const override { return QStringLiteral("TSLine"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
 protected:
     TSLine(int lineType, const QColor& color);

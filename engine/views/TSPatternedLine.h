@@ -17,6 +17,12 @@ public:
     // A line rebuilt from stored values; it does not enter the shared cache.
     static Ref<TSPatternedLine> decodedLine(int lineType, const QColor& color, unsigned priority);
 
+    QString archiveClassName() const override { return QStringLiteral("TSPatternedLine"); }
+    QStringList archiveClassChain() const override;
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
+    static TSPatternedLine* makeForDecoding() { return new TSPatternedLine(0, QColor()); }
+
 private:
     TSPatternedLine(int style, const QColor& color);
     unsigned m_priority;

@@ -1,13 +1,19 @@
+#include "UserDefaults.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test program runs inside one QApplication (offscreen), so widget, font and
-// painting code works the same as in the program.
+// painting code works the same as in the program, and keeps its preferences in a
+// temporary file, never in the user's own.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QTemporaryDir preferences;
+    UserDefaults::setStoragePath(preferences.filePath(QStringLiteral("defaults")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

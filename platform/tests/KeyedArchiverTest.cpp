@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -410,6 +411,39 @@ TEST_F(KeyedArchiverTest, NotAnArchiveIsRefused)
     EXPECT_NO_THROW(KeyedUnarchiver reader(good));
 }
 
+// Drops every owning link of a decoded graph, so that cycles in it are freed as well.
+void unlinkGraph(const Ref<ArchiveNode>& root)
+{
+    std::vector<Ref<ArchiveNode>> pending{root};
+    std::vector<QVariant> values;
+    QSet<ArchiveNode*> seen;
+    while (!pending.empty() || !values.empty()) {
+        if (!values.empty()) {
+            const QVariant v = values.back();
+            values.pop_back();
+            if (ArchiveNode* n = variantObject<ArchiveNode>(v))
+                pending.push_back(Ref<ArchiveNode>(n));
+            for (const QVariant& item : v.toList())
+                values.push_back(item);
+            if (v.metaType().id() == QMetaType::QVariantMap)
+                for (const QVariant& item : v.toMap())
+                    values.push_back(item);
+            continue;
+        }
+        Ref<ArchiveNode> n = pending.back();
+        pending.pop_back();
+        if (!n || seen.contains(n.get()))
+            continue;
+        seen.insert(n.get());
+        pending.push_back(n->next);
+        pending.insert(pending.end(), n->children.begin(), n->children.end());
+        values.push_back(n->properties);
+        n->next = nullptr;
+        n->children.clear();
+        n->properties = QVariant();
+    }
+}
+
 // Every prefix and many single-byte changes of a real archive either decode or fail with
 // the unarchiver's exception; none may crash (the tests run under the address sanitizer).
 TEST_F(KeyedArchiverTest, CorruptArchivesFailCleanly)
@@ -426,7 +460,8 @@ TEST_F(KeyedArchiverTest, CorruptArchivesFailCleanly)
     int refused = 0;
     auto attempt = [&](const QByteArray& bytes) {
         try {
-            Ref<RefCounted> keep(dynamic_cast<RefCounted*>(KeyedUnarchiver::unarchiveRoot(bytes)));
+            Ref<ArchiveNode> root(dynamic_cast<ArchiveNode*>(KeyedUnarchiver::unarchiveRoot(bytes)));
+            unlinkGraph(root); // changed links may close a cycle of owning references
             ++decoded;
         } catch (const Exception& e) {
             EXPECT_EQ(e.name(), KeyedUnarchiver::ExceptionName) << e.what();

@@ -164,6 +164,23 @@ TEST_P(ObservableSizes, RandomRemovalKeepsTheOthersInOrder)
     EXPECT_FALSE(s.hasObservers());
 }
 
+TEST_P(ObservableSizes, AnObserverMayDestroyTheObject)
+{
+    const int n = GetParam();
+    makeRecorders(n, false);
+    auto* doomed = new Subject;
+    for (auto& r : rs)
+        doomed->addObserver(r.get(), Value);
+    // Observer 1 destroys the object in the middle of a nested delivery.
+    rs[0]->reaction = [&](Observable* o) {
+        rs[0]->reaction = nullptr;
+        o->didChangeValueForKey(Value);
+    };
+    rs[1]->reaction = [&](Observable* o) { delete static_cast<Subject*>(o); };
+    doomed->didChangeValueForKey(Value);
+    EXPECT_EQ(log, (QStringList{"0 did value", "0 did value", "1 did value"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(ShortAndIndexed, ObservableSizes, ::testing::Values(4, 100));
 
 TEST(ObservableTest, CopiesStartWithoutObservers)

@@ -118,7 +118,7 @@ TEST(TSRow, CellStoreAnnouncements)
     auto row = makeRef<TSRow>();
     auto column = makeRef<TSColumn>();
     auto other = makeRef<TSColumn>();
-    auto cell = makeRef<TSCell>();
+    auto cell = makeRef<TSCell>(nullptr);
     KeyLog log;
     row->addObserver(&log, ObservationKey::cellAdded());
     row->addObserver(&log, ObservationKey::cellRemoved());

@@ -4,6 +4,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSPatternedLine.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
@@ -246,7 +247,7 @@ TEST_F(SheetFixture, RemovingARowRenumbersAndUndoRestoresTheSameObjectWithItsCel
 {
     for (int i = 0; i < 5; ++i)
         sheet->createRowAtIndex(i);
-    auto cell = makeRef<TSCell>();
+    auto cell = makeRef<TSCell>(nullptr);
     sheet->insertCell(cell.get(), 1, 2);
     Ref<TSRow> removed(sheet->rowAtIndex(2));
     Ref<TSRow> next(sheet->rowAtIndex(3));
@@ -313,7 +314,7 @@ TEST_F(SheetFixture, InsertingIntoAFullArrayDropsTheLastRow)
 
 TEST_F(SheetFixture, RemovingAColumnTakesItsCellsAndUndoPutsThemBack)
 {
-    auto cell = makeRef<TSCell>();
+    auto cell = makeRef<TSCell>(nullptr);
     sheet->insertCell(cell.get(), 2, 1);
     Ref<TSColumn> column(sheet->columnAtIndex(2));
     undo.endEventGroup();
@@ -334,4 +335,15 @@ TEST_F(SheetFixture, LeavingTheDocumentRemovesRowsWithUndo)
     undo.undo();
     EXPECT_EQ(sheet->document(), document.get());
     EXPECT_EQ(rowSlots(), ".R");
+}
+
+TEST_F(SheetFixture, PrintGridLineWithoutRepeatedRangesUndoesSilently)
+{
+    NotificationRecorder rec;
+    TSLine* line = TSPatternedLine::patternedLineForLineStyle(1, Qt::black);
+    sheet->setPrintGridLine(line);
+    EXPECT_EQ(sheet->printGridLine(), line);
+    EXPECT_TRUE(rec.notifications.empty());
+    undo.undo();
+    EXPECT_EQ(sheet->printGridLine(), nullptr);
 }

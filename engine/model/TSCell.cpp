@@ -1,0 +1,611 @@
+#include "TSCell.h"
+
+#include "Exception.h"
+#include "NotificationCenter.h"
+#include "ObjectVariant.h"
+#include "TSBoolean.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSNotifications.h"
+#include "TSNumberFormatter.h"
+#include "TSRow.h"
+#include "TSScientificFormatter.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+
+namespace {
+
+bool isDateFormatter(const TSFormatter* f)
+{
+    return dynamic_cast<const TSDateFormatter*>(f) || dynamic_cast<const TSCustomDateFormatter*>(f);
+}
+
+bool isNumberFormatter(const TSFormatter* f)
+{
+    return dynamic_cast<const TSNumberFormatter*>(f) != nullptr;
+}
+
+QString localeIdentifierOf(const TSFormatter* f)
+{
+    return f ? f->localeIdentifier() : QString();
+}
+
+// Identity of stored texts: a text handed on unchanged shares its data.
+bool sameText(const QString& a, const QString& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return (a.constData() == b.constData() && a.size() == b.size()) || (a.isEmpty() && b.isEmpty());
+}
+
+} // namespace
+
+// --- TSCellValue
+
+TSCellValue TSCellValue::number(double value)
+{
+    TSCellValue v;
+    v.m_kind = Kind::Number;
+    v.m_number = value;
+    return v;
+}
+
+TSCellValue TSCellValue::date(const QDateTime& value)
+{
+    TSCellValue v;
+    v.m_kind = Kind::Date;
+    v.m_date = value;
+    return v;
+}
+
+TSCellValue TSCellValue::boolean(bool value)
+{
+    TSCellValue v;
+    v.m_kind = Kind::Boolean;
+    v.m_boolean = value;
+    return v;
+}
+
+TSCellValue TSCellValue::string(const QString& value)
+{
+    TSCellValue v;
+    v.m_kind = Kind::String;
+    v.m_string = value;
+    return v;
+}
+
+TSCellValue TSCellValue::error(TSExprError* value)
+{
+    TSCellValue v;
+    v.m_kind = value ? Kind::Error : Kind::Empty;
+    v.m_error = value;
+    return v;
+}
+
+TSBoolean* TSCellValue::booleanObject() const
+{
+    return m_kind == Kind::Boolean ? (m_boolean ? TSBoolean::yes() : TSBoolean::no()) : nullptr;
+}
+
+bool TSCellValue::isSameObject(const TSCellValue& o) const
+{
+    if (m_kind != o.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Empty:
+        return true;
+    case Kind::Number:
+        return m_number == o.m_number || (m_number != m_number && o.m_number != o.m_number);
+    case Kind::Date:
+        return m_date == o.m_date;
+    case Kind::Boolean:
+        return m_boolean == o.m_boolean;
+    case Kind::String:
+        return sameText(m_string, o.m_string);
+    case Kind::Error:
+        return m_error == o.m_error;
+    }
+    return false;
+}
+
+// --- TSCell: construction and position
+
+TSCell::TSCell() = default;
+
+TSCell::TSCell(TSStyle* style)
+{
+    m_style = style;
+}
+
+TSCell* TSCell::makeForDecoding()
+{
+    return new TSCell;
+}
+
+TSCell::~TSCell()
+{
+    // Whoever depended on this cell holds it, so nothing is left to recalculate here.
+    detachExpression();
+}
+
+_TSPoint TSCell::convertFromString(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    qint64 column = -1;
+    int i = 0;
+    while (i < t.size() && t[i] >= u'A' && t[i] <= u'Z') {
+        column = std::min<qint64>((column + 1) * 26 + (t[i].unicode() - u'A'), std::numeric_limits<int>::max());
+        ++i;
+    }
+    // The integer value of the rest: leading digits, anything else ends it.
+    qint64 row = 0;
+    int j = i;
+    bool negative = false;
+    if (j < t.size() && (t[j] == u'-' || t[j] == u'+'))
+        negative = t[j++] == u'-';
+    while (j < t.size() && t[j].isDigit()) {
+        row = std::min<qint64>(row * 10 + t[j].digitValue(), std::numeric_limits<int>::max());
+        ++j;
+    }
+    return {int(column), int((negative ? -row : row) - 1)};
+}
+
+_TSPoint TSCell::point() const
+{
+    return {m_column ? m_column->index() : NSNotFound, m_row ? m_row->index() : NSNotFound};
+}
+
+TSSheet* TSCell::sheet() const
+{
+    return m_row ? m_row->sheet() : nullptr;
+}
+
+// --- Content and value
+
+void TSCell::setObjectValue(const TSCellValue& value)
+{
+    if (!m_objectValue.isSameObject(value))
+        m_objectValue = value;
+}
+
+void TSCell::setStringValue(const QString& text)
+{
+    if (sameText(text, m_stringValue))
+        return;
+    m_stringValue = text;
+    m_stringLayoutValid = false;
+    postNotificationForType(QStringLiteral("stringvalue"));
+}
+
+void TSCell::setObject(const TSCellValue& value, bool loading)
+{
+    setObjectValue(value);
+    formatStringValue(loading);
+}
+
+void TSCell::detachExpression()
+{
+    if (!m_expression)
+        return;
+    Ref<TSExpression> old = std::move(m_expression);
+    old->removeObserver(this);
+    old->setCell(nullptr);
+}
+
+void TSCell::attachExpression(TSExpression* expression)
+{
+    m_expression = expression;
+    expression->setCell(this);
+    expression->addObserver(this);
+}
+
+void TSCell::setExpression(TSExpression* expression, bool loading, bool isUndoing)
+{
+    Ref<TSChangeController> controller;
+    if (!loading) {
+        controller = makeChangeController();
+        controller->beginWithObject(this);
+    }
+    setExpressionWithController(expression, controller.get());
+    if (!controller)
+        return;
+    if (controller->isCircular()) {
+        controller->clear();
+        if (!isUndoing) {
+            const QString text = m_expression ? m_expression->descriptionWithLocale(documentLocale()) : QString();
+            throw Exception(QStringLiteral("CircularReference"), text);
+        }
+        return;
+    }
+    controller->fireChanges();
+}
+
+void TSCell::setExpressionWithController(TSExpression* expression, TSChangeController* controller)
+{
+    if (expression == m_expression.get())
+        return;
+    Ref<TSExpression> keep(expression);
+    detachExpression();
+    if (expression) {
+        attachExpression(expression);
+        if (controller && controller->checkCircular()) {
+            collectObserver(controller);
+            if (!controller->isCircular())
+                executeExpression();
+        } else if (controller) {
+            executeExpression();
+        }
+    } else {
+        setObjectValue(TSCellValue());
+        setStringValue(QString());
+        if (controller)
+            collectObserver(controller);
+    }
+}
+
+void TSCell::collectObserver(TSChangeController* controller)
+{
+    Ref<TSCell> keep(this);
+    controller->relayFrom(this);
+}
+
+bool TSCell::hasObserver()
+{
+    auto controller = makeRef<TSChangeController>();
+    controller->beginWithObject(this);
+    controller->setCheckObserver(true);
+    controller->setCheckCircular(false);
+    collectObserver(controller.get());
+    const bool found = controller->numberOfObserver() > 0;
+    controller->clear();
+    return found;
+}
+
+void TSCell::recalculate(TSChangeController* controller)
+{
+    executeExpression();
+    if (controller)
+        collectObserver(controller);
+}
+
+void TSCell::executeExpression()
+{
+    if (!m_expression) {
+        setObjectValue(TSCellValue());
+        setStringValue(QString());
+        return;
+    }
+    Ref<TSCell> keep(this);
+    Ref<TSExpression> e = m_expression;
+    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+    const double d = dateOffset();
+    const QVariantMap l = documentLocale();
+    TSCellValue value;
+    QString text;
+    try {
+        if (e->isError()) {
+            TSExprError* error = e->error();
+            if (!error)
+                error = TSExprError::sharedInstance();
+            value = TSCellValue::error(error);
+            text = error->errorString();
+        } else if (e->isString()) {
+            text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
+            value = TSCellValue::string(text);
+        } else if ((e->isDate() || e->isTime()) && isDateFormatter(f)) {
+            const QDateTime date = e->dateValue();
+            value = TSCellValue::date(date);
+            text = f->stringWithDate(date, d, l);
+        } else if (e->isNumber() && isNumberFormatter(f)) {
+            const double number = e->doubleValue();
+            value = TSCellValue::number(number);
+            auto* scientific = dynamic_cast<const TSExprScientific*>(e.get());
+            auto* scientificFormat = dynamic_cast<const TSScientificFormatter*>(f);
+            text = scientific && scientificFormat ? scientificFormat->stringWithDoubleExponent(number, scientific->exponent(), d, l)
+                                                  : f->stringWithDouble(number, d, l);
+        } else if (e->isBoolean()) {
+            value = TSCellValue::boolean(e->booleanValue());
+            text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
+        } else if (e->isDate() || e->isTime()) {
+            const QDateTime date = e->dateValue();
+            value = TSCellValue::date(date);
+            text = f ? f->stringWithDate(date, d, l) : QString();
+        } else if (e->isNumber()) {
+            const double number = e->doubleValue();
+            value = TSCellValue::number(number);
+            text = f ? f->stringWithDouble(number, d, l) : QString::number(number);
+        } else {
+            TSExprError* error = TSExprWrongDataType::sharedInstance();
+            value = TSCellValue::error(error);
+            text = error->errorString();
+        }
+    } catch (const Exception& exception) {
+        TSExprError* error = TSExprError::errorFromException(exception);
+        if (!error)
+            throw;
+        value = TSCellValue::error(error);
+        text = error->errorString();
+    }
+    setObjectValue(value);
+    setStringValue(text);
+}
+
+void TSCell::addObserver(TSExpression* observer)
+{
+    if (observer && observer != this)
+        Observable::addObserver(observer, ObservationKey::value());
+}
+
+void TSCell::removeObserver(TSExpression* observer)
+{
+    if (observer && observer != this)
+        Observable::removeObserver(observer, ObservationKey::value());
+}
+
+void TSCell::updateReference()
+{
+    if (m_expression)
+        m_expression->updateReference();
+}
+
+QString TSCell::content() const
+{
+    return m_expression ? m_expression->content() : QString();
+}
+
+// --- Typed values
+
+QString TSCell::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
+{
+    if (!m_expression)
+        return QString();
+    if (m_expression->isResult())
+        return m_stringValue;
+    return m_expression->stringValueWithLocaleIdentifier(localeIdentifier);
+}
+
+bool TSCell::booleanValue() const
+{
+    // Not equal to zero, as for every other node (a negative number is TRUE).
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Empty:
+        return false;
+    case TSCellValue::Kind::Boolean:
+        return m_objectValue.booleanValue();
+    case TSCellValue::Kind::Number:
+        return m_objectValue.numberValue() != 0.0;
+    case TSCellValue::Kind::Date:
+        return doubleValueWithDateOffset(m_objectValue.dateValue(), dateOffset()) != 0.0;
+    default:
+        return false;
+    }
+}
+
+bool TSCell::isNumber() const
+{
+    return m_objectValue.kind() == TSCellValue::Kind::Number || m_objectValue.isEmpty();
+}
+
+double TSCell::doubleValue() const
+{
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Empty:
+        return 0.0;
+    case TSCellValue::Kind::Number:
+        return m_objectValue.numberValue();
+    case TSCellValue::Kind::Date:
+        return doubleValueWithDateOffset(m_objectValue.dateValue(), dateOffset());
+    case TSCellValue::Kind::Boolean:
+        return m_objectValue.booleanValue() ? 1.0 : 0.0;
+    case TSCellValue::Kind::Error:
+        return m_objectValue.errorValue()->doubleValue();
+    case TSCellValue::Kind::String: {
+        bool ok = false;
+        const double v = m_objectValue.stringValue().trimmed().toDouble(&ok);
+        if (ok)
+            return v;
+        TSExprWrongDataType::sharedInstance()->raiseException();
+    }
+    }
+    TSExprWrongDataType::sharedInstance()->raiseException();
+}
+
+bool TSCell::isTime() const
+{
+    return isDate() && m_expression && m_expression->isTime();
+}
+
+QDateTime TSCell::dateValue() const
+{
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Number:
+        return dateWithDouble(m_objectValue.numberValue(), dateOffset());
+    case TSCellValue::Kind::Date:
+        return m_objectValue.dateValue();
+    default:
+        return dateWithDouble(0.0, dateOffset());
+    }
+}
+
+// --- Style, comment, notifications
+
+void TSCell::setStyle(TSStyle* style)
+{
+    if (style == m_style.get())
+        return;
+    m_style = style;
+    if (style) {
+        formatStringValue(false);
+        m_stringLayoutValid = false;
+        postNotificationForType(QStringLiteral("style"));
+    }
+}
+
+void TSCell::setComment(const QString& comment)
+{
+    if (sameText(comment, m_comment))
+        return;
+    if (comment.isNull() != m_comment.isNull())
+        postNotificationForType(QStringLiteral("comment"));
+    m_comment = comment;
+}
+
+void TSCell::postNotificationForType(const QString& type) const
+{
+    TSSheet* s = sheet();
+    if (!s)
+        return;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    if (!center.hasObservers(TSNotification::SheetChanged, s))
+        return;
+    QVariantMap info{{TSUserInfo::Row, objectVariant(m_row)},
+                     {TSUserInfo::Cell, objectVariant(const_cast<TSCell*>(this))},
+                     {TSUserInfo::Changed, type}};
+    if (m_column)
+        info.insert(TSUserInfo::Column, objectVariant(m_column));
+    center.post(TSNotification::SheetChanged, s, info);
+}
+
+void TSCell::formatStringValue(bool loading)
+{
+    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+    const double d = dateOffset();
+    const QVariantMap l = documentLocale();
+    QString text;
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Empty:
+        break;
+    case TSCellValue::Kind::Error:
+        text = m_objectValue.errorValue()->errorString();
+        break;
+    case TSCellValue::Kind::Date:
+        text = f ? f->stringWithDate(m_objectValue.dateValue(), d, l) : QString();
+        break;
+    case TSCellValue::Kind::Number: {
+        auto* scientific = dynamic_cast<const TSExprScientific*>(m_expression.get());
+        auto* scientificFormat = dynamic_cast<const TSScientificFormatter*>(f);
+        if (scientific && scientificFormat)
+            text = scientificFormat->stringWithDoubleExponent(m_objectValue.numberValue(), scientific->exponent(), d, l);
+        else
+            text = f ? f->stringWithDouble(m_objectValue.numberValue(), d, l) : QString();
+        break;
+    }
+    case TSCellValue::Kind::Boolean:
+        text = m_objectValue.booleanObject()->descriptionWithLocale(l);
+        break;
+    case TSCellValue::Kind::String:
+        if (!loading && m_expression && !m_expression->isResult())
+            setObjectValue(TSCellValue::string(m_expression->stringValueWithLocaleIdentifier(localeIdentifierOf(f))));
+        text = m_objectValue.stringValue();
+        break;
+    }
+    setStringValue(text);
+}
+
+int TSCell::horizontalAlignment() const
+{
+    const int code = m_style ? m_style->horizontalAlignment() : TSStyle::General;
+    if (code != TSStyle::General)
+        return code;
+    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+    if (f && typeid(*f) == typeid(TSTextFormatter))
+        return TSStyle::Left;
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Error:
+    case TSCellValue::Kind::Boolean:
+        return TSStyle::Center;
+    case TSCellValue::Kind::Number:
+    case TSCellValue::Kind::Date:
+        return TSStyle::Right;
+    default:
+        return TSStyle::Left;
+    }
+}
+
+QString TSCell::descriptionWithLocale(const QVariantMap&) const
+{
+    TSSheet* s = sheet();
+    return QStringLiteral("%1!%2%3")
+        .arg(s ? s->name() : QString(), TSColumn::stringForIndex(m_column ? m_column->index() : 0),
+             TSRow::stringForIndex(m_row ? m_row->index() : 0));
+}
+
+// --- Archive
+
+QStringList TSCell::archiveClassChain() const
+{
+    return {QStringLiteral("TSCell"), QStringLiteral("TSExpression"), QStringLiteral("NSObject")};
+}
+
+void TSCell::encodeWithCoder(KeyedArchiver& coder) const
+{
+    if (m_style)
+        coder.encodeObject(m_style.get(), QStringLiteral("style"));
+    if (!m_stringValue.isNull())
+        coder.encodeString(m_stringValue, QStringLiteral("stringValue"));
+    const QString objectKey = QStringLiteral("objectValue");
+    switch (m_objectValue.kind()) {
+    case TSCellValue::Kind::Empty:
+        break;
+    case TSCellValue::Kind::Number:
+        coder.encodePropertyList(m_objectValue.numberValue(), objectKey);
+        break;
+    case TSCellValue::Kind::Date:
+        coder.encodePropertyList(m_objectValue.dateValue(), objectKey);
+        break;
+    case TSCellValue::Kind::Boolean:
+        coder.encodePropertyList(m_objectValue.booleanValue(), objectKey);
+        break;
+    case TSCellValue::Kind::String:
+        coder.encodeString(m_objectValue.stringValue(), objectKey);
+        break;
+    case TSCellValue::Kind::Error:
+        coder.encodeObject(m_objectValue.errorValue(), objectKey);
+        break;
+    }
+    if (m_expression)
+        coder.encodeObject(m_expression.get(), QStringLiteral("expression"));
+    if (!m_comment.isNull())
+        coder.encodeString(m_comment, QStringLiteral("comment"));
+    coder.encodeBool(m_locked, QStringLiteral("locked"));
+}
+
+void TSCell::initWithCoder(KeyedUnarchiver& coder)
+{
+    setStyle(coder.decodeObjectOfClass<TSStyle>(QStringLiteral("style")));
+    if (coder.containsValueForKey(QStringLiteral("stringValue")))
+        setStringValue(coder.decodeString(QStringLiteral("stringValue")));
+    const QString objectKey = QStringLiteral("objectValue");
+    if (coder.containsValueForKey(objectKey)) {
+        const QVariant v = coder.decodePropertyList(objectKey);
+        if (auto* error = variantObject<TSExprError>(v))
+            setObjectValue(TSCellValue::error(error));
+        else if (v.metaType().id() == QMetaType::Bool)
+            setObjectValue(TSCellValue::boolean(v.toBool()));
+        else if (v.metaType().id() == QMetaType::QString)
+            setObjectValue(TSCellValue::string(v.toString()));
+        else if (v.metaType().id() == QMetaType::QDateTime)
+            setObjectValue(TSCellValue::date(v.toDateTime()));
+        else if (v.canConvert<double>())
+            setObjectValue(TSCellValue::number(v.toDouble()));
+    }
+    if (auto* expression = coder.decodeObjectOfClass<TSExpression>(QStringLiteral("expression")))
+        setExpression(expression, false);
+    if (coder.containsValueForKey(QStringLiteral("comment")))
+        setComment(coder.decodeString(QStringLiteral("comment")));
+    setLocked(coder.containsValueForKey(QStringLiteral("locked")) ? coder.decodeBool(QStringLiteral("locked")) : true);
+}
+
+namespace {
+const bool cellRegistered = [] {
+    KeyedUnarchiver::registerClass(QStringLiteral("TSCell"), []() -> Codable* { return TSCell::makeForDecoding(); });
+    return true;
+}();
+} // namespace

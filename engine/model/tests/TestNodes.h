@@ -1,0 +1,126 @@
+#pragma once
+
+// Small formula nodes for model tests that run before the real references and operators:
+// a reference to one cell and a sum over any number of operands, built on the same relay.
+
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSExprError.h"
+#include "TSRow.h"
+
+#include <QStringList>
+#include <vector>
+
+class TestReference : public TSExpression {
+public:
+    explicit TestReference(TSCell* target) : m_target(target) {}
+    ~TestReference() override
+    {
+        if (m_observing)
+            m_target->Observable::removeObserver(this, ObservationKey::value());
+    }
+
+    TSExpression* trigger() override { return m_target.get(); }
+    void addObserver(TSExpression* cell) override
+    {
+        if (!m_observing) {
+            m_target->Observable::addObserver(this, ObservationKey::value());
+            m_observing = true;
+        }
+        Observable::addObserver(cell, ObservationKey::value());
+    }
+    void removeObserver(TSExpression* cell) override
+    {
+        Observable::removeObserver(cell, ObservationKey::value());
+        if (m_observing) {
+            m_target->Observable::removeObserver(this, ObservationKey::value());
+            m_observing = false;
+        }
+    }
+    using TSExpression::addObserver;
+    using TSExpression::removeObserver;
+
+    bool containsReference() const override { return true; }
+    bool isNumber() const override { return m_target->isNumber(); }
+    double doubleValue() const override
+    {
+        ++reads;
+        return m_target->doubleValue();
+    }
+    bool isString() const override { return m_target->isString(); }
+    QString stringValueWithLocaleIdentifier(const QString& id) const override { return m_target->stringValueWithLocaleIdentifier(id); }
+    bool isError() const override { return m_target->isError(); }
+    TSExprError* error() const override { return m_target->error(); }
+    QString descriptionWithLocale(const QVariantMap&) const override
+    {
+        return TSColumn::stringForIndex(m_target->column() ? m_target->column()->index() : 0)
+            + TSRow::stringForIndex(m_target->row() ? m_target->row()->index() : 0);
+    }
+
+    mutable int reads = 0;
+
+private:
+    Ref<TSCell> m_target;
+    bool m_observing = false;
+};
+
+// The sum of its operands; evaluation order is recorded through `log`.
+class TestSum : public TSExpression {
+public:
+    TestSum(std::vector<Ref<TSExpression>> operands, QStringList* log = nullptr, QString name = {})
+        : m_operands(std::move(operands)), m_log(log), m_name(std::move(name))
+    {
+    }
+    void setCell(TSExpression* cell) override
+    {
+        TSExpression::setCell(cell);
+        for (auto& o : m_operands)
+            o->setCell(cell);
+    }
+    void addObserver(TSExpression* cell) override
+    {
+        for (auto& o : m_operands)
+            o->addObserver(cell);
+    }
+    void removeObserver(TSExpression* cell) override
+    {
+        for (auto& o : m_operands)
+            o->removeObserver(cell);
+    }
+    using TSExpression::addObserver;
+    using TSExpression::removeObserver;
+    bool containsReference() const override { return true; }
+    bool isNumber() const override { return true; }
+    double doubleValue() const override
+    {
+        ++evaluations;
+        if (m_log)
+            m_log->append(m_name);
+        double sum = 0;
+        for (const auto& o : m_operands)
+            sum += o->doubleValue();
+        return sum;
+    }
+    QString descriptionWithLocale(const QVariantMap& locale) const override
+    {
+        QStringList parts;
+        for (const auto& o : m_operands)
+            parts << o->descriptionWithLocale(locale);
+        return parts.join(u'+');
+    }
+
+    mutable int evaluations = 0;
+
+private:
+    std::vector<Ref<TSExpression>> m_operands;
+    QStringList* m_log;
+    QString m_name;
+};
+
+// A formula that fails with "#DIV/0!".
+class TestDivisionByZero : public TSExpression {
+public:
+    bool isNumber() const override { return true; }
+    double doubleValue() const override { TSExprDivisionNull::sharedInstance()->raiseException(); }
+    QString descriptionWithLocale(const QVariantMap&) const override { return QStringLiteral("1/0"); }
+};

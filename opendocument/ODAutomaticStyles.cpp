@@ -1,0 +1,6 @@
+#include "ODAutomaticStyles.h"
+
+ODAutomaticStyles::ODAutomaticStyles()
+    : ODStylesList(QStringLiteral("office:automatic-styles"), true)
+{
+}

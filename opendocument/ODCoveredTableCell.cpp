@@ -1,0 +1,6 @@
+#include "ODCoveredTableCell.h"
+
+ODCoveredTableCell::ODCoveredTableCell()
+    : ODTableCell(QStringLiteral("table:covered-table-cell"))
+{
+}

@@ -1,0 +1,6 @@
+#include "ODMasterStyles.h"
+
+ODMasterStyles::ODMasterStyles()
+    : ODStylesList(QStringLiteral("office:master-styles"), false)
+{
+}

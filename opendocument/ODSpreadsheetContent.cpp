@@ -1,0 +1,74 @@
+#include "ODSpreadsheetContent.h"
+
+#include "ODAutomaticStyles.h"
+#include "ODCellStyle.h"
+#include "ODFontFace.h"
+#include "ODFontFaceDecls.h"
+#include "ODTable.h"
+
+#include <QFont>
+
+ODSpreadsheetContent::ODSpreadsheetContent()
+    : ODContent(makeRef<ODXMLElement>(QStringLiteral("office:spreadsheet")))
+{
+    setFontFaceDecls(makeRef<ODFontFaceDecls>());
+    setAutomaticStyles(makeRef<ODAutomaticStyles>());
+}
+
+ODSpreadsheetContent::~ODSpreadsheetContent() = default;
+
+void ODSpreadsheetContent::insertBeforeBody(ODXMLElement* element)
+{
+    insertElementBeforeElement(Ref<ODXMLNode>(element), elementWithName(QStringLiteral("office:body")));
+}
+
+void ODSpreadsheetContent::setFontFaceDecls(const Ref<ODFontFaceDecls>& fontFaceDecls)
+{
+    m_fontFaceDecls = fontFaceDecls;
+    if (fontFaceDecls)
+        insertBeforeBody(fontFaceDecls->root());
+}
+
+void ODSpreadsheetContent::setAutomaticStyles(const Ref<ODAutomaticStyles>& automaticStyles)
+{
+    m_automaticStyles = automaticStyles;
+    if (automaticStyles)
+        insertBeforeBody(automaticStyles->root());
+}
+
+ODTable* ODSpreadsheetContent::addTable()
+{
+    auto table = makeRef<ODTable>(QStringLiteral("Sheet%1").arg(m_tables.size() + 1));
+    addTable(table);
+    return table.get();
+}
+
+void ODSpreadsheetContent::addTable(const Ref<ODTable>& table)
+{
+    if (!table)
+        return;
+    m_tables.push_back(table);
+    bodyElement()->addChild(Ref<ODXMLNode>(table->root()));
+}
+
+void ODSpreadsheetContent::compileStyles(ODStyles* styles)
+{
+    for (const Ref<ODTable>& table : m_tables)
+        table->compileStyles(styles);
+}
+
+void ODSpreadsheetContent::compileContent()
+{
+    // Styles that were offered their font face once are not offered again: the answer
+    // would be the same face.
+    std::size_t offered = 0;
+    for (const Ref<ODTable>& table : m_tables) {
+        table->compileAutomaticStyles(m_automaticStyles.get());
+        const std::vector<Ref<ODStyle>>& styles = m_automaticStyles->styles();
+        for (; offered < styles.size(); ++offered) {
+            auto* cellStyle = dynamic_cast<ODCellStyle*>(styles[offered].get());
+            if (cellStyle && cellStyle->font())
+                m_fontFaceDecls->addFontFace(makeRef<ODFontFace>(cellStyle->font()->family()));
+        }
+    }
+}

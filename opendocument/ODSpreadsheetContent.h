@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ODContent.h"
+
+#include <vector>
+
+class ODAutomaticStyles;
+class ODFontFaceDecls;
+class ODTable;
+
+// The content of a spreadsheet: font faces, automatic styles and the tables of
+// "office:spreadsheet".
+class ODSpreadsheetContent : public ODContent {
+public:
+    ODSpreadsheetContent();
+    ~ODSpreadsheetContent() override;
+
+    ODFontFaceDecls* fontFaceDecls() const { return m_fontFaceDecls.get(); }
+    // The root goes in just before "office:body".
+    void setFontFaceDecls(const Ref<ODFontFaceDecls>& fontFaceDecls);
+    ODAutomaticStyles* automaticStyles() const { return m_automaticStyles.get(); }
+    void setAutomaticStyles(const Ref<ODAutomaticStyles>& automaticStyles);
+
+    const std::vector<Ref<ODTable>>& tables() const { return m_tables; }
+    // A new table named "Sheet<n>", n counting from 1; the content owns it.
+    ODTable* addTable();
+    void addTable(const Ref<ODTable>& table);
+
+    void compileStyles(ODStyles* styles) override;
+    void compileContent() override;
+
+private:
+    void insertBeforeBody(ODXMLElement* element);
+
+    Ref<ODFontFaceDecls> m_fontFaceDecls;
+    Ref<ODAutomaticStyles> m_automaticStyles;
+    std::vector<Ref<ODTable>> m_tables;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ODObject.h"
+
+#include <vector>
+
+class ODAutomaticStyles;
+class ODStyles;
+class ODTableColumn;
+class ODTableRow;
+class ODTableStyle;
+
+// "table:table": one sheet, its columns (added before the first row) and rows.
+class ODTable : public ODObject {
+public:
+    explicit ODTable(const QString& name);
+    ~ODTable() override;
+
+    void setName(const QString& name);
+
+    ODTableStyle* style() const { return m_style.get(); }
+    void setStyle(const Ref<ODTableStyle>& style);
+
+    const std::vector<Ref<ODTableColumn>>& columns() const { return m_columns; }
+    const std::vector<Ref<ODTableRow>>& rows() const { return m_rows; }
+    // New columns and rows are appended; the table owns them.
+    ODTableColumn* addColumn();
+    void addColumn(const Ref<ODTableColumn>& column);
+    ODTableRow* addRow();
+    void addRow(const Ref<ODTableRow>& row);
+
+    // Save passes: page layout and master page into styles.xml, with the data styles
+    // of the cells; then column, row, cell and table styles into content.xml.
+    void compileStyles(ODStyles* styles);
+    void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
+
+private:
+    Ref<ODTableStyle> m_style;
+    std::vector<Ref<ODTableColumn>> m_columns;
+    std::vector<Ref<ODTableRow>> m_rows;
+};

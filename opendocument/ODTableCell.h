@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ODObject.h"
+
+class ODAutomaticStyles;
+class ODCellStyle;
+class ODStylesList;
+class QColor;
+class QDateTime;
+class QFont;
+
+// "table:table-cell": a value with its value type, optional formula and spans, the cell
+// text as paragraphs, and the cell's own style.
+class ODTableCell : public ODObject {
+public:
+    ODTableCell();
+    ~ODTableCell() override;
+
+    // The cell's style; a fresh default style ("ce") is made on first use.
+    ODCellStyle* style();
+    // Writes the style's current name into "table:style-name".
+    void setStyle(const Ref<ODCellStyle>& style);
+
+    void setDouble(double value);
+    void setPercentage(double value);
+    void setCurrency(double value);
+    void setDate(const QDateTime& date);
+    // A duration given as a date counted from the first day of a month.
+    void setTime(const QDateTime& duration);
+    // The value type "string" and the text as paragraphs.
+    void setString(const QString& text);
+    // The formula text is written unchanged ("oooc:=SUM([.A1:.A3])").
+    void setFormula(const QString& formula, double resultDouble);
+    // Written when greater than 0, removed otherwise.
+    void setColumnsSpanned(int columns);
+    void setRowsSpanned(int rows);
+    // One "text:p" per line; spaces that readers would drop and tabs are written as
+    // "text:s" and "text:tab" elements. Set a cell's text once.
+    void setText(const QString& text);
+
+    // Formatting, forwarded to the cell style.
+    void setWrapOption(bool wrap);
+    void setTextAlign(int alignment);
+    void setVerticalAlign(int alignment);
+    void setPaddingLeft(float points);
+    void setPaddingRight(float points);
+    void setPaddingTop(float points);
+    void setPaddingBottom(float points);
+    void setFont(const QFont* font);
+    void setFontWeight(unsigned weight);
+    void setFontStyle(unsigned style);
+    void setColor(const QColor& color);
+    void setBackgroundColor(const QColor& color);
+    void setBorder(float width, bool isDouble, const QColor& color);
+    void setBorderTop(float width, bool isDouble, const QColor& color);
+    void setBorderBottom(float width, bool isDouble, const QColor& color);
+    void setBorderLeft(float width, bool isDouble, const QColor& color);
+    void setBorderRight(float width, bool isDouble, const QColor& color);
+
+    // Save passes: the data style into "office:styles", then the cell style into the
+    // automatic styles of content.xml.
+    void compileStyles(ODStylesList* styles);
+    void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
+
+protected:
+    explicit ODTableCell(const QString& rootName);
+
+private:
+    void setValue(const QString& type, const QString& valueAttribute, const QString& value);
+    void setSpan(const QString& attribute, int count);
+
+    // Made only when asked for: most of a large sheet's cells never need their own.
+    Ref<ODCellStyle> m_style;
+};

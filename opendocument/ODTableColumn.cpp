@@ -1,0 +1,29 @@
+#include "ODTableColumn.h"
+
+#include "ODAutomaticStyles.h"
+#include "ODColumnStyle.h"
+
+ODTableColumn::ODTableColumn()
+    : ODObject(QStringLiteral("table:table-column"))
+{
+    setStyle(ODColumnStyle::defaultStyle());
+    setAttribute(QStringLiteral("Default"), QStringLiteral("table:default-cell-style-name"));
+}
+
+ODTableColumn::~ODTableColumn() = default;
+
+void ODTableColumn::setStyle(const Ref<ODColumnStyle>& style)
+{
+    m_style = style ? style : ODColumnStyle::defaultStyle();
+    setAttribute(m_style->styleName(), QStringLiteral("table:style-name"));
+}
+
+void ODTableColumn::setWidth(float points)
+{
+    m_style->setWidth(points);
+}
+
+void ODTableColumn::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
+{
+    setStyle(automaticStyles->addStyleOfClass(m_style));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ODObject.h"
+
+class ODAutomaticStyles;
+class ODColumnStyle;
+
+// "table:table-column": a column with its style and the default cell style "Default".
+class ODTableColumn : public ODObject {
+public:
+    ODTableColumn();
+    ~ODTableColumn() override;
+
+    ODColumnStyle* style() const { return m_style.get(); }
+    void setStyle(const Ref<ODColumnStyle>& style);
+    void setWidth(float points);
+
+    void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
+
+private:
+    Ref<ODColumnStyle> m_style;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ODObject.h"
+
+#include <vector>
+
+class ODAutomaticStyles;
+class ODRowStyle;
+class ODStylesList;
+class ODTableCell;
+
+// "table:table-row": a row with its style and its cells in add order.
+class ODTableRow : public ODObject {
+public:
+    ODTableRow();
+    ~ODTableRow() override;
+
+    ODRowStyle* style() const { return m_style.get(); }
+    void setStyle(const Ref<ODRowStyle>& style);
+    void setHeight(float points);
+    void setUseOptimalRowHeight(bool optimal);
+
+    const std::vector<Ref<ODTableCell>>& cells() const { return m_cells; }
+    // A new cell, appended; the row owns it.
+    ODTableCell* addCell();
+    ODTableCell* addCoveredCell();
+    void addCell(const Ref<ODTableCell>& cell);
+
+    void compileStyles(ODStylesList* styles);
+    void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
+
+private:
+    Ref<ODRowStyle> m_style;
+    std::vector<Ref<ODTableCell>> m_cells;
+};

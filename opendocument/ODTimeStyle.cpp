@@ -1,0 +1,6 @@
+#include "ODTimeStyle.h"
+
+ODTimeStyle::ODTimeStyle()
+    : ODDateStyle(QStringLiteral("number:time-style"))
+{
+}
