@@ -1,5 +1,8 @@
 #include "TSFunctionRegistry.h"
 
+#include "StringTable.h"
+#include "TSLocale.h"
+
 #include <memory>
 
 namespace {
@@ -189,8 +192,10 @@ TSFunctionClass::TSFunctionClass(const char* intName, const char* className, int
 {
 }
 
-QString TSFunctionClass::functionNameWithLocale(const QVariantMap&) const
+QString TSFunctionClass::functionNameWithLocale(const QVariantMap& locale) const
 {
+    if (TSLocale::localizeFunctions() && locale.value(TSLocalizeFunctions).toString() == QLatin1String("YES"))
+        return StringTable::localizedString(QStringLiteral("Functions"), m_intName);
     return m_intName;
 }
 

@@ -30,8 +30,11 @@ public:
     const QString& className() const { return m_className; }
     int functionCategory() const { return m_category; }
 
-    // The key under which a parser of that locale finds the function. No translated names
-    // are shipped yet, so every locale uses the internal name.
+    // The key under which a parser of that locale finds the function: the internal name, or,
+    // when function names are translated (TSLocale::localizeFunctions) and the dictionary
+    // allows it ("LocalizeFunctions" "YES"), its entry in the "Functions" string table.
+    // Formulas look names up in upper case, so a translation with lower-case letters is
+    // listed but never found.
     QString functionNameWithLocale(const QVariantMap& locale) const;
 
     bool isRegistered() const { return factory() != nullptr; }

@@ -3,6 +3,8 @@
 #include "TSParserTestSupport.h"
 
 #include "Exception.h"
+#include "StringTable.h"
+#include "TSExprBoolean.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
 #include "TSFunctionRegistry.h"
@@ -113,6 +115,25 @@ TEST(TSParserTest, EveryParserHasTheUpperCaseNames)
             EXPECT_EQ(it.key(), it.key().toUpper());
         }
     }
+}
+
+TEST(TSParserTest, TranslatedNamesOnlyWhereTheDictionaryAllowsThem)
+{
+    StringTable::setLanguageForTesting("de");
+    TSLocale::setLocalizeFunctions(true);
+    TSParser translated(TSLocale::localeWithLocaleIdentifier("de_DE"));
+    TSParser internal(TSLocale::internalLocale());
+    TSLocale::setLocalizeFunctions(false);
+    StringTable::setLanguageForTesting(QString());
+    TSExprBoolean::setTrueStringValue("TRUE");
+    TSExprBoolean::setFalseStringValue("FALSE");
+
+    EXPECT_EQ(translated.functions().size(), 128);
+    EXPECT_EQ(translated.functions().value("WAHR"), TSFunctionRegistry::functionWithIntName("TRUE"));
+    EXPECT_FALSE(translated.functions().contains("TRUE"));
+    EXPECT_TRUE(translated.functions().contains("SUM"));
+    EXPECT_TRUE(internal.functions().contains("TRUE"));
+    EXPECT_FALSE(internal.functions().contains("WAHR"));
 }
 
 TEST(TSParserTest, OneSharedParserPerLocaleIdentifier)
