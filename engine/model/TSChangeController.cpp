@@ -233,11 +233,16 @@ void TSChangeController::topologicalSort()
         m_positions.emplace(it->get(), it);
 }
 
-void TSChangeController::evaluateObservers()
+void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, float from)
 {
     // The count is taken once: cells collected while evaluating wait for the next pass.
     std::vector<Ref<TSExpression>> cells(m_observers.begin(), m_observers.end());
-    for (const Ref<TSExpression>& cell : cells) {
+    const std::size_t n = cells.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ref<TSExpression>& cell = cells[i];
+        // Long passes report on their way; the delegate decides how often it shows it.
+        if (delegate && i && (i & 1023) == 0)
+            delegate->setProgress(from + (1.0f - from) * float(i) / float(n));
         if (cell->isCell())
             cell->executeExpression();
         else
@@ -259,11 +264,12 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
             qWarning().noquote() << QStringLiteral("TSChangeController: gave up after %1 passes").arg(MaximumPasses);
             break;
         }
+        const float progress = total ? 1.0f - float(m_edges.size()) / float(total) : 0.0f;
         if (delegate)
-            delegate->setProgress(total ? 1.0f - float(m_edges.size()) / float(total) : 0.0f);
+            delegate->setProgress(progress);
         // A cycle found by the sort leaves its cells out; the others are still evaluated.
         orderDependancies();
-        evaluateObservers();
+        evaluateObservers(delegate, progress);
     }
     for (TSChangeGraphic* graphic : std::vector<TSChangeGraphic*>(m_graphics))
             graphic->updateByChanges();

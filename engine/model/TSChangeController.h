@@ -104,7 +104,7 @@ private:
     void recordEdge(TSExpression* from, TSExpression* to);
     void topologicalSort();
     void ensureStartOrder();
-    void evaluateObservers();
+    void evaluateObservers(TSChangeProgressDelegate* delegate, float from);
 
     Ref<TSExpression> m_startObject;
     std::list<Ref<TSExpression>> m_observers;

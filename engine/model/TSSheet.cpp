@@ -1220,16 +1220,25 @@ public:
 class ThrottledProgress : public TSChangeProgressDelegate {
 public:
     explicit ThrottledProgress(TSChangeProgressDelegate* target) : m_target(target) { m_clock.start(); }
+    // Maps the fraction of one phase into [from, from + share] of the whole.
+    void setPhase(float from, float share)
+    {
+        m_from = from;
+        m_share = share;
+    }
     void setProgress(float progress) override
     {
-        if (m_target && (progress >= 1.0f || m_clock.elapsed() >= 250)) {
+        const float whole = m_from + m_share * progress;
+        if (m_target && (whole >= 1.0f || m_clock.elapsed() >= 250)) {
             m_clock.restart();
-            m_target->setProgress(progress);
+            m_target->setProgress(whole);
         }
     }
 
 private:
     TSChangeProgressDelegate* m_target;
+    float m_from = 0.0f;
+    float m_share = 1.0f;
     QElapsedTimer m_clock;
 };
 
@@ -1245,13 +1254,17 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     controller->beginWithObject(nullptr);
     controller->setCheckCircular(false);
     const std::size_t count = cells.size();
+    // Collecting the dependencies takes about as long as evaluating them.
+    progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
         controller->addObserver(cells[i].get(), root.get());
         cells[i]->collectObserver(controller.get());
         if ((i & 1023) == 0)
-            progress.setProgress(0.5f * float(i) / float(count));
+            progress.setProgress(float(i) / float(count));
     }
+    progress.setPhase(0.5f, 0.5f);
     controller->fireChangesWithDelegate(delegate ? &progress : nullptr);
+    progress.setPhase(0.0f, 1.0f);
     progress.setProgress(1.0f);
 }
 
