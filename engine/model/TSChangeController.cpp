@@ -92,6 +92,14 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     return true;
 }
 
+void TSChangeController::addChangedCell(TSExpression* cell)
+{
+    if (!cell || m_positions.count(cell))
+        return;
+    auto at = m_observers.insert(m_observers.end(), Ref<TSExpression>(cell));
+    m_positions.emplace(cell, at);
+}
+
 void TSChangeController::relayFrom(TSExpression* node)
 {
     if (m_circular || (m_checkObserver && !m_observers.empty()))
@@ -259,7 +267,8 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
     }
     const std::size_t total = m_edges.size();
     int passes = 0;
-    while (!m_edges.empty()) {
+    // Cells collected without edge (addChangedCell) still take the first pass.
+    while (!m_edges.empty() || (passes == 0 && !m_observers.empty())) {
         if (++passes > MaximumPasses) {
             qWarning().noquote() << QStringLiteral("TSChangeController: gave up after %1 passes").arg(MaximumPasses);
             break;

@@ -1209,13 +1209,6 @@ std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
 
 namespace {
 
-// The changed cells of a whole-sheet transaction are read from here, so the sort places
-// them like any other collected cell.
-class RecalculationRoot : public TSExpression {
-public:
-    QString descriptionWithLocale(const QVariantMap&) const override { return QStringLiteral("(recalculation)"); }
-};
-
 // Hands the fraction on at most a few times a second.
 class ThrottledProgress : public TSChangeProgressDelegate {
 public:
@@ -1249,7 +1242,6 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     if (cells.empty())
         return;
     ThrottledProgress progress(delegate);
-    auto root = makeRef<RecalculationRoot>();
     auto controller = makeRef<TSChangeController>();
     controller->beginWithObject(nullptr);
     controller->setCheckCircular(false);
@@ -1257,7 +1249,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
-        controller->addObserver(cells[i].get(), root.get());
+        controller->addChangedCell(cells[i].get());
         cells[i]->collectObserver(controller.get());
         if ((i & 1023) == 0)
             progress.setProgress(float(i) / float(count));

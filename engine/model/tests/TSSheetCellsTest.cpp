@@ -339,3 +339,14 @@ TEST_F(SheetCells, VolatileCellsRecomputeWithUndo)
     EXPECT_GT(cell(0, 0)->doubleValue(), first);
     EXPECT_EQ(cell(1, 0)->doubleValue(), cell(0, 0)->doubleValue());
 }
+
+TEST_F(SheetCells, LoneVolatileCellWithoutReadersRecomputes)
+{
+    auto now = makeRef<TestVolatile>();
+    sheet->setCellExpression(now.get(), 2, 2, false);
+    const int before = now->evaluations;
+    EXPECT_TRUE(sheet->updateTransient());
+    EXPECT_EQ(now->evaluations, before + 1);
+    sheet->recalculate();
+    EXPECT_EQ(now->evaluations, before + 2);
+}
