@@ -1277,6 +1277,19 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
     recalculateCells(cells, delegate);
 }
 
+void TSSheet::recalculateColumn(TSColumn* column)
+{
+    if (!column)
+        return;
+    std::vector<Ref<TSCell>> cells;
+    for (const Ref<TSRow>& row : std::as_const(m_rows)) {
+        TSCell* cell = row && row->hasCells() ? row->cellAtColumn(column) : nullptr;
+        if (cell && cell->expression() && !cell->expression()->isResult())
+            cells.emplace_back(cell);
+    }
+    recalculateCells(cells, nullptr);
+}
+
 bool TSSheet::updateTransient()
 {
     std::vector<Ref<TSCell>> cells;

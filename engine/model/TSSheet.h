@@ -163,6 +163,8 @@ public:
     // Recalculation: every formula of the sheet (volatile ones with undo of their old value),
     // evaluated once each in dependency order.
     void recalculate(TSChangeProgressDelegate* delegate = nullptr);
+    // The formulas of one column and what depends on them (undo of a column removal).
+    void recalculateColumn(TSColumn* column);
     bool updateTransient();
     void undoUpdateTransient();
     void undoUpdateTransientForCell(TSCell* cell, const TSCellValue& value);

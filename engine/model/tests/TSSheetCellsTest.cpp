@@ -350,3 +350,19 @@ TEST_F(SheetCells, LoneVolatileCellWithoutReadersRecomputes)
     sheet->recalculate();
     EXPECT_EQ(now->evaluations, before + 2);
 }
+
+TEST_F(SheetCells, RecalculateColumnTakesItsFormulasAndTheirReaders)
+{
+    number(0, 0, 1);
+    sumOf(1, 0, {{0, 0}});
+    sumOf(2, 0, {{1, 0}});
+    sumOf(0, 1, {{0, 0}});
+    auto* b = static_cast<TestSum*>(cell(1, 0)->expression());
+    auto* c = static_cast<TestSum*>(cell(2, 0)->expression());
+    auto* a2 = static_cast<TestSum*>(cell(0, 1)->expression());
+    b->evaluations = c->evaluations = a2->evaluations = 0;
+    sheet->recalculateColumn(sheet->columnAtIndex(1));
+    EXPECT_EQ(b->evaluations, 1);
+    EXPECT_EQ(c->evaluations, 1);
+    EXPECT_EQ(a2->evaluations, 0);
+}
