@@ -100,6 +100,17 @@ void TSChangeController::addChangedCell(TSExpression* cell)
     m_positions.emplace(cell, at);
 }
 
+void TSChangeController::reserve(std::size_t cells, std::size_t edges)
+{
+    m_positions.reserve(cells);
+    m_edges.reserve(edges);
+    if (!m_startObject) {
+        m_edgeSet.reserve(edges);
+        m_reverse.reserve(cells);
+        m_outDegree.reserve(cells);
+    }
+}
+
 void TSChangeController::relayFrom(TSExpression* node)
 {
     if (m_circular || (m_checkObserver && !m_observers.empty()))

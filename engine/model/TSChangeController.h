@@ -52,6 +52,8 @@ public:
     // Collects a cell that is to be evaluated itself (a transaction without start cell that
     // recalculates given cells and their dependants); no edge leads to it.
     void addChangedCell(TSExpression* cell);
+    // Room for about this many collected cells and edges, for transactions known to be large.
+    void reserve(std::size_t cells, std::size_t edges);
     // Lets `node` announce its change carrying this controller, nested inside the announcement
     // in progress. Past MaximumRelayNesting cells deep, announcements wait until the outermost
     // one returns, so a chain of any length does not exhaust the stack; the order of the

@@ -1246,6 +1246,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     controller->beginWithObject(nullptr);
     controller->setCheckCircular(false);
     const std::size_t count = cells.size();
+    controller->reserve(count, 2 * count);
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
