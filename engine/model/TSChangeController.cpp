@@ -92,6 +92,25 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     return true;
 }
 
+void TSChangeController::addChangedCell(TSExpression* cell)
+{
+    if (!cell || m_positions.count(cell))
+        return;
+    auto at = m_observers.insert(m_observers.end(), Ref<TSExpression>(cell));
+    m_positions.emplace(cell, at);
+}
+
+void TSChangeController::reserve(std::size_t cells, std::size_t edges)
+{
+    m_positions.reserve(cells);
+    m_edges.reserve(edges);
+    if (!m_startObject) {
+        m_edgeSet.reserve(edges);
+        m_reverse.reserve(cells);
+        m_outDegree.reserve(cells);
+    }
+}
+
 void TSChangeController::relayFrom(TSExpression* node)
 {
     if (m_circular || (m_checkObserver && !m_observers.empty()))
@@ -233,11 +252,16 @@ void TSChangeController::topologicalSort()
         m_positions.emplace(it->get(), it);
 }
 
-void TSChangeController::evaluateObservers()
+void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, float from)
 {
     // The count is taken once: cells collected while evaluating wait for the next pass.
     std::vector<Ref<TSExpression>> cells(m_observers.begin(), m_observers.end());
-    for (const Ref<TSExpression>& cell : cells) {
+    const std::size_t n = cells.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ref<TSExpression>& cell = cells[i];
+        // Long passes report on their way; the delegate decides how often it shows it.
+        if (delegate && i && (i & 1023) == 0)
+            delegate->setProgress(from + (1.0f - from) * float(i) / float(n));
         if (cell->isCell())
             cell->executeExpression();
         else
@@ -254,16 +278,18 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
     }
     const std::size_t total = m_edges.size();
     int passes = 0;
-    while (!m_edges.empty()) {
+    // Cells collected without edge (addChangedCell) still take the first pass.
+    while (!m_edges.empty() || (passes == 0 && !m_observers.empty())) {
         if (++passes > MaximumPasses) {
             qWarning().noquote() << QStringLiteral("TSChangeController: gave up after %1 passes").arg(MaximumPasses);
             break;
         }
+        const float progress = total ? 1.0f - float(m_edges.size()) / float(total) : 0.0f;
         if (delegate)
-            delegate->setProgress(total ? 1.0f - float(m_edges.size()) / float(total) : 0.0f);
+            delegate->setProgress(progress);
         // A cycle found by the sort leaves its cells out; the others are still evaluated.
         orderDependancies();
-        evaluateObservers();
+        evaluateObservers(delegate, progress);
     }
     for (TSChangeGraphic* graphic : std::vector<TSChangeGraphic*>(m_graphics))
             graphic->updateByChanges();

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -48,6 +49,11 @@ public:
     // The dependent cell `observer` reads the changed `object`. True when the observer is new
     // and must announce its own change; false for a repeat or a cycle.
     virtual bool addObserver(TSExpression* observer, TSExpression* object);
+    // Collects a cell that is to be evaluated itself (a transaction without start cell that
+    // recalculates given cells and their dependants); no edge leads to it.
+    void addChangedCell(TSExpression* cell);
+    // Room for about this many collected cells and edges, for transactions known to be large.
+    void reserve(std::size_t cells, std::size_t edges);
     // Lets `node` announce its change carrying this controller, nested inside the announcement
     // in progress. Past MaximumRelayNesting cells deep, announcements wait until the outermost
     // one returns, so a chain of any length does not exhaust the stack; the order of the
@@ -94,9 +100,17 @@ private:
         bool operator==(const EdgeKey& o) const noexcept { return from == o.from && to == o.to; }
     };
     struct EdgeKeyHash {
+        // Heap addresses share their low bits; mixing keeps the buckets apart.
+        static std::uint64_t mix(std::uint64_t x) noexcept
+        {
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdULL;
+            x ^= x >> 33;
+            return x;
+        }
         std::size_t operator()(const EdgeKey& k) const noexcept
         {
-            return std::hash<const void*>()(k.from) * 31u ^ std::hash<const void*>()(k.to);
+            return std::size_t(mix(reinterpret_cast<std::uintptr_t>(k.from)) ^ (mix(reinterpret_cast<std::uintptr_t>(k.to)) * 0x9e3779b97f4a7c15ULL));
         }
     };
     using Position = std::list<Ref<TSExpression>>::iterator;
@@ -104,7 +118,7 @@ private:
     void recordEdge(TSExpression* from, TSExpression* to);
     void topologicalSort();
     void ensureStartOrder();
-    void evaluateObservers();
+    void evaluateObservers(TSChangeProgressDelegate* delegate, float from);
 
     Ref<TSExpression> m_startObject;
     std::list<Ref<TSExpression>> m_observers;

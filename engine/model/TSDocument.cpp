@@ -1,13 +1,28 @@
 #include "TSDocument.h"
 
+#include "Exception.h"
+#include "NotificationCenter.h"
+#include "TSColumn.h"
+#include "TSExpression.h"
+#include "TSLocale.h"
+#include "TSNotifications.h"
+#include "TSRow.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
 
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <limits>
+
 TSDocument::TSDocument()
     : m_settings(createSettings())
+    , m_locale(TSLocale::defaultLocale())
 {
 }
 
+// The undo manager is left alone here: the last reference may go from inside one of its
+// own actions while it clears its stacks.
 TSDocument::~TSDocument() = default;
 
 QVariantMap TSDocument::createSettings()
@@ -21,6 +36,34 @@ double TSDocument::dateOffset() const
     return it == m_settings.constEnd() ? DefaultDateOffset : it->toDouble();
 }
 
+// --- User data and undo
+
+void TSDocument::registerUndo(std::function<void()> action)
+{
+    if (m_undoManager)
+        m_undoManager->registerUndo(this, std::move(action));
+}
+
+void TSDocument::setUserDataValue(const QVariant& value, const QString& key)
+{
+    const QVariant old = m_userData.value(key);
+    registerUndo([this, old, key] { setUserDataValue(old, key); });
+    QVariantMap changed = m_userData;
+    if (value.isValid())
+        changed.insert(key, value);
+    else
+        changed.remove(key);
+    m_userData = changed;
+}
+
+bool TSDocument::setValueForKeyPath(const QVariant& value, const QString& keyPath)
+{
+    if (!keyPath.startsWith(QLatin1String("userData.")))
+        return false;
+    setUserDataValue(value, keyPath.mid(keyPath.lastIndexOf(u'.') + 1));
+    return true;
+}
+
 void TSDocument::setUndoManager(UndoManager* manager)
 {
     if (manager == m_undoManager)
@@ -32,10 +75,358 @@ void TSDocument::setUndoManager(UndoManager* manager)
     m_undoManager = manager;
 }
 
+void TSDocument::selfEnableUndoRegistration()
+{
+    if (m_undoManager)
+        m_undoManager->enableUndoRegistration();
+}
+
+void TSDocument::selfDisableUndoRegistration()
+{
+    if (m_undoManager)
+        m_undoManager->disableUndoRegistration();
+}
+
+// --- Loading
+
+void TSDocument::addUpdateRangeReference(TSExpression* reference, RangeUpdate update)
+{
+    for (const auto& waiting : std::as_const(m_updateRangeReference))
+        if (waiting.first.get() == reference)
+            return;
+    m_updateRangeReference.append({Ref<TSExpression>(reference), std::move(update)});
+}
+
+void TSDocument::finishLoading()
+{
+    const auto waiting = std::move(m_updateRangeReference);
+    m_updateRangeReference.clear();
+    for (const auto& entry : waiting)
+        if (entry.second)
+            entry.second();
+}
+
+// --- Reading the sheet list
+
+TSSheet* TSDocument::sheetAtIndex(int index) const
+{
+    if (index < 0 || index >= m_sheets.size())
+        throw Exception(Exception::RangeError, QStringLiteral("index %1 beyond bounds [0 .. %2]").arg(index).arg(m_sheets.size() - 1));
+    return m_sheets[index].get();
+}
+
+TSSheet* TSDocument::firstSheet() const
+{
+    return m_sheets.isEmpty() ? nullptr : m_sheets.first().get();
+}
+
+TSSheet* TSDocument::firstVisibleSheet() const
+{
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        if (sheet->isVisible())
+            return sheet.get();
+    return m_sheets.isEmpty() ? nullptr : m_sheets.last().get();
+}
+
 int TSDocument::indexOfSheet(const TSSheet* sheet) const
 {
     for (int i = 0; i < m_sheets.size(); ++i)
         if (m_sheets[i].get() == sheet)
             return i;
     return NSNotFound;
+}
+
+TSSheet* TSDocument::sheetWithName(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        if (sheet->name().compare(name, Qt::CaseInsensitive) == 0)
+            return sheet.get();
+    return nullptr;
+}
+
+QString TSDocument::findSheetName(const QString& pattern) const
+{
+    if (pattern.isEmpty())
+        return {};
+    QString expression = QRegularExpression::escape(pattern);
+    expression.replace(QLatin1String("\\*"), QLatin1String(".*")).replace(QLatin1String("\\?"), QLatin1String("."));
+    const QRegularExpression match(QRegularExpression::anchoredPattern(expression),
+                                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        if (match.match(sheet->name()).hasMatch())
+            return sheet->name();
+    return {};
+}
+
+QList<Ref<TSSheet>> TSDocument::sheetsFrom(const TSSheet* first, const TSSheet* last) const
+{
+    const int a = indexOfSheet(first);
+    const int b = indexOfSheet(last);
+    if (a == NSNotFound || b == NSNotFound)
+        throw Exception(Exception::RangeError, QStringLiteral("sheetsFrom:to: - sheet not in the workbook"));
+    return m_sheets.mid(std::min(a, b), std::abs(a - b) + 1);
+}
+
+// --- Changing the sheet list
+
+void TSDocument::setSheets(const QList<Ref<TSSheet>>& sheets)
+{
+    changeValueForKey(ObservationKey::sheets(), [&] { m_sheets = sheets; });
+}
+
+void TSDocument::announceIndexFrom(int index)
+{
+    for (int i = std::max(index, 0); i < m_sheets.size(); ++i)
+        m_sheets[i]->changeValueForKey(ObservationKey::index(), [] {});
+}
+
+void TSDocument::addSheet(TSSheet* sheet)
+{
+    Ref<TSSheet> keep(sheet);
+    validateSheetName(sheet);
+    QList<Ref<TSSheet>> sheets = m_sheets;
+    sheets.append(keep);
+    setSheets(sheets);
+    sheet->setDocument(this);
+    sheet->changeValueForKey(ObservationKey::index(), [] {});
+    NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);
+}
+
+void TSDocument::insertSheet(TSSheet* sheet, int index)
+{
+    Ref<TSSheet> keep(sheet);
+    validateSheetName(sheet);
+    sheet->setDocument(this);
+    QList<Ref<TSSheet>> sheets = m_sheets;
+    index = std::clamp(index, 0, int(sheets.size()));
+    sheets.insert(index, keep);
+    setSheets(sheets);
+    announceIndexFrom(index);
+    NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);
+}
+
+void TSDocument::removeSheetAtIndex(int index)
+{
+    Ref<TSSheet> sheet(sheetAtIndex(index));
+    // Undo runs with registration off while the sheet comes back with its rows.
+    registerUndo([this] { selfEnableUndoRegistration(); });
+    QList<Ref<TSSheet>> sheets = m_sheets;
+    sheets.removeAt(index);
+    setSheets(sheets);
+    sheet->setDocument(nullptr);
+    announceIndexFrom(index);
+    NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);
+    registerUndo([this] { selfDisableUndoRegistration(); });
+}
+
+void TSDocument::moveSheetFromIndex(int from, int to)
+{
+    Ref<TSSheet> sheet(sheetAtIndex(from));
+    QList<Ref<TSSheet>> sheets = m_sheets;
+    sheets.removeAt(from);
+    const int final = std::clamp(from < to ? to - 1 : to, 0, int(sheets.size()));
+    sheets.insert(final, sheet);
+    setSheets(sheets);
+    announceIndexFrom(std::min(from, final));
+}
+
+TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int index)
+{
+    Ref<TSSheet> keepSource(source);
+    if (m_undoManager)
+        m_undoManager->disableUndoRegistration();
+    auto copy = makeRef<TSSheet>(name);
+    copy->setMaxColumns(source->maxColumns());
+    copy->setMaxRows(source->maxRows());
+    insertSheet(copy.get(), index);
+    copy->setDefaultRow(makeRef<TSRow>(source->defaultRow()).get());
+    copy->setDefaultColumn(makeRef<TSColumn>(source->defaultColumn()).get());
+    copy->setShowGrid(source->isShowGrid());
+    copy->setVisible(source->isVisible());
+    copy->setShowPageBreaks(source->isShowPageBreaks());
+    for (int c = 0; c < source->columns().size(); ++c)
+        if (TSColumn* column = source->columnAtIndex(c))
+            copy->setColumnAttributes(column, c);
+    for (int r = 0; r < source->rows().size(); ++r)
+        if (TSRow* row = source->rowAtIndex(r))
+            copy->setRowAttributes(row, r);
+    if (m_undoManager)
+        m_undoManager->enableUndoRegistration();
+    NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);
+    return copy.get();
+}
+
+// --- Sheet names
+
+namespace {
+
+// The integer value of the leading digits, saturating instead of overflowing.
+qint64 leadingNumber(QStringView text)
+{
+    qint64 n = 0;
+    for (QChar c : text) {
+        if (!c.isDigit() || c.digitValue() < 0)
+            break;
+        const int d = c.digitValue();
+        if (n > (std::numeric_limits<qint64>::max() - d) / 10)
+            return std::numeric_limits<qint64>::max();
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+int firstDigit(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i].isDigit() && text[i].digitValue() >= 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+QString TSDocument::validatedSheetName(const QString& name) const
+{
+    QString n = name.isEmpty() ? QStringLiteral("Sheet1") : name;
+    while (sheetWithName(n)) {
+        const int p = firstDigit(n);
+        if (p < 0) {
+            n += u'2';
+            continue;
+        }
+        const QString prefix = n.left(p);
+        qint64 number = leadingNumber(QStringView(n).mid(p));
+        if (p > 0)
+            for (const Ref<TSSheet>& sheet : m_sheets) {
+                const QString& other = sheet->name();
+                if (other.size() > prefix.size() && other.startsWith(prefix) && firstDigit(other) == p)
+                    number = std::max(number, leadingNumber(QStringView(other).mid(p)));
+            }
+        if (number == std::numeric_limits<qint64>::max()) {
+            n += u'2'; // no larger number to take: make the name longer instead
+            continue;
+        }
+        n = prefix + QString::number(number + 1);
+    }
+    return n;
+}
+
+void TSDocument::validateSheetName(TSSheet* sheet) const
+{
+    const QString valid = validatedSheetName(sheet->name());
+    if (sheet->name().isNull() || sheet->name() != valid)
+        sheet->setName(valid);
+}
+
+// --- Files
+
+namespace {
+
+struct FileRule {
+    const char* extension;
+    const char* typeName;
+    const char* reader;
+};
+
+const FileRule ReaderRules[] = {
+    {"plenar", "Plenar Document", "TSLoader"},
+    {"xls", "PLDocumentTypeMSExcel", "TSXLSLoader"},
+    {"xlt", "PLDocumentTypeMSExcelTemplate", "TSXLSLoader"},
+    {"ods", "PLDocumentTypeOpenDocument", "ODLoader"},
+    {"csv", "PLDocumentTypeCSV", "TSCSVLoader"},
+    {"cwk", "PLDocumentTypeAppleWorks", "TSAppleWorksLoader"},
+};
+
+QHash<QString, TSDocument::Reader>& readers()
+{
+    static QHash<QString, TSDocument::Reader> table;
+    return table;
+}
+
+QHash<QString, TSDocument::Exporter>& exporters()
+{
+    static QHash<QString, TSDocument::Exporter> table;
+    return table;
+}
+
+void fillError(QVariantMap* error, const QString& reason, const QString& detail = {})
+{
+    if (!error)
+        return;
+    *error = {{QStringLiteral("reason"), reason}};
+    if (!detail.isEmpty())
+        error->insert(QStringLiteral("detail"), detail);
+}
+
+} // namespace
+
+void TSDocument::setReader(const QString& readerName, Reader reader)
+{
+    readers().insert(readerName, std::move(reader));
+}
+
+void TSDocument::setExporter(const QString& exporterName, Exporter exporter)
+{
+    exporters().insert(exporterName, std::move(exporter));
+}
+
+QString TSDocument::readerNameForPath(const QString& path, const QString& typeName)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    for (const FileRule& rule : ReaderRules)
+        if (extension == QLatin1String(rule.extension) || typeName == QLatin1String(rule.typeName))
+            return QString::fromLatin1(rule.reader);
+    return {};
+}
+
+Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& typeName, QVariantMap* error)
+{
+    const QString readerName = readerNameForPath(path, typeName);
+    if (readerName.isEmpty()) {
+        fillError(error, QStringLiteral("The file format of the document is not supported!"));
+        return nullptr;
+    }
+    const auto reader = readers().constFind(readerName);
+    if (reader == readers().constEnd() || !*reader) {
+        fillError(error, QStringLiteral("The file format of the document is not supported!"),
+                  QStringLiteral("No reader %1 is available for %2.").arg(readerName, QFileInfo(path).fileName()));
+        return nullptr;
+    }
+    Ref<TSDocument> document = (*reader)(path, error);
+    if (!document)
+        return nullptr;
+    document->setDocumentPath(path);
+    return document;
+}
+
+bool TSDocument::exportToPath(const QString& path, const QString& typeName, QVariantMap* error)
+{
+    QString exporterName;
+    if (typeName == TSXLSDocumentType)
+        exporterName = QStringLiteral("TSXLSExporter");
+    else if (typeName == TSOpenDocumentType)
+        exporterName = QStringLiteral("TSODFExporter");
+    else
+        return false;
+    const auto exporter = exporters().constFind(exporterName);
+    if (exporter == exporters().constEnd() || !*exporter) {
+        fillError(error, QStringLiteral("The file format of the document is not supported!"),
+                  QStringLiteral("No exporter %1 is available.").arg(exporterName));
+        return false;
+    }
+    return (*exporter)(this, path, error);
+}
+
+// --- Closing
+
+void TSDocument::close()
+{
+    setUndoManager(nullptr);
+    for (int i = int(m_sheets.size()) - 1; i >= 0; --i) {
+        Ref<TSSheet> sheet = m_sheets[i];
+        sheet->close();
+        sheet->setDocument(nullptr);
+    }
 }

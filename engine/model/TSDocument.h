@@ -5,12 +5,23 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
+class TSExpression;
 class TSSheet;
 class UndoManager;
 
-// The workbook: the ordered sheets and what they share (settings, locale, undo manager).
+// The exported key of the current sheet in the user data.
+inline const QString TSDocumentUserDataCurrentSheet = QStringLiteral("current sheet");
+// Document type names.
+inline const QString TSPlenarDocumentType = QStringLiteral("Plenar Document");
+inline const QString TSXLSDocumentType = QStringLiteral("Excel Document");
+inline const QString TSOpenDocumentType = QStringLiteral("OpenDocument");
+
+// The workbook: the ordered sheets and what they share (settings, locale, user data, undo
+// manager), reader and exporter dispatch, and the loading list.
 class TSDocument : public RefCounted, public Observable {
 public:
     TSDocument();
@@ -21,6 +32,9 @@ public:
     static constexpr double DefaultDateOffset = 3061152000.0;
     static QVariantMap createSettings();
 
+    const QString& documentPath() const { return m_documentPath; }
+    void setDocumentPath(const QString& path) { m_documentPath = path; }
+
     const QVariantMap& settings() const { return m_settings; }
     void setSettings(const QVariantMap& settings) { m_settings = settings; }
     // The "dateOffset" setting in seconds (the default when absent).
@@ -29,20 +43,79 @@ public:
     const QVariantMap& locale() const { return m_locale; }
     void setLocale(const QVariantMap& locale) { m_locale = locale; }
 
+    int documentMode() const { return m_documentMode; }
+    void setDocumentMode(int mode) { m_documentMode = mode; }
+
+    // Application data stored with the workbook; an invalid value removes a key.
+    const QVariantMap& userData() const { return m_userData; }
+    void setUserData(const QVariantMap& userData) { m_userData = userData; }
+    void setUserDataValue(const QVariant& value, const QString& key);
+    // "userData.<key>" changes one user-data entry with undo; false for other key paths.
+    bool setValueForKeyPath(const QVariant& value, const QString& keyPath);
+
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* manager);
+    void selfEnableUndoRegistration();
+    void selfDisableUndoRegistration();
 
+    // Loading: range references wait for the end of loading to scan their cells.
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading) { m_loading = loading; }
+    using RangeUpdate = std::function<void()>;
+    void addUpdateRangeReference(TSExpression* reference, RangeUpdate update);
+    void finishLoading();
 
+    // The sheet list
     const QList<Ref<TSSheet>>& sheets() const { return m_sheets; }
     int count() const { return int(m_sheets.size()); }
+    // Raises the range exception for an index outside the list.
+    TSSheet* sheetAtIndex(int index) const;
+    TSSheet* firstSheet() const;
+    TSSheet* firstVisibleSheet() const;
     int indexOfSheet(const TSSheet* sheet) const;
+    TSSheet* sheetWithName(const QString& name) const;
+    // The stored name of the first sheet the typed pattern matches, ignoring case; * and ?
+    // in the pattern are wildcards, stored names match literally.
+    QString findSheetName(const QString& pattern) const;
+    QList<Ref<TSSheet>> sheetsFrom(const TSSheet* first, const TSSheet* last) const;
+
+    void addSheet(TSSheet* sheet);
+    void insertSheet(TSSheet* sheet, int index);
+    void removeSheetAtIndex(int index);
+    void moveSheetFromIndex(int from, int to);
+    // A copy of the source's settings and row and column attributes. Its cells are not
+    // copied yet: that takes the selection's clipboard data.
+    TSSheet* duplicateSheet(TSSheet* source, const QString& name, int index);
+
+    QString validatedSheetName(const QString& name) const;
+    void validateSheetName(TSSheet* sheet) const;
+
+    // Files. Readers and exporters register under their class name; dispatch to one that
+    // is not there fails with {"reason", "detail"}.
+    using Reader = std::function<Ref<TSDocument>(const QString& path, QVariantMap* error)>;
+    using Exporter = std::function<bool(TSDocument* document, const QString& path, QVariantMap* error)>;
+    static void setReader(const QString& readerName, Reader reader);
+    static void setExporter(const QString& exporterName, Exporter exporter);
+    // The reader class for a path's extension (any case) or a type name; empty for none.
+    static QString readerNameForPath(const QString& path, const QString& typeName);
+    static Ref<TSDocument> documentAtPath(const QString& path, const QString& typeName, QVariantMap* error);
+    bool exportToPath(const QString& path, const QString& typeName, QVariantMap* error);
+
+    // Cuts the links between the workbook and its sheets; the list stays.
+    void close();
 
 private:
+    void setSheets(const QList<Ref<TSSheet>>& sheets);
+    void announceIndexFrom(int index);
+    void registerUndo(std::function<void()> action);
+
+    QString m_documentPath;
     QList<Ref<TSSheet>> m_sheets;
     UndoManager* m_undoManager = nullptr;
     QVariantMap m_settings;
     QVariantMap m_locale;
+    QVariantMap m_userData;
+    int m_documentMode = 0;
     bool m_loading = false;
+    QList<QPair<Ref<TSExpression>, RangeUpdate>> m_updateRangeReference;
 };

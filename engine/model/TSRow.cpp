@@ -85,8 +85,11 @@ void TSRow::removeCellAtColumn(TSColumn* column)
         return;
     Ref<TSCell> cell = *it;
     changeValueForKey(ObservationKey::cellRemoved(), [&] {
-        cell->setColumn(nullptr);
-        cell->setRow(nullptr);
+        // A merged block keeps its anchor while it covers other positions.
+        if (!cell->isMergedCell()) {
+            cell->setColumn(nullptr);
+            cell->setRow(nullptr);
+        }
         m_cells.remove(column->hashId());
         m_currentColumn = column;
     });

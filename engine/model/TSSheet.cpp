@@ -4,15 +4,25 @@
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
 #include "TSCell.h"
+#include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSLine.h"
+#include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSMergedCell.h"
 #include "TSNotifications.h"
 #include "TSRow.h"
 #include "TSStyle.h"
+#include "TSTextFormatter.h"
 #include "UndoManager.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QSet>
+#include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -33,6 +43,7 @@ TSSheet::TSSheet(const QString& name)
     setMaxRows(255);
     m_defRow = makeRef<TSRow>(15.0f);
     m_defColumn = makeRef<TSColumn>(TSColumn::DefaultWidth);
+    m_defaultStyle = TSStyle::defaultStyle();
 }
 
 TSSheet::~TSSheet()
@@ -713,6 +724,15 @@ void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row)
     Ref<TSCell> cell(row->cellAtColumn(column));
     if (!cell)
         return;
+    // The formula stops observing what it read; undo puts the cell back first and then
+    // re-attaches the formula (the actions run in reverse order).
+    if (Ref<TSExpression> expression = cell->expression()) {
+        registerUndo([this, cell, expression] {
+            UndoManager* um = undoManager();
+            cell->setExpression(expression.get(), false, um && (um->isUndoing() || um->isRedoing()));
+        });
+        cell->setExpression(nullptr, false);
+    }
     const int columnIndex = column->index();
     const int rowIndex = row->index();
     registerUndo([this, cell, columnIndex, rowIndex] { insertCell(cell.get(), columnIndex, rowIndex); });
@@ -752,6 +772,667 @@ void TSSheet::removeAllCells()
 void TSSheet::recalculateRow(int)
 {
     // Cells recalculate through their formulas once those exist in this row.
+}
+
+// --- Typed readers
+
+namespace {
+const char* const ReadOperation = "cellAtColumnIndex: atRowIndex:";
+}
+
+QString TSSheet::cellContentAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell ? cell->content() : QString();
+}
+
+QString TSSheet::cellStringValueAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell ? cell->stringValue() : QString();
+}
+
+bool TSSheet::cellIsNumberAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell && cell->isNumber();
+}
+
+double TSSheet::cellDoubleValueAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell ? cell->doubleValue() : 0.0;
+}
+
+bool TSSheet::cellIsDateAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell && cell->isDate();
+}
+
+QDateTime TSSheet::cellDateValueAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell ? cell->dateValue() : QDateTime();
+}
+
+QString TSSheet::cellCommentAtColumnIndex(int column, int row) const
+{
+    checkIndexes(column, row, ReadOperation);
+    TSCell* cell = cellAtColumnIndex(column, row);
+    return cell ? cell->comment() : QString();
+}
+
+// --- Used area and styles
+
+_TSPoint TSSheet::usedColumnsRows() const
+{
+    std::unordered_map<std::int64_t, int> columnIndex;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c])
+            columnIndex.emplace(m_columns[c]->hashId(), c);
+    _TSPoint used{-1, -1};
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const TSRow* row = m_rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
+            if (!it.value()->expression())
+                continue;
+            used.row = r;
+            auto c = columnIndex.find(it.key());
+            if (c != columnIndex.end())
+                used.column = std::max(used.column, c->second);
+        }
+    }
+    return used;
+}
+
+TSStyle* TSSheet::styleAtColumnIndex(int column, int row) const
+{
+    if (TSCell* cell = cellAtColumnIndex(column, row))
+        if (cell->style())
+            return cell->style();
+    if (TSRow* r = rowAtIndex(row))
+        if (r->style())
+            return r->style();
+    if (TSColumn* c = columnAtIndex(column))
+        if (c->style())
+            return c->style();
+    return m_defaultStyle.get();
+}
+
+// --- Creating and replacing cells
+
+TSCell* TSSheet::createCellAtColumnIndex(int column, int row, bool* created)
+{
+    if (created)
+        *created = false;
+    if (column < 0 || row < 0)
+        return nullptr;
+    if (TSCell* existing = cellAtColumnIndex(column, row))
+        return existing;
+    TSRow* r = createRowAtIndex(row);
+    TSColumn* c = createColumnAtIndex(column);
+    TSStyle* style = r->style() ? r->style() : c->style() ? c->style() : m_defaultStyle.get();
+    auto cell = makeRef<TSCell>(style);
+    insertCell(cell.get(), c, r);
+    if (created)
+        *created = true;
+    return cell.get();
+}
+
+void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
+{
+    Ref<TSCell> keep(cell);
+    TSRow* r = createRowAtIndex(row);
+    TSColumn* c = createColumnAtIndex(column);
+    if (!r || !c)
+        return;
+    Ref<TSCell> old(r->cellAtColumn(c));
+    if (old.get() == cell)
+        return;
+    std::vector<Ref<TSCell>> dependants;
+    if (old) {
+        auto controller = makeRef<TSChangeController>();
+        controller->beginWithObject(old.get());
+        controller->setCheckCircular(false);
+        old->collectObserver(controller.get());
+        for (const Ref<TSExpression>& e : controller->observer())
+            if (e->isCell())
+                dependants.emplace_back(static_cast<TSCell*>(e.get()));
+        controller->clear();
+    }
+    registerUndo([this, column, row, old] { replaceCellObjectAtColumnIndex(column, row, old.get()); });
+    if (old)
+        r->removeCellAtColumn(c);
+    if (cell)
+        r->setCell(cell, c);
+    if (!dependants.empty()) {
+        // Formulas that read the old object find the cell now at its position and recalculate.
+        for (const Ref<TSCell>& dependant : dependants)
+            dependant->updateReference();
+        recalculateCells(dependants, nullptr);
+    }
+    QVariantMap info{{TSUserInfo::Row, objectVariant(r)}, {TSUserInfo::Column, objectVariant(c)}};
+    if (cell)
+        info.insert(TSUserInfo::Cell, objectVariant(cell));
+    postSheetChanged(QStringLiteral("stringvalue"), info);
+}
+
+// --- Setting content
+
+namespace {
+
+TSSheet::ContentParser& contentParser()
+{
+    static TSSheet::ContentParser parser;
+    return parser;
+}
+
+} // namespace
+
+void TSSheet::setContentParser(ContentParser parser)
+{
+    contentParser() = std::move(parser);
+}
+
+Ref<TSExpression> TSSheet::parseContent(const QString& text, TSSheet* sheet)
+{
+    if (contentParser())
+        return contentParser()(text, sheet);
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (ok && !text.trimmed().isEmpty())
+        return TSExprNumber::numberWithDouble(number);
+    return TSExprString::stringWithString(text);
+}
+
+void TSSheet::setCellContent(const QString& text, int column, int row)
+{
+    checkIndexes(column, row, "setCellContent: atColumnIndex: atRowIndex:");
+    if (m_locked) {
+        TSCell* cell = cellAtColumnIndex(column, row);
+        if (!cell || cell->isLocked())
+            return;
+    }
+    Ref<TSExpression> expression;
+    if (!text.isNull()) {
+        TSStyle* style = styleAtColumnIndex(column, row);
+        if (style && dynamic_cast<TSTextFormatter*>(style->format()))
+            expression = TSExprString::stringWithString(text);
+        else
+            expression = parseContent(text, this);
+    }
+    setCellExpression(expression.get(), column, row, true);
+}
+
+void TSSheet::setCellExpression(TSExpression* expression, int column, int row, bool adjustRow)
+{
+    Q_UNUSED(adjustRow) // row heights follow their cells once text layout measures them
+    Ref<TSExpression> keep(expression);
+    checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+    if (m_locked) {
+        TSCell* cell = cellAtColumnIndex(column, row);
+        if (!cell || cell->isLocked())
+            return;
+    }
+    UndoManager* um = undoManager();
+    bool created = false;
+    Ref<TSCell> cell = expression ? createCellAtColumnIndex(column, row, &created) : cellAtColumnIndex(column, row);
+    if (!created) {
+        Ref<TSExpression> old = cell ? cell->expression() : nullptr;
+        registerUndo([this, old, column, row] { setCellExpression(old.get(), column, row, true); });
+    }
+    if (!cell)
+        return;
+    const bool replaying = um && (um->isUndoing() || um->isRedoing());
+    try {
+        cell->setExpression(expression, false, replaying);
+    } catch (...) {
+        if (!replaying)
+            throw;
+    }
+}
+
+void TSSheet::setCellLocked(bool locked, int column, int row)
+{
+    checkIndexes(column, row, "setCellLocked: atColumnIndex: atRowIndex:");
+    TSCell* cell = cellAtColumnIndex(column, row);
+    if (!cell) {
+        if (locked)
+            return;
+        cell = createCellAtColumnIndex(column, row);
+        if (!cell)
+            return;
+    } else {
+        if (cell->isLocked() == locked)
+            return;
+        const bool old = cell->isLocked();
+        registerUndo([this, old, column, row] { setCellLocked(old, column, row); });
+    }
+    cell->setLocked(locked);
+}
+
+void TSSheet::setCellComment(const QString& comment, int column, int row)
+{
+    checkIndexes(column, row, "setCellComment: atColumnIndex: atRowIndex:");
+    TSCell* cell = cellAtColumnIndex(column, row);
+    if (m_locked && (!cell || cell->isLocked()))
+        return;
+    if (!cell) {
+        if (comment.isNull())
+            return;
+        cell = createCellAtColumnIndex(column, row);
+        if (!cell)
+            return;
+    } else {
+        if (cell->comment() == comment && cell->comment().isNull() == comment.isNull())
+            return;
+        const QString old = cell->comment();
+        registerUndo([this, old, column, row] { setCellComment(old, column, row); });
+    }
+    cell->setComment(comment);
+}
+
+// --- Searches
+
+QStringList TSSheet::uniqueStringsForColumn(int column, int fromRow, int toRow, const QString& prefix) const
+{
+    QStringList strings;
+    const TSColumn* c = columnAtIndex(column);
+    if (!c)
+        return strings;
+    const QString lowerPrefix = prefix.toLower();
+    QSet<QString> seen;
+    const int last = std::min(toRow, int(m_rows.size()) - 1);
+    for (int r = std::max(fromRow, 0); r <= last; ++r) {
+        const TSRow* row = m_rows[r].get();
+        TSCell* cell = row && row->hasCells() ? row->cellAtColumn(c) : nullptr;
+        if (!cell || !cell->isString())
+            continue;
+        const QString text = cell->stringValue();
+        if (!lowerPrefix.isEmpty() && !text.toLower().startsWith(lowerPrefix))
+            continue;
+        if (!seen.contains(text)) {
+            seen.insert(text);
+            strings.append(text);
+        }
+    }
+    return strings;
+}
+
+int TSSheet::firstNonEmptyCellInColumn(int column, int row) const
+{
+    int r = row;
+    while (r >= 0) {
+        TSCell* cell = cellAtColumnIndex(column, r);
+        if (!cell || cell->isEmpty())
+            break;
+        --r;
+    }
+    const int answer = r < 0 ? 0 : r;
+    return answer == row ? NSNotFound : answer;
+}
+
+int TSSheet::lastNonEmptyCellInColumn(int column, int row) const
+{
+    const int end = int(m_rows.size());
+    int r = row;
+    while (r < end) {
+        TSCell* cell = cellAtColumnIndex(column, r);
+        if (!cell || cell->isEmpty())
+            break;
+        ++r;
+    }
+    const int answer = r >= end ? end - 1 : r;
+    return answer == row ? NSNotFound : answer;
+}
+
+// Positions are ordered row-major over the two arrays; only the existing unlocked cells are
+// candidates, so the walk looks at those and picks the nearest one in walking order.
+_TSPoint TSSheet::walkUnlocked(_TSPoint point, int step) const
+{
+    const qint64 width = m_columns.size();
+    const qint64 total = width * qint64(m_rows.size());
+    if (total == 0)
+        return point;
+    std::unordered_map<std::int64_t, int> columnIndex;
+    for (int c = 0; c < width; ++c)
+        if (m_columns[c])
+            columnIndex.emplace(m_columns[c]->hashId(), c);
+    const bool inside = point.column >= 0 && point.column < width && point.row >= 0 && point.row < m_rows.size();
+    // Outside the arrays the walk starts before the first (or after the last) position.
+    const qint64 origin = inside ? qint64(point.row) * width + point.column : (step > 0 ? -1 : total);
+    qint64 best = -1;
+    qint64 bestDistance = total + 1;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const TSRow* row = m_rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
+            if (it.value()->isLocked())
+                continue;
+            auto c = columnIndex.find(it.key());
+            if (c == columnIndex.end())
+                continue;
+            const qint64 position = qint64(r) * width + c->second;
+            qint64 distance = step > 0 ? position - origin : origin - position;
+            if (inside)
+                distance = (distance % total + total) % total;
+            if (distance <= 0 && inside)
+                continue; // the given point itself
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = position;
+            }
+        }
+    }
+    if (best < 0)
+        return point;
+    return {int(best % width), int(best / width)};
+}
+
+_TSPoint TSSheet::nextUnlockedCell(_TSPoint point) const
+{
+    return walkUnlocked(point, 1);
+}
+
+_TSPoint TSSheet::previousUnlockedCell(_TSPoint point) const
+{
+    return walkUnlocked(point, -1);
+}
+
+_TSPointRange TSSheet::dataRangeFromPoint(_TSPoint point) const
+{
+    const int c0 = point.column;
+    const int r0 = point.row;
+    if (r0 < 0 || r0 >= m_rows.size() || c0 < 0 || c0 >= m_columns.size())
+        return TSNotFoundRange;
+    _TSPointRange block = TSNotFoundRange;
+    bool found = false;
+    int start = c0;
+    for (int r = r0; r < m_rows.size(); ++r) {
+        const TSRow* row = m_rows[r].get();
+        if (!row || !row->hasCells()) {
+            if (found)
+                break;
+            continue;
+        }
+        for (int c = start; c < m_columns.size(); ++c) {
+            const TSColumn* column = m_columns[c].get();
+            if (!column)
+                continue;
+            const TSCell* cell = row->cellAtColumn(column);
+            if (cell && cell->isEmpty())
+                continue;
+            if (!found) {
+                found = true;
+                block = {{c, r}, {c, r}};
+            } else {
+                block.from.column = std::min(block.from.column, c);
+                block.to.column = std::max(block.to.column, c);
+            }
+        }
+        if (found)
+            block.to.row = r;
+        start = found && block.from.column == c0 ? block.to.column + 1 : c0;
+    }
+    return block;
+}
+
+// --- Recalculation
+
+std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
+{
+    std::unordered_map<std::int64_t, int> columnIndex;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c])
+            columnIndex.emplace(m_columns[c]->hashId(), c);
+    std::vector<Ref<TSCell>> cells;
+    std::vector<std::pair<int, TSCell*>> rowCells;
+    QSet<const TSCell*> seen; // a merged block sits in many positions
+    for (const Ref<TSRow>& row : m_rows) {
+        if (!row || !row->hasCells())
+            continue;
+        rowCells.clear();
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
+            TSCell* cell = it.value().get();
+            if (!cell->expression())
+                continue;
+            auto c = columnIndex.find(it.key());
+            rowCells.emplace_back(c == columnIndex.end() ? NSNotFound : c->second, cell);
+        }
+        std::sort(rowCells.begin(), rowCells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [index, cell] : rowCells) {
+            if (cell->isMergedCell()) {
+                if (seen.contains(cell))
+                    continue;
+                seen.insert(cell);
+            }
+            cells.emplace_back(cell);
+        }
+    }
+    return cells;
+}
+
+namespace {
+
+// Hands the fraction on at most a few times a second.
+class ThrottledProgress : public TSChangeProgressDelegate {
+public:
+    explicit ThrottledProgress(TSChangeProgressDelegate* target) : m_target(target) { m_clock.start(); }
+    // Maps the fraction of one phase into [from, from + share] of the whole.
+    void setPhase(float from, float share)
+    {
+        m_from = from;
+        m_share = share;
+    }
+    void setProgress(float progress) override
+    {
+        const float whole = m_from + m_share * progress;
+        if (m_target && (whole >= 1.0f || m_clock.elapsed() >= 250)) {
+            m_clock.restart();
+            m_target->setProgress(whole);
+        }
+    }
+
+private:
+    TSChangeProgressDelegate* m_target;
+    float m_from = 0.0f;
+    float m_share = 1.0f;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate)
+{
+    if (cells.empty())
+        return;
+    ThrottledProgress progress(delegate);
+    auto controller = makeRef<TSChangeController>();
+    controller->beginWithObject(nullptr);
+    controller->setCheckCircular(false);
+    const std::size_t count = cells.size();
+    controller->reserve(count, 2 * count);
+    // Collecting the dependencies takes about as long as evaluating them.
+    progress.setPhase(0.0f, 0.5f);
+    for (std::size_t i = 0; i < count; ++i) {
+        controller->addChangedCell(cells[i].get());
+        cells[i]->collectObserver(controller.get());
+        if ((i & 1023) == 0)
+            progress.setProgress(float(i) / float(count));
+    }
+    progress.setPhase(0.5f, 0.5f);
+    controller->fireChangesWithDelegate(delegate ? &progress : nullptr);
+    progress.setPhase(0.0f, 1.0f);
+    progress.setProgress(1.0f);
+}
+
+void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
+{
+    std::vector<Ref<TSCell>> cells;
+    for (Ref<TSCell>& cell : cellsWithExpression()) {
+        TSExpression* expression = cell->expression();
+        if (expression->isTransient()) {
+            const TSCellValue old = cell->object();
+            Ref<TSCell> keep = cell;
+            registerUndo([this, keep, old] { undoUpdateTransientForCell(keep.get(), old); });
+        } else if (expression->isResult()) {
+            continue;
+        }
+        cells.push_back(std::move(cell));
+    }
+    recalculateCells(cells, delegate);
+}
+
+void TSSheet::recalculateColumn(TSColumn* column)
+{
+    if (!column)
+        return;
+    std::vector<Ref<TSCell>> cells;
+    for (const Ref<TSRow>& row : std::as_const(m_rows)) {
+        TSCell* cell = row && row->hasCells() ? row->cellAtColumn(column) : nullptr;
+        if (cell && cell->expression() && !cell->expression()->isResult())
+            cells.emplace_back(cell);
+    }
+    recalculateCells(cells, nullptr);
+}
+
+bool TSSheet::updateTransient()
+{
+    std::vector<Ref<TSCell>> cells;
+    for (Ref<TSCell>& cell : cellsWithExpression()) {
+        if (!cell->expression()->isTransient())
+            continue;
+        const TSCellValue old = cell->object();
+        Ref<TSCell> keep = cell;
+        registerUndo([this, keep, old] { undoUpdateTransientForCell(keep.get(), old); });
+        cells.push_back(std::move(cell));
+    }
+    recalculateCells(cells, nullptr);
+    UndoManager* um = undoManager();
+    if (!cells.empty() && um && um->groupingLevel() >= 1)
+        undoUpdateTransient();
+    return !cells.empty();
+}
+
+void TSSheet::undoUpdateTransient()
+{
+    registerUndo([this] { updateTransient(); });
+}
+
+void TSSheet::undoUpdateTransientForCell(TSCell* cell, const TSCellValue& value)
+{
+    Ref<TSCell> keep(cell);
+    auto controller = makeRef<TSChangeController>();
+    controller->beginWithObject(cell);
+    controller->setCheckCircular(false);
+    cell->setObject(value, false);
+    cell->collectObserver(controller.get());
+    controller->fireChanges();
+}
+
+// --- Merged blocks
+
+void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
+{
+    createColumnAtIndex(from.column);
+    createRowAtIndex(from.row);
+    createColumnAtIndex(to.column);
+    createRowAtIndex(to.row);
+    Ref<TSCell> anchor = createCellAtColumnIndex(current.column, current.row);
+    if (!anchor)
+        return;
+    auto block = makeRef<TSMergedCell>(anchor.get(), this);
+    block->setFromColumn(columnAtIndex(from.column));
+    block->setFromRow(rowAtIndex(from.row));
+    block->setToColumn(columnAtIndex(to.column));
+    block->setToRow(rowAtIndex(to.row));
+    block->setColumn(columnAtIndex(current.column));
+    block->setRow(rowAtIndex(current.row));
+
+    // The covered cells are kept as they are, so that undo gives every one of them back;
+    // their formulas stop observing meanwhile, and the block takes over the anchor's.
+    struct Covered {
+        int column;
+        int row;
+        Ref<TSCell> cell;
+        Ref<TSExpression> expression;
+    };
+    std::vector<Covered> covered;
+    for (int r = from.row; r <= to.row; ++r)
+        for (int c = from.column; c <= to.column; ++c) {
+            Ref<TSCell> cell = cellAtColumnIndex(c, r);
+            covered.push_back({c, r, cell, cell ? cell->expression() : nullptr});
+        }
+    Ref<TSExpression> anchorExpression = anchor->expression();
+
+    UndoManager* um = undoManager();
+    if (um)
+        um->disableUndoRegistration();
+    for (const Covered& k : covered)
+        if (k.expression)
+            k.cell->setExpression(nullptr, true);
+    if (anchorExpression)
+        block->setExpression(anchorExpression.get(), false, true);
+    for (const Covered& k : covered)
+        replaceCellObjectAtColumnIndex(k.column, k.row, block.get());
+    if (um)
+        um->enableUndoRegistration();
+
+    registerUndo([this, from, to, current, block, covered] {
+        UndoManager* um = undoManager();
+        if (um)
+            um->disableUndoRegistration();
+        block->setExpression(nullptr, true);
+        for (const Covered& k : covered)
+            replaceCellObjectAtColumnIndex(k.column, k.row, k.cell.get());
+        for (const Covered& k : covered)
+            if (k.expression)
+                k.cell->setExpression(k.expression.get(), false, true);
+        if (um)
+            um->enableUndoRegistration();
+        registerUndo([this, from, to, current] { mergeCellsFrom(from, to, current); });
+    });
+}
+
+void TSSheet::splitMergedCellAtColumnIndex(int column, int row)
+{
+    checkIndexes(column, row, "splitMergedCellAtColumnIndex: atRowIndex:");
+    TSCell* found = cellAtColumnIndex(column, row);
+    if (!found || !found->isMergedCell())
+        return;
+    Ref<TSMergedCell> block(static_cast<TSMergedCell*>(found));
+    const _TSPointRange range = block->pointRange();
+    const _TSPoint anchor = block->point();
+    Ref<TSExpression> expression = block->expression();
+    // Undo puts the block back position by position, then gives it its formula again.
+    if (expression) {
+        registerUndo([block, expression] { block->setExpression(expression.get(), false, true); });
+        block->setExpression(nullptr, true);
+    }
+    Ref<TSCell> anchorCell;
+    for (int r = range.from.row; r <= range.to.row; ++r)
+        for (int c = range.from.column; c <= range.to.column; ++c) {
+            auto cell = makeRef<TSCell>(block->style());
+            if (c == anchor.column && r == anchor.row && expression) {
+                cell->setColumn(columnAtIndex(c));
+                cell->setRow(rowAtIndex(r));
+                cell->setExpression(expression.get(), false, true);
+                anchorCell = cell;
+            }
+            replaceCellObjectAtColumnIndex(c, r, cell.get());
+        }
+    if (anchorCell)
+        registerUndo([anchorCell] { anchorCell->setExpression(nullptr, true); });
 }
 
 // --- Closing

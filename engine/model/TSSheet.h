@@ -4,13 +4,19 @@
 #include "RefCounted.h"
 #include "TSTypes.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 class TSCell;
+class TSCellValue;
+class TSChangeProgressDelegate;
 class TSColumn;
+class TSExpression;
 class TSDocument;
 class TSLine;
 class TSRow;
@@ -114,6 +120,63 @@ public:
     void removeAllCells();
     void recalculateRow(int index);
 
+    // Typed readers: both indexes are checked; a position without cell reads as empty.
+    QString cellContentAtColumnIndex(int column, int row) const;
+    QString cellStringValueAtColumnIndex(int column, int row) const;
+    bool cellIsNumberAtColumnIndex(int column, int row) const;
+    double cellDoubleValueAtColumnIndex(int column, int row) const;
+    bool cellIsDateAtColumnIndex(int column, int row) const;
+    QDateTime cellDateValueAtColumnIndex(int column, int row) const;
+    QString cellCommentAtColumnIndex(int column, int row) const;
+
+    // The highest column and row index of cells holding an expression, {-1, -1} for none.
+    _TSPoint usedColumnsRows() const;
+    int usedColumns() const { return usedColumnsRows().column + 1; }
+    int usedRows() const { return usedColumnsRows().row + 1; }
+
+    // The style a position shows: its cell's, else its row's, else its column's, else the
+    // sheet default.
+    TSStyle* defaultStyle() const { return m_defaultStyle.get(); }
+    TSStyle* styleAtColumnIndex(int column, int row) const;
+
+    TSCell* createCellAtColumnIndex(int column, int row, bool* created = nullptr);
+    // Puts a cell object (or nothing) into a position; formulas that read the old cell
+    // re-bind to the new one and recalculate.
+    void replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell);
+
+    // Typed input: a null text clears the expression.
+    void setCellContent(const QString& text, int column, int row);
+    void setCellExpression(TSExpression* expression, int column, int row, bool adjustRow);
+    void setCellLocked(bool locked, int column, int row);
+    void setCellComment(const QString& comment, int column, int row);
+
+    // Turns typed text into an expression. Until the formula parser is installed here, the
+    // fallback stores numbers (C locale) and otherwise the text itself.
+    using ContentParser = std::function<Ref<TSExpression>(const QString&, TSSheet*)>;
+    static void setContentParser(ContentParser parser);
+    static Ref<TSExpression> parseContent(const QString& text, TSSheet* sheet);
+
+    // Searches; none changes anything.
+    QStringList uniqueStringsForColumn(int column, int fromRow, int toRow, const QString& prefix = {}) const;
+    int firstNonEmptyCellInColumn(int column, int row) const;
+    int lastNonEmptyCellInColumn(int column, int row) const;
+    _TSPoint nextUnlockedCell(_TSPoint point) const;
+    _TSPoint previousUnlockedCell(_TSPoint point) const;
+    _TSPointRange dataRangeFromPoint(_TSPoint point) const;
+
+    // Recalculation: every formula of the sheet (volatile ones with undo of their old value),
+    // evaluated once each in dependency order.
+    void recalculate(TSChangeProgressDelegate* delegate = nullptr);
+    // The formulas of one column and what depends on them (undo of a column removal).
+    void recalculateColumn(TSColumn* column);
+    bool updateTransient();
+    void undoUpdateTransient();
+    void undoUpdateTransientForCell(TSCell* cell, const TSCellValue& value);
+
+    // Merged blocks
+    void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
+    void splitMergedCellAtColumnIndex(int column, int row);
+
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();
 
@@ -131,6 +194,12 @@ public:
 
 private:
     void registerUndo(std::function<void()> action);
+    // Evaluates the cells and everything that depends on them, once each, in one
+    // transaction without start cell.
+    void recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate);
+    // The cells of the sheet holding an expression, row by row, left to right.
+    std::vector<Ref<TSCell>> cellsWithExpression() const;
+    _TSPoint walkUnlocked(_TSPoint point, int step) const;
     void truncateRowSlots(int length);
     void truncateColumnSlots(int length);
 
@@ -144,6 +213,7 @@ private:
     Ref<TSRow> m_defRow;
     Ref<TSColumn> m_defColumn;
     Ref<TSLine> m_printGridLine;
+    Ref<TSStyle> m_defaultStyle;
     bool m_showGrid = true;
     bool m_visible = true;
     bool m_locked = false;

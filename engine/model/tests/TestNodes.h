@@ -13,7 +13,7 @@
 
 class TestReference : public TSExpression {
 public:
-    explicit TestReference(TSCell* target) : m_target(target) {}
+    explicit TestReference(TSCell* target) : m_target(target), m_row(target->row()), m_column(target->column()) {}
     ~TestReference() override
     {
         if (m_observing)
@@ -40,6 +40,22 @@ public:
     using TSExpression::addObserver;
     using TSExpression::removeObserver;
 
+    // Re-binds to the cell now at the position it was made for.
+    void updateReference() override
+    {
+        if (!m_row || !m_column)
+            return;
+        TSCell* now = m_row->cellAtColumn(m_column.get());
+        if (!now || now == m_target.get())
+            return;
+        if (m_observing)
+            m_target->Observable::removeObserver(this, ObservationKey::value());
+        m_target = now;
+        if (m_observing)
+            m_target->Observable::addObserver(this, ObservationKey::value());
+    }
+    TSCell* target() const { return m_target.get(); }
+
     bool containsReference() const override { return true; }
     bool isNumber() const override { return m_target->isNumber(); }
     double doubleValue() const override
@@ -61,6 +77,8 @@ public:
 
 private:
     Ref<TSCell> m_target;
+    Ref<TSRow> m_row;
+    Ref<TSColumn> m_column;
     bool m_observing = false;
 };
 
@@ -89,6 +107,11 @@ public:
     }
     using TSExpression::addObserver;
     using TSExpression::removeObserver;
+    void updateReference() override
+    {
+        for (auto& o : m_operands)
+            o->updateReference();
+    }
     bool containsReference() const override { return true; }
     bool isNumber() const override { return true; }
     double doubleValue() const override

@@ -1,0 +1,94 @@
+#include "../engine/model/tests/TestNodes.h"
+#include "TSChangeController.h"
+#include "TSDocument.h"
+#include "TSExprNumber.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int FormulaColumns = 10;
+
+// Column 0 holds numbers; each of the next ten columns reads the cell to its left and the
+// cell above it (row 0 reads only the left), so the sheet is one dependency web.
+struct FormulaSheet {
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    Ref<TSStyle> style = makeRef<TSStyle>();
+    std::vector<TestSum*> sums;
+
+    explicit FormulaSheet(int rows)
+    {
+        sheet->setDocument(document.get());
+        sheet->setMaxRows(rows);
+        sheet->setMaxColumns(FormulaColumns + 1);
+        document->setLoading(true);
+        for (int r = 0; r < rows; ++r) {
+            cell(0, r)->setExpression(TSExprNumber::numberWithDouble(r).get(), true);
+            for (int c = 1; c <= FormulaColumns; ++c) {
+                std::vector<Ref<TSExpression>> operands{makeRef<TestReference>(cell(c - 1, r))};
+                if (r > 0)
+                    operands.push_back(makeRef<TestReference>(cell(c, r - 1)));
+                auto sum = makeRef<TestSum>(std::move(operands));
+                sums.push_back(sum.get());
+                cell(c, r)->setExpression(sum.get(), true);
+            }
+        }
+        document->setLoading(false);
+    }
+    ~FormulaSheet() { sheet->close(); }
+
+    TSCell* cell(int column, int row)
+    {
+        if (TSCell* c = sheet->cellAtColumnIndex(column, row))
+            return c;
+        auto c = makeRef<TSCell>(style.get());
+        sheet->insertCell(c.get(), column, row);
+        return c.get();
+    }
+};
+
+struct Progress : TSChangeProgressDelegate {
+    int calls = 0;
+    void setProgress(float) override { ++calls; }
+};
+
+void BM_RecalculateSheet(benchmark::State& state)
+{
+    FormulaSheet workbook(int(state.range(0)));
+    Progress progress;
+    long evaluations = 0;
+    for (auto _ : state) {
+        for (TestSum* s : workbook.sums)
+            s->evaluations = 0;
+        workbook.sheet->recalculate(&progress);
+        state.PauseTiming();
+        for (TestSum* s : workbook.sums) {
+            if (s->evaluations != 1) {
+                state.SkipWithError("a formula cell was not evaluated exactly once");
+                break;
+            }
+            evaluations += s->evaluations;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["formulas"] = double(workbook.sums.size());
+    state.counters["evaluations/iteration"] = double(evaluations) / double(state.iterations());
+    state.counters["progress calls/iteration"] = double(progress.calls) / double(state.iterations());
+}
+BENCHMARK(BM_RecalculateSheet)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

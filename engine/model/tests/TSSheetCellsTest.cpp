@@ -1,0 +1,368 @@
+#include "NotificationRecorder.h"
+#include "SheetTestFixture.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSRow.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SheetCells = CellSheetFixture;
+
+// A volatile formula: a new value on every evaluation.
+class TestVolatile : public TSExpression {
+public:
+    bool isTransient() const override { return true; }
+    bool isNumber() const override { return true; }
+    double doubleValue() const override { return ++evaluations; }
+    QString descriptionWithLocale(const QVariantMap&) const override { return QStringLiteral("NOW()"); }
+    mutable int evaluations = 0;
+};
+
+struct ProgressLog : TSChangeProgressDelegate {
+    void setProgress(float p) override { values.push_back(p); }
+    std::vector<float> values;
+};
+
+} // namespace
+
+TEST_F(SheetCells, ReadersCheckIndexesAndReadEmptyPositions)
+{
+    number(1, 1, 2.5);
+    EXPECT_EQ(cell(-1, 0), nullptr);
+    EXPECT_EQ(cell(0, -1), nullptr);
+    EXPECT_EQ(cell(1, 2), nullptr);
+    EXPECT_EQ(cell(2, 1), nullptr);
+    EXPECT_TRUE(sheet->cellIsNumberAtColumnIndex(1, 1));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 1), 2.5);
+    EXPECT_FALSE(sheet->cellIsNumberAtColumnIndex(0, 0));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(5, 5), 0.0);
+    EXPECT_TRUE(sheet->cellContentAtColumnIndex(5, 5).isNull());
+    EXPECT_TRUE(sheet->cellCommentAtColumnIndex(1, 1).isNull());
+    EXPECT_FALSE(sheet->cellIsDateAtColumnIndex(1, 1));
+    EXPECT_EQ(reasonOf([&] { sheet->cellDoubleValueAtColumnIndex(26, 0); }),
+              "TSSheet cellAtColumnIndex: atRowIndex: - Invalid columnIndex:26");
+    EXPECT_EQ(reasonOf([&] { sheet->cellStringValueAtColumnIndex(0, -2); }),
+              "TSSheet cellAtColumnIndex: atRowIndex: - Invalid rowIndex:-2");
+}
+
+TEST_F(SheetCells, UsedAreaTakesColumnAndRowIndependently)
+{
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{-1, -1}));
+    number(5, 1, 1);
+    number(2, 7, 1);
+    sheet->setCellComment(QStringLiteral("no expression"), 9, 9);
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{5, 7}));
+    EXPECT_EQ(sheet->usedColumns(), 6);
+    EXPECT_EQ(sheet->usedRows(), 8);
+}
+
+TEST_F(SheetCells, CreateCellMakesRowColumnAndTakesInheritedStyle)
+{
+    bool created = false;
+    TSCell* made = sheet->createCellAtColumnIndex(2, 3, &created);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(sheet->rows().size(), 4);
+    EXPECT_EQ(sheet->columns().size(), 3);
+    EXPECT_EQ(made->style(), sheet->defaultStyle());
+    EXPECT_EQ(sheet->createCellAtColumnIndex(2, 3, &created), made);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(sheet->createCellAtColumnIndex(-1, 3, &created), nullptr);
+
+    auto rowStyle = makeRef<TSStyle>();
+    auto columnStyle = makeRef<TSStyle>();
+    sheet->createRowAtIndex(5)->setStyle(rowStyle.get());
+    sheet->createColumnAtIndex(4)->setStyle(columnStyle.get());
+    EXPECT_EQ(sheet->createCellAtColumnIndex(4, 5)->style(), rowStyle.get());
+    EXPECT_EQ(sheet->createCellAtColumnIndex(4, 6)->style(), columnStyle.get());
+}
+
+TEST_F(SheetCells, LockedSheetTypingRules)
+{
+    sheet->setLocked(true);
+    sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    EXPECT_EQ(cell(0, 0), nullptr);
+    sheet->createCellAtColumnIndex(1, 0); // a locked cell
+    sheet->setCellContent(QStringLiteral("2"), 1, 0);
+    sheet->setCellComment(QStringLiteral("c"), 1, 0);
+    EXPECT_EQ(cell(1, 0)->expression(), nullptr);
+    EXPECT_TRUE(cell(1, 0)->comment().isNull());
+
+    sheet->setCellLocked(false, 0, 0); // creates the cell
+    ASSERT_TRUE(cell(0, 0));
+    sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
+    sheet->setCellComment(QStringLiteral("note"), 0, 0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 0), 12.5);
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(0, 0), "note");
+
+    sheet->setCellLocked(true, 3, 3); // locking an empty position does nothing
+    EXPECT_EQ(cell(3, 3), nullptr);
+}
+
+TEST_F(SheetCells, TypedContentWithFallbackParserAndTextFormatter)
+{
+    struct Case {
+        QString input;
+        bool number;
+        double value;
+    };
+    for (const Case& k : {Case{"42", true, 42.0}, Case{" -1.5e3 ", true, -1500.0}, Case{"1,5", false, 0}, Case{"abc", false, 0}}) {
+        sheet->setCellContent(k.input, 0, 0);
+        EXPECT_EQ(sheet->cellIsNumberAtColumnIndex(0, 0), k.number) << k.input.toStdString();
+        if (k.number)
+            EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 0), k.value);
+        else
+            EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 0), k.input);
+    }
+    Ref<TSStyle> textStyle = sheet->defaultStyle()->convertStyleToFormat(makeRef<TSTextFormatter>().get());
+    sheet->createRowAtIndex(2)->setStyle(textStyle.get());
+    sheet->setCellContent(QStringLiteral("=A1+1"), 0, 2);
+    EXPECT_TRUE(cell(0, 2)->isString());
+    EXPECT_EQ(cell(0, 2)->content(), "=A1+1");
+
+    sheet->setCellContent(QString(), 0, 0);
+    EXPECT_EQ(cell(0, 0)->expression(), nullptr);
+
+    TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> { return TSExprString::stringWithString(t + u'!'); });
+    sheet->setCellContent(QStringLiteral("7"), 1, 0);
+    TSSheet::setContentParser({});
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 0), "7!");
+}
+
+TEST_F(SheetCells, ExpressionUndoRedo)
+{
+    number(0, 0, 1);
+    endEvent();
+    number(0, 0, 2);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(cell(0, 0)->doubleValue(), 1.0);
+    undo.redo();
+    EXPECT_EQ(cell(0, 0)->doubleValue(), 2.0);
+    undo.undo();
+    undo.undo(); // the cell made by the first entry goes again
+    EXPECT_EQ(cell(0, 0), nullptr);
+}
+
+TEST_F(SheetCells, CircularReferenceRaisesButNotWhileUndoing)
+{
+    number(0, 0, 1);
+    sumOf(1, 0, {{0, 0}}); // B1 reads A1
+    endEvent();
+    Ref<TSExpression> back = makeRef<TestSum>(std::vector<Ref<TSExpression>>{makeRef<TestReference>(cell(1, 0))});
+    QString name;
+    try {
+        sheet->setCellExpression(back.get(), 0, 0, false); // A1 reads B1: a cycle
+    } catch (const Exception& e) {
+        name = e.name();
+    }
+    EXPECT_EQ(name, "CircularReference");
+    endEvent();
+    EXPECT_NO_THROW(undo.undo()); // what the program does after reporting the cycle
+    EXPECT_EQ(cell(0, 0)->doubleValue(), 1.0);
+    EXPECT_NO_THROW(undo.redo());
+}
+
+TEST_F(SheetCells, UndoOfRemovedFormulaCellRestoresCellThenFormula)
+{
+    number(0, 0, 3);
+    sumOf(1, 0, {{0, 0}});
+    endEvent();
+    Ref<TSCell> formulaCell = cell(1, 0);
+    Ref<TSExpression> formula = formulaCell->expression();
+    sheet->removeCellAtColumnIndex(1, 0);
+    endEvent();
+    EXPECT_EQ(cell(1, 0), nullptr);
+    EXPECT_EQ(formulaCell->expression(), nullptr);
+    number(0, 0, 4); // the removed cell no longer follows
+    endEvent();
+    undo.undo();
+    undo.undo();
+    ASSERT_EQ(cell(1, 0), formulaCell.get());
+    EXPECT_EQ(formulaCell->expression(), formula.get());
+    EXPECT_EQ(formulaCell->doubleValue(), 3.0);
+    number(0, 0, 9);
+    EXPECT_EQ(formulaCell->doubleValue(), 9.0); // re-attached to what it reads
+}
+
+TEST_F(SheetCells, ReplaceCellObjectRebindsFormulasReadingTheOldCell)
+{
+    number(0, 1, 5);
+    sumOf(0, 2, {{0, 1}, {0, 1}}); // A3 = A2 + A2, a reference inside a larger formula
+    ASSERT_EQ(cell(0, 2)->doubleValue(), 10.0);
+
+    NotificationRecorder recorder;
+    sheet->replaceCellObjectAtColumnIndex(0, 1, cell(0, 1));
+    EXPECT_TRUE(recorder.notifications.empty());
+
+    auto replacement = makeRef<TSCell>(sheet->defaultStyle());
+    replacement->setExpression(TSExprNumber::numberWithDouble(7).get(), true);
+    replacement->executeExpression();
+    sheet->replaceCellObjectAtColumnIndex(0, 1, replacement.get());
+    EXPECT_EQ(cell(0, 2)->doubleValue(), 14.0);
+    number(0, 1, 8);
+    EXPECT_EQ(cell(0, 2)->doubleValue(), 16.0);
+    EXPECT_EQ(recorder.summary().last(), "SheetChanged:stringvalue {cell,column,row}");
+
+    recorder.clear();
+    sheet->replaceCellObjectAtColumnIndex(0, 1, nullptr);
+    EXPECT_EQ(cell(0, 1), nullptr);
+    EXPECT_EQ(recorder.summary().last(), "SheetChanged:stringvalue {column,row}");
+}
+
+TEST_F(SheetCells, CommentAndLockUndo)
+{
+    sheet->setCellComment(QString(), 0, 0);
+    EXPECT_EQ(cell(0, 0), nullptr);
+    sheet->setCellComment(QStringLiteral("a"), 0, 0);
+    endEvent();
+    sheet->setCellComment(QStringLiteral("b"), 0, 0);
+    endEvent();
+    sheet->setCellLocked(false, 0, 0);
+    endEvent();
+    undo.undo();
+    EXPECT_TRUE(cell(0, 0)->isLocked());
+    undo.undo();
+    EXPECT_EQ(cell(0, 0)->comment(), "a");
+}
+
+TEST_F(SheetCells, UniqueStringsInRowOrderWithPrefix)
+{
+    const QStringList column{"Abc", "xab", "abd", "Abc", "abc"};
+    for (int r = 0; r < column.size(); ++r)
+        text(0, r, column[r]);
+    number(0, 5, 1);
+    EXPECT_EQ(sheet->uniqueStringsForColumn(0, 0, 9, QStringLiteral("ab")), (QStringList{"Abc", "abd", "abc"}));
+    EXPECT_EQ(sheet->uniqueStringsForColumn(0, 0, 9), (QStringList{"Abc", "xab", "abd", "abc"}));
+    EXPECT_EQ(sheet->uniqueStringsForColumn(0, 1, 2), (QStringList{"xab", "abd"}));
+    EXPECT_TRUE(sheet->uniqueStringsForColumn(3, 0, 9).isEmpty());
+}
+
+TEST_F(SheetCells, NonEmptyRunsInColumn)
+{
+    for (int r = 3; r <= 6; ++r)
+        number(0, r, r);
+    sheet->createCellAtColumnIndex(0, 2);
+    EXPECT_EQ(sheet->firstNonEmptyCellInColumn(0, 6), 2);
+    EXPECT_EQ(sheet->firstNonEmptyCellInColumn(0, 2), NSNotFound);
+    EXPECT_EQ(sheet->lastNonEmptyCellInColumn(0, 3), 6);
+}
+
+TEST_F(SheetCells, NextAndPreviousUnlockedCell)
+{
+    sheet->createCellAtColumnIndex(3, 4); // sets 4 columns x 5 rows, all locked
+    struct Case {
+        _TSPoint from;
+        _TSPoint next;
+        _TSPoint previous;
+    };
+    EXPECT_EQ(sheet->nextUnlockedCell({1, 1}), (_TSPoint{1, 1}));
+    sheet->setCellLocked(false, 2, 1);
+    sheet->setCellLocked(false, 0, 3);
+    for (const Case& k : {Case{{0, 0}, {2, 1}, {0, 3}}, Case{{2, 1}, {0, 3}, {0, 3}}, Case{{3, 1}, {0, 3}, {2, 1}},
+                          Case{{1, 4}, {2, 1}, {0, 3}}, Case{{0, 3}, {2, 1}, {2, 1}}, Case{{9, 9}, {2, 1}, {0, 3}}}) {
+        EXPECT_EQ(sheet->nextUnlockedCell(k.from), k.next) << k.from.column << "," << k.from.row;
+        EXPECT_EQ(sheet->previousUnlockedCell(k.from), k.previous) << k.from.column << "," << k.from.row;
+    }
+}
+
+TEST_F(SheetCells, DataRange)
+{
+    EXPECT_EQ(sheet->dataRangeFromPoint({0, 0}), TSNotFoundRange);
+    for (int r = 0; r <= 8; ++r)
+        for (int c = 0; c <= 3; ++c)
+            number(c, r, 1);
+    sheet->createRowAtIndex(9);
+    number(0, 11, 1);
+    struct Case {
+        _TSPoint from;
+        _TSPointRange range;
+    };
+    for (const Case& k : {Case{{0, 0}, {{0, 0}, {3, 8}}}, Case{{2, 3}, {{2, 3}, {3, 8}}}, Case{{0, 10}, {{0, 11}, {3, 11}}},
+                          Case{{4, 0}, TSNotFoundRange}, Case{{-1, 0}, TSNotFoundRange}, Case{{0, 12}, TSNotFoundRange}}) {
+        const _TSPointRange got = sheet->dataRangeFromPoint(k.from);
+        EXPECT_EQ(got.from, k.range.from) << k.from.column << "," << k.from.row;
+        EXPECT_EQ(got.to, k.range.to) << k.from.column << "," << k.from.row;
+    }
+    sheet->createCellAtColumnIndex(1, 4); // an empty cell ends nothing but counts as no data
+    EXPECT_EQ(sheet->dataRangeFromPoint({0, 0}).to, (_TSPoint{3, 8}));
+}
+
+TEST_F(SheetCells, RecalculateEvaluatesEachFormulaOnceInDependencyOrder)
+{
+    number(0, 0, 1);
+    // A chain written bottom-up: A4 reads A3 reads A2 reads A1.
+    sumOf(0, 3, {{0, 2}});
+    sumOf(0, 2, {{0, 1}});
+    sumOf(0, 1, {{0, 0}});
+    sumOf(1, 0, {{0, 1}, {0, 2}, {0, 3}});
+    std::vector<TestSum*> sums;
+    for (auto p : {_TSPoint{0, 1}, _TSPoint{0, 2}, _TSPoint{0, 3}, _TSPoint{1, 0}})
+        sums.push_back(static_cast<TestSum*>(cell(p.column, p.row)->expression()));
+    // Change A1 silently, as a loader would, so only recalculation brings the sums up to date.
+    cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(5).get(), true);
+    cell(0, 0)->executeExpression();
+    for (TestSum* s : sums)
+        s->evaluations = 0;
+    ProgressLog progress;
+    sheet->recalculate(&progress);
+    for (TestSum* s : sums)
+        EXPECT_EQ(s->evaluations, 1);
+    EXPECT_EQ(cell(0, 3)->doubleValue(), 5.0);
+    EXPECT_EQ(cell(1, 0)->doubleValue(), 15.0);
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 1.0f);
+    EXPECT_LE(progress.values.size(), 4u);
+}
+
+TEST_F(SheetCells, VolatileCellsRecomputeWithUndo)
+{
+    EXPECT_FALSE(sheet->updateTransient());
+    auto now = makeRef<TestVolatile>();
+    sheet->setCellExpression(now.get(), 0, 0, false);
+    sumOf(1, 0, {{0, 0}});
+    endEvent();
+    const double first = cell(0, 0)->doubleValue();
+    undo.beginUndoGrouping();
+    EXPECT_TRUE(sheet->updateTransient());
+    undo.endUndoGrouping();
+    EXPECT_EQ(cell(0, 0)->doubleValue(), first + 1);
+    EXPECT_EQ(cell(1, 0)->doubleValue(), first + 1);
+    undo.undo();
+    EXPECT_EQ(cell(0, 0)->doubleValue(), first);
+    EXPECT_EQ(cell(1, 0)->doubleValue(), first);
+    undo.redo();
+    EXPECT_GT(cell(0, 0)->doubleValue(), first);
+    EXPECT_EQ(cell(1, 0)->doubleValue(), cell(0, 0)->doubleValue());
+}
+
+TEST_F(SheetCells, LoneVolatileCellWithoutReadersRecomputes)
+{
+    auto now = makeRef<TestVolatile>();
+    sheet->setCellExpression(now.get(), 2, 2, false);
+    const int before = now->evaluations;
+    EXPECT_TRUE(sheet->updateTransient());
+    EXPECT_EQ(now->evaluations, before + 1);
+    sheet->recalculate();
+    EXPECT_EQ(now->evaluations, before + 2);
+}
+
+TEST_F(SheetCells, RecalculateColumnTakesItsFormulasAndTheirReaders)
+{
+    number(0, 0, 1);
+    sumOf(1, 0, {{0, 0}});
+    sumOf(2, 0, {{1, 0}});
+    sumOf(0, 1, {{0, 0}});
+    auto* b = static_cast<TestSum*>(cell(1, 0)->expression());
+    auto* c = static_cast<TestSum*>(cell(2, 0)->expression());
+    auto* a2 = static_cast<TestSum*>(cell(0, 1)->expression());
+    b->evaluations = c->evaluations = a2->evaluations = 0;
+    sheet->recalculateColumn(sheet->columnAtIndex(1));
+    EXPECT_EQ(b->evaluations, 1);
+    EXPECT_EQ(c->evaluations, 1);
+    EXPECT_EQ(a2->evaluations, 0);
+}
