@@ -1,5 +1,7 @@
 #include "TSParser.h"
 
+#include "TSSheet.h"
+
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
 #include "TSExprDate.h"
@@ -176,3 +178,15 @@ TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& 
         return {};
     return {call, depth};
 }
+
+namespace {
+// Text typed into a sheet goes through its workbook's parser.
+const bool contentParserInstalled = [] {
+    TSSheet::setContentParser([](const QString& text, TSSheet* sheet) -> Ref<TSExpression> {
+        TSDocument* document = sheet ? sheet->document() : nullptr;
+        TSParser* parser = document ? document->parser() : TSParser::parserWithLocaleIdentifier(QString());
+        return parser->parseExpression(text, sheet);
+    });
+    return true;
+}();
+} // namespace

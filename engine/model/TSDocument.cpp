@@ -1,5 +1,7 @@
 #include "TSDocument.h"
 
+#include "TSParser.h"
+
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "TSColumn.h"
@@ -429,4 +431,16 @@ void TSDocument::close()
         sheet->close();
         sheet->setDocument(nullptr);
     }
+}
+
+TSParser* TSDocument::parser()
+{
+    if (!m_parser)
+        m_parser = makeRef<TSParser>(m_locale);
+    return m_parser.get();
+}
+
+void TSDocument::setParser(TSParser* parser)
+{
+    m_parser = parser;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class TSExpression;
+class TSParser;
 class TSSheet;
 class UndoManager;
 
@@ -42,6 +43,9 @@ public:
 
     const QVariantMap& locale() const { return m_locale; }
     void setLocale(const QVariantMap& locale) { m_locale = locale; }
+    // Turns typed text into expressions under the workbook's locale (made on first use).
+    TSParser* parser();
+    void setParser(TSParser* parser);
 
     int documentMode() const { return m_documentMode; }
     void setDocumentMode(int mode) { m_documentMode = mode; }
@@ -114,6 +118,7 @@ private:
     UndoManager* m_undoManager = nullptr;
     QVariantMap m_settings;
     QVariantMap m_locale;
+    Ref<TSParser> m_parser;
     QVariantMap m_userData;
     int m_documentMode = 0;
     bool m_loading = false;

@@ -1,0 +1,30 @@
+#include "QtTestPrinters.h"
+#include "TSCell.h"
+#include "TSDocument.h"
+#include "TSLocale.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <gtest/gtest.h>
+
+TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
+{
+    UndoManager undo;
+    auto document = makeRef<TSDocument>();
+    document->setLocale(TSLocale::internalLocale());
+    document->setUndoManager(&undo);
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    sheet->setDocument(document.get());
+
+    sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=1+2*3"), 1, 0);
+    sheet->setCellContent(QStringLiteral("abc"), 2, 0);
+    sheet->setCellContent(QStringLiteral("=10/0"), 3, 0);
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 0)->isNumber());
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->doubleValue(), 12.5);
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->doubleValue(), 7.0);
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->content(), "=1+2*3");
+    EXPECT_TRUE(sheet->cellAtColumnIndex(2, 0)->isString());
+    EXPECT_EQ(sheet->cellAtColumnIndex(3, 0)->stringValue(), "#DIV/0!");
+    sheet->close();
+}
