@@ -1,7 +1,5 @@
 #include "TSParser.h"
 
-#include "TSSheet.h"
-
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
 #include "TSExprDate.h"
