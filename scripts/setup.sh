@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libicu-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us
