@@ -47,6 +47,9 @@ void TSChangeController::recordEdge(TSExpression* from, TSExpression* to)
     if (m_startObject)
         return;
     m_edgeSet.insert({from, to});
+    // The upstream walk of the cycle check is all these serve.
+    if (!m_checkCircular)
+        return;
     m_reverse[to].push_back(from);
     ++m_outDegree[from];
 }
