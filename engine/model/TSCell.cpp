@@ -14,6 +14,7 @@
 #include "TSExprNumber.h"
 #include "TSNotifications.h"
 #include "TSNumberFormatter.h"
+#include "TSRangeIndex.h"
 #include "TSRow.h"
 #include "TSScientificFormatter.h"
 #include "TSSheet.h"
@@ -335,6 +336,27 @@ void TSCell::executeExpression()
     }
     setObjectValue(value);
     setStringValue(text);
+}
+
+void TSCell::announceChange(TSChangeController* controller)
+{
+    TSExpression::announceChange(controller);
+    TSSheet* s = sheet();
+    if (TSRangeIndex* index = s ? s->rangeIndex() : nullptr)
+        index->cellDidChange(this, controller);
+}
+
+void TSCell::relayChange()
+{
+    Ref<TSCell> keep(this);
+    if (TSChangeController* open = TSChangeController::openTransaction()) {
+        collectObserver(open);
+        return;
+    }
+    Ref<TSChangeController> controller = makeChangeController();
+    controller->beginWithObject(this);
+    collectObserver(controller.get());
+    controller->fireChanges();
 }
 
 void TSCell::addObserver(TSExpression* observer)

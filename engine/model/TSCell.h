@@ -93,6 +93,11 @@ public:
     void recalculate(TSChangeController* controller);
     void executeExpression() override;
     bool isCell() const override { return true; }
+    // Readers of the cell also hear of it through the ranges that cover it.
+    void announceChange(TSChangeController* controller) override;
+    // Recalculates the readers of the cell without a new value of its own (it came back into
+    // its row), within the open bulk transaction when there is one.
+    void relayChange();
 
     void addObserver(TSExpression* observer) override;
     void removeObserver(TSExpression* observer) override;

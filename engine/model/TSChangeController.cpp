@@ -6,6 +6,26 @@
 #include <QStringList>
 #include <deque>
 
+namespace {
+thread_local TSChangeController* openController = nullptr;
+}
+
+TSChangeController::OpenTransaction::OpenTransaction(TSChangeController* controller)
+    : m_previous(openController)
+{
+    openController = controller;
+}
+
+TSChangeController::OpenTransaction::~OpenTransaction()
+{
+    openController = m_previous;
+}
+
+TSChangeController* TSChangeController::openTransaction()
+{
+    return openController && !openController->m_startObject ? openController : nullptr;
+}
+
 TSChangeController::TSChangeController() = default;
 
 TSChangeController::~TSChangeController()
@@ -317,7 +337,8 @@ QString TSChangeController::description() const
         cells << c->objectDescription();
     QStringList edges;
     for (const Edge& e : m_edges)
-        edges << e.from->objectDescription() + QStringLiteral("->") + e.to->objectDescription();
+        edges << (e.from ? e.from->objectDescription() : QStringLiteral("(null)")) + QStringLiteral("->")
+                     + e.to->objectDescription();
     return QStringLiteral("<TSChangeController: %1>\nstart:%2\nobserver:%3\ndependencies:%4")
         .arg(quintptr(this), 0, 16)
         .arg(m_startObject ? m_startObject->objectDescription() : QStringLiteral("(null)"))

@@ -93,9 +93,10 @@ void TSDocument::selfDisableUndoRegistration()
 
 void TSDocument::addUpdateRangeReference(TSExpression* reference, RangeUpdate update)
 {
-    for (const auto& waiting : std::as_const(m_updateRangeReference))
-        if (waiting.first.get() == reference)
-            return;
+    // A loader of many formulas hands in many ranges, each perhaps more than once.
+    if (m_waitingRangeReferences.contains(reference))
+        return;
+    m_waitingRangeReferences.insert(reference);
     m_updateRangeReference.append({Ref<TSExpression>(reference), std::move(update)});
 }
 
@@ -103,6 +104,7 @@ void TSDocument::finishLoading()
 {
     const auto waiting = std::move(m_updateRangeReference);
     m_updateRangeReference.clear();
+    m_waitingRangeReferences.clear();
     for (const auto& entry : waiting)
         if (entry.second)
             entry.second();

@@ -4,6 +4,7 @@
 #include "RefCounted.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -123,4 +124,5 @@ private:
     int m_documentMode = 0;
     bool m_loading = false;
     QList<QPair<Ref<TSExpression>, RangeUpdate>> m_updateRangeReference;
+    QSet<const TSExpression*> m_waitingRangeReferences; // the same ranges, for the repeat test
 };

@@ -14,6 +14,7 @@
 #include "TSExprString.h"
 #include "TSMergedCell.h"
 #include "TSNotifications.h"
+#include "TSRangeIndex.h"
 #include "TSRow.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
@@ -1490,6 +1491,13 @@ void TSSheet::splitMergedCellAtColumnIndex(int column, int row)
         }
     if (anchorCell)
         registerUndo([anchorCell] { anchorCell->setExpression(nullptr, true); });
+}
+
+TSRangeIndex* TSSheet::makeRangeIndex()
+{
+    if (!m_rangeIndex)
+        m_rangeIndex = std::make_unique<TSRangeIndex>(this);
+    return m_rangeIndex.get();
 }
 
 // --- Closing

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TSCell;
@@ -19,6 +20,7 @@ class TSColumn;
 class TSExpression;
 class TSDocument;
 class TSLine;
+class TSRangeIndex;
 class TSRow;
 class TSStringAndValue;
 class TSStyle;
@@ -188,6 +190,10 @@ public:
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
     void splitMergedCellAtColumnIndex(int column, int row);
 
+    // The range references into this sheet; made by the first one.
+    TSRangeIndex* rangeIndex() const { return m_rangeIndex.get(); }
+    TSRangeIndex* makeRangeIndex();
+
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();
 
@@ -232,4 +238,5 @@ private:
     bool m_pageNumbersContinued = true;
     int m_startPageNumber = 1;
     UndoManager* m_undoManager = nullptr;
+    std::unique_ptr<TSRangeIndex> m_rangeIndex;
 };
