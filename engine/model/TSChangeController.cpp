@@ -8,17 +8,27 @@
 
 namespace {
 thread_local TSChangeController* openController = nullptr;
+thread_local std::uint64_t openSerial = 0;
+thread_local std::uint64_t lastSerial = 0;
 }
 
 TSChangeController::OpenTransaction::OpenTransaction(TSChangeController* controller)
     : m_previous(openController)
+    , m_previousSerial(openSerial)
 {
     openController = controller;
+    openSerial = ++lastSerial;
 }
 
 TSChangeController::OpenTransaction::~OpenTransaction()
 {
     openController = m_previous;
+    openSerial = m_previousSerial;
+}
+
+std::uint64_t TSChangeController::openTransactionSerial()
+{
+    return openSerial;
 }
 
 TSChangeController* TSChangeController::openTransaction()

@@ -339,6 +339,13 @@ void TSExprRangeReference::coveredCellAddedOrRemoved(TSCell* cell)
         return;
     }
     m_builtCount = numberOfCells();
+    // Within a bulk transaction the owner has to join once; the cell's own value still
+    // reaches it through the relay.
+    if (TSChangeController::openTransaction()) {
+        if (m_joinedTransaction == TSChangeController::openTransactionSerial())
+            return;
+        m_joinedTransaction = TSChangeController::openTransactionSerial();
+    }
     triggerChangesFrom(cell);
 }
 

@@ -3,6 +3,7 @@
 #include "TSExprReferenceBase.h"
 
 #include <QList>
+#include <cstdint>
 
 class TSCell;
 class TSColumn;
@@ -134,6 +135,7 @@ private:
     // Covered cells are not read while the workbook loads, until the loader is done.
     bool m_cellsActive = false;
     TSExpression* m_trigger = nullptr;
+    std::uint64_t m_joinedTransaction = 0;
     // The range's place in its sheet's index (-1: not registered).
     int m_indexSlot = -1;
 };

@@ -372,8 +372,11 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
 {
     if (m_count == 0)
         return;
-    std::vector<Ref<TSExprRangeReference>> ranges =
-        name == TSNotification::DidMoveRow ? allRanges() : rangesAtRow(info.value(TSUserInfo::RowIndex).toInt());
+    // After lines moved the trees are built again only for the next cell that asks: a
+    // notification meanwhile is offered to every range, which checks its own corners.
+    std::vector<Ref<TSExprRangeReference>> ranges = name == TSNotification::DidMoveRow || m_stale
+        ? allRanges()
+        : rangesAtRow(info.value(TSUserInfo::RowIndex).toInt());
     sortBySequence(ranges);
     for (const Ref<TSExprRangeReference>& range : ranges) {
         if (name == TSNotification::DidAddRow)
