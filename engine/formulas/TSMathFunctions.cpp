@@ -73,7 +73,7 @@ double roundMagnitude(double x, double decimals, double (*integral)(double))
 
 double halfUp(double magnitude)
 {
-    return std::floor(snapped(magnitude) + 0.5);
+    return std::floor(snapped(magnitude + 0.5));
 }
 
 double down(double magnitude)
