@@ -332,11 +332,6 @@ QString TSFunction::descriptionWithLocale(const QVariantMap& locale) const
     return name + u'(' + arguments + u')';
 }
 
-QString TSFunction::content() const
-{
-    return u'=' + descriptionWithLocale(documentLocale());
-}
-
 QList<Ref<TSExpression>> TSFunction::getAllExpressions() const
 {
     return m_parameter && m_parameter->count() > 0 ? m_parameter->allExpressions() : QList<Ref<TSExpression>>();

@@ -111,7 +111,6 @@ public:
 
     // "NAME(arguments)"; " function NAME(arguments)" in the spoken locale.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
-    QString content() const override;
 
     // Every argument flattened; empty without arguments.
     QList<Ref<TSExpression>> getAllExpressions() const;

@@ -77,6 +77,28 @@ TEST(TSFunctionBase, EveryRegisteredClassDeclaresItsRegistryEntry)
     EXPECT_NE(TSFunctionRegistry::functionWithClassName("TSFuncIf")->validator(), nullptr);
 }
 
+template <typename... Classes>
+void expectRegistryCategories()
+{
+    for (auto [name, category] : {std::pair{Classes::className(), Classes::functionCategory()}...}) {
+        const TSFunctionClass* entry = TSFunctionRegistry::functionWithClassName(name);
+        ASSERT_NE(entry, nullptr) << name.toStdString();
+        EXPECT_EQ(entry->functionCategory(), category) << name.toStdString();
+        EXPECT_TRUE(entry->isRegistered()) << name.toStdString();
+    }
+}
+
+TEST(TSFunctionBase, ClassCategoriesAreThoseOfTheRegistry)
+{
+    expectRegistryCategories<TSFuncAbs, TSFuncACos, TSFuncACosH, TSFuncASin, TSFuncASinH, TSFuncATan, TSFuncATan2,
+                             TSFuncATanH, TSFuncCos, TSFuncCosH, TSFuncDegrees, TSFuncEven, TSFuncInt, TSFuncLn,
+                             TSFuncLog10, TSFuncMod, TSFuncOdd, TSFuncPI, TSFuncPower, TSFuncRadians, TSFuncRound,
+                             TSFuncRounddown, TSFuncRoundup, TSFuncSign, TSFuncSin, TSFuncSinH, TSFuncSqrt, TSFuncTan,
+                             TSFuncTanH, TSFuncSum, TSFuncConcatenate, TSFuncIf, TSFuncDate, TSFuncTime, TSFuncNow,
+                             TSFuncToday, TSFuncDay, TSFuncMonth, TSFuncYear, TSFuncHour, TSFuncMinute, TSFuncSecond,
+                             TSFuncWeekday>();
+}
+
 TEST(TSFunctionBase, CategoriesAndDescriptions)
 {
     EXPECT_EQ(TSFunction::functionCategory(), 0);
