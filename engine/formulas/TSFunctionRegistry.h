@@ -87,8 +87,10 @@ public:
     static const TSFunctionClass* functionWithIntName(const QString& intName);
 
     // Makes a built-in function available: from now on every parser builds its calls with
-    // the factory. False (and nothing changes) for a class name that is not in the list or
-    // a null factory. A second registration replaces the first.
+    // the factory, checked by the validator, and the function browser lists the declared
+    // parameters. False (and nothing changes) for a class name that is not in the list or a
+    // null factory. A second registration replaces the first. The function classes register
+    // themselves (TSFunctionClasses.cpp).
     static bool registerFunction(const QString& className, TSFunctionClass::Factory factory,
                                  TSFunctionClass::Validator validator = nullptr,
                                  TSFunctionClass::Descriptions descriptions = nullptr);

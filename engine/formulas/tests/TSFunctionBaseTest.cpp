@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "KeyedArchiver.h"
 #include "ObjectVariant.h"
+#include "StringTable.h"
 #include "TSDateFunctions.h"
 #include "TSExprBoolean.h"
 #include "TSExprComparison.h"
@@ -144,6 +145,16 @@ TEST(TSFunctionBase, FormulaTexts)
     translating.insert(TSLocalizeFunctions, QStringLiteral("YES"));
     ASSERT_FALSE(TSLocale::localizeFunctions());
     EXPECT_EQ(sum->descriptionWithLocale(translating), "SUM(1;2.5)");
+    // Both on, and no entry in the "Functions" table: still the internal name.
+    StringTable::setLanguageForTesting("de");
+    TSLocale::setLocalizeFunctions(true);
+    EXPECT_EQ(sum->descriptionWithLocale(translating), "SUM(1;2.5)");
+    EXPECT_EQ(TSFunction::functionNameWithLocale("TRUE", translating), "WAHR");
+    EXPECT_EQ(TSFunction::functionNameWithLocale("TRUE", TSLocale::internalLocale()), "TRUE");
+    TSLocale::setLocalizeFunctions(false);
+    StringTable::setLanguageForTesting(QString());
+    TSExprBoolean::setTrueStringValue("TRUE");
+    TSExprBoolean::setFalseStringValue("FALSE");
     const QString spoken = sum->descriptionWithLocale(TSLocale::universalAccessLocale());
     EXPECT_TRUE(spoken.startsWith(" function SUM(")) << spoken.toStdString();
     EXPECT_TRUE(spoken.endsWith(")"));
