@@ -298,7 +298,8 @@ void TSCell::executeExpression()
             text = error->errorString();
         } else if (e->isString()) {
             text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
-            value = TSCellValue::string(text);
+            // A text-valued formula without a text (nothing joined) leaves the cell empty.
+            value = text.isNull() ? TSCellValue() : TSCellValue::string(text);
         } else if ((e->isDate() || e->isTime()) && isDateFormatter(f)) {
             const QDateTime date = e->dateValue();
             value = TSCellValue::date(date);
