@@ -201,7 +201,11 @@ double TSFuncMod::doubleValue() const
     const double divisor = expressionAtIndex(1)->doubleValue();
     if (divisor == 0.0)
         TSExprDivisionNull::sharedInstance()->raiseException();
-    return finiteResult(std::fmod(number, divisor));
+    // The remainder takes the divisor's sign, as in every spreadsheet whose files we read.
+    double remainder = std::fmod(number, divisor);
+    if (remainder != 0.0 && (remainder < 0.0) != (divisor < 0.0))
+        remainder += divisor;
+    return finiteResult(remainder);
 }
 
 double TSFuncPI::doubleValue() const

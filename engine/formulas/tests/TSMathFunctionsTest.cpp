@@ -51,8 +51,8 @@ TEST(TSMathFunctions, ValuesAndDomains)
 {
     FunctionSheet book;
     expectTable(book, {
-        {"=MOD(-7;3)", "-1"},
-        {"=MOD(7;-3)", "1"},
+        {"=MOD(-7;3)", "2"},  // mended: the divisor's sign
+        {"=MOD(7;-3)", "-2"}, // mended
         {"=MOD(5;0)", "#DIV/0!"}, // mended
         {"=SIGN(-0)", "0"},
         {"=SIGN(-3)", "-1"},

@@ -60,8 +60,6 @@ DATE_CASES = [
 
 # formula -> (our value, why we differ)
 DELIBERATE = {
-    "MOD(-7;3)": ("-1", "MOD keeps the sign of the number (truncated division)"),
-    "MOD(7;-3)": ("1", "MOD keeps the sign of the number (truncated division)"),
     "POWER(0;-1)": ("#NUM!", "a result that is no finite number is #NUM!"),
     "ATAN2(0;0)": ("0", "ATAN2 of the origin is the library's angle 0"),
     "SUM(\"5\";1)": ("6", "a number in quotes typed as an argument counts as that number"),
