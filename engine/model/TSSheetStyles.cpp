@@ -19,8 +19,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSet>
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace {
 
@@ -31,7 +33,11 @@ class StyleCollector {
 public:
     void add(TSStyle* style)
     {
-        if (!style || contains(style))
+        // Most positions share a few interned objects: those are told apart by address.
+        if (!style || m_seen.count(style))
+            return;
+        m_seen.insert(style);
+        if (contains(style))
             return;
         m_buckets[style->hash()].push_back(style);
         m_list.append(style);
@@ -49,6 +55,7 @@ public:
 
 private:
     QList<TSStyle*> m_list;
+    std::unordered_set<const TSStyle*> m_seen;
     std::unordered_map<std::size_t, std::vector<const TSStyle*>> m_buckets;
 };
 
@@ -613,12 +620,15 @@ bool visitRectangleCells(const QList<Ref<TSRow>>& rows, const QList<Ref<TSColumn
 QStringList TSSheet::cellCommentsFromColumnIndex(int c1, int r1, int c2, int r2) const
 {
     QStringList comments;
+    QSet<QString> seen;
     bool uncommented = false;
     const bool emptyPositions = visitRectangleCells(m_rows, m_columns, c1, r1, c2, r2, [&](TSCell* cell) {
         if (cell->comment().isNull())
             uncommented = true;
-        else if (!comments.contains(cell->comment()))
+        else if (!seen.contains(cell->comment())) {
+            seen.insert(cell->comment());
             comments.append(cell->comment());
+        }
     });
     if (uncommented || emptyPositions)
         comments.append(QStringLiteral(""));

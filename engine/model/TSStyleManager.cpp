@@ -7,10 +7,11 @@
 
 namespace {
 
+// Never destroyed: styles held by other statics may die after it at exit.
 std::vector<TSStyleManager*>& registry()
 {
-    static std::vector<TSStyleManager*> managers;
-    return managers;
+    static auto* managers = new std::vector<TSStyleManager*>;
+    return *managers;
 }
 
 } // namespace
@@ -80,6 +81,7 @@ void TSStyleManager::install(std::vector<TSStyle*> styles, bool owning)
         for (TSStyle* style : styles)
             m_owned.emplace_back(style);
     m_styles = std::move(styles);
+    m_mayHoldDuplicates = true;
     rebuildIndex();
     // Styles only the old list held go now and leave the new list as they do.
     released.clear();
@@ -136,6 +138,8 @@ Ref<TSStyle> TSStyleManager::addStyle(TSStyle* style)
         qWarning().noquote() << "error: [TSStyleManager addStyle:nil]";
         return {};
     }
+    if (!m_mayHoldDuplicates && m_members.count(style))
+        return Ref<TSStyle>(style);
     const std::size_t hash = style->hash();
     if (TSStyle* listed = findEqual(style, hash))
         return Ref<TSStyle>(listed);
@@ -178,7 +182,8 @@ int TSStyleManager::styleID(const TSStyle* style) const
 {
     if (!style)
         return -1;
-    TSStyle* listed = findEqual(style, style->hash());
+    const bool ownForm = !m_mayHoldDuplicates && m_members.count(style);
+    TSStyle* listed = ownForm ? const_cast<TSStyle*>(style) : findEqual(style, style->hash());
     if (!listed)
         return -1;
     if (!m_firstIndexValid) {
@@ -216,6 +221,7 @@ void TSStyleManager::cleanUpStyles()
     }
     if (kept.size() < m_styles.size())
         install(std::move(kept), false);
+    m_mayHoldDuplicates = false;
 }
 
 void TSStyleManager::convertInsets()
@@ -224,6 +230,7 @@ void TSStyleManager::convertInsets()
         if (style)
             style->convertInsets();
     // The insets take part in the hash.
+    m_mayHoldDuplicates = true;
     rebuildIndex();
 }
 

@@ -82,5 +82,8 @@ private:
     mutable bool m_firstIndexValid = true;
     // The members of a decoded list, held until cleanUpStyles() installs a new list.
     std::vector<Ref<TSStyle>> m_owned;
+    // Lists given whole (decoded ones) may hold equal entries until cleanUpStyles(); a list
+    // built by addStyle() alone never does, so a listed object is its own interned form.
+    bool m_mayHoldDuplicates = false;
     Ref<TSStyle> m_defaultStyle;
 };
