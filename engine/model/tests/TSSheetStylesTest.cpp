@@ -292,3 +292,31 @@ TEST_F(SheetStyles, CommentAndLockListings)
     EXPECT_EQ(sheet->cellCommentsFromColumnIndex(-1, -1, sheet->maxColumns(), sheet->maxRows()),
               (QStringList{QStringLiteral("x"), QString()}));
 }
+
+TEST_F(SheetStyles, AnUnchangedAttributeTouchesNothing)
+{
+    sheet->setDefaultStyleAtRowIndex(withTopInset(5.0f).get(), 3);
+    number(2, 9, 2.0);
+    endEvent();
+    NotificationRecorder recorder;
+    const std::size_t groups = undo.undoGroupCount();
+    sheet->setCellFontColor(QColor(Qt::black), -1, -1);
+    sheet->setCellFontColor(QColor(Qt::black), -1, 3);
+    sheet->setCellFontColor(QColor(Qt::black), 2, -1);
+    endEvent();
+    EXPECT_TRUE(recorder.summary().isEmpty());
+    EXPECT_EQ(undo.undoGroupCount(), groups);
+}
+
+TEST_F(SheetStyles, TheWorkbookDefaultGoesToEverySheetAndTheManager)
+{
+    auto second = makeRef<TSSheet>(QStringLiteral("Sheet2"));
+    document->addSheet(sheet.get());
+    document->addSheet(second.get());
+    Ref<TSStyle> style = withTopInset(7.0f);
+    document->setDefaultStyle(style.get());
+    EXPECT_EQ(sheet->defaultStyle()->topInset(), 7.0f);
+    EXPECT_EQ(second->defaultStyle(), sheet->defaultStyle());
+    EXPECT_EQ(document->styleManager()->defaultStyle(), sheet->defaultStyle());
+    document->close();
+}
