@@ -1,4 +1,5 @@
 #include "TSSheet.h"
+#include "TSStringAndValue.h"
 
 #include "Exception.h"
 #include "NotificationCenter.h"
@@ -1056,6 +1057,62 @@ QStringList TSSheet::uniqueStringsForColumn(int column, int fromRow, int toRow, 
         }
     }
     return strings;
+}
+
+QList<TSStringAndValue> TSSheet::uniqueStringsAndValuesForColumn(int column, int fromRow, int toRow,
+                                                                  bool onlyVisibleRows) const
+{
+    QList<TSStringAndValue> entries;
+    QSet<QString> seenTexts;
+    bool seenPlaceholder = false;
+    auto addPlaceholder = [&] {
+        if (!seenPlaceholder) {
+            seenPlaceholder = true;
+            entries.append(TSStringAndValue(TSStringAndValue::null(), TSStringAndValue::null()));
+        }
+    };
+    const TSColumn* c = columnAtIndex(column);
+    const int first = std::max(fromRow, 0);
+    const int lastExisting = std::min(toRow, int(m_rows.size()) - 1);
+    for (int r = first; r <= lastExisting; ++r) {
+        const TSRow* row = m_rows[r].get();
+        if (onlyVisibleRows && (!row || row->isHidden()))
+            continue;
+        TSCell* cell = c && row && row->hasCells() ? row->cellAtColumn(c) : nullptr;
+        const QString text = cell ? cell->stringValue() : QString();
+        if (text.isNull()) {
+            addPlaceholder();
+            continue;
+        }
+        if (seenTexts.contains(text))
+            continue;
+        seenTexts.insert(text);
+        QVariant value;
+        if (cell->isString())
+            value = text;
+        else if (cell->isDate())
+            value = cell->dateValue();
+        else
+            value = cell->doubleValue();
+        entries.append(TSStringAndValue(text, value));
+    }
+    // Rows past the row array hold no cell; they show only when rows need no row object.
+    if (!onlyVisibleRows && toRow >= first && toRow > lastExisting)
+        addPlaceholder();
+    return entries;
+}
+
+void TSSheet::addObserver(TSExpression* observer, int column, int row)
+{
+    if (!observer)
+        return;
+    createCellAtColumnIndex(column, row)->addObserver(observer);
+}
+
+void TSSheet::removeObserver(TSExpression* observer, int column, int row)
+{
+    if (TSCell* cell = cellAtColumnIndex(column, row))
+        cell->removeObserver(observer);
 }
 
 int TSSheet::firstNonEmptyCellInColumn(int column, int row) const

@@ -22,6 +22,7 @@ class TSDocument;
 class TSLine;
 class TSRow;
 class TSFormatter;
+class TSStringAndValue;
 class TSStyle;
 class TSStyleManager;
 class UndoManager;
@@ -212,6 +213,11 @@ public:
 
     // Searches; none changes anything.
     QStringList uniqueStringsForColumn(int column, int fromRow, int toRow, const QString& prefix = {}) const;
+    // The distinct display texts of a column range in row order, each with the value of the
+    // first row that showed it; a position without cell is the null placeholder twice. With
+    // onlyVisibleRows, rows without row object and hidden rows count for nothing.
+    QList<TSStringAndValue> uniqueStringsAndValuesForColumn(int column, int fromRow, int toRow,
+                                                            bool onlyVisibleRows) const;
     int firstNonEmptyCellInColumn(int column, int row) const;
     int lastNonEmptyCellInColumn(int column, int row) const;
     _TSPoint nextUnlockedCell(_TSPoint point) const;
@@ -226,6 +232,11 @@ public:
     bool updateTransient();
     void undoUpdateTransient();
     void undoUpdateTransientForCell(TSCell* cell, const TSCellValue& value);
+    // Registers `observer` with the cell at a position, creating the cell when missing.
+    void addObserver(TSExpression* observer, int column, int row);
+    void removeObserver(TSExpression* observer, int column, int row);
+    using Observable::addObserver;
+    using Observable::removeObserver;
 
     // Merged blocks
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);

@@ -3,6 +3,7 @@
 #include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSRow.h"
+#include "TSStringAndValue.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
 
@@ -240,6 +241,58 @@ TEST_F(SheetCells, UniqueStringsInRowOrderWithPrefix)
     EXPECT_EQ(sheet->uniqueStringsForColumn(0, 0, 9), (QStringList{"Abc", "xab", "abd", "abc"}));
     EXPECT_EQ(sheet->uniqueStringsForColumn(0, 1, 2), (QStringList{"xab", "abd"}));
     EXPECT_TRUE(sheet->uniqueStringsForColumn(3, 0, 9).isEmpty());
+}
+
+TEST_F(SheetCells, UniqueStringsAndValuesForAutofilter)
+{
+    number(0, 0, 5);
+    text(0, 1, QStringLiteral("word"));
+    text(0, 3, QStringLiteral("5"));
+    sheet->createCellAtColumnIndex(1, 4); // row 4 exists; column 0 has no cell there
+    const QList<TSStringAndValue> all = sheet->uniqueStringsAndValuesForColumn(0, 0, 4, false);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].string(), QVariant(QStringLiteral("5")));
+    EXPECT_EQ(all[0].value(), QVariant(5.0)); // the number's row came first
+    EXPECT_EQ(all[1].value(), QVariant(QStringLiteral("word")));
+    EXPECT_TRUE(TSStringAndValue::isNull(all[2].string()));
+    EXPECT_TRUE(TSStringAndValue::isNull(all[2].value()));
+
+    // Rows past the row array are positions without cell too, unless rows must be visible.
+    EXPECT_EQ(sheet->uniqueStringsAndValuesForColumn(0, 0, 1, false).size(), 2);
+    EXPECT_EQ(sheet->uniqueStringsAndValuesForColumn(0, 0, 50, false).size(), 3);
+    EXPECT_EQ(sheet->uniqueStringsAndValuesForColumn(0, 0, 3, true).size(), 2); // row 2 has no row object
+
+    sheet->rowAtIndex(1)->setHidden(true);
+    const QList<TSStringAndValue> visible = sheet->uniqueStringsAndValuesForColumn(0, 0, 4, true);
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_EQ(visible[0].value(), QVariant(5.0));
+    EXPECT_TRUE(TSStringAndValue::isNull(visible[1].string()));
+}
+
+TEST(StringAndValue, ComparesTextsWithTheStringAndOthersWithTheValue)
+{
+    const TSStringAndValue entry(QStringLiteral("10"), 10.0);
+    EXPECT_TRUE(entry.isEqual(QVariant(QStringLiteral("10"))));
+    EXPECT_TRUE(entry.isEqual(QVariant(10)));
+    EXPECT_FALSE(entry.isEqual(QVariant(QStringLiteral("10.0"))));
+    EXPECT_FALSE(entry.isEqual(QVariant()));
+    const TSStringAndValue none(TSStringAndValue::null(), TSStringAndValue::null());
+    EXPECT_TRUE(none.isEqual(TSStringAndValue::null()));
+    EXPECT_FALSE(none.isEqual(QVariant(0)));
+}
+
+TEST_F(SheetCells, ObserverAtPositionCreatesTheCell)
+{
+    auto observer = makeRef<TSExpression>();
+    sheet->addObserver(nullptr, 2, 2);
+    EXPECT_EQ(sheet->cellAtColumnIndex(2, 2), nullptr);
+    sheet->removeObserver(observer.get(), 2, 2); // nothing to remove from
+    sheet->addObserver(observer.get(), 2, 2);
+    TSCell* cell = sheet->cellAtColumnIndex(2, 2);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->hasObservers(ObservationKey::value()));
+    sheet->removeObserver(observer.get(), 2, 2);
+    EXPECT_FALSE(cell->hasObservers(ObservationKey::value()));
 }
 
 TEST_F(SheetCells, NonEmptyRunsInColumn)
