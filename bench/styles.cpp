@@ -90,6 +90,27 @@ void BM_InternDistinctStyles(benchmark::State& state)
 }
 BENCHMARK(BM_InternDistinctStyles)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// Saving writes each cell's style as its identifier: linear in cells, whatever the number
+// of styles.
+void BM_StyleIDsForSaving(benchmark::State& state)
+{
+    constexpr int StyleCount = 5'000;
+    const int lookups = int(state.range(0));
+    auto manager = makeRef<TSStyleManager>();
+    std::vector<Ref<TSStyle>> interned;
+    TSStyle base;
+    for (int i = 0; i < StyleCount; ++i)
+        interned.push_back(manager->addStyle(base.convertStyleToTopInset(float(i) * 0.25f).get()));
+    for (auto _ : state) {
+        long sum = 0;
+        for (int i = 0; i < lookups; ++i)
+            sum += manager->styleID(interned[std::size_t(i % StyleCount)].get());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["styles"] = double(manager->count());
+}
+BENCHMARK(BM_StyleIDsForSaving)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

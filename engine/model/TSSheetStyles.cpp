@@ -187,6 +187,9 @@ Ref<TSStyle> TSSheet::undoCopyOf(TSStyle* style)
 
 void TSSheet::setDefaultStyle(TSStyle* style)
 {
+    // Every lookup ends at the sheet default, so a sheet never loses it.
+    if (!style)
+        return;
     Ref<TSStyle> interned = intern(style);
     if (interned.get() == m_defaultStyle.get())
         return;
@@ -196,7 +199,7 @@ void TSSheet::setDefaultStyle(TSStyle* style)
         registerUndo([this, old] { setDefaultStyle(old.get()); });
     }
     m_defaultStyle = interned;
-    if (interned && m_defRow && m_defRow->isAutomaticHeight() && interned->defaultHeight() != m_defRow->realHeight()) {
+    if (m_defRow && m_defRow->isAutomaticHeight() && interned->defaultHeight() != m_defRow->realHeight()) {
         m_defRow->setHeight(interned->defaultHeight());
         postSheetChanged(QStringLiteral("rowHeight"));
     }
@@ -363,15 +366,15 @@ void TSSheet::changeStyleAtRow(StyleChange& change, int rowIndex)
     TSRow* row = changed ? createRowAtIndex(rowIndex) : rowAtIndex(rowIndex);
     if (!changed)
         changed = inherited;
-    if (!row)
-        return;
     Ref<TSStyle> keep(changed);
-    setDefaultStyleAtRowIndex(changed, rowIndex);
+    if (row)
+        setDefaultStyleAtRowIndex(changed, rowIndex);
+    // Columns with their own style show it in this row too, row object or not.
     for (int c = 0; c < m_columns.size(); ++c) {
         TSColumn* column = m_columns[c].get();
         if (!column)
             continue;
-        TSCell* cell = row->cellAtColumn(column);
+        TSCell* cell = row ? row->cellAtColumn(column) : nullptr;
         TSStyle* style = cell ? cell->style() : column->style();
         if (TSStyle* cellChanged = change.changed(style))
             setStyle(cellChanged, c, rowIndex, true);
@@ -386,15 +389,15 @@ void TSSheet::changeStyleAtColumn(StyleChange& change, int columnIndex)
     TSColumn* column = changed ? createColumnAtIndex(columnIndex) : columnAtIndex(columnIndex);
     if (!changed)
         changed = inherited;
-    if (!column)
-        return;
     Ref<TSStyle> keep(changed);
-    setDefaultStyleAtColumnIndex(changed, columnIndex);
+    if (column)
+        setDefaultStyleAtColumnIndex(changed, columnIndex);
+    // Rows with their own style show it in this column too, column object or not.
     for (int r = 0; r < m_rows.size(); ++r) {
         TSRow* row = m_rows[r].get();
         if (!row)
             continue;
-        TSCell* cell = row->cellAtColumn(column);
+        TSCell* cell = column ? row->cellAtColumn(column) : nullptr;
         TSStyle* style = cell ? cell->style() : row->style();
         if (TSStyle* cellChanged = change.changed(style))
             setStyle(cellChanged, columnIndex, r, true);

@@ -99,6 +99,16 @@ TEST_F(SheetStyles, WholeRowFontCreatesTheCrossingCellWithTheColumnStyle)
     EXPECT_TRUE(sheet->rowAtIndex(5) == nullptr || sheet->rowAtIndex(5)->style() == nullptr);
 }
 
+TEST_F(SheetStyles, WholeRowChangeReachesColumnStylesWhenTheRowItselfNeedsNone)
+{
+    sheet->setDefaultStyleAtColumnIndex(withFontColor(Qt::red).get(), 2);
+    sheet->setCellFontColor(QColor(Qt::black), -1, 6);
+    EXPECT_TRUE(sheet->rowAtIndex(6) == nullptr || sheet->rowAtIndex(6)->style() == nullptr);
+    ASSERT_NE(cell(2, 6), nullptr);
+    EXPECT_EQ(cell(2, 6)->style()->fontColor(), QColor(Qt::black));
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 7)->fontColor(), QColor(Qt::red));
+}
+
 TEST_F(SheetStyles, WholeSheetChangeReachesEveryPositionAndCreatesNoCell)
 {
     sheet->setDefaultStyleAtColumnIndex(withTopInset(4.0f).get(), 1);
