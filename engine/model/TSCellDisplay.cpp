@@ -19,6 +19,7 @@
 #include "TSStyle.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
@@ -153,7 +154,9 @@ std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
 void TSCell::calcStringLayoutRect()
 {
     QRectF r;
-    if (!m_stringValue.isEmpty()) {
+    // Text layout needs the GUI font system; without it (command-line tools) nothing is measured.
+    const bool canMeasure = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (canMeasure && !m_stringValue.isEmpty()) {
         const int a = horizontalAlignment();
         std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(true);
         QRectF used;
