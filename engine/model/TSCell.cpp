@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
+#include "TSAttributedString.h"
 #include "TSBoolean.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
@@ -181,6 +182,7 @@ void TSCell::setStringValue(const QString& text)
         return;
     m_stringValue = text;
     m_stringLayoutValid = false;
+    m_attributedString.reset();
     postNotificationForType(QStringLiteral("stringvalue"));
 }
 
@@ -445,6 +447,7 @@ void TSCell::setStyle(TSStyle* style)
     if (style) {
         formatStringValue(false);
         m_stringLayoutValid = false;
+        m_attributedString.reset();
         postNotificationForType(QStringLiteral("style"));
     }
 }

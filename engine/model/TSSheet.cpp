@@ -16,6 +16,7 @@
 #include "TSNotifications.h"
 #include "TSRow.h"
 #include "TSStyle.h"
+#include "TSStyleManager.h"
 #include "TSTextFormatter.h"
 #include "UndoManager.h"
 
@@ -91,8 +92,11 @@ void TSSheet::setDocument(TSDocument* document)
         registerUndo([this, old] { setDocument(old.get()); });
     }
     m_document = document;
-    if (m_document)
+    if (m_document) {
+        if (TSStyleManager* manager = m_document->styleManager())
+            setDefaultStyle(manager->defaultStyle());
         changeValueForKey(ObservationKey::name_(), [] {});
+    }
 }
 
 UndoManager* TSSheet::undoManager()
@@ -853,20 +857,6 @@ _TSPoint TSSheet::usedColumnsRows() const
         }
     }
     return used;
-}
-
-TSStyle* TSSheet::styleAtColumnIndex(int column, int row) const
-{
-    if (TSCell* cell = cellAtColumnIndex(column, row))
-        if (cell->style())
-            return cell->style();
-    if (TSRow* r = rowAtIndex(row))
-        if (r->style())
-            return r->style();
-    if (TSColumn* c = columnAtIndex(column))
-        if (c->style())
-            return c->style();
-    return m_defaultStyle.get();
 }
 
 // --- Creating and replacing cells
