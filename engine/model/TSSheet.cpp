@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <unordered_map>
@@ -1039,6 +1040,31 @@ void TSSheet::setCellComment(const QString& comment, int column, int row)
         registerUndo([this, old, column, row] { setCellComment(old, column, row); });
     }
     cell->setComment(comment);
+}
+
+// --- Files
+
+namespace {
+
+QHash<QString, TSSheet::Exporter>& sheetExporters()
+{
+    static QHash<QString, TSSheet::Exporter> table;
+    return table;
+}
+
+} // namespace
+
+void TSSheet::setExporter(const QString& typeName, Exporter exporter)
+{
+    sheetExporters().insert(typeName, std::move(exporter));
+}
+
+bool TSSheet::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate)
+{
+    const auto exporter = sheetExporters().constFind(typeName);
+    if (exporter == sheetExporters().constEnd() || !*exporter)
+        return false;
+    return (*exporter)(this, path, delegate);
 }
 
 // --- Searches
