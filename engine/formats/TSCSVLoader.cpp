@@ -1,5 +1,6 @@
 #include "TSCSVLoader.h"
 
+#include "Exception.h"
 #include "TSCSVScanner.h"
 #include "TSCSVSettings.h"
 #include "TSCell.h"
@@ -7,6 +8,7 @@
 #include "TSDocument.h"
 #include "TSExprDate.h"
 #include "TSExprNumber.h"
+#include "TSExprString.h"
 #include "TSExprWrapper.h"
 #include "TSLoaderProtocol.h"
 #include "TSParser.h"
@@ -257,8 +259,14 @@ void TSCSVLoader::setCellContent(const QString& text, int column, int row)
         TSStyle* style = cell->style() ? cell->style() : sheet->defaultStyle();
         cell->setStyle(m_styles->converted(style, ValueFormat::Text));
     }
-    // A field's own leading apostrophe is text, not the typist's mark that forces text.
-    sheet->setCellContent(text.startsWith(u'\'') ? u'\'' + text : text, column, row);
+    try {
+        // A field's own leading apostrophe is text, not the typist's mark that forces text.
+        sheet->setCellContent(text.startsWith(u'\'') ? u'\'' + text : text, column, row);
+    } catch (const Exception&) {
+        // A formula the workbook refuses (a cycle among the file's cells) stays as its text,
+        // and the rest of the file still loads.
+        sheet->setCellExpression(TSExprString::stringWithString(text).get(), column, row, false);
+    }
     cell = sheet->cellAtColumnIndex(column, row);
     if (!cell || !cell->style() || !dynamic_cast<TSStandardFormatter*>(cell->style()->format()))
         return;

@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "TSCSVExporter.h"
 #include "TSCSVLoader.h"
 #include "TSCSVSettings.h"
@@ -169,6 +170,30 @@ TEST(TSCSVLoader, FormulaFieldsWithProtectedSeparators)
     // An unbalanced parenthesis ends with its line, so the next line still reads.
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 2), 4.0);
     EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{1, 2}));
+}
+
+TEST(TSCSVLoader, RefusedFieldsStayTextAndApostrophesStay)
+{
+    CSVDefaults defaults(",");
+    // A content parser that refuses one input, as recalculation refuses a cycle.
+    TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> {
+        if (t == "=cycle")
+            throw Exception(QStringLiteral("CircularReference"), t);
+        return TSExprString::stringWithString(t);
+    });
+    Workbook document = load("=cycle,after\n'quoted',x\n");
+    // Back to the workbook's parser that the engine installs.
+    TSSheet::setContentParser([](const QString& t, TSSheet* s) -> Ref<TSExpression> {
+        return s->document()->parser()->parseExpression(t, s);
+    });
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->firstSheet();
+    EXPECT_EQ(text(sheet, 0, 0), "=cycle");
+    EXPECT_EQ(text(sheet, 1, 0), "after");
+    // Without the test parser the workbook's parser reads the apostrophe as part of the text.
+    Workbook quoted = load("'single',x\n");
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(text(quoted->firstSheet(), 0, 0), "'single'");
 }
 
 TEST(TSCSVLoader, EmptyUnreadableAndUndecodableInput)
