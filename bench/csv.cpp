@@ -37,10 +37,10 @@ QString csvFile(int rows)
     static const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};
     QByteArray chunk;
     for (int r = 0; r < rows; ++r) {
-        chunk += QByteArray::number(r) + ',' + QByteArray::number(r * 0.37, 'f', 4) + ',' + words[r % 8] + '-'
+        chunk += QByteArray::number(r) + ',' + QByteArray::number(r * 0.37, 'f', 6) + ',' + words[r % 8] + '-'
                  + QByteArray::number(r % 9973) + ",\"" + words[(r + 3) % 8] + ", " + words[(r + 5) % 8] + "\","
                  + QByteArray::number(r % 100) + "%," + QByteArray::number(1000000 - r) + ','
-                 + QByteArray::number((r % 977) * 1.25, 'f', 2) + ",text " + words[(r + 1) % 8] + ','
+                 + QByteArray::number((r % 977) * 1.25, 'f', 2) + ",text row " + words[(r + 1) % 8] + ','
                  + QByteArray::number(r % 31) + ",\"say \"\"" + words[(r + 2) % 8] + "\"\"\"\r\n";
         if (chunk.size() > (1 << 20)) {
             file.write(chunk);
@@ -89,16 +89,34 @@ void BM_SsconvertToGnumeric(benchmark::State& state)
     }
     const QString path = csvFile(int(state.range(0)));
     const QString target = tempDir().filePath(QStringLiteral("out-%1.gnumeric").arg(state.range(0)));
+    // A child forked from this process starts with its memory counted, so the peer's own
+    // peak comes from /usr/bin/time around it.
+    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
+    QStringList arguments{QStringLiteral("--export-type=Gnumeric_XmlIO:sax"), path, target};
+    QString command = program;
+    if (!time.isEmpty()) {
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
+        command = time;
+    }
+    QString errors;
     for (auto _ : state) {
         QProcess process;
-        process.start(program, {QStringLiteral("--export-type=Gnumeric_XmlIO:sax"), path, target});
+        process.start(command, arguments);
         if (!process.waitForFinished(-1) || process.exitCode() != 0) {
             state.SkipWithError("ssconvert failed");
             return;
         }
+        errors = QString::fromUtf8(process.readAllStandardError());
     }
     state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["child peak RSS MB"] = double(peakKilobytes(RUSAGE_CHILDREN)) / 1024.0;
+    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
+    if (peak >= 0)
+        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
+    // Its warnings (a file larger than a sheet, for one) say what the time covers.
+    const QString warning = errors.left(peak >= 0 ? peak : errors.size()).trimmed().section(u'\n', 0, 0);
+    if (!warning.isEmpty())
+        state.SetLabel(warning.left(100).toStdString());
 }
 BENCHMARK(BM_SsconvertToGnumeric)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
