@@ -196,6 +196,22 @@ TEST(TSCSVLoader, RefusedFieldsStayTextAndApostrophesStay)
     EXPECT_EQ(text(quoted->firstSheet(), 0, 0), "'single'");
 }
 
+TEST(TSCSVLoader, CharactersAndLineEndsSplitBetweenReadsStayWhole)
+{
+    CSVDefaults defaults(",");
+    // Files are read a mebibyte at a time: here a two-byte letter and then a "\r\n" straddle
+    // the boundary.
+    const qsizetype step = 1 << 20;
+    Workbook letter = load(QByteArray(step - 1, 'x') + "\xc3\xa9,y\n");
+    ASSERT_TRUE(letter);
+    EXPECT_EQ(text(letter->firstSheet(), 0, 0), QString(step - 1, u'x') + u'\u00e9');
+    EXPECT_EQ(text(letter->firstSheet(), 1, 0), "y");
+    Workbook lineEnd = load(QByteArray(step - 1, 'x') + "\r\nz");
+    ASSERT_TRUE(lineEnd);
+    EXPECT_EQ(text(lineEnd->firstSheet(), 0, 1), "z");
+    EXPECT_EQ(lineEnd->firstSheet()->usedColumnsRows(), (_TSPoint{0, 1}));
+}
+
 TEST(TSCSVLoader, EmptyUnreadableAndUndecodableInput)
 {
     CSVDefaults defaults(",", "\r\n", false, TSTextCodec::ASCII);
