@@ -18,6 +18,7 @@
 #include "TSTextFormatter.h"
 #include "UserDefaults.h"
 
+#include "EncodingSamples.h"
 #include "PeerTools.h"
 #include "QtTestPrinters.h"
 
@@ -327,45 +328,25 @@ TEST(TSCSV, AwkwardTextsComeBackInEveryEncoding)
         "He said \"hi\", then left", "a,b;c", "line 1\nline 2", "cr\r\nlf", "  leading", "trailing  ",
         "back\\'slash\\\"", "\"", "\"\"", ",", ";", "tab\there",
     };
-    struct EncodingCase {
-        quint32 encoding;
-        QString sample;
-    };
-    const QList<EncodingCase> encodings = {
-        {TSTextCodec::ASCII, "plain"},
-        {TSTextCodec::NEXTSTEP, u"Caf\u00e9 \ufb01n"_qs},
-        {TSTextCodec::JapaneseEUC, u"\u65e5\u672c\u8a9e"_qs},
-        {TSTextCodec::UTF8, u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600"_qs},
-        {TSTextCodec::ISOLatin1, u"Gr\u00fc\u00dfe"_qs},
-        {TSTextCodec::NonLossyASCII, u"Gr\u00fc\u00dfe \u65e5\u672c \\u"_qs},
-        {TSTextCodec::ShiftJIS, u"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8"_qs},
-        {TSTextCodec::ISOLatin2, u"\u0141\u00f3d\u017a"_qs},
-        {TSTextCodec::Unicode, u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600"_qs},
-        {TSTextCodec::WindowsCP1251, u"\u041f\u0440\u0438\u0432\u0435\u0442"_qs},
-        {TSTextCodec::WindowsCP1252, u"Gr\u00fc\u00dfe \u20ac"_qs},
-        {TSTextCodec::WindowsCP1253, u"\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1"_qs},
-        {TSTextCodec::WindowsCP1254, u"\u0130stanbul \u011f"_qs},
-        {TSTextCodec::WindowsCP1250, u"\u0141\u00f3d\u017a \u010d\u0159"_qs},
-        {TSTextCodec::MacOSRoman, u"Caf\u00e9 \u2122"_qs},
-        {TSTextCodec::InstallationSpecific, "plain"},
-    };
-    for (const EncodingCase& e : encodings) {
+    for (const EncodingSample& e : encodingSamples()) {
+        // Symbol has no double quote and no Latin letters: its own test follows.
+        if (e.encoding == TSTextCodec::Symbol)
+            continue;
         SCOPED_TRACE("encoding " + std::to_string(e.encoding));
         for (const QString& separator : {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t")}) {
             CSVDefaults defaults(separator, "\r\n", false, e.encoding);
             QList<QStringList> rows;
             for (qsizetype i = 0; i < awkward.size(); i += 3)
-                rows.append(QStringList({awkward[i], i + 1 < awkward.size() ? awkward[i + 1] : e.sample,
-                                         i + 2 < awkward.size() ? awkward[i + 2] : e.sample}));
-            rows.append(QStringList({e.sample, e.sample + ",", "\"" + e.sample + "\""}));
+                rows.append(QStringList({awkward[i], i + 1 < awkward.size() ? awkward[i + 1] : e.text,
+                                         i + 2 < awkward.size() ? awkward[i + 2] : e.text}));
+            rows.append(QStringList({e.text, e.text + ",", "\"" + e.text + "\""}));
             TextSheet t(rows);
             Workbook back = load(TSCSVExporter(t.sheet.get(), nullptr).exportedData());
             ASSERT_TRUE(back);
             EXPECT_EQ(cellTexts(back->firstSheet()), rows);
         }
     }
-    // The symbol encoding has Greek letters where ASCII has Latin ones and no double quote,
-    // so only its own repertoire travels.
+    // In the symbol encoding only its own repertoire travels.
     CSVDefaults defaults(",", "\r\n", false, TSTextCodec::Symbol);
     const QList<QStringList> symbols = {{u"\u03b1\u03b2\u03b3"_qs, u"\u2200\u03c7 \u2211"_qs}};
     TextSheet t(symbols);

@@ -1,5 +1,7 @@
 #include "TSTextCodec.h"
 
+#include "EncodingSamples.h"
+
 #include "QtTestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -23,30 +25,7 @@ QString decodeBytewise(const QByteArray& bytes, quint32 encoding, bool* ok)
 
 TEST(TSTextCodec, EveryEncodingReadsBackWhatItWritesInAnySteps)
 {
-    struct Case {
-        quint32 encoding;
-        QString text;
-    };
-    const QList<Case> cases = {
-        {TSTextCodec::ASCII, "plain \\ text"},
-        {TSTextCodec::NEXTSTEP, u"Caf\u00e9 \ufb01 \u2014"_qs},
-        {TSTextCodec::JapaneseEUC, u"\u65e5\u672c\u8a9e"_qs},
-        {TSTextCodec::UTF8, u"Gr\u00fc\u00dfe \U0001F600"_qs},
-        {TSTextCodec::ISOLatin1, u"Gr\u00fc\u00dfe"_qs},
-        {TSTextCodec::Symbol, u"\u03b1\u03b2 \u2211\u221e"_qs},
-        {TSTextCodec::NonLossyASCII, u"a\\b \u00e9 \u65e5 \\u12"_qs},
-        {TSTextCodec::ShiftJIS, u"\u30c6\u30ad\u30b9\u30c8"_qs},
-        {TSTextCodec::ISOLatin2, u"\u0141\u00f3d\u017a"_qs},
-        {TSTextCodec::Unicode, u"Gr\u00fc\u00dfe \U0001F600"_qs},
-        {TSTextCodec::WindowsCP1251, u"\u041f\u0440\u0438"_qs},
-        {TSTextCodec::WindowsCP1252, u"\u20ac \u00e9"_qs},
-        {TSTextCodec::WindowsCP1253, u"\u039a\u03b1\u03bb\u03ac"_qs},
-        {TSTextCodec::WindowsCP1254, u"\u0130\u011f\u015f"_qs},
-        {TSTextCodec::WindowsCP1250, u"\u010d\u0159\u0165"_qs},
-        {TSTextCodec::MacOSRoman, u"\u2122 \u00e9"_qs},
-        {TSTextCodec::InstallationSpecific, "plain"},
-    };
-    for (const Case& k : cases) {
+    for (const EncodingSample& k : encodingSamples()) {
         SCOPED_TRACE("encoding " + std::to_string(k.encoding));
         const QByteArray bytes = TSTextCodec::encode(k.text, k.encoding);
         ASSERT_FALSE(bytes.isEmpty());
