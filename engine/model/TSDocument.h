@@ -23,6 +23,7 @@ inline const QString TSDocumentUserDataCurrentSheet = QStringLiteral("current sh
 inline const QString TSPlenarDocumentType = QStringLiteral("Plenar Document");
 inline const QString TSXLSDocumentType = QStringLiteral("Excel Document");
 inline const QString TSOpenDocumentType = QStringLiteral("OpenDocument");
+inline const QString TSCSVDocumentType = QStringLiteral("CSV Document");
 
 // The workbook: the ordered sheets and what they share (settings, locale, user data, undo
 // manager), reader and exporter dispatch, and the loading list.

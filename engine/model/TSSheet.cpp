@@ -22,6 +22,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <unordered_map>
@@ -1030,6 +1031,31 @@ void TSSheet::setCellComment(const QString& comment, int column, int row)
         registerUndo([this, old, column, row] { setCellComment(old, column, row); });
     }
     cell->setComment(comment);
+}
+
+// --- Files
+
+namespace {
+
+QHash<QString, TSSheet::Exporter>& sheetExporters()
+{
+    static QHash<QString, TSSheet::Exporter> table;
+    return table;
+}
+
+} // namespace
+
+void TSSheet::setExporter(const QString& typeName, Exporter exporter)
+{
+    sheetExporters().insert(typeName, std::move(exporter));
+}
+
+bool TSSheet::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate)
+{
+    const auto exporter = sheetExporters().constFind(typeName);
+    if (exporter == sheetExporters().constEnd() || !*exporter)
+        return false;
+    return (*exporter)(this, path, delegate);
 }
 
 // --- Searches

@@ -20,6 +20,7 @@ class TSColumn;
 class TSExpression;
 class TSDocument;
 class TSLine;
+class TSLoaderProtocol;
 class TSRow;
 class TSFormatter;
 class TSStringAndValue;
@@ -241,6 +242,12 @@ public:
     // Merged blocks
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
     void splitMergedCellAtColumnIndex(int column, int row);
+
+    // Files: the sheet written in a type's format (TSCSVDocumentType); false for a type
+    // without exporter and when the write fails. Exporters register by type name.
+    using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;
+    static void setExporter(const QString& typeName, Exporter exporter);
+    bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate);
 
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();
