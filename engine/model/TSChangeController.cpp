@@ -4,13 +4,227 @@
 
 #include <QDebug>
 #include <QStringList>
-#include <deque>
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) noexcept
+{
+    // Heap addresses and dense indexes share their low bits; mixing spreads them.
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// A power of two that holds n keys at a load of at most 3/4.
+std::size_t capacityFor(std::size_t n) noexcept
+{
+    std::size_t capacity = 64;
+    while (capacity * 3 < n * 4)
+        capacity *= 2;
+    return capacity;
+}
+
+// Open addressing with linear probing; a transaction only ever adds keys. The key 0 marks an
+// empty slot, so keys are stored plus one.
+class PointerIndex {
+public:
+    int find(const void* pointer) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer)) + 1;
+        for (std::size_t i = mix(key) & m_mask;; i = (i + 1) & m_mask) {
+            if (m_slots[i].key == key)
+                return m_slots[i].value;
+            if (m_slots[i].key == 0)
+                return -1;
+        }
+    }
+    // The value stored for `pointer`, storing `value` when there was none; true when new.
+    std::pair<int, bool> insert(const void* pointer, int value)
+    {
+        if ((m_size + 1) * 4 > m_slots.size() * 3)
+            rehash(std::max<std::size_t>(64, m_slots.size() * 2));
+        const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer)) + 1;
+        for (std::size_t i = mix(key) & m_mask;; i = (i + 1) & m_mask) {
+            if (m_slots[i].key == key)
+                return {m_slots[i].value, false};
+            if (m_slots[i].key == 0) {
+                m_slots[i] = {key, value};
+                ++m_size;
+                return {value, true};
+            }
+        }
+    }
+    void reserve(std::size_t n)
+    {
+        if (const std::size_t capacity = capacityFor(n); capacity > m_slots.size())
+            rehash(capacity);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        int value = -1;
+    };
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(capacity, Slot{});
+        m_mask = capacity - 1;
+        for (const Slot& slot : old) {
+            if (slot.key == 0)
+                continue;
+            std::size_t i = mix(slot.key) & m_mask;
+            while (m_slots[i].key != 0)
+                i = (i + 1) & m_mask;
+            m_slots[i] = slot;
+        }
+    }
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+    std::size_t m_mask = 0;
+};
+
+// Edges as pairs of node indexes packed into one word (never all ones).
+class EdgeSet {
+public:
+    static std::uint64_t key(int from, int to) { return (std::uint64_t(std::uint32_t(from)) << 32) | std::uint32_t(to); }
+    bool contains(std::uint64_t key) const
+    {
+        if (m_slots.empty())
+            return false;
+        for (std::size_t i = mix(key) & m_mask;; i = (i + 1) & m_mask) {
+            if (m_slots[i] == key)
+                return true;
+            if (m_slots[i] == Empty)
+                return false;
+        }
+    }
+    void insert(std::uint64_t key)
+    {
+        if ((m_size + 1) * 4 > m_slots.size() * 3)
+            rehash(std::max<std::size_t>(64, m_slots.size() * 2));
+        std::size_t i = mix(key) & m_mask;
+        while (m_slots[i] != Empty) {
+            if (m_slots[i] == key)
+                return;
+            i = (i + 1) & m_mask;
+        }
+        m_slots[i] = key;
+        ++m_size;
+    }
+    void reserve(std::size_t n)
+    {
+        if (const std::size_t capacity = capacityFor(n); capacity > m_slots.size())
+            rehash(capacity);
+    }
+    void clear()
+    {
+        m_slots.clear();
+        m_size = 0;
+        m_mask = 0;
+    }
+
+private:
+    static constexpr std::uint64_t Empty = ~std::uint64_t(0);
+    void rehash(std::size_t capacity)
+    {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(capacity, Empty);
+        m_mask = capacity - 1;
+        for (std::uint64_t k : old) {
+            if (k == Empty)
+                continue;
+            std::size_t i = mix(k) & m_mask;
+            while (m_slots[i] != Empty)
+                i = (i + 1) & m_mask;
+            m_slots[i] = k;
+        }
+    }
+    std::vector<std::uint64_t> m_slots;
+    std::size_t m_size = 0;
+    std::size_t m_mask = 0;
+};
+
+} // namespace
+
+struct TSChangeController::Graph {
+    // Every node met (collected cells and the objects they read), retained, by index.
+    PointerIndex index;
+    std::vector<Ref<TSExpression>> nodes;
+    // The collected cells in evaluation order.
+    std::vector<int> next;
+    std::vector<int> previous;
+    std::vector<char> collected;
+    int head = -1;
+    int tail = -1;
+    int collectedCount = 0;
+    // The edges recorded since the last ordering, read → reader.
+    std::vector<std::pair<int, int>> edges;
+    EdgeSet edgeSet;
+    // For the cycle check: the objects each node was reached from, and how many edges leave it.
+    std::vector<std::vector<int>> reverse;
+    std::vector<int> outDegree;
+    std::vector<unsigned> visited;
+    unsigned visitStamp = 0;
+
+    int indexOf(TSExpression* node)
+    {
+        const auto [i, added] = index.insert(node, int(nodes.size()));
+        if (added) {
+            nodes.emplace_back(node);
+            next.push_back(-1);
+            previous.push_back(-1);
+            collected.push_back(0);
+        }
+        return i;
+    }
+    // Puts node i into the order after `after`, or at the front for -1.
+    void insertAfter(int after, int i)
+    {
+        const int following = after < 0 ? head : next[after];
+        previous[i] = after;
+        next[i] = following;
+        if (after < 0)
+            head = i;
+        else
+            next[after] = i;
+        if (following < 0)
+            tail = i;
+        else
+            previous[following] = i;
+        collected[i] = 1;
+        ++collectedCount;
+    }
+    void append(int i) { insertAfter(tail, i); }
+    std::vector<int> order() const
+    {
+        std::vector<int> ordered;
+        ordered.reserve(std::size_t(collectedCount));
+        for (int i = head; i >= 0; i = next[i])
+            ordered.push_back(i);
+        return ordered;
+    }
+    void clearEdges()
+    {
+        edges.clear();
+        edgeSet.clear();
+        reverse.clear();
+        outDegree.clear();
+    }
+};
 
 namespace {
 thread_local TSChangeController* openController = nullptr;
 thread_local std::uint64_t openSerial = 0;
 thread_local std::uint64_t lastSerial = 0;
-}
+} // namespace
 
 TSChangeController::OpenTransaction::OpenTransaction(TSChangeController* controller)
     : m_previous(openController)
@@ -26,21 +240,21 @@ TSChangeController::OpenTransaction::~OpenTransaction()
     openSerial = m_previousSerial;
 }
 
-std::uint64_t TSChangeController::openTransactionSerial()
-{
-    return openSerial;
-}
-
 TSChangeController* TSChangeController::openTransaction()
 {
     return openController && !openController->m_startObject ? openController : nullptr;
 }
 
-TSChangeController::TSChangeController() = default;
+std::uint64_t TSChangeController::openTransactionSerial()
+{
+    return openSerial;
+}
+
+TSChangeController::TSChangeController() : m_graph(std::make_unique<Graph>()) {}
 
 TSChangeController::~TSChangeController()
 {
-    if (!m_edges.empty() || !m_graphics.empty())
+    if (!m_graph->edges.empty() || !m_graphics.empty())
         qWarning().noquote() << QStringLiteral("TSChangeController: Missing fireChanges!");
 }
 
@@ -53,35 +267,55 @@ void TSChangeController::beginWithObject(TSExpression* object)
 void TSChangeController::clear()
 {
     m_startObject = nullptr;
-    m_observers.clear();
-    m_positions.clear();
-    m_edges.clear();
-    m_edgeSet.clear();
-    m_reverse.clear();
-    m_outDegree.clear();
+    m_graph = std::make_unique<Graph>();
     m_graphics.clear();
     m_circular = false;
     m_orderToCheck = false;
 }
 
-QList<Ref<TSExpression>> TSChangeController::observer() const
+int TSChangeController::numberOfObserver() const
 {
-    return QList<Ref<TSExpression>>(m_observers.begin(), m_observers.end());
+    return m_graph->collectedCount;
 }
 
-void TSChangeController::recordEdge(TSExpression* from, TSExpression* to)
+int TSChangeController::numberOfDependancies() const
 {
-    m_edges.push_back({from, to});
+    return int(m_graph->edges.size());
+}
+
+QList<Ref<TSExpression>> TSChangeController::observer() const
+{
+    QList<Ref<TSExpression>> cells;
+    cells.reserve(m_graph->collectedCount);
+    for (int i = m_graph->head; i >= 0; i = m_graph->next[i])
+        cells.append(m_graph->nodes[std::size_t(i)]);
+    return cells;
+}
+
+bool TSChangeController::isCollected(const TSExpression* node) const
+{
+    const int i = m_graph->index.find(node);
+    return i >= 0 && m_graph->collected[std::size_t(i)];
+}
+
+void TSChangeController::recordEdge(int from, int to)
+{
+    Graph& g = *m_graph;
+    g.edges.emplace_back(from, to);
     // With a start cell, a repeated edge meets a cell that is placed already, and cycles are
     // found at the start cell: the indexes only serve the mode without one.
     if (m_startObject)
         return;
-    m_edgeSet.insert({from, to});
+    g.edgeSet.insert(EdgeSet::key(from, to));
     // The upstream walk of the cycle check is all these serve.
     if (!m_checkCircular)
         return;
-    m_reverse[to].push_back(from);
-    ++m_outDegree[from];
+    if (g.reverse.size() < g.nodes.size()) {
+        g.reverse.resize(g.nodes.size());
+        g.outDegree.resize(g.nodes.size(), 0);
+    }
+    g.reverse[std::size_t(to)].push_back(from);
+    ++g.outDegree[std::size_t(from)];
 }
 
 bool TSChangeController::addObserver(TSExpression* observer, TSExpression* object)
@@ -92,61 +326,62 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
         m_circular = true;
         return false;
     }
+    Graph& g = *m_graph;
     const bool startMode = bool(m_startObject);
-    if (!startMode && m_edgeSet.count({object, observer}))
+    const int to = g.indexOf(observer);
+    const int from = g.indexOf(object);
+    if (!startMode && g.edgeSet.contains(EdgeSet::key(from, to)))
         return false;
     if (m_checkCircular && !startMode) {
         if (m_circular)
             return false;
-        if (!m_edges.empty())
-            m_circular = checkForCircularReferenceFrom(object, observer);
+        if (!g.edges.empty())
+            m_circular = reachesUpstream(from, to);
     }
     if (m_circular)
         return false;
-    recordEdge(object, observer);
+    recordEdge(from, to);
 
-    auto placed = m_positions.find(observer);
-    if (placed != m_positions.end()) {
+    if (g.collected[std::size_t(to)]) {
         // Placed already: the order can only be wrong if the cell it reads was placed too.
-        if (startMode && m_positions.count(object))
+        if (startMode && g.collected[std::size_t(from)])
             m_orderToCheck = true;
         return false;
     }
-    Ref<TSExpression> keep(observer);
-    Position at;
     if (startMode) {
         // Depth first: right after the cell it reads, or at the front for the start cell's readers.
-        auto from = m_positions.find(object);
-        at = m_observers.insert(from == m_positions.end() ? m_observers.begin() : std::next(from->second), keep);
+        g.insertAfter(g.collected[std::size_t(from)] ? from : -1, to);
     } else {
-        at = m_observers.insert(m_observers.end(), keep);
+        g.append(to);
     }
-    m_positions.emplace(observer, at);
     return true;
 }
 
 void TSChangeController::addChangedCell(TSExpression* cell)
 {
-    if (!cell || m_positions.count(cell))
+    if (!cell)
         return;
-    auto at = m_observers.insert(m_observers.end(), Ref<TSExpression>(cell));
-    m_positions.emplace(cell, at);
+    const int i = m_graph->indexOf(cell);
+    if (!m_graph->collected[std::size_t(i)])
+        m_graph->append(i);
 }
 
 void TSChangeController::reserve(std::size_t cells, std::size_t edges)
 {
-    m_positions.reserve(cells);
-    m_edges.reserve(edges);
-    if (!m_startObject) {
-        m_edgeSet.reserve(edges);
-        m_reverse.reserve(cells);
-        m_outDegree.reserve(cells);
-    }
+    Graph& g = *m_graph;
+    g.index.reserve(cells);
+    g.nodes.reserve(cells);
+    g.next.reserve(cells);
+    g.previous.reserve(cells);
+    g.collected.reserve(cells);
+    g.edges.reserve(edges);
+    if (!m_startObject)
+        g.edgeSet.reserve(edges);
 }
 
 void TSChangeController::relayFrom(TSExpression* node)
 {
-    if (m_circular || (m_checkObserver && !m_observers.empty()))
+    if (m_circular || (m_checkObserver && m_graph->collectedCount > 0))
         return;
     if (m_relayDepth >= MaximumRelayNesting) {
         m_pending.emplace_back(node);
@@ -172,7 +407,7 @@ void TSChangeController::relayFrom(TSExpression* node)
     while (!m_pending.empty()) {
         Ref<TSExpression> next = std::move(m_pending.back());
         m_pending.pop_back();
-        if (m_circular || (m_checkObserver && !m_observers.empty())) {
+        if (m_circular || (m_checkObserver && m_graph->collectedCount > 0)) {
             m_pending.clear();
             break;
         }
@@ -183,23 +418,40 @@ void TSChangeController::relayFrom(TSExpression* node)
 
 bool TSChangeController::checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer)
 {
-    // Nothing can lie downstream of a cell that no recorded edge leaves.
-    auto out = m_outDegree.find(observer);
-    if (out == m_outDegree.end() || out->second == 0)
+    const int from = m_graph->index.find(object);
+    const int to = m_graph->index.find(observer);
+    if (from < 0 || to < 0)
         return false;
-    std::unordered_set<const TSExpression*> visited{object};
-    std::vector<const TSExpression*> pending{object};
+    return reachesUpstream(from, to);
+}
+
+bool TSChangeController::reachesUpstream(int object, int observer)
+{
+    Graph& g = *m_graph;
+    // Nothing can lie downstream of a cell that no recorded edge leaves.
+    if (std::size_t(observer) >= g.outDegree.size() || g.outDegree[std::size_t(observer)] == 0)
+        return false;
+    if (g.visited.size() < g.nodes.size())
+        g.visited.resize(g.nodes.size(), 0);
+    if (++g.visitStamp == 0) {
+        std::fill(g.visited.begin(), g.visited.end(), 0);
+        g.visitStamp = 1;
+    }
+    const unsigned stamp = g.visitStamp;
+    g.visited[std::size_t(object)] = stamp;
+    std::vector<int> pending{object};
     while (!pending.empty()) {
-        const TSExpression* current = pending.back();
+        const int current = pending.back();
         pending.pop_back();
-        auto it = m_reverse.find(current);
-        if (it == m_reverse.end())
+        if (std::size_t(current) >= g.reverse.size())
             continue;
-        for (const TSExpression* from : it->second) {
+        for (int from : g.reverse[std::size_t(current)]) {
             if (from == observer)
                 return true;
-            if (visited.insert(from).second)
+            if (g.visited[std::size_t(from)] != stamp) {
+                g.visited[std::size_t(from)] = stamp;
                 pending.push_back(from);
+            }
         }
     }
     return false;
@@ -211,10 +463,7 @@ void TSChangeController::orderDependancies()
         ensureStartOrder();
     else
         topologicalSort();
-    m_edges.clear();
-    m_edgeSet.clear();
-    m_reverse.clear();
-    m_outDegree.clear();
+    m_graph->clearEdges();
 }
 
 // The depth-first placement keeps every edge in order except when a cell was placed
@@ -224,20 +473,20 @@ void TSChangeController::ensureStartOrder()
     if (!m_orderToCheck)
         return;
     m_orderToCheck = false;
-    std::unordered_map<const TSExpression*, std::size_t> rank;
-    rank.reserve(m_observers.size());
-    std::size_t i = 0;
-    for (const auto& cell : m_observers)
-        rank.emplace(cell.get(), i++);
-    for (const Edge& e : m_edges) {
-        auto from = rank.find(e.from.get());
-        auto to = rank.find(e.to.get());
-        if (from != rank.end() && to != rank.end() && from->second > to->second) {
+    Graph& g = *m_graph;
+    std::vector<int> rank(g.nodes.size(), -1);
+    int position = 0;
+    for (int i = g.head; i >= 0; i = g.next[std::size_t(i)])
+        rank[std::size_t(i)] = position++;
+    for (const auto& [from, to] : g.edges) {
+        const int a = rank[std::size_t(from)];
+        const int b = rank[std::size_t(to)];
+        if (a >= 0 && b >= 0 && a > b) {
             qWarning().noquote() << QStringLiteral("Error: orderDependancies %1(%2)->%3(%4)")
-                                        .arg(e.from->objectDescription())
-                                        .arg(from->second)
-                                        .arg(e.to->objectDescription())
-                                        .arg(to->second);
+                                        .arg(g.nodes[std::size_t(from)]->objectDescription())
+                                        .arg(a)
+                                        .arg(g.nodes[std::size_t(to)]->objectDescription())
+                                        .arg(b);
             topologicalSort();
             return;
         }
@@ -248,47 +497,57 @@ void TSChangeController::ensureStartOrder()
 // order. Edges from cells that were not collected (the changed cells) add no count.
 void TSChangeController::topologicalSort()
 {
-    const std::size_t n = m_observers.size();
-    std::vector<Ref<TSExpression>> nodes(m_observers.begin(), m_observers.end());
-    std::unordered_map<const TSExpression*, std::size_t> index;
-    index.reserve(n);
-    for (std::size_t i = 0; i < n; ++i)
-        index.emplace(nodes[i].get(), i);
+    Graph& g = *m_graph;
+    const std::size_t n = g.nodes.size();
     std::vector<int> count(n, 0);
-    std::vector<std::vector<std::size_t>> children(n);
-    for (const Edge& e : m_edges) {
-        auto from = index.find(e.from.get());
-        auto to = index.find(e.to.get());
-        if (from == index.end() || to == index.end())
+    // Children in one flat array (counting sort by parent).
+    std::vector<int> firstChild(n + 1, 0);
+    for (const auto& [from, to] : g.edges) {
+        if (!g.collected[std::size_t(from)] || !g.collected[std::size_t(to)])
             continue;
-        ++count[to->second];
-        children[from->second].push_back(to->second);
+        ++count[std::size_t(to)];
+        ++firstChild[std::size_t(from) + 1];
     }
-    std::deque<std::size_t> ready;
     for (std::size_t i = 0; i < n; ++i)
-        if (count[i] == 0)
-            ready.push_back(i);
-    std::list<Ref<TSExpression>> sorted;
-    while (!ready.empty()) {
-        const std::size_t i = ready.front();
-        ready.pop_front();
-        sorted.push_back(nodes[i]);
-        for (std::size_t child : children[i])
-            if (--count[child] == 0)
-                ready.push_back(child);
+        firstChild[i + 1] += firstChild[i];
+    std::vector<int> children(static_cast<std::size_t>(firstChild[n]));
+    std::vector<int> fill(firstChild.begin(), firstChild.end() - 1);
+    for (const auto& [from, to] : g.edges) {
+        if (!g.collected[std::size_t(from)] || !g.collected[std::size_t(to)])
+            continue;
+        children[std::size_t(fill[std::size_t(from)]++)] = to;
     }
-    if (sorted.size() < n)
+    const std::vector<int> ordered = g.order();
+    std::vector<int> queue;
+    queue.reserve(ordered.size());
+    for (int i : ordered)
+        if (count[std::size_t(i)] == 0)
+            queue.push_back(i);
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+        const int i = queue[q];
+        for (int k = firstChild[std::size_t(i)]; k < firstChild[std::size_t(i) + 1]; ++k) {
+            const int child = children[std::size_t(k)];
+            if (--count[std::size_t(child)] == 0)
+                queue.push_back(child);
+        }
+    }
+    if (queue.size() < ordered.size())
         m_circular = true; // cells on a cycle never become ready and are left out
-    m_observers = std::move(sorted);
-    m_positions.clear();
-    for (auto it = m_observers.begin(); it != m_observers.end(); ++it)
-        m_positions.emplace(it->get(), it);
+    for (int i : ordered)
+        g.collected[std::size_t(i)] = 0;
+    g.head = g.tail = -1;
+    g.collectedCount = 0;
+    for (int i : queue)
+        g.append(i);
 }
 
 void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, float from)
 {
     // The count is taken once: cells collected while evaluating wait for the next pass.
-    std::vector<Ref<TSExpression>> cells(m_observers.begin(), m_observers.end());
+    std::vector<Ref<TSExpression>> cells;
+    cells.reserve(std::size_t(m_graph->collectedCount));
+    for (int i = m_graph->head; i >= 0; i = m_graph->next[std::size_t(i)])
+        cells.push_back(m_graph->nodes[std::size_t(i)]);
     const std::size_t n = cells.size();
     for (std::size_t i = 0; i < n; ++i) {
         const Ref<TSExpression>& cell = cells[i];
@@ -309,15 +568,15 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
         clear();
         return;
     }
-    const std::size_t total = m_edges.size();
+    const std::size_t total = m_graph->edges.size();
     int passes = 0;
     // Cells collected without edge (addChangedCell) still take the first pass.
-    while (!m_edges.empty() || (passes == 0 && !m_observers.empty())) {
+    while (!m_graph->edges.empty() || (passes == 0 && m_graph->collectedCount > 0)) {
         if (++passes > MaximumPasses) {
             qWarning().noquote() << QStringLiteral("TSChangeController: gave up after %1 passes").arg(MaximumPasses);
             break;
         }
-        const float progress = total ? 1.0f - float(m_edges.size()) / float(total) : 0.0f;
+        const float progress = total ? 1.0f - float(m_graph->edges.size()) / float(total) : 0.0f;
         if (delegate)
             delegate->setProgress(progress);
         // A cycle found by the sort leaves its cells out; the others are still evaluated.
@@ -325,7 +584,7 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
         evaluateObservers(delegate, progress);
     }
     for (TSChangeGraphic* graphic : std::vector<TSChangeGraphic*>(m_graphics))
-            graphic->updateByChanges();
+        graphic->updateByChanges();
     clear();
 }
 
@@ -340,15 +599,23 @@ QList<TSChangeGraphic*> TSChangeController::graphicObjects() const
     return QList<TSChangeGraphic*>(m_graphics.begin(), m_graphics.end());
 }
 
+namespace {
+// A change relayed without a changed cell (a range whose corners moved) records none.
+QString describe(const TSExpression* node)
+{
+    return node ? node->objectDescription() : QStringLiteral("(null)");
+}
+} // namespace
+
 QString TSChangeController::description() const
 {
     QStringList cells;
-    for (const auto& c : m_observers)
+    for (const Ref<TSExpression>& c : observer())
         cells << c->objectDescription();
     QStringList edges;
-    for (const Edge& e : m_edges)
-        edges << (e.from ? e.from->objectDescription() : QStringLiteral("(null)")) + QStringLiteral("->")
-                     + e.to->objectDescription();
+    for (const auto& [from, to] : m_graph->edges)
+        edges << describe(m_graph->nodes[std::size_t(from)].get()) + QStringLiteral("->")
+                     + describe(m_graph->nodes[std::size_t(to)].get());
     return QStringLiteral("<TSChangeController: %1>\nstart:%2\nobserver:%3\ndependencies:%4")
         .arg(quintptr(this), 0, 16)
         .arg(m_startObject ? m_startObject->objectDescription() : QStringLiteral("(null)"))

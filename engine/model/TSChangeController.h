@@ -4,11 +4,7 @@
 
 #include <QList>
 #include <QString>
-#include <cstdint>
-#include <list>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class TSExpression;
@@ -77,8 +73,8 @@ public:
     TSExpression* startObject() const { return m_startObject.get(); }
     bool isStartObject(const TSExpression* object) const { return object && object == m_startObject.get(); }
     QList<Ref<TSExpression>> observer() const;
-    int numberOfObserver() const { return int(m_observers.size()); }
-    int numberOfDependancies() const { return int(m_edges.size()); }
+    int numberOfObserver() const;
+    int numberOfDependancies() const;
 
     void addGraphicObject(TSChangeGraphic* graphic);
     QList<TSChangeGraphic*> graphicObjects() const;
@@ -111,44 +107,19 @@ public:
     static constexpr int MaximumPasses = 64;
 
 private:
-    struct Edge {
-        Ref<TSExpression> from;
-        Ref<TSExpression> to;
-    };
-    struct EdgeKey {
-        const TSExpression* from;
-        const TSExpression* to;
-        bool operator==(const EdgeKey& o) const noexcept { return from == o.from && to == o.to; }
-    };
-    struct EdgeKeyHash {
-        // Heap addresses share their low bits; mixing keeps the buckets apart.
-        static std::uint64_t mix(std::uint64_t x) noexcept
-        {
-            x ^= x >> 33;
-            x *= 0xff51afd7ed558ccdULL;
-            x ^= x >> 33;
-            return x;
-        }
-        std::size_t operator()(const EdgeKey& k) const noexcept
-        {
-            return std::size_t(mix(reinterpret_cast<std::uintptr_t>(k.from)) ^ (mix(reinterpret_cast<std::uintptr_t>(k.to)) * 0x9e3779b97f4a7c15ULL));
-        }
-    };
-    using Position = std::list<Ref<TSExpression>>::iterator;
+    // The graph of one transaction: nodes by dense index, the collected order as a linked
+    // list over those indexes, the edges and their indexes (TSChangeController.cpp).
+    struct Graph;
 
-    void recordEdge(TSExpression* from, TSExpression* to);
+    bool isCollected(const TSExpression* node) const;
+    void recordEdge(int from, int to);
+    bool reachesUpstream(int object, int observer);
     void topologicalSort();
     void ensureStartOrder();
     void evaluateObservers(TSChangeProgressDelegate* delegate, float from);
 
     Ref<TSExpression> m_startObject;
-    std::list<Ref<TSExpression>> m_observers;
-    std::unordered_map<const TSExpression*, Position> m_positions;
-    std::vector<Edge> m_edges;
-    std::unordered_set<EdgeKey, EdgeKeyHash> m_edgeSet;
-    // to → the objects it was reached from, and how many edges leave each object.
-    std::unordered_map<const TSExpression*, std::vector<const TSExpression*>> m_reverse;
-    std::unordered_map<const TSExpression*, int> m_outDegree;
+    std::unique_ptr<Graph> m_graph;
     std::vector<TSChangeGraphic*> m_graphics;
     std::vector<Ref<TSExpression>> m_pending;
     int m_relayDepth = 0;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <utility>
+
+// The engine's small XML tree: elements with qualified names ("office:body"), attributes and
+// ordered children, and text nodes. No namespaces, comments or processing instructions.
+class TSXMLNode : public RefCounted {
+public:
+    enum Kind { Document = 1, Element = 2, Text = 3 };
+    virtual int kind() const = 0;
+    // The node as XML text. A null level writes compactly; a level (spaces) indents each tag
+    // by it, one more space per depth, all on one line.
+    virtual QString descriptionWithLevel(const QString& level) const = 0;
+};
+
+class TSXMLText : public TSXMLNode {
+public:
+    explicit TSXMLText(const QString& text = {}) : m_text(text) {}
+    static Ref<TSXMLText> XMLTextWithText(const QString& text) { return makeRef<TSXMLText>(text); }
+
+    const QString& text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
+    const QString& character() const { return m_text; }
+    int kind() const override { return Text; }
+    // The escaped text; empty for none.
+    QString descriptionWithLevel(const QString& level) const override;
+
+private:
+    QString m_text;
+};
+
+class TSXMLElement : public TSXMLNode {
+public:
+    // Attributes in the order they were set; values are texts or numbers.
+    using Attributes = QList<std::pair<QString, QVariant>>;
+
+    TSXMLElement() = default;
+    TSXMLElement(const QString& name, const Attributes& attributes) : m_name(name), m_attributes(attributes) {}
+    static Ref<TSXMLElement> XMLElementWithName(const QString& name, const Attributes& attributes = {});
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    const Attributes& attributes() const { return m_attributes; }
+    void setAttributes(const Attributes& attributes) { m_attributes = attributes; }
+    // The value's text; null when absent.
+    QString valueForAttribute(const QString& name) const;
+
+    const QList<Ref<TSXMLNode>>& elements() const { return m_elements; }
+    void setElements(const QList<Ref<TSXMLNode>>& elements) { m_elements = elements; }
+    const QVariantList& parameters() const { return m_parameters; }
+    void setParameters(const QVariantList& parameters) { m_parameters = parameters; }
+    void addParameter(const QVariant& parameter) { m_parameters.append(parameter); }
+
+    // Child elements by exact (case-sensitive) name; text children never match.
+    TSXMLElement* elementWithName(const QString& name) const;
+    QList<TSXMLElement*> elementsWithName(const QString& name) const;
+    // The direct text children joined; null when there is none.
+    QString character() const;
+
+    void addElement(Ref<TSXMLNode> node) { m_elements.append(std::move(node)); }
+    // Removes every occurrence of that very node.
+    void removeElement(const TSXMLNode* node);
+    void addCharacter(const QString& text) { m_elements.append(TSXMLText::XMLTextWithText(text)); }
+
+    int kind() const override { return Element; }
+    QString descriptionWithLevel(const QString& level) const override;
+    QString string() const { return descriptionWithLevel(QString()); }
+    QString description() const { return descriptionWithLevel(QStringLiteral("")); }
+
+private:
+    void appendDescription(QString& out, const QString& level) const;
+
+    QString m_name;
+    Attributes m_attributes;
+    QList<Ref<TSXMLNode>> m_elements;
+    QVariantList m_parameters;
+};
+
+// The result of a parse: its children are the file's top-level elements.
+class TSXMLDocument : public TSXMLElement {
+public:
+    int kind() const override { return Document; }
+    // The only child, else the first element child; null when there is none.
+    TSXMLElement* rootElement() const;
+};

@@ -1,0 +1,139 @@
+#include "TSDimension.h"
+#include "TSXMLElement.h"
+#include "TSXMLLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QStringList textChildren(const TSXMLElement* element)
+{
+    QStringList texts;
+    for (const Ref<TSXMLNode>& node : element->elements())
+        if (node->kind() == TSXMLNode::Text)
+            texts << static_cast<const TSXMLText*>(node.get())->text();
+    return texts;
+}
+
+Ref<TSXMLDocument> parse(const char* xml)
+{
+    return TSXMLLoader::parseData(QByteArray(xml));
+}
+
+} // namespace
+
+TEST(XMLElement, WritesCompactAndIndentedText)
+{
+    auto empty = TSXMLElement::XMLElementWithName(QStringLiteral("Cell"));
+    EXPECT_EQ(empty->string(), QStringLiteral("<Cell/>"));
+
+    auto text = TSXMLElement::XMLElementWithName(QStringLiteral("Text"));
+    text->addCharacter(QStringLiteral("a<b"));
+    EXPECT_EQ(text->string(), QStringLiteral("<Text>a&lt;b</Text>"));
+
+    auto holder = TSXMLElement::XMLElementWithName(QStringLiteral("Cell"));
+    holder->addElement(TSXMLElement::XMLElementWithName(QStringLiteral("Text")));
+    EXPECT_EQ(holder->string(), QStringLiteral("<Cell><Text/></Cell>"));
+
+    auto quoted = TSXMLElement::XMLElementWithName(
+        QStringLiteral("C"), {{QStringLiteral("v"), QStringLiteral("Tom & \"Jerry\"")},
+                              {QStringLiteral("w"), QStringLiteral("&amp;")},
+                              {QStringLiteral("style"), 3}});
+    EXPECT_EQ(quoted->string(), QStringLiteral("<C v=\"Tom &amp; &quot;Jerry&quot;\" w=\"&amp;amp;\" style=\"3\"/>"));
+
+    auto document = TSXMLElement::XMLElementWithName(QStringLiteral("Document"));
+    auto sheet = TSXMLElement::XMLElementWithName(QStringLiteral("Sheet"));
+    sheet->addElement(TSXMLElement::XMLElementWithName(QStringLiteral("Row")));
+    document->addElement(sheet);
+    EXPECT_EQ(document->description(), QStringLiteral("<Document> <Sheet>  <Row/> </Sheet></Document>"));
+    EXPECT_EQ(document->string(), QStringLiteral("<Document><Sheet><Row/></Sheet></Document>"));
+
+    EXPECT_EQ(TSXMLText().descriptionWithLevel(QString()), QStringLiteral(""));
+    EXPECT_EQ(TSXMLText(QStringLiteral("<&'>")).descriptionWithLevel(QString()), QStringLiteral("&lt;&amp;&apos;&gt;"));
+}
+
+TEST(XMLElement, QueriesLookAtElementChildrenOnly)
+{
+    auto element = TSXMLElement::XMLElementWithName(QStringLiteral("p"));
+    EXPECT_TRUE(element->elementsWithName(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(element->character().isNull());
+    element->addCharacter(QStringLiteral("ab"));
+    element->addCharacter(QStringLiteral("x"));
+    element->addCharacter(QStringLiteral("cd"));
+    EXPECT_EQ(element->character(), QStringLiteral("abxcd"));
+    EXPECT_EQ(element->elementWithName(QStringLiteral("x")), nullptr);
+    auto child = TSXMLElement::XMLElementWithName(QStringLiteral("x"));
+    element->addElement(child);
+    element->addElement(child);
+    EXPECT_EQ(element->elementWithName(QStringLiteral("x")), child.get());
+    EXPECT_EQ(element->elementsWithName(QStringLiteral("x")).size(), 2);
+    EXPECT_EQ(element->elementWithName(QStringLiteral("X")), nullptr);
+    element->removeElement(child.get());
+    EXPECT_TRUE(element->elementsWithName(QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(element->valueForAttribute(QStringLiteral("a")).isNull());
+}
+
+TEST(XMLLoader, KeepsElementsAttributesAndText)
+{
+    auto document = parse("<?xml version=\"1.0\"?>\n<!-- top -->\n<office:body a=\"1\" table:name=\"S &amp; P\">"
+                          "<p>x &amp; y</p> <q>   \n\t </q><r><![CDATA[gone]]><!--c--><?pi x?>kept</r></office:body>\n");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->kind(), TSXMLNode::Document);
+    TSXMLElement* root = document->rootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->name(), QStringLiteral("office:body"));
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("table:name")), QStringLiteral("S & P"));
+    EXPECT_EQ(root->elementWithName(QStringLiteral("p"))->character(), QStringLiteral("x & y"));
+    // White space between markup is one blank, inside an element and between children.
+    EXPECT_EQ(textChildren(root->elementWithName(QStringLiteral("q"))), QStringList{QStringLiteral(" ")});
+    EXPECT_EQ(textChildren(root), QStringList{QStringLiteral(" ")});
+    EXPECT_EQ(textChildren(root->elementWithName(QStringLiteral("r"))), QStringList{QStringLiteral("kept")});
+}
+
+TEST(XMLLoader, UnknownEntitiesStayInTextAndUmlautsDecodeInAttributes)
+{
+    auto document = parse("<a t=\"&auml;rger\" u=\"&amp;auml;\" v=\"&foo;x\">M&auml;rz &amp; &foo;</a>");
+    ASSERT_TRUE(document);
+    TSXMLElement* root = document->rootElement();
+    EXPECT_EQ(root->character(), QStringLiteral("M&auml;rz & &foo;"));
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("t")), QString::fromUtf8("ärger"));
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("u")), QStringLiteral("&auml;")); // written escaped
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("v")), QStringLiteral("&foo;x"));
+}
+
+TEST(XMLLoader, RefusesMalformedInputAndNeverLoadsExternalEntities)
+{
+    for (const char* bad : {"", "<a>", "<a></b>", "<a>&b</a>", "text", "<a/><b/>"})
+        EXPECT_FALSE(parse(bad)) << bad;
+    auto document = parse("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>");
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->rootElement()->character().contains(QStringLiteral("root:")));
+    // Nested entity expansion is bounded by the reader.
+    QByteArray bomb = "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i < 10; ++i)
+        bomb += QByteArray("<!ENTITY e") + QByteArray::number(i) + " \"" + QByteArray("&e").append(QByteArray::number(i - 1)).append(';').repeated(10) + "\">";
+    bomb += "]><a>&e9;</a>";
+    auto expanded = TSXMLLoader::parseData(bomb);
+    EXPECT_TRUE(!expanded || expanded->rootElement()->character().size() < 10'000'000);
+}
+
+TEST(Dimension, ReadsUnitsAndRoundsConversions)
+{
+    struct Case {
+        const char* text;
+        float points;
+    };
+    for (const Case& c : {Case{"2.54cm", 72.0f}, Case{"1in", 72.0f}, Case{"0.1783in", 12.84f}, Case{"1.5 cm", 42.52f},
+                          Case{"12pt", 12.0f}, Case{"12", 12.0f}, Case{"12px", 12.0f}, Case{"2.258CM", 64.01f}}) {
+        EXPECT_FLOAT_EQ(TSDimension(QString::fromLatin1(c.text)).valueInPoint(), c.points) << c.text;
+    }
+    TSDimension none;
+    EXPECT_FALSE(none.parseString(QStringLiteral("cm")));
+    EXPECT_EQ(none.valueInPoint(), 0.0f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("72pt")).valueInInch(), 1.0f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("72pt")).valueInCm(), 2.54f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("1cm")).valueInInch(), 0.39f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("0.1783in")).valueInInch(), 0.1783f);
+}
