@@ -135,6 +135,7 @@ public:
 
     bool isStringLayoutValid() const { return m_stringLayoutValid; }
     void setStringLayoutValid(bool valid) { m_stringLayoutValid = valid; }
+    void setTextSystemInvalid() { m_stringLayoutValid = false; }
     const QRectF& stringLayoutRect() const { return m_stringLayoutRect; }
     void setStringLayoutRect(const QRectF& rect) { m_stringLayoutRect = rect; }
 

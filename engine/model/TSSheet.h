@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class TSSizeIndex;
 class TSCell;
 class TSCellValue;
 class TSChangeProgressDelegate;
@@ -187,6 +188,61 @@ public:
     // Merged blocks
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
     void splitMergedCellAtColumnIndex(int column, int row);
+
+    // --- Geometry (TSSheetGeometry.cpp). Sizes are points; the setters round them to
+    // 1/100 pt, register their inverse and post "SheetChanged". Sums, walks and steppers
+    // take any index: where no row or column object is, the default's size counts.
+    float columnWidthAtIndex(int column) const;
+    float rowHeightAtIndex(int row) const;
+    // Sizes of min(a, b)..max(a, b) added in index order in single precision.
+    float widthFromColumnIndex(int a, int b) const;
+    float heightFromRowIndex(int a, int b) const;
+    void setColumnWidth(float width, int column);
+    void setRowHeight(float height, int row);
+    void setDefaultColumnWidth(float width);
+    void setDefaultRowHeight(float height);
+    void setColumnHidden(bool hidden, int column);
+    void setRowHidden(bool hidden, int row);
+    void setColumnPageBreak(bool pageBreak, int column);
+    void setRowPageBreak(bool pageBreak, int row);
+    // These two post nothing.
+    void setAutomaticRowHeight(bool automatic, int row);
+    void setDefaultAutomaticRowHeight(bool automatic);
+    // The column (row) at a distance from a start one: rightward (downward) for a positive
+    // distance, leftward (upward) for a negative one; `used` receives the size walked.
+    int columnForWidth(float width, int fromColumn, bool completeColumns, bool stopOnPageBreaks,
+                       float* usedWidth = nullptr) const;
+    int columnForWidth(float width, int fromColumn) const { return columnForWidth(width, fromColumn, true, false); }
+    int rowForHeight(float height, int fromRow, bool completeRows, bool stopOnPageBreaks,
+                     float* usedHeight = nullptr) const;
+    int rowForHeight(float height, int fromRow) const { return rowForHeight(height, fromRow, true, false); }
+    // The nearest visible index before or after one; the index itself when there is none.
+    int indexForPreviousVisibleColumn(int column) const;
+    int indexForNextVisibleColumn(int column) const;
+    int indexForPreviousVisibleRow(int row) const;
+    int indexForNextVisibleRow(int row) const;
+    int indexForPreviousVisibleColumnWithNonEmptyCell(int column, int row) const;
+    int indexForNextVisibleColumnWithNonEmptyCell(int column, int row) const;
+    int indexForPreviousVisibleRowWithNonEmptyCell(int row, int column) const;
+    int indexForNextVisibleRowWithNonEmptyCell(int row, int column) const;
+    // Fits a row to its laid-out cells. Measuring text belongs to the views, which install
+    // the fitter; without one this does nothing.
+    using RowHeightFitter = std::function<void(TSSheet*, int row)>;
+    static void setRowHeightFitter(RowHeightFitter fitter);
+    void setOptimalRowHeightAtIndex(int row);
+    // The printable height of a page: the largest height a fitted row gets.
+    float maxRowHeight() const;
+
+private:
+    struct GeometryCache;
+    struct GeometryCacheDeleter {
+        void operator()(GeometryCache* cache) const;
+    };
+    const TSSizeIndex& rowSizes() const;
+    const TSSizeIndex& columnSizes() const;
+    mutable std::unique_ptr<GeometryCache, GeometryCacheDeleter> m_geometry;
+
+public:
 
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();
