@@ -111,7 +111,6 @@ void TSSizeIndex::assign(std::vector<float> sizes, float defaultSize, std::vecto
     m_default = defaultSize;
     m_pageBreaks = std::move(pageBreaks);
 
-    // Bits, not ==: 0 and -0 add differently to -0.
     m_runStarts.assign(1, Lowest);
     m_runSizes.assign(1, m_default);
     for (std::size_t i = 0; i < m_sizes.size(); ++i)
@@ -137,6 +136,11 @@ void TSSizeIndex::assign(std::vector<float> sizes, float defaultSize, std::vecto
 
     m_prefix.clear();
     m_prefixBuilt = false;
+}
+
+bool TSSizeIndex::sameSize(Index a, Index b) const
+{
+    return bitsOf(sizeAt(a)) == bitsOf(sizeAt(b));
 }
 
 bool TSSizeIndex::isPageBreak(Index index) const
@@ -201,6 +205,11 @@ float TSSizeIndex::sum(Index from, Index to) const
     float sum = 0.0f;
     std::size_t hint = 0;
     for (Index i = from; i <= to;) {
+        // A size unlike the next one is simply added; a stretch is taken whole.
+        if (i == to || !sameSize(i, i + 1)) {
+            sum += sizeAt(i++);
+            continue;
+        }
         const Stretch stretch = stretchAt(i, hint);
         const Index end = std::min(stretch.end, to + 1);
         sum = accumulate(sum, stretch.size, end - i).value;
@@ -220,11 +229,15 @@ TSSizeIndex::Walk TSSizeIndex::walkForward(float distance, Index start, Index la
     while (remaining >= 0.0f && current <= last) {
         // One step takes in `current` and subtracts the size of `current + 1`; while both
         // lie in one stretch (and no break comes), the steps repeat one addition each.
-        const Stretch stretch = stretchAt(current, hint);
-        // (Ends are capped past `last` so that no difference overflows.)
-        Index steps = std::min(stretch.end, last + 2) - 1 - current;
-        if (stopOnPageBreaks)
-            steps = std::min(steps, std::min(nextPageBreak(current + 1), last + 2) - current - 1);
+        Index steps = 0;
+        Stretch stretch{current, current + 1, sizeAt(current)};
+        if (sameSize(current, current + 1)) {
+            stretch = stretchAt(current, hint);
+            // (Ends are capped past `last` so that no difference overflows.)
+            steps = std::min(stretch.end, last + 2) - 1 - current;
+            if (stopOnPageBreaks)
+                steps = std::min(steps, std::min(nextPageBreak(current + 1), last + 2) - current - 1);
+        }
         if (steps > 0) {
             const Accumulation left = accumulate(remaining, -stretch.size, steps, While::NonNegative);
             used = accumulate(used, stretch.size, left.steps).value;
@@ -256,6 +269,12 @@ TSSizeIndex::Walk TSSizeIndex::walkBackward(float distance, Index start, bool co
     std::size_t hint = 0;
     while (distance < 0.0f && current > 0) {
         // Each step adds the size of `current - 1`.
+        if (current == 1 || !sameSize(current - 1, current - 2)) {
+            distance += sizeAt(current - 1);
+            previous = current;
+            --current;
+            continue;
+        }
         const Stretch stretch = stretchAt(current - 1, hint);
         const Index steps = current - std::max<Index>(stretch.begin, 0);
         const Accumulation left = accumulate(distance, stretch.size, steps, While::Negative);
@@ -277,11 +296,15 @@ TSSizeIndex::Walk TSSizeIndex::walkBackwardCountingStart(float distance, Index s
     std::size_t hint = 0;
     while (remaining <= 0.0f && current >= 0) {
         // One step gives up `current` and adds the size of `current - 1`.
-        const Stretch stretch = stretchAt(current, hint);
-        Index lowest = std::max<Index>(stretch.begin + 1, 1);
-        if (stopOnPageBreaks)
-            lowest = std::max(lowest, previousPageBreak(current - 1) + 2);
-        const Index steps = current - lowest + 1;
+        Index steps = 0;
+        Stretch stretch{current, current + 1, sizeAt(current)};
+        if (current > 0 && sameSize(current, current - 1)) {
+            stretch = stretchAt(current, hint);
+            Index lowest = std::max<Index>(stretch.begin + 1, 1);
+            if (stopOnPageBreaks)
+                lowest = std::max(lowest, previousPageBreak(current - 1) + 2);
+            steps = current - lowest + 1;
+        }
         if (steps > 0) {
             const Accumulation left = accumulate(remaining, stretch.size, steps, While::NonPositive);
             used = accumulate(used, -stretch.size, left.steps).value;

@@ -14,9 +14,9 @@
 // float is an integer multiple of the same unit, so once the running value is there,
 // each addition moves it by the same whole number of units until it leaves the binade
 // (see accumulate). A stretch of equal sizes, as default rows and columns are, thus
-// costs a few steps per binade instead of one per index; a stretch of distinct sizes is
-// still added one by one over a dense array. Sums from index 0, the views' y and x of a
-// position, come from a prefix array made with the same additions.
+// costs a few steps per binade instead of one per index; sizes that differ from their
+// neighbour are still added one by one, from a dense array. Sums from index 0, the
+// views' y and x of a position, come from a prefix array made with the same additions.
 class TSSizeIndex {
 public:
     using Index = std::int64_t;
@@ -43,6 +43,8 @@ public:
         return index >= 0 && index < Index(m_sizes.size()) ? m_sizes[std::size_t(index)] : m_default;
     }
     bool isPageBreak(Index index) const;
+    // Bits, not ==: 0 and -0 add differently to -0.
+    bool sameSize(Index a, Index b) const;
 
     // The sizes of from..to (from <= to) added in order, starting from 0.
     float sum(Index from, Index to) const;
