@@ -1,7 +1,6 @@
 #include "TSFunctionRegistry.h"
 
-#include "StringTable.h"
-#include "TSLocale.h"
+#include "TSFunction.h"
 
 #include <memory>
 
@@ -194,9 +193,7 @@ TSFunctionClass::TSFunctionClass(const char* intName, const char* className, int
 
 QString TSFunctionClass::functionNameWithLocale(const QVariantMap& locale) const
 {
-    if (TSLocale::localizeFunctions() && locale.value(TSLocalizeFunctions).toString() == QLatin1String("YES"))
-        return StringTable::localizedString(QStringLiteral("Functions"), m_intName);
-    return m_intName;
+    return TSFunction::functionNameWithLocale(m_intName, locale);
 }
 
 const std::vector<const TSFunctionClass*>& TSFunctionRegistry::builtinFunctions()
@@ -214,14 +211,22 @@ const TSFunctionClass* TSFunctionRegistry::functionWithIntName(const QString& in
     return registry().byIntName.value(intName);
 }
 
+const TSParameterDescriptions* TSFunctionClass::parameterDescriptions() const
+{
+    const Descriptions descriptions = m_descriptions.load(std::memory_order_acquire);
+    return descriptions ? descriptions() : nullptr;
+}
+
 bool TSFunctionRegistry::registerFunction(const QString& className, TSFunctionClass::Factory factory,
-                                          TSFunctionClass::Validator validator)
+                                          TSFunctionClass::Validator validator,
+                                          TSFunctionClass::Descriptions descriptions)
 {
     TSFunctionClass* function = registry().byClassName.value(className);
     if (!function || !factory)
         return false;
     // The check first: a parser that sees the factory must also see its check.
     function->m_validator.store(validator, std::memory_order_release);
+    function->m_descriptions.store(descriptions, std::memory_order_release);
     function->m_factory.store(factory, std::memory_order_release);
     return true;
 }
@@ -231,6 +236,7 @@ void TSFunctionRegistry::unregisterFunction(const QString& className)
     if (TSFunctionClass* function = registry().byClassName.value(className)) {
         function->m_factory.store(nullptr, std::memory_order_release);
         function->m_validator.store(nullptr, std::memory_order_release);
+        function->m_descriptions.store(nullptr, std::memory_order_release);
     }
 }
 

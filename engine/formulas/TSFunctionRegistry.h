@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RefCounted.h"
+#include "TSParameterDescription.h"
 
 #include <QHash>
 #include <QString>
@@ -21,6 +22,8 @@ public:
     // Tells whether the class accepts the argument list; it may raise, which rejects the
     // whole formula. Classes without a check accept every list.
     using Validator = bool (*)(TSExpression* parameter);
+    // The declared parameters in argument order, or nullptr for a function that declares none.
+    using Descriptions = const TSParameterDescriptions* (*)();
 
     TSFunctionClass(const char* intName, const char* className, int category);
     TSFunctionClass(const TSFunctionClass&) = delete;
@@ -40,6 +43,8 @@ public:
     bool isRegistered() const { return factory() != nullptr; }
     Factory factory() const { return m_factory.load(std::memory_order_acquire); }
     Validator validator() const { return m_validator.load(std::memory_order_acquire); }
+    // Those of the registered class; nullptr when it declares none or has not registered.
+    const TSParameterDescriptions* parameterDescriptions() const;
 
 private:
     friend class TSFunctionRegistry;
@@ -48,6 +53,7 @@ private:
     int m_category;
     std::atomic<Factory> m_factory{nullptr};
     std::atomic<Validator> m_validator{nullptr};
+    std::atomic<Descriptions> m_descriptions{nullptr};
 };
 
 // Name (as formulas look it up) to function.
@@ -81,10 +87,13 @@ public:
     static const TSFunctionClass* functionWithIntName(const QString& intName);
 
     // Makes a built-in function available: from now on every parser builds its calls with
-    // the factory. False (and nothing changes) for a class name that is not in the list or
-    // a null factory. A second registration replaces the first.
+    // the factory, checked by the validator, and the function browser lists the declared
+    // parameters. False (and nothing changes) for a class name that is not in the list or a
+    // null factory. A second registration replaces the first. The function classes register
+    // themselves (TSFunctionClasses.cpp).
     static bool registerFunction(const QString& className, TSFunctionClass::Factory factory,
-                                 TSFunctionClass::Validator validator = nullptr);
+                                 TSFunctionClass::Validator validator = nullptr,
+                                 TSFunctionClass::Descriptions descriptions = nullptr);
     // Takes the function back out of use (for tests).
     static void unregisterFunction(const QString& className);
 

@@ -5,6 +5,7 @@
 #include "TSExprDate.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprNumber.h"
 #include "TSExprString.h"
 #include "TSFormulaBuilder.h"
 #include "TSFormulaSyntax.h"
@@ -13,6 +14,7 @@
 #include "TSSheet.h"
 
 #include <QHash>
+#include <typeinfo>
 #include <mutex>
 
 namespace {
@@ -145,6 +147,83 @@ TSParseResult TSParser::parseFormula(const QString& text, TSSheet* sheet, bool w
     return syntax.parse(text, withBraket, shouldExpression);
 }
 
+namespace {
+
+bool isClass(const TSFunctionClass* function, const char* className)
+{
+    return function->className() == QLatin1String(className);
+}
+
+// A range reference whose first and last rows are the same row.
+bool isOneRowRange(const TSExpression* node)
+{
+    return node->archiveClassName() == QLatin1String("TSExprRangeReference") && node->isMatrix()
+        && node->matrixSize().height == 1;
+}
+
+bool isText(const TSExpression* node)
+{
+    try {
+        return node->isString();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+Ref<TSExpression> TSParser::appleWorksMatch(TSExprList* list, TSFunctionClass::Factory match) const
+{
+    // MATCH(a; b; c [; d]) is INDEX(c; MATCH(a; b [; d])).
+    Ref<TSExprList> matchList = makeRef<TSExprList>();
+    matchList->addExpression(list->expressionAtIndex(0));
+    matchList->addExpression(list->expressionAtIndex(1));
+    if (list->count() > 3)
+        matchList->addExpression(list->expressionAtIndex(3));
+    const Ref<TSExpression> matchCall = match(matchList.get());
+    if (!matchCall)
+        return nullptr;
+
+    Ref<TSExprList> indexList = makeRef<TSExprList>();
+    TSExpression* result = list->expressionAtIndex(2);
+    indexList->addExpression(result);
+    if (isOneRowRange(result))
+        indexList->addExpression(TSExprNumber::numberWithDouble(1.0).get());
+    indexList->addExpression(matchCall.get());
+    const TSFunctionClass* index = TSFunctionRegistry::functionWithClassName(QStringLiteral("TSFuncIndex"));
+    if (!index || !index->factory())
+        return TSExprFuncNotAvailable::functionNotAvailableWithName(index ? index->intName() : QStringLiteral("INDEX"), indexList.get());
+    return index->factory()(indexList.get());
+}
+
+void TSParser::convertBareWords(TSExprList* list) const
+{
+    // A bare word is a text node of its own (a string literal is a quote around one).
+    for (int i = 0; i < list->count(); ++i) {
+        TSExpression* argument = list->expressionAtIndex(i);
+        if (typeid(*argument) != typeid(TSExprString))
+            continue;
+        const QString word = static_cast<TSExprString*>(argument)->string();
+        if (TSExprBoolean* boolean = TSExprBoolean::booleanWithString(word, m_locale))
+            list->replaceExpressionAtIndex(i, boolean);
+        else
+            list->replaceExpressionAtIndex(i, formulaBuilder()->wrapper(TSFormulaBuilder::Wrapper::Quote, argument).get());
+    }
+}
+
+void TSParser::adjustAddress(TSExprList* list)
+{
+    // The reference type 0 is the absolute type 1.
+    if (list->count() > 2) {
+        auto* type = dynamic_cast<TSExprNumber*>(list->expressionAtIndex(2));
+        if (type && type->value() == 0.0)
+            list->replaceExpressionAtIndex(2, TSExprNumber::numberWithDouble(1.0).get());
+    }
+    // A text in fourth place is the sheet name: the reference style goes before it.
+    if (list->count() == 4 && isText(list->expressionAtIndex(3)))
+        list->insertExpression(TSExprBoolean::booleanTrue(), 3);
+}
+
 TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& parameter) const
 {
     const QString upperName = name.toUpper();
@@ -161,6 +240,19 @@ TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& 
     const TSFunctionClass::Factory factory = function ? function->factory() : nullptr;
     if (!factory)
         return {TSExprFuncNotAvailable::functionNotAvailableWithName(upperName, list.get()), depth};
+
+    // Formulas written for other programs, taken as they are.
+    const QString localeType = m_locale.value(TSLocaleType).toString();
+    if (list && list->count() >= 3 && isClass(function, "TSFuncMatch") && localeType == QLatin1String("AppleWorks")) {
+        Ref<TSExpression> call = appleWorksMatch(list.get(), factory);
+        return call ? TSParseResult{call, depth + 2} : TSParseResult{};
+    }
+    if (list && list->count() > 3 && isClass(function, "TSFuncAddress") && localeType == QLatin1String("OpenDocument")) {
+        list->insertExpression(TSExprBoolean::booleanTrue(), 3);
+        Ref<TSExpression> call = factory(list.get());
+        return call ? TSParseResult{call, depth} : TSParseResult{};
+    }
+
     if (const TSFunctionClass::Validator validator = function->validator()) {
         bool accepted = false;
         try {
@@ -170,6 +262,11 @@ TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& 
         }
         if (!accepted)
             return {TSExprWrongNumberOfArguments::wrongNumberOfArgumentsWithName(upperName, list.get()), depth};
+    }
+    if (list) {
+        convertBareWords(list.get());
+        if (isClass(function, "TSFuncAddress"))
+            adjustAddress(list.get());
     }
     Ref<TSExpression> call = factory(list.get());
     if (!call)

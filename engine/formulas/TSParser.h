@@ -90,12 +90,19 @@ public:
     TSParseResult parseFormula(const QString& text, TSSheet* sheet, bool withBraket, bool shouldExpression,
                                int nesting) const;
     // The node of a call: the function's node, "#NAME?" for an unknown or unavailable
-    // function, "#ARG!" for an argument list it refuses, null when its check raises.
+    // function, "#ARG!" for an argument list it refuses, null when its check raises. Bare
+    // words among the arguments become truth values or texts; MATCH in AppleWorks formulas
+    // and ADDRESS are adapted to the engine's forms.
     // `parameter` is a list (TSExprList) for two or more arguments, the argument for one,
     // null for none.
     TSParseResult parseFunction(const QString& name, const TSParseResult& parameter) const;
 
 private:
+    // The rewrites and conversions of call building.
+    Ref<TSExpression> appleWorksMatch(TSExprList* list, TSFunctionClass::Factory match) const;
+    void convertBareWords(TSExprList* list) const;
+    static void adjustAddress(TSExprList* list);
+
     Ref<TSExpression> parseCellInput(const QString& text, TSSheet* sheet) const;
 
     QVariantMap m_locale;

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
+#include "TSAttributedString.h"
 #include "TSBoolean.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
@@ -181,6 +182,7 @@ void TSCell::setStringValue(const QString& text)
         return;
     m_stringValue = text;
     m_stringLayoutValid = false;
+    m_attributedString.reset();
     postNotificationForType(QStringLiteral("stringvalue"));
 }
 
@@ -298,7 +300,8 @@ void TSCell::executeExpression()
             text = error->errorString();
         } else if (e->isString()) {
             text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
-            value = TSCellValue::string(text);
+            // A text-valued formula without a text (nothing joined) leaves the cell empty.
+            value = text.isNull() ? TSCellValue() : TSCellValue::string(text);
         } else if ((e->isDate() || e->isTime()) && isDateFormatter(f)) {
             const QDateTime date = e->dateValue();
             value = TSCellValue::date(date);
@@ -444,6 +447,7 @@ void TSCell::setStyle(TSStyle* style)
     if (style) {
         formatStringValue(false);
         m_stringLayoutValid = false;
+        m_attributedString.reset();
         postNotificationForType(QStringLiteral("style"));
     }
 }

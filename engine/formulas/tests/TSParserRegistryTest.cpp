@@ -7,6 +7,7 @@
 #include "TSExprBoolean.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
 #include "TSLocale.h"
 #include "TSParser.h"
@@ -55,14 +56,16 @@ bool raises(TSExpression*)
     throw Exception("Broken", "a check that fails");
 }
 
-// Takes the registered classes back out when a test ends.
+// Runs with three functions taken out of use, and puts the built-in classes back when a
+// test ends.
 class Registration : public ::testing::Test {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
         for (const char* name : {"TSFuncSum", "TSFuncIf", "TSFuncToday"})
             TSFunctionRegistry::unregisterFunction(name);
     }
+    void TearDown() override { registerFunctionClasses(); }
     std::string call(TSParser& parser, const QString& text)
     {
         Ref<TSExpression> node = parser.parseExpression(text, nullptr, false, true);
@@ -88,7 +91,6 @@ TEST(TSFunctionRegistryTest, TheBuiltInTableInRegistrationOrder)
         classes.insert(function->className());
         EXPECT_EQ(function->intName(), function->intName().toUpper());
         EXPECT_TRUE(function->className().startsWith("TSFunc"));
-        EXPECT_FALSE(function->isRegistered()) << function->className().toStdString();
     }
     EXPECT_EQ(names.size(), 128);
     EXPECT_EQ(classes.size(), 128);

@@ -22,6 +22,8 @@ protected:
     {
         parser->setFormulaBuilder(&builder);
         parser->setReferenceFactory(&factory);
+        // Calls are read here as unknown functions: the syntax, not call building, is tested.
+        parser->setFunctions({});
     }
 
     std::string parsed(const QString& text, bool shouldExpression = true)
@@ -244,6 +246,7 @@ TEST_F(Syntax, GroupingFollowsTheLocale)
     Ref<TSParser> german = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier("de_DE"));
     german->setFormulaBuilder(&builder);
     german->setReferenceFactory(&factory);
+    german->setFunctions({});
     auto inGerman = [&](const QString& text) {
         return shape(german->parseExpression(text, factory.sheet(0), false, true)).toStdString();
     };

@@ -25,6 +25,10 @@ struct GeometryFixture : CellSheetFixture {
 
     GeometryFixture()
     {
+        // The workbook's default style fits the default row to its font; the cases here
+        // count in rows of 15 points.
+        sheet->setDefaultRowHeight(15.0f);
+        undo.removeAllActions();
         TSSheet::setRowHeightFitter([this](TSSheet* s, int row) {
             EXPECT_EQ(s, sheet.get());
             fitted.push_back(row);
@@ -212,8 +216,9 @@ TEST_F(GeometryFixture, ColumnWidthRefitsOnlyRowsWithACellInTheColumn)
     number(1, 2, 2.0);
     sheet->setAutomaticRowHeight(false, 2);
     sheet->mergeCellsFrom({0, 4}, {2, 5}, {0, 4}); // crosses column 1 on rows 4 and 5
-    cell(1, 1)->setStringLayoutValid(true);
-    cell(0, 1)->setStringLayoutValid(true);
+    cell(1, 1)->calcStringLayoutRect();
+    cell(0, 1)->calcStringLayoutRect();
+    ASSERT_TRUE(cell(1, 1)->isStringLayoutValid());
     fitted.clear();
 
     sheet->setColumnWidth(120.0f, 1);

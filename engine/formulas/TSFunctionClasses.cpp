@@ -1,0 +1,95 @@
+// Makes the built-in function classes available: the parser builds their calls through the
+// function registry, and the unarchiver decodes their stored class names.
+
+#include "KeyedArchiver.h"
+#include "TSDateFunctions.h"
+#include "TSExprList.h"
+#include "TSFuncConcatenate.h"
+#include "TSFuncIf.h"
+#include "TSFuncSum.h"
+#include "TSFunctionClasses.h"
+#include "TSFunctionRegistry.h"
+#include "TSMathFunctions.h"
+
+namespace {
+
+template <typename T>
+Ref<TSExpression> makeCall(TSExpression* parameter)
+{
+    return makeRef<T>(dynamic_cast<TSExprList*>(parameter));
+}
+
+template <typename T>
+bool validate(TSExpression* parameter)
+{
+    return T::validateParameter(dynamic_cast<TSExprList*>(parameter));
+}
+
+template <typename T>
+Codable* fresh()
+{
+    return new T;
+}
+
+// A class without validateParameter, also through its bases, accepts every argument list.
+template <typename T>
+void registerFunctionClass()
+{
+    TSFunctionClass::Validator validator = nullptr;
+    if constexpr (requires(TSExprList* list) { T::validateParameter(list); })
+        validator = validate<T>;
+    TSFunctionRegistry::registerFunction(T::className(), makeCall<T>, validator, T::parameterDescriptions);
+    KeyedUnarchiver::registerClass(T::className(), fresh<T>);
+}
+
+} // namespace
+
+void registerFunctionClasses()
+{
+    registerFunctionClass<TSFuncAbs>();
+    registerFunctionClass<TSFuncACos>();
+    registerFunctionClass<TSFuncACosH>();
+    registerFunctionClass<TSFuncASin>();
+    registerFunctionClass<TSFuncASinH>();
+    registerFunctionClass<TSFuncATan>();
+    registerFunctionClass<TSFuncATan2>();
+    registerFunctionClass<TSFuncATanH>();
+    registerFunctionClass<TSFuncCos>();
+    registerFunctionClass<TSFuncCosH>();
+    registerFunctionClass<TSFuncDegrees>();
+    registerFunctionClass<TSFuncEven>();
+    registerFunctionClass<TSFuncInt>();
+    registerFunctionClass<TSFuncLn>();
+    registerFunctionClass<TSFuncLog10>();
+    registerFunctionClass<TSFuncMod>();
+    registerFunctionClass<TSFuncOdd>();
+    registerFunctionClass<TSFuncPower>();
+    registerFunctionClass<TSFuncRadians>();
+    registerFunctionClass<TSFuncRound>();
+    registerFunctionClass<TSFuncRounddown>();
+    registerFunctionClass<TSFuncRoundup>();
+    registerFunctionClass<TSFuncSign>();
+    registerFunctionClass<TSFuncSin>();
+    registerFunctionClass<TSFuncSinH>();
+    registerFunctionClass<TSFuncSqrt>();
+    registerFunctionClass<TSFuncTan>();
+    registerFunctionClass<TSFuncTanH>();
+    registerFunctionClass<TSFuncPI>();
+    registerFunctionClass<TSFuncSum>();
+    registerFunctionClass<TSFuncConcatenate>();
+    registerFunctionClass<TSFuncIf>();
+    registerFunctionClass<TSFuncDate>();
+    registerFunctionClass<TSFuncTime>();
+    registerFunctionClass<TSFuncNow>();
+    registerFunctionClass<TSFuncToday>();
+    registerFunctionClass<TSFuncDay>();
+    registerFunctionClass<TSFuncMonth>();
+    registerFunctionClass<TSFuncYear>();
+    registerFunctionClass<TSFuncHour>();
+    registerFunctionClass<TSFuncMinute>();
+    registerFunctionClass<TSFuncSecond>();
+    registerFunctionClass<TSFuncWeekday>();
+}
+
+// The library registers its classes when it is loaded.
+[[maybe_unused]] static const bool registered = (registerFunctionClasses(), true);

@@ -1,0 +1,156 @@
+#pragma once
+
+// A workbook with one sheet whose cells evaluate formulas typed in the internal locale, and a
+// stand-in range node over cells, for the function tests. Results are read from the cell as
+// it stores them, so they pass through the cell's own evaluation order.
+
+#include "TSCell.h"
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExpressionMatrix.h"
+#include "TSLocale.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <cmath>
+
+namespace functiontest {
+
+// What a cell holds after evaluation, written as the expectation tables write it: a number in
+// plain digits, "date:" and the serial day, "\"text\"", TRUE or FALSE, an error text, or
+// "empty".
+inline QString outcomeOf(const TSCell* cell)
+{
+    const TSCellValue& value = cell->object();
+    switch (value.kind()) {
+    case TSCellValue::Kind::Empty:
+        return QStringLiteral("empty");
+    case TSCellValue::Kind::Number:
+        return QString::number(value.numberValue(), 'g', 17);
+    case TSCellValue::Kind::Date:
+        return QStringLiteral("date:") + QString::number(doubleValueWithDateOffset(value.dateValue(), cell->dateOffset()), 'g', 17);
+    case TSCellValue::Kind::Boolean:
+        return value.booleanValue() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TSCellValue::Kind::String:
+        return u'"' + value.stringValue() + u'"';
+    case TSCellValue::Kind::Error:
+        return value.errorValue()->errorString();
+    }
+    return {};
+}
+
+// Numbers compare to 1e-12 relative (1e-12 absolute near zero); everything else exactly.
+inline bool outcomeMatches(const QString& actual, const QString& expected)
+{
+    if (actual == expected)
+        return true;
+    QString a = actual;
+    QString e = expected;
+    const bool dates = a.startsWith(QLatin1String("date:")) && e.startsWith(QLatin1String("date:"));
+    if (dates) {
+        a = a.mid(5);
+        e = e.mid(5);
+    }
+    bool okA = false;
+    bool okE = false;
+    const double x = a.toDouble(&okA);
+    const double y = e.toDouble(&okE);
+    if (!okA || !okE || a.startsWith(u'"') || e.startsWith(u'"'))
+        return false;
+    return std::fabs(x - y) <= 1e-12 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+}
+
+class FunctionSheet {
+public:
+    FunctionSheet()
+    {
+        m_document = makeRef<TSDocument>();
+        m_document->setLocale(TSLocale::internalLocale());
+        m_document->setUndoManager(&m_undo);
+        m_sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+        m_sheet->setDocument(m_document.get());
+    }
+    ~FunctionSheet() { m_sheet->close(); }
+    FunctionSheet(const FunctionSheet&) = delete;
+    FunctionSheet& operator=(const FunctionSheet&) = delete;
+
+    TSSheet* sheet() const { return m_sheet.get(); }
+    TSDocument* document() const { return m_document.get(); }
+
+    // Types the text into the cell (column, row) and answers the cell.
+    TSCell* enter(const QString& text, int column, int row)
+    {
+        m_sheet->setCellContent(text, column, row);
+        return m_sheet->cellAtColumnIndex(column, row);
+    }
+    // Stores a formula node in the cell (column, row).
+    TSCell* store(TSExpression* expression, int column, int row)
+    {
+        m_sheet->setCellExpression(expression, column, row, false);
+        return m_sheet->cellAtColumnIndex(column, row);
+    }
+    // The outcome of a formula typed into a scratch cell far from the test's data.
+    QString result(const QString& formula)
+    {
+        TSCell* cell = enter(formula, 20, 200);
+        return cell ? outcomeOf(cell) : QStringLiteral("nil");
+    }
+
+private:
+    UndoManager m_undo;
+    Ref<TSDocument> m_document;
+    Ref<TSSheet> m_sheet;
+};
+
+struct Case {
+    const char* formula;
+    const char* expected;
+};
+
+// Checks every row of a table, naming the formula of each failure.
+inline void expectTable(FunctionSheet& book, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        const QString actual = book.result(QString::fromUtf8(c.formula));
+        EXPECT_TRUE(outcomeMatches(actual, QString::fromUtf8(c.expected)))
+            << c.formula << " gives " << actual.toStdString() << ", expected " << c.expected;
+    }
+}
+
+// A range over cells, as a range reference stands for it: its values are its cells in row
+// order, its grid is width x height, and as a single value it answers as its first cell.
+class TestRange : public TSExpression {
+public:
+    TestRange(QList<Ref<TSCell>> cells, int width) : m_cells(std::move(cells)), m_width(width) {}
+
+    void appendAllExpressions(QList<Ref<TSExpression>>& into) const override
+    {
+        for (const Ref<TSCell>& cell : m_cells)
+            into.append(Ref<TSExpression>(cell.get()));
+    }
+    bool containsReference() const override { return true; }
+    bool isMatrix() const override { return true; }
+    _TSSize matrixSize() const override { return _TSSize{m_width, int(m_cells.size()) / m_width}; }
+    Ref<TSExpression> expressionAtMatrixX(int x, int y) const override { return Ref<TSExpression>(m_cells.at(y * m_width + x).get()); }
+
+    bool isEmpty() const override { return m_cells.constFirst()->isEmpty(); }
+    bool isError() const override { return m_cells.constFirst()->isError(); }
+    TSExprError* error() const override { return m_cells.constFirst()->error(); }
+    bool isNumber() const override { return m_cells.constFirst()->isNumber(); }
+    double doubleValue() const override { return m_cells.constFirst()->doubleValue(); }
+    bool isString() const override { return m_cells.constFirst()->isString(); }
+    QString stringValueWithLocaleIdentifier(const QString& id) const override { return m_cells.constFirst()->stringValueWithLocaleIdentifier(id); }
+    bool isDate() const override { return m_cells.constFirst()->isDate(); }
+    QDateTime dateValue() const override { return m_cells.constFirst()->dateValue(); }
+    QString descriptionWithLocale(const QVariantMap&) const override { return QStringLiteral("RANGE"); }
+
+private:
+    QList<Ref<TSCell>> m_cells;
+    int m_width;
+};
+
+} // namespace functiontest
