@@ -40,6 +40,19 @@ void BM_HeightFromRow0(benchmark::State& state)
 }
 BENCHMARK(BM_HeightFromRow0)->ArgName("mixed")->Arg(0)->Arg(1);
 
+// For comparison: the same sum asked index by index, as without the caches.
+void BM_PlainLoopFromRow0(benchmark::State& state)
+{
+    TSSheet* sheet = sheetFor(state.range(0)).get();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int r = 0; r <= Rows; ++r)
+            sum += sheet->rowHeightAtIndex(r);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PlainLoopFromRow0)->ArgName("mixed")->Arg(0)->Arg(1);
+
 void BM_HeightFromRow50000(benchmark::State& state)
 {
     TSSheet* sheet = sheetFor(state.range(0)).get();

@@ -252,6 +252,11 @@ public:
     // Sizes of min(a, b)..max(a, b) added in index order in single precision.
     float widthFromColumnIndex(int a, int b) const;
     float heightFromRowIndex(int a, int b) const;
+    // Columns 0..12, all columns, row 0 and all rows.
+    float minWidth() const { return widthFromColumnIndex(0, 12); }
+    float maxWidth() const { return widthFromColumnIndex(0, m_maxColumns); }
+    float minHeight() const { return heightFromRowIndex(0, 0); }
+    float maxHeight() const { return heightFromRowIndex(0, m_maxRows); }
     void setColumnWidth(float width, int column);
     void setRowHeight(float height, int row);
     void setDefaultColumnWidth(float width);

@@ -326,6 +326,10 @@ TEST_F(GeometryFixture, SumsCountTheDefaultWhereThereIsNoObject)
     EXPECT_EQ(sheet->heightFromRowIndex(0, 9), 60.0f + 7 * 15.0f);
     EXPECT_EQ(sheet->heightFromRowIndex(9, 0), 165.0f);
     EXPECT_EQ(sheet->widthFromColumnIndex(-2, 1), 4 * 75.0f);
+    EXPECT_EQ(sheet->minWidth(), 13 * 75.0f);
+    EXPECT_EQ(sheet->maxWidth(), 26 * 75.0f);
+    EXPECT_EQ(sheet->minHeight(), 15.0f);
+    EXPECT_EQ(sheet->maxHeight(), 3 * 20.0f + 253 * 15.0f);
 }
 
 // Long sums and walks come from caches; every kind of change must show in them at once.
