@@ -248,3 +248,30 @@ TEST(TSFinancialFunctions, ClassSide)
     EXPECT_EQ(decoded->doubleValue(), 480);
     EXPECT_EQ(decoded->descriptionWithLocale(TSLocale::internalLocale()), "VDB(2400;300;10;0;1)");
 }
+
+TEST(TSFinancialFunctions, TypedRanges)
+{
+    FunctionSheet book;
+    book.enter("-1000", 0, 0);
+    book.enter("300", 0, 1);
+    book.enter("x", 0, 2);
+    book.enter("400", 0, 3);
+    book.enter("500", 0, 4);
+    TSCell* irr = book.enter("=IRR(A1:A6)", 1, 0);
+    ASSERT_TRUE(irr);
+    if (!irr->expression() || !irr->expression()->containsReference())
+        GTEST_SKIP() << "range references are not in the parser yet";
+    EXPECT_TRUE(outcomeMatches(outcomeOf(irr), "0.0889633947052062")) << outcomeOf(irr).toStdString();
+    TSCell* npv = book.enter("=NPV(0.1;A1:A6)", 1, 1);
+    EXPECT_TRUE(outcomeMatches(outcomeOf(npv), "-19.124376750221979")) << outcomeOf(npv).toStdString();
+    TSCell* pmt = book.enter("=PMT(0.1;3;A7)", 1, 2);
+    EXPECT_TRUE(outcomeMatches(outcomeOf(pmt), "0")); // an empty cell as pv reads as 0
+
+    // The cells follow their inputs.
+    book.enter("=1/0", 0, 5);
+    EXPECT_EQ(outcomeOf(irr), "#DIV/0!");
+    EXPECT_EQ(outcomeOf(npv), "#DIV/0!");
+    book.enter("", 0, 5);
+    book.enter("1000", 0, 6);
+    EXPECT_TRUE(outcomeMatches(outcomeOf(pmt), "-402.1148036253773")) << outcomeOf(pmt).toStdString();
+}
