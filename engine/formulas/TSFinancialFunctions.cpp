@@ -49,6 +49,7 @@ Numbers numberArguments(const TSFunction& function, std::initializer_list<double
     return readNumbers(function, defaults);
 }
 
+// The number, or the formula error it ends in; a value that is no finite number is "#NUM!".
 double resultOf(const TSFunction& function, const TSNumericResult& result)
 {
     if (result.error == TSNumericError::ValueRange)
