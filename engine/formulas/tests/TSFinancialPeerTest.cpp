@@ -231,18 +231,16 @@ Ref<TSExprList> numberList(const std::vector<double>& numbers)
     return list;
 }
 
-// The row's call in a cell: typed where formulas can call the function, else built as a node
-// (IRR over its series in column B; VDB is no built-in function).
+// The row's call in a cell: typed where formulas can call the function (IRR over its series
+// in column B), else built as a node (VDB is no built-in function).
 QString outcomeAsFormula(functiontest::FunctionSheet& book, const PeerRow& row)
 {
     if (row.function == "IRR") {
         const int count = int(row.series.size());
         for (int i = 0; i < count; ++i)
             book.store(TSExprNumber::numberWithDouble(row.series[i]).get(), 1, i);
-        Ref<TSExprList> arguments = TSExprList::createWithExpression(functiontest::columnRange(book, 1, count).get());
-        if (!row.numbers.empty())
-            arguments->addExpression(TSExprNumber::numberWithDouble(row.numbers[0]).get());
-        return functiontest::outcomeOf(book.store(makeRef<TSFuncIrr>(arguments.get()).get(), 0, 0));
+        const QString guess = row.arguments.section(u']', 1).trimmed();
+        return book.result(QStringLiteral("=IRR(B1:B%1%2)").arg(count).arg(guess.isEmpty() ? QString() : u';' + guess));
     }
     if (row.function == "VDB")
         return functiontest::outcomeOf(book.store(makeRef<TSFuncVdb>(numberList(row.numbers).get()).get(), 0, 0));
