@@ -11,6 +11,7 @@
 #include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
 #include "TSMathFunctions.h"
+#include "TSPositionFunctions.h"
 
 namespace {
 
@@ -90,6 +91,9 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncMinute>();
     registerFunctionClass<TSFuncSecond>();
     registerFunctionClass<TSFuncWeekday>();
+    registerFunctionClass<TSFuncColumn>();
+    registerFunctionClass<TSFuncRow>();
+    registerFunctionClass<TSFuncAddress>();
     registerFunctionClass<TSFuncFv>();
     registerFunctionClass<TSFuncPmt>();
     registerFunctionClass<TSFuncPv>();
