@@ -9,7 +9,9 @@
 #include "TSFuncSum.h"
 #include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
+#include "TSLogicalFunctions.h"
 #include "TSMathFunctions.h"
+#include "TSTextFunctions.h"
 
 namespace {
 
@@ -89,6 +91,42 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncMinute>();
     registerFunctionClass<TSFuncSecond>();
     registerFunctionClass<TSFuncWeekday>();
+    registerFunctionClass<TSFuncLeft>();
+    registerFunctionClass<TSFuncRight>();
+    registerFunctionClass<TSFuncMid>();
+    registerFunctionClass<TSFuncLen>();
+    registerFunctionClass<TSFuncLower>();
+    registerFunctionClass<TSFuncUpper>();
+    registerFunctionClass<TSFuncProper>();
+    registerFunctionClass<TSFuncTrim>();
+    registerFunctionClass<TSFuncFind>();
+    registerFunctionClass<TSFuncSearch>();
+    registerFunctionClass<TSFuncReplace>();
+    registerFunctionClass<TSFuncSubstitute>();
+    registerFunctionClass<TSFuncRept>();
+    registerFunctionClass<TSFuncExact>();
+    registerFunctionClass<TSFuncChar>();
+    registerFunctionClass<TSFuncCode>();
+    registerFunctionClass<TSFuncT>();
+    registerFunctionClass<TSFuncValue>();
+    registerFunctionClass<TSFuncFixed>();
+    registerFunctionClass<TSFuncText>();
+    registerFunctionClass<TSFuncTrue>();
+    registerFunctionClass<TSFuncFalse>();
+    registerFunctionClass<TSFuncNot>();
+    registerFunctionClass<TSFuncAnd>();
+    registerFunctionClass<TSFuncOr>();
+    registerFunctionClass<TSFuncIsBlank>();
+    registerFunctionClass<TSFuncIsErr>();
+    registerFunctionClass<TSFuncIsError>();
+    registerFunctionClass<TSFuncIsLogical>();
+    registerFunctionClass<TSFuncIsNa>();
+    registerFunctionClass<TSFuncIsNonText>();
+    registerFunctionClass<TSFuncIsNumber>();
+    registerFunctionClass<TSFuncIsRef>();
+    registerFunctionClass<TSFuncIsText>();
+    registerFunctionClass<TSFuncDateValue>();
+    registerFunctionClass<TSFuncTimeValue>();
 }
 
 // The library registers its classes when it is loaded.
