@@ -11,6 +11,7 @@
 #include "TSFunctionRegistry.h"
 #include "TSLogicalFunctions.h"
 #include "TSMathFunctions.h"
+#include "TSReferenceFunctions.h"
 #include "TSTextFunctions.h"
 
 namespace {
@@ -127,6 +128,8 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncIsText>();
     registerFunctionClass<TSFuncDateValue>();
     registerFunctionClass<TSFuncTimeValue>();
+    registerFunctionClass<TSFuncIndirect>();
+    registerFunctionClass<TSFuncSheet>();
 }
 
 // The library registers its classes when it is loaded.

@@ -14,7 +14,6 @@
 
 #include <QLocale>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -23,18 +22,6 @@ using Type = TSParameterDescription;
 TSParameterDescription declared(int type, const char* name, bool optional = false)
 {
     return TSParameterDescription(type, QString::fromLatin1(name), optional);
-}
-
-// A double truncated toward zero into the int range (saturating; NaN gives 0).
-int truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
 }
 
 // The empty text, as distinct from no text.
@@ -60,7 +47,7 @@ QString capped(const TSFunction& function, const QString& text)
 int countAtIndex(const TSFunction& function, int index)
 {
     function.checkForNumberAtIndex(index);
-    return truncated(function.expressionAtIndex(index)->doubleValue());
+    return TSFunction::truncatedInt(function.expressionAtIndex(index)->doubleValue());
 }
 
 // A position argument, 0-based: one is taken off before truncating, so any position below 2
@@ -68,7 +55,7 @@ int countAtIndex(const TSFunction& function, int index)
 int positionAtIndex(const TSFunction& function, int index)
 {
     function.checkForNumberAtIndex(index);
-    return truncated(function.expressionAtIndex(index)->doubleValue() - 1.0);
+    return TSFunction::truncatedInt(function.expressionAtIndex(index)->doubleValue() - 1.0);
 }
 
 bool isBlankOrTab(QChar c)
@@ -455,7 +442,7 @@ bool TSFuncChar::validateParameter(TSExprList* parameter)
 QString TSFuncChar::stringValueWithLocaleIdentifier(const QString&) const
 {
     checkForValidNumberAtIndex(0, 1, 255);
-    return QString(QChar(char16_t(truncated(expressionAtIndex(0)->doubleValue()))));
+    return QString(QChar(char16_t(TSFunction::truncatedInt(expressionAtIndex(0)->doubleValue()))));
 }
 
 double TSFuncCode::doubleValue() const
@@ -515,7 +502,7 @@ QString TSFuncFixed::stringValueWithLocaleIdentifier(const QString& localeIdenti
     for (int i = 0; i < count(); ++i)
         checkForNumberAtIndex(i);
     double number = doubleValueAtIndex(0);
-    int decimals = truncated(doubleValueAtIndex(1));
+    int decimals = TSFunction::truncatedInt(doubleValueAtIndex(1));
     const bool grouping = count() < 3 || doubleValueAtIndex(2) == 0.0;
     if (decimals < 0) {
         // Negative decimals round to tens, hundreds ..., halves away from zero.
