@@ -30,6 +30,14 @@ QString emptyText()
     return QStringLiteral("");
 }
 
+// The text of an argument; an empty cell has none (not the "0" of its number).
+QString textAtIndex(const TSFunction& function, int index, const QString& localeIdentifier)
+{
+    if (function.expressionAtIndex(index)->isEmpty())
+        return QString();
+    return function.stringValueAtIndex(index, localeIdentifier);
+}
+
 // "#VALUE!" naming the function, for a failure of the function itself.
 [[noreturn]] void raiseFailure(const TSFunction& function)
 {
@@ -112,7 +120,7 @@ bool TSFuncLeft::validateParameter(TSExprList* parameter)
 QString TSFuncLeft::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
     const int length = countAtIndex(*this, 1);
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     if (!text.isEmpty() && text.size() > length)
         return length > 0 ? text.left(length) : emptyText();
     return text;
@@ -131,7 +139,7 @@ bool TSFuncRight::validateParameter(TSExprList* parameter)
 QString TSFuncRight::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
     const int length = countAtIndex(*this, 1);
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     // A negative length gives the empty text, as for LEFT.
     if (!text.isEmpty() && text.size() > length)
         return length > 0 ? text.right(length) : emptyText();
@@ -156,7 +164,7 @@ QString TSFuncMid::stringValueWithLocaleIdentifier(const QString&) const
     const int length = countAtIndex(*this, 2);
     if (start < 0 || length < 0)
         raiseFailure(*this);
-    const QString text = stringValueAtIndex(0, QString());
+    const QString text = textAtIndex(*this, 0, QString());
     if (text.isEmpty() || start > text.size() || length == 0)
         return QString();
     return start == text.size() ? emptyText() : text.mid(start, length);
@@ -175,7 +183,7 @@ bool TSFuncLen::validateParameter(TSExprList* parameter)
 
 double TSFuncLen::doubleValue() const
 {
-    return double(stringValueAtIndex(0, QString()).size());
+    return double(textAtIndex(*this, 0, QString()).size());
 }
 
 // --- LOWER, UPPER, PROPER, TRIM
@@ -200,19 +208,19 @@ TS_ONE_TEXT_PARAMETER(TSFuncValue)
 
 QString TSFuncLower::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     return text.isNull() ? text : capped(*this, text.toLower());
 }
 
 QString TSFuncUpper::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     return text.isNull() ? text : capped(*this, text.toUpper());
 }
 
 QString TSFuncProper::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     if (text.isNull())
         return text;
     QString result;
@@ -236,7 +244,7 @@ QString TSFuncProper::stringValueWithLocaleIdentifier(const QString& localeIdent
 
 QString TSFuncTrim::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     if (text.isNull())
         return text;
     qsizetype from = 0;
@@ -265,8 +273,8 @@ bool TSFuncFind::validateParameter(TSExprList* parameter)
 double TSFuncFind::doubleValue() const
 {
     const int start = count() > 2 ? positionAtIndex(*this, 2) : 0;
-    const QString needle = stringValueAtIndex(0, QString());
-    const QString haystack = stringValueAtIndex(1, QString());
+    const QString needle = textAtIndex(*this, 0, QString());
+    const QString haystack = textAtIndex(*this, 1, QString());
     const qsizetype length = haystack.size();
     if (start >= 0 && needle.isEmpty()) {
         if (start == 0 || start <= length)
@@ -300,8 +308,8 @@ QString TSFuncReplace::stringValueWithLocaleIdentifier(const QString&) const
 {
     const int start = positionAtIndex(*this, 1);
     const int length = countAtIndex(*this, 2);
-    QString text = stringValueAtIndex(0, QString());
-    const QString replacement = stringValueAtIndex(3, QString());
+    QString text = textAtIndex(*this, 0, QString());
+    const QString replacement = textAtIndex(*this, 3, QString());
     if (start < 0 || length < 0)
         raiseFailure(*this);
     if (!text.isEmpty() && length > 0) {
@@ -333,13 +341,13 @@ QString TSFuncSubstitute::stringValueWithLocaleIdentifier(const QString& localeI
     const int occurrence = everyOccurrence ? 0 : countAtIndex(*this, 3);
     if (!everyOccurrence && occurrence <= 0)
         raiseFailure(*this);
-    QString text = stringValueAtIndex(0, localeIdentifier);
+    QString text = textAtIndex(*this, 0, localeIdentifier);
     if (text.isEmpty())
         return QString();
-    const QString old = stringValueAtIndex(1, localeIdentifier);
+    const QString old = textAtIndex(*this, 1, localeIdentifier);
     if (old.isEmpty())
         return text;
-    QString replacement = stringValueAtIndex(2, localeIdentifier);
+    QString replacement = textAtIndex(*this, 2, localeIdentifier);
     if (replacement.isNull())
         replacement = emptyText();
 
@@ -383,7 +391,7 @@ QString TSFuncRept::stringValueWithLocaleIdentifier(const QString& localeIdentif
     const int times = countAtIndex(*this, 1);
     if (times < 0)
         raiseFailure(*this);
-    const QString text = stringValueAtIndex(0, localeIdentifier);
+    const QString text = textAtIndex(*this, 0, localeIdentifier);
     if (text.isEmpty() || times == 0)
         return QString();
     if (qint64(text.size()) * times > MaximumTextLength)
@@ -447,7 +455,7 @@ QString TSFuncChar::stringValueWithLocaleIdentifier(const QString&) const
 
 double TSFuncCode::doubleValue() const
 {
-    const QString text = stringValueAtIndex(0, QString());
+    const QString text = textAtIndex(*this, 0, QString());
     if (text.isEmpty())
         TSExprWrongDataType::sharedInstance()->raiseException();
     return double(text.at(0).unicode());
@@ -534,7 +542,7 @@ bool TSFuncText::validateParameter(TSExprList* parameter)
 QString TSFuncText::stringValueWithLocaleIdentifier(const QString&) const
 {
     checkForNumberAtIndex(0);
-    QString pattern = stringValueAtIndex(1, QString());
+    QString pattern = textAtIndex(*this, 1, QString());
     if (count() > 2) {
         const TSExpression* excel = expressionAtIndex(2);
         if (!excel->isBoolean())

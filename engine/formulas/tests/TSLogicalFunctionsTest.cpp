@@ -173,3 +173,40 @@ TEST(TSInformationFunctions, OnlyFormulaErrorsAreCaught)
     EXPECT_THROW(makeRef<TSFuncIsNumber>(arguments.get())->booleanValue(), Exception);
     EXPECT_THROW(makeRef<TSFuncIsNonText>(arguments.get())->booleanValue(), Exception);
 }
+
+TEST(TSInformationFunctions, TypedWithCellReferences)
+{
+    FunctionSheet book;
+    TSCell* probe = book.enter("=A1", 7, 0);
+    if (!probe->expression() || !probe->expression()->containsReference())
+        GTEST_SKIP() << "cell references are not in the parser yet";
+    book.enter("#N/A!", 0, 0);
+    book.enter("1", 0, 1);
+    book.enter("0", 0, 2);
+    book.enter("x", 0, 3);
+    book.enter("=1/0", 0, 4);
+    expectTable(book, {
+        {"=ISNA(A1)", "TRUE"},
+        {"=ISERR(A1)", "FALSE"},
+        {"=ISERROR(A1)", "TRUE"},
+        {"=ISERR(A5)", "TRUE"},
+        {"=ISNUMBER(A5)", "FALSE"},
+        {"=ISREF(A1)", "TRUE"},
+        {"=ISREF(A1:B2)", "TRUE"},
+        {"=ISBLANK(A9)", "TRUE"},
+        {"=ISNONTEXT(A9)", "TRUE"},
+        {"=ISTEXT(A4)", "TRUE"},
+        {"=AND(A2;A3)", "FALSE"},
+        {"=AND(A2;A4)", "TRUE"},
+        {"=OR(A3;A2)", "TRUE"},
+        {"=AND(A2:A3)", "FALSE"},
+        {"=OR(A2:A4)", "TRUE"},
+        {"=AND(A4)", "#VALUE!"},
+        {"=NOT(A4)", "#VALUE!"},
+    });
+    // A reference into a deleted row is still a reference.
+    TSCell* isRef = book.enter("=ISREF(C12)", 6, 0);
+    book.sheet()->removeRowAtIndex(11);
+    isRef->executeExpression();
+    EXPECT_EQ(outcomeOf(isRef), "TRUE");
+}

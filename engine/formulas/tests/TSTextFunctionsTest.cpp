@@ -264,3 +264,33 @@ TEST(TSTextFunctions, ResultsAgreeWithGnumeric)
     FunctionSheet book;
     expectPeerRows(book, rows);
 }
+
+TEST(TSTextFunctions, TypedWithCellReferences)
+{
+    FunctionSheet book;
+    TSCell* probe = book.enter("=A1", 7, 0);
+    if (!probe->expression() || !probe->expression()->containsReference())
+        GTEST_SKIP() << "cell references are not in the parser yet";
+    book.enter("Hello World", 0, 0);
+    book.enter("15.5", 0, 1);
+    book.enter("yyyy", 1, 1);
+    TSCell* left = book.enter("=LEFT(A1;5)", 2, 0);
+    TSCell* text = book.enter("=TEXT(A2;B2)", 2, 1);
+    expectTable(book, {
+        {"=LEN(A1)", "11"},
+        {"=FIND(\"World\";A1)", "7"},
+        {"=SUBSTITUTE(A1;\"o\";\"0\")", "\"Hell0 W0rld\""},
+        {"=EXACT(A1;\"hello world\")", "FALSE"},
+        {"=VALUE(A1)", "#VALUE!"},
+        {"=T(A2)", "\"\""},
+        {"=UPPER(A9)", "empty"}, // mended: an empty cell is no text "0"
+        {"=LEN(A9)", "0"},
+        {"=CONCATENATE(LEFT(A9;1);\"x\")", "\"x\""},
+    });
+    EXPECT_EQ(outcomeOf(left), "\"Hello\"");
+    EXPECT_EQ(outcomeOf(text), "\"1904\"");
+    book.enter("Howdy", 0, 0);
+    book.enter("MM", 1, 1);
+    EXPECT_EQ(outcomeOf(left), "\"Howdy\"");
+    EXPECT_EQ(outcomeOf(text), "\"01\"");
+}
