@@ -8,6 +8,7 @@
 #include "TSDateSerial.h"
 #include "TSDocument.h"
 #include "TSExprError.h"
+#include "TSExprString.h"
 #include "TSExpressionMatrix.h"
 #include "TSLocale.h"
 #include "TSSheet.h"
@@ -240,6 +241,20 @@ inline void expectPeerRows(FunctionSheet& book, const std::vector<PeerRow>& rows
             << ", expected " << row.expected.toStdString() << (row.reason.isEmpty() ? "" : " (") << row.reason.toStdString()
             << (row.reason.isEmpty() ? "" : ")");
     }
+}
+
+// The cells of one column from row 0 as a range, created empty where they do not exist yet.
+inline Ref<TestRange> columnRange(FunctionSheet& book, int column, int count)
+{
+    QList<Ref<TSCell>> cells;
+    for (int row = 0; row < count; ++row) {
+        if (!book.sheet()->cellAtColumnIndex(column, row)) {
+            book.sheet()->setCellExpression(TSExprString::stringWithString("placeholder").get(), column, row, false);
+            book.sheet()->setCellExpression(nullptr, column, row, false);
+        }
+        cells.append(Ref<TSCell>(book.sheet()->cellAtColumnIndex(column, row)));
+    }
+    return makeRef<TestRange>(cells, 1);
 }
 
 } // namespace functiontest
