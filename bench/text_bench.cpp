@@ -1,6 +1,7 @@
 // Text and logical functions: parsed text calls evaluated one after another, AND over a
 // range of 10,000 and 100,000 values, and INDIRECT read from a column of formulas.
 
+#include "FunctionBenchSupport.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
@@ -14,17 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A range over values: its members are the values, in order.
-class ValueRange : public TSExpression {
-public:
-    explicit ValueRange(QList<Ref<TSExpression>> values) : m_values(std::move(values)) {}
-    void appendAllExpressions(QList<Ref<TSExpression>>& into) const override { into.append(m_values); }
-    bool isMatrix() const override { return true; }
-
-private:
-    QList<Ref<TSExpression>> m_values;
-};
 
 void BM_TextCalls(benchmark::State& state)
 {
