@@ -1,6 +1,12 @@
 #include "TSDateFunctions.h"
 
 #include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprDate.h"
+#include "TSExprError.h"
+#include "TSLiteralReader.h"
+#include "TSParser.h"
+#include "TSSheet.h"
 #include "TSExprList.h"
 
 #include <QDate>
@@ -30,6 +36,39 @@ QDateTime argumentDate(const TSFunction& function, int index)
 bool noArgumentsOrEmptyList(const TSExprList* parameter)
 {
     return !parameter || parameter->count() == 0;
+}
+
+// The serial day of the date or time the text argument names, read with the workbook's
+// parser (the user's settings without a workbook).
+double parsedSerial(const TSFunction& function)
+{
+    const TSExpression* argument = function.expressionAtIndex(0);
+    if (argument->isError())
+        TSFunction::raiseErrorOf(argument);
+    if (!argument->isString()) {
+        // A value that fails raises its own error.
+        if (argument->isNumber() || argument->isDate() || argument->isBoolean())
+            (void)argument->doubleValue();
+        TSExprWrongDataType::sharedInstance()->raiseException();
+    }
+    const QString text = argument->stringValueWithLocaleIdentifier(QString());
+    const double offset = function.dateOffset();
+    TSSheet* sheet = function.sheet();
+    TSDocument* document = sheet ? sheet->document() : nullptr;
+    const Ref<TSExpression> parsed = document ? document->parser()->parseDateFromString(text, offset)
+                                              : Ref<TSExpression>(TSLiteralReader().parseDateFromString(text, offset));
+    const double serial = parsed ? doubleValueWithDateOffset(parsed->dateValue(), offset) : std::nan("");
+    if (!std::isfinite(serial))
+        TSExprWrongDataType::sharedInstance()->raiseException();
+    return serial;
+}
+
+QDateTime validDate(const TSFunction& function, double serial)
+{
+    const QDateTime date = dateWithDouble(serial, function.dateOffset());
+    if (!date.isValid())
+        TSExprWrongDataType::sharedInstance()->raiseException();
+    return date;
 }
 
 } // namespace
@@ -183,4 +222,51 @@ double TSFuncWeekday::doubleValue() const
     if (type == 3.0)
         return weekday == 0 ? 6 : weekday - 1;
     raiseValueRangeAtIndex(1);
+}
+
+// --- DATEVALUE and TIMEVALUE
+
+const TSParameterDescriptions* TSFuncDateValue::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions{
+        TSParameterDescription(TSParameterDescription::Text, QStringLiteral("date_text"))};
+    return &descriptions;
+}
+
+bool TSFuncDateValue::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 1, 1);
+}
+
+QDateTime TSFuncDateValue::dateValue() const
+{
+    return validDate(*this, std::trunc(parsedSerial(*this)));
+}
+
+double TSFuncDateValue::doubleValue() const
+{
+    return std::trunc(parsedSerial(*this));
+}
+
+const TSParameterDescriptions* TSFuncTimeValue::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions{
+        TSParameterDescription(TSParameterDescription::Text, QStringLiteral("time_text"))};
+    return &descriptions;
+}
+
+bool TSFuncTimeValue::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 1, 1);
+}
+
+double TSFuncTimeValue::doubleValue() const
+{
+    const double serial = parsedSerial(*this);
+    return serial >= 1.0 ? serial - std::trunc(serial) : serial;
+}
+
+QDateTime TSFuncTimeValue::dateValue() const
+{
+    return validDate(*this, doubleValue());
 }

@@ -76,3 +76,23 @@ class TSFuncSecond : public TSFunction {
 class TSFuncWeekday : public TSFunction {
     TS_DATE_COMPONENT(TSFuncWeekday, "WEEKDAY", 0x10)
 };
+
+// DATEVALUE(text) and TIMEVALUE(text): the date, or the time of day, a text names, read
+// leniently as the workbook's parser reads dates and times in its locale (never as a
+// formula). "#VALUE!" for a value that is no text and for a text that names no date.
+class TSFuncDateValue : public TSFunction {
+    TS_DATE_FUNCTION(TSFuncDateValue, "DATEVALUE", 0x10)
+    bool isDate() const override { return true; }
+    // The day at 00:00 GMT; the serial is truncated toward zero.
+    QDateTime dateValue() const override;
+    double doubleValue() const override;
+};
+
+class TSFuncTimeValue : public TSFunction {
+    TS_DATE_FUNCTION(TSFuncTimeValue, "TIMEVALUE", 0x20)
+    bool isDate() const override { return true; }
+    bool isTime() const override { return true; }
+    // The time of day on day 0; a serial below 1 (a bare time) stays as it was read.
+    QDateTime dateValue() const override;
+    double doubleValue() const override;
+};

@@ -20,18 +20,6 @@
 
 namespace {
 
-// A double truncated toward zero into the int range (saturating; NaN gives 0).
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
-
 using MakeComparison = Ref<TSExpression> (*)(TSExpression* right);
 
 template <typename T>
@@ -260,6 +248,17 @@ void TSFunction::checkForMatrixAtIndex(int index) const
 {
     if (!expressionAtIndex(index)->isMatrix())
         raiseWrongDataTypeAtIndex(index);
+}
+
+int TSFunction::truncatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
 }
 
 bool TSFunction::hasArgumentCount(const TSExprList* parameter, int from, int to)

@@ -92,6 +92,9 @@ public:
     // a function never hands out as a number.
     double finiteResult(double value) const;
 
+    // A number truncated toward zero into the int range, saturating; NaN gives 0.
+    static int truncatedInt(double value);
+
     // Argument counts for validateParameter: a list whose count lies in from ... to.
     static bool hasArgumentCount(const TSExprList* parameter, int from, int to);
     // Required number parameters of those names, in order.

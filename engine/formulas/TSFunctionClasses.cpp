@@ -10,8 +10,11 @@
 #include "TSFuncSum.h"
 #include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
+#include "TSLogicalFunctions.h"
 #include "TSMathFunctions.h"
 #include "TSPositionFunctions.h"
+#include "TSReferenceFunctions.h"
+#include "TSTextFunctions.h"
 
 namespace {
 
@@ -94,6 +97,44 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncColumn>();
     registerFunctionClass<TSFuncRow>();
     registerFunctionClass<TSFuncAddress>();
+    registerFunctionClass<TSFuncLeft>();
+    registerFunctionClass<TSFuncRight>();
+    registerFunctionClass<TSFuncMid>();
+    registerFunctionClass<TSFuncLen>();
+    registerFunctionClass<TSFuncLower>();
+    registerFunctionClass<TSFuncUpper>();
+    registerFunctionClass<TSFuncProper>();
+    registerFunctionClass<TSFuncTrim>();
+    registerFunctionClass<TSFuncFind>();
+    registerFunctionClass<TSFuncSearch>();
+    registerFunctionClass<TSFuncReplace>();
+    registerFunctionClass<TSFuncSubstitute>();
+    registerFunctionClass<TSFuncRept>();
+    registerFunctionClass<TSFuncExact>();
+    registerFunctionClass<TSFuncChar>();
+    registerFunctionClass<TSFuncCode>();
+    registerFunctionClass<TSFuncT>();
+    registerFunctionClass<TSFuncValue>();
+    registerFunctionClass<TSFuncFixed>();
+    registerFunctionClass<TSFuncText>();
+    registerFunctionClass<TSFuncTrue>();
+    registerFunctionClass<TSFuncFalse>();
+    registerFunctionClass<TSFuncNot>();
+    registerFunctionClass<TSFuncAnd>();
+    registerFunctionClass<TSFuncOr>();
+    registerFunctionClass<TSFuncIsBlank>();
+    registerFunctionClass<TSFuncIsErr>();
+    registerFunctionClass<TSFuncIsError>();
+    registerFunctionClass<TSFuncIsLogical>();
+    registerFunctionClass<TSFuncIsNa>();
+    registerFunctionClass<TSFuncIsNonText>();
+    registerFunctionClass<TSFuncIsNumber>();
+    registerFunctionClass<TSFuncIsRef>();
+    registerFunctionClass<TSFuncIsText>();
+    registerFunctionClass<TSFuncDateValue>();
+    registerFunctionClass<TSFuncTimeValue>();
+    registerFunctionClass<TSFuncIndirect>();
+    registerFunctionClass<TSFuncSheet>();
     registerFunctionClass<TSFuncFv>();
     registerFunctionClass<TSFuncPmt>();
     registerFunctionClass<TSFuncPv>();

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLocale>
 #include <QStringList>
+#include <vector>
 #include <cmath>
 
 namespace functiontest {
@@ -153,6 +156,92 @@ private:
     QList<Ref<TSCell>> m_cells;
     int m_width;
 };
+
+// The process locale and the user's settings pinned to one platform locale for a scope.
+class PinnedLocale {
+public:
+    explicit PinnedLocale(const QString& identifier)
+    {
+        QLocale::setDefault(QLocale(identifier));
+        TSLocale::setSystemLocaleIdentifierForTesting(identifier);
+    }
+    ~PinnedLocale()
+    {
+        TSLocale::setSystemLocaleIdentifierForTesting(QString());
+        QLocale::setDefault(m_saved);
+    }
+    PinnedLocale(const PinnedLocale&) = delete;
+    PinnedLocale& operator=(const PinnedLocale&) = delete;
+
+private:
+    QLocale m_saved;
+};
+
+// The rows of a peer fixture (data/*_peer.tsv, written once by the script beside it):
+// formula, kind and the peer's value, or for a deliberate difference also our value and the
+// reason.
+struct PeerRow {
+    int line = 0;
+    QString formula;
+    QString expected;
+    QString reason;
+};
+
+// The expectation of a row in the notation of outcomeOf.
+inline QString expectationOf(const QString& kind, const QString& peer)
+{
+    if (peer.startsWith(u'#') || peer == QLatin1String("TRUE") || peer == QLatin1String("FALSE"))
+        return peer;
+    if (kind == QLatin1String("text"))
+        return u'"' + peer + u'"';
+    if (kind == QLatin1String("date"))
+        return QStringLiteral("date:") + QString::number(peer.toDouble() - 1462.0, 'g', 17);
+    return peer;
+}
+
+// Empty when the file is missing or malformed.
+inline std::vector<PeerRow> readPeerRows(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    std::vector<PeerRow> rows;
+    int line = 0;
+    while (!file.atEnd()) {
+        const QString text = QString::fromUtf8(file.readLine()).chopped(1);
+        ++line;
+        if (text.isEmpty() || text.startsWith(u'#'))
+            continue;
+        const QStringList fields = text.split(u'\t');
+        if (fields.size() != 3 && fields.size() != 5)
+            return {};
+        PeerRow row;
+        row.line = line;
+        row.formula = fields[0];
+        row.expected = fields.size() == 5 ? fields[3] : expectationOf(fields[1], fields[2]);
+        if (fields.size() == 5)
+            row.reason = fields[4];
+        // Times are dates near the origin here, plain numbers there.
+        if (fields[1] == QLatin1String("number") && row.expected.startsWith(QLatin1String("date:")))
+            row.expected = row.expected.mid(5);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Checks every row of a peer fixture in the book.
+inline void expectPeerRows(FunctionSheet& book, const std::vector<PeerRow>& rows)
+{
+    for (const PeerRow& row : rows) {
+        QString actual = book.result(u'=' + row.formula);
+        if (actual.startsWith(QLatin1String("date:")) && !row.expected.startsWith(QLatin1String("date:")))
+            actual = actual.mid(5);
+        EXPECT_TRUE(outcomeMatches(actual, row.expected))
+            << "line " << row.line << ": " << row.formula.toStdString() << " gives " << actual.toStdString()
+            << ", expected " << row.expected.toStdString() << (row.reason.isEmpty() ? "" : " (") << row.reason.toStdString()
+            << (row.reason.isEmpty() ? "" : ")");
+    }
+}
 
 // The cells of one column from row 0 as a range, created empty where they do not exist yet.
 inline Ref<TestRange> columnRange(FunctionSheet& book, int column, int count)

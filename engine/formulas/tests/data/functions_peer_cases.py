@@ -78,18 +78,19 @@ def gnumeric_formula(text):
     return "=" + text.replace(";", ",")
 
 
-def main():
-    cases = ([(f, "number") for f in NUMBER_CASES] + [(f, "text") for f in TEXT_CASES]
-             + [(f, "date") for f in DATE_CASES])
+def peer_values(formulas):
+    """Gnumeric's version and its raw values of the formulas (";" between arguments), in the C locale."""
     cells = "\n".join('<gnm:Cell Row="%d" Col="0">%s</gnm:Cell>' % (i, html.escape(gnumeric_formula(f), quote=False))
-                      for i, (f, _) in enumerate(cases))
+                      for i, f in enumerate(formulas))
     book = ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">'
             '<gnm:SheetNameIndex><gnm:SheetName>S</gnm:SheetName></gnm:SheetNameIndex>'
             '<gnm:Sheets><gnm:Sheet><gnm:Name>S</gnm:Name><gnm:MaxCol>0</gnm:MaxCol>'
             '<gnm:MaxRow>%d</gnm:MaxRow><gnm:Cells>\n%s\n</gnm:Cells></gnm:Sheet></gnm:Sheets>'
-            '</gnm:Workbook>\n' % (len(cases) - 1, cells))
-    version = subprocess.run(["ssconvert", "--version"], capture_output=True, text=True).stdout.split("'")[1]
+            '</gnm:Workbook>\n' % (len(formulas) - 1, cells))
+    environment = dict(os.environ, LC_ALL="C.UTF-8")
+    version = subprocess.run(["ssconvert", "--version"], capture_output=True, text=True,
+                             env=environment).stdout.split("'")[1]
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "cases.gnumeric")
         target = os.path.join(tmp, "values.txt")
@@ -97,20 +98,34 @@ def main():
             f.write(book)
         # Raw values: dates as serial numbers, numbers with all their digits.
         subprocess.run(["ssconvert", "-T", "Gnumeric_stf:stf_assistant", "-O", "format=raw separator=\t quote=never",
-                        source, target], check=True, capture_output=True)
+                        source, target], check=True, capture_output=True, env=environment)
         with open(target) as f:
             values = [line.rstrip("\n") for line in f]
-    values += [""] * (len(cases) - len(values))
-    with open(os.path.join(HERE, "functions_peer.tsv"), "w") as f:
-        f.write("# Function results as Gnumeric %s computes them (raw values, long double arithmetic).\n" % version)
-        f.write("# Written by functions_peer_cases.py. Tab-separated: formula, kind (number, text, or date: a\n")
+    # Texts with blanks or commas come quoted.
+    values = [v[1:-1] if len(v) > 1 and v.startswith('"') and v.endswith('"') else v for v in values]
+    return version, values + [""] * (len(formulas) - len(values))
+
+
+def write_fixture(name, subject, cases, deliberate):
+    """Writes <name>.tsv beside this script: each (formula, kind) of `cases` with Gnumeric's
+    value, and for a formula in `deliberate` our value and the reason."""
+    version, values = peer_values([f for f, _ in cases])
+    with open(os.path.join(HERE, name + ".tsv"), "w") as f:
+        f.write("# %s as Gnumeric %s computes them (raw values, long double arithmetic).\n" % (subject, version))
+        f.write("# Written by %s_cases.py. Tab-separated: formula, kind (number, text, or date: a\n" % name)
         f.write("# Gnumeric serial day, 1462 more than ours), peer value, and for a\n")
         f.write("# deliberate difference our value and the reason.\n")
         for (formula, kind), value in zip(cases, values):
             fields = [formula, kind, value]
-            if formula in DELIBERATE:
-                fields += list(DELIBERATE[formula])
+            if formula in deliberate:
+                fields += list(deliberate[formula])
             f.write("\t".join(fields) + "\n")
+
+
+def main():
+    cases = ([(f, "number") for f in NUMBER_CASES] + [(f, "text") for f in TEXT_CASES]
+             + [(f, "date") for f in DATE_CASES])
+    write_fixture("functions_peer", "Function results", cases, DELIBERATE)
 
 
 if __name__ == "__main__":
