@@ -2,6 +2,7 @@
 // function registry, and the unarchiver decodes their stored class names.
 
 #include "KeyedArchiver.h"
+#include "TSConditionalFunctions.h"
 #include "TSDateFunctions.h"
 #include "TSExprList.h"
 #include "TSFuncConcatenate.h"
@@ -9,7 +10,9 @@
 #include "TSFuncSum.h"
 #include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
+#include "TSLookupFunctions.h"
 #include "TSMathFunctions.h"
+#include "TSStatisticalFunctions.h"
 
 namespace {
 
@@ -89,6 +92,36 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncMinute>();
     registerFunctionClass<TSFuncSecond>();
     registerFunctionClass<TSFuncWeekday>();
+    registerFunctionClass<TSFuncMin>();
+    registerFunctionClass<TSFuncMax>();
+    registerFunctionClass<TSFuncAverage>();
+    registerFunctionClass<TSFuncCount>();
+    registerFunctionClass<TSFuncCountA>();
+    registerFunctionClass<TSFuncCountBlank>();
+    registerFunctionClass<TSFuncMedian>();
+    registerFunctionClass<TSFuncMode>();
+    registerFunctionClass<TSFuncStdev>();
+    registerFunctionClass<TSFuncStdevp>();
+    registerFunctionClass<TSFuncDevsq>();
+    registerFunctionClass<TSFuncLarge>();
+    registerFunctionClass<TSFuncSmall>();
+    registerFunctionClass<TSFuncRank>();
+    registerFunctionClass<TSFuncCountIf>();
+    registerFunctionClass<TSFuncSumIf>();
+    registerFunctionClass<TSFuncVLookUp>();
+    registerFunctionClass<TSFuncHLookUp>();
+    registerFunctionClass<TSFuncChoose>();
+    registerFunctionClass<TSFuncIndex>();
+    registerFunctionClass<TSFuncMatch>();
+    registerFunctionClass<TSFuncCeiling>();
+    registerFunctionClass<TSFuncFloor>();
+    registerFunctionClass<TSFuncExp>();
+    registerFunctionClass<TSFuncFact>();
+    registerFunctionClass<TSFuncProduct>();
+    registerFunctionClass<TSFuncRand>();
+    registerFunctionClass<TSFuncTrunc>();
+    registerFunctionClass<TSFuncLog>();
+    registerFunctionClass<TSFuncSumProduct>();
 }
 
 // The library registers its classes when it is loaded.

@@ -29,9 +29,9 @@ QString expectationOf(const QString& kind, const QString& peer)
     return peer;
 }
 
-std::vector<PeerRow> readPeerRows()
+std::vector<PeerRow> readPeerRows(const char* name)
 {
-    QFile file(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formulas/tests/data/functions_peer.tsv"));
+    QFile file(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formulas/tests/data/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     std::vector<PeerRow> rows;
@@ -58,12 +58,8 @@ std::vector<PeerRow> readPeerRows()
     return rows;
 }
 
-} // namespace
-
-TEST(TSFunctionPeer, ResultsAgreeWithGnumeric)
+void expectPeerRows(const std::vector<PeerRow>& rows)
 {
-    const std::vector<PeerRow> rows = readPeerRows();
-    ASSERT_GT(rows.size(), 150u) << "data/functions_peer.tsv is missing or malformed";
     FunctionSheet book;
     for (const PeerRow& row : rows) {
         QString actual = book.result(u'=' + row.formula);
@@ -74,4 +70,20 @@ TEST(TSFunctionPeer, ResultsAgreeWithGnumeric)
             << ", expected " << row.expected.toStdString() << (row.reason.isEmpty() ? "" : " (") << row.reason.toStdString()
             << (row.reason.isEmpty() ? "" : ")");
     }
+}
+
+} // namespace
+
+TEST(TSFunctionPeer, ResultsAgreeWithGnumeric)
+{
+    const std::vector<PeerRow> rows = readPeerRows("functions_peer.tsv");
+    ASSERT_GT(rows.size(), 150u) << "data/functions_peer.tsv is missing or malformed";
+    expectPeerRows(rows);
+}
+
+TEST(TSFunctionPeer, StatisticsAgreeWithGnumeric)
+{
+    const std::vector<PeerRow> rows = readPeerRows("statistics_peer.tsv");
+    ASSERT_GT(rows.size(), 80u) << "data/statistics_peer.tsv is missing or malformed";
+    expectPeerRows(rows);
 }

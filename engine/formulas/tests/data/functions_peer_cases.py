@@ -78,9 +78,8 @@ def gnumeric_formula(text):
     return "=" + text.replace(";", ",")
 
 
-def main():
-    cases = ([(f, "number") for f in NUMBER_CASES] + [(f, "text") for f in TEXT_CASES]
-             + [(f, "date") for f in DATE_CASES])
+def write_peer_fixture(cases, deliberate, name, script):
+    """Computes the cases (formula, kind) with Gnumeric and writes them to the file `name`."""
     cells = "\n".join('<gnm:Cell Row="%d" Col="0">%s</gnm:Cell>' % (i, html.escape(gnumeric_formula(f), quote=False))
                       for i, (f, _) in enumerate(cases))
     book = ('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -101,16 +100,22 @@ def main():
         with open(target) as f:
             values = [line.rstrip("\n") for line in f]
     values += [""] * (len(cases) - len(values))
-    with open(os.path.join(HERE, "functions_peer.tsv"), "w") as f:
+    with open(os.path.join(HERE, name), "w") as f:
         f.write("# Function results as Gnumeric %s computes them (raw values, long double arithmetic).\n" % version)
-        f.write("# Written by functions_peer_cases.py. Tab-separated: formula, kind (number, text, or date: a\n")
+        f.write("# Written by %s. Tab-separated: formula, kind (number, text, or date: a\n" % script)
         f.write("# Gnumeric serial day, 1462 more than ours), peer value, and for a\n")
         f.write("# deliberate difference our value and the reason.\n")
         for (formula, kind), value in zip(cases, values):
             fields = [formula, kind, value]
-            if formula in DELIBERATE:
-                fields += list(DELIBERATE[formula])
+            if formula in deliberate:
+                fields += list(deliberate[formula])
             f.write("\t".join(fields) + "\n")
+
+
+def main():
+    cases = ([(f, "number") for f in NUMBER_CASES] + [(f, "text") for f in TEXT_CASES]
+             + [(f, "date") for f in DATE_CASES])
+    write_peer_fixture(cases, DELIBERATE, "functions_peer.tsv", "functions_peer_cases.py")
 
 
 if __name__ == "__main__":
