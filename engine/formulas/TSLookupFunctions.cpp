@@ -163,6 +163,14 @@ TSExpression* TSFuncCachedSelection::trigger()
 
 void TSFuncCachedSelection::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context)
 {
+    // A renamed sheet or a moved corner changes the formula text, not the selection.
+    if (key == ObservationKey::description()) {
+        if (phase == ObservationPhase::Will)
+            willChangeValueForKey(key);
+        else
+            didChangeValueForKey(key);
+        return;
+    }
     if (key != ObservationKey::value())
         return;
     m_selected = nullptr;
@@ -181,6 +189,7 @@ void TSFuncCachedSelection::addObserver(TSExpression* cell)
         return;
     if (m_observers++ == 0)
         TSFunction::addObserver(this);
+    Observable::addObserver(cell, ObservationKey::description());
     Observable::addObserver(cell, ObservationKey::value());
 }
 
@@ -188,6 +197,7 @@ void TSFuncCachedSelection::removeObserver(TSExpression* cell)
 {
     if (!cell || m_observers == 0)
         return;
+    Observable::removeObserver(cell, ObservationKey::description());
     Observable::removeObserver(cell, ObservationKey::value());
     if (--m_observers == 0) {
         TSFunction::removeObserver(this);
