@@ -143,7 +143,12 @@ void TSFuncSelection::appendAllExpressions(QList<Ref<TSExpression>>& into) const
 
 // --- Kept selections
 
-TSFuncCachedSelection::~TSFuncCachedSelection() = default;
+TSFuncCachedSelection::~TSFuncCachedSelection()
+{
+    // The arguments must not tell a node that is gone.
+    if (m_observers > 0)
+        TSFunction::removeObserver(this);
+}
 
 Ref<TSExpression> TSFuncCachedSelection::selectedExpression() const
 {
