@@ -55,17 +55,20 @@ struct UndoManager::Group {
         counts.add(target);
     }
 
-    void removeTarget(const void* target)
+    // The removed actions go to `removed`: destroying them may release objects whose own
+    // clean-up comes back here, so they are destroyed once the stacks are consistent.
+    void removeTarget(const void* target, std::vector<Action>& removed)
     {
-        std::erase_if(items, [this, target](Item& i) {
+        std::erase_if(items, [this, target, &removed](Item& i) {
             if (i.group) {
                 // Subgroups stay (one may be open); only their actions go.
-                i.group->removeTarget(target);
+                i.group->removeTarget(target, removed);
                 return false;
             }
             if (i.target != target)
                 return false;
             counts.drop(target);
+            removed.push_back(std::move(i.action));
             return true;
         });
     }
@@ -83,7 +86,11 @@ struct UndoManager::Group {
 };
 
 UndoManager::UndoManager() : m_targetCounts(std::make_unique<TargetCounts>()) {}
-UndoManager::~UndoManager() = default;
+UndoManager::~UndoManager()
+{
+    // Out of the members first: what the actions release may ask to remove its own.
+    removeAllActions();
+}
 
 std::unique_ptr<UndoManager::Group> UndoManager::newGroup()
 {
@@ -159,8 +166,9 @@ void UndoManager::registerUndo(const void* target, Action action)
         beginUndoGrouping();
         m_eventGroupOpen = true;
     }
+    std::vector<std::unique_ptr<Group>> dropped;
     if (!m_undoing && !m_redoing && m_openStack == &m_undoStack)
-        m_redoStack.clear();
+        dropped.swap(m_redoStack);
     m_open.back()->add(target, std::move(action));
 }
 
@@ -291,8 +299,9 @@ QString UndoManager::redoActionName() const
 
 void UndoManager::removeAllActions()
 {
-    m_undoStack.clear();
-    m_redoStack.clear();
+    // The groups die after the stacks are empty (see removeTarget).
+    const auto undoGroups = std::exchange(m_undoStack, {});
+    const auto redoGroups = std::exchange(m_redoStack, {});
     m_open.clear();
     m_openStack = nullptr;
     m_runLevel = 0;
@@ -303,13 +312,18 @@ void UndoManager::removeAllActions(const void* target)
 {
     if (!m_targetCounts->has(target))
         return;
-    auto sweep = [this, target](std::vector<std::unique_ptr<Group>>& stack) {
+    std::vector<Action> removed;
+    std::vector<std::unique_ptr<Group>> emptied;
+    auto sweep = [this, target, &removed, &emptied](std::vector<std::unique_ptr<Group>>& stack) {
         for (auto& g : stack)
-            g->removeTarget(target);
+            g->removeTarget(target, removed);
         // Open groups must stay where they are even when emptied.
-        std::erase_if(stack, [this](const std::unique_ptr<Group>& g) {
-            return g->empty() && std::find(m_open.begin(), m_open.end(), g.get()) == m_open.end();
-        });
+        std::vector<std::unique_ptr<Group>> kept;
+        for (std::unique_ptr<Group>& g : stack) {
+            const bool open = std::find(m_open.begin(), m_open.end(), g.get()) != m_open.end();
+            (g->empty() && !open ? emptied : kept).push_back(std::move(g));
+        }
+        stack.swap(kept);
     };
     sweep(m_undoStack);
     sweep(m_redoStack);

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
+#include "TSAttributedString.h"
 #include "TSBoolean.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
@@ -14,6 +15,7 @@
 #include "TSExprNumber.h"
 #include "TSNotifications.h"
 #include "TSNumberFormatter.h"
+#include "TSRangeIndex.h"
 #include "TSRow.h"
 #include "TSScientificFormatter.h"
 #include "TSSheet.h"
@@ -181,6 +183,7 @@ void TSCell::setStringValue(const QString& text)
         return;
     m_stringValue = text;
     m_stringLayoutValid = false;
+    m_attributedString.reset();
     postNotificationForType(QStringLiteral("stringvalue"));
 }
 
@@ -338,6 +341,27 @@ void TSCell::executeExpression()
     setStringValue(text);
 }
 
+void TSCell::announceChange(TSChangeController* controller)
+{
+    TSExpression::announceChange(controller);
+    TSSheet* s = sheet();
+    if (TSRangeIndex* index = s ? s->rangeIndex() : nullptr)
+        index->cellDidChange(this, controller);
+}
+
+void TSCell::relayChange()
+{
+    Ref<TSCell> keep(this);
+    if (TSChangeController* open = TSChangeController::openTransaction()) {
+        collectObserver(open);
+        return;
+    }
+    Ref<TSChangeController> controller = makeChangeController();
+    controller->beginWithObject(this);
+    collectObserver(controller.get());
+    controller->fireChanges();
+}
+
 void TSCell::addObserver(TSExpression* observer)
 {
     if (observer && observer != this)
@@ -445,6 +469,7 @@ void TSCell::setStyle(TSStyle* style)
     if (style) {
         formatStringValue(false);
         m_stringLayoutValid = false;
+        m_attributedString.reset();
         postNotificationForType(QStringLiteral("style"));
     }
 }

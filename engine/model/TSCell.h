@@ -3,10 +3,15 @@
 #include "TSExpression.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QRectF>
 #include <QString>
+#include <memory>
 
+class QTextLayout;
 class TSBoolean;
+struct TSAttributedString;
 class TSChangeController;
 class TSColumn;
 class TSExprError;
@@ -93,6 +98,11 @@ public:
     void recalculate(TSChangeController* controller);
     void executeExpression() override;
     bool isCell() const override { return true; }
+    // Readers of the cell also hear of it through the ranges that cover it.
+    void announceChange(TSChangeController* controller) override;
+    // Recalculates the readers of the cell without a new value of its own (it came back into
+    // its row), within the open bulk transaction when there is one.
+    void relayChange();
 
     void addObserver(TSExpression* observer) override;
     void removeObserver(TSExpression* observer) override;
@@ -133,10 +143,34 @@ public:
     // Sheet!A1, unquoted.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
 
+    // The display text with its colour and paragraph style, built when first asked for.
+    const TSAttributedString& attributedString();
+    bool hasAttributedString() const { return m_attributedString != nullptr; }
+    // Rebuilds the attributed text and the spelling marks (after the user ignored a word).
+    void buildAttributedString();
+    void updateSpellChecking() { buildAttributedString(); }
+    // {location, length} of each misspelled word of the display text.
+    const QList<QPair<int, int>>& misspelledRanges() const { return m_misspelledRanges; }
+    // The editor's text of the content: "=" before a formula; a null text without content.
+    TSAttributedString attributedContent() const;
+
+    // The column's width and the row's height (0 without them).
+    virtual float width() const;
+    virtual float height() const;
+
+    // Text layout, cached until the text, the style or the column width changes.
     bool isStringLayoutValid() const { return m_stringLayoutValid; }
-    void setStringLayoutValid(bool valid) { m_stringLayoutValid = valid; }
-    const QRectF& stringLayoutRect() const { return m_stringLayoutRect; }
-    void setStringLayoutRect(const QRectF& rect) { m_stringLayoutRect = rect; }
+    void setTextSystemInvalid() { m_stringLayoutValid = false; }
+    // The laid-out text relative to the cell's top-left corner, before the side insets.
+    const QRectF& storedStringLayoutRect() const { return m_stringLayoutRect; }
+    void calcStringLayoutRect();
+    // The laid-out text with the side insets applied.
+    QRectF stringLayoutRect();
+    // The size the cell needs, at origin (0, 0).
+    QRectF cellLayoutRect();
+    float layoutHeight() { return float(cellLayoutRect().height()); }
+    // The display text laid out in the cell's container: for measuring (calc) or drawing.
+    std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
 
     QString archiveClassName() const override { return QStringLiteral("TSCell"); }
     QStringList archiveClassChain() const override;
@@ -163,4 +197,6 @@ private:
     QString m_comment;
     bool m_stringLayoutValid = true;
     QRectF m_stringLayoutRect;
+    std::unique_ptr<TSAttributedString> m_attributedString;
+    QList<QPair<int, int>> m_misspelledRanges;
 };

@@ -220,6 +220,36 @@ struct TSChangeController::Graph {
     }
 };
 
+namespace {
+thread_local TSChangeController* openController = nullptr;
+thread_local std::uint64_t openSerial = 0;
+thread_local std::uint64_t lastSerial = 0;
+} // namespace
+
+TSChangeController::OpenTransaction::OpenTransaction(TSChangeController* controller)
+    : m_previous(openController)
+    , m_previousSerial(openSerial)
+{
+    openController = controller;
+    openSerial = ++lastSerial;
+}
+
+TSChangeController::OpenTransaction::~OpenTransaction()
+{
+    openController = m_previous;
+    openSerial = m_previousSerial;
+}
+
+TSChangeController* TSChangeController::openTransaction()
+{
+    return openController && !openController->m_startObject ? openController : nullptr;
+}
+
+std::uint64_t TSChangeController::openTransactionSerial()
+{
+    return openSerial;
+}
+
 TSChangeController::TSChangeController() : m_graph(std::make_unique<Graph>()) {}
 
 TSChangeController::~TSChangeController()
@@ -569,6 +599,14 @@ QList<TSChangeGraphic*> TSChangeController::graphicObjects() const
     return QList<TSChangeGraphic*>(m_graphics.begin(), m_graphics.end());
 }
 
+namespace {
+// A change relayed without a changed cell (a range whose corners moved) records none.
+QString describe(const TSExpression* node)
+{
+    return node ? node->objectDescription() : QStringLiteral("(null)");
+}
+} // namespace
+
 QString TSChangeController::description() const
 {
     QStringList cells;
@@ -576,8 +614,8 @@ QString TSChangeController::description() const
         cells << c->objectDescription();
     QStringList edges;
     for (const auto& [from, to] : m_graph->edges)
-        edges << m_graph->nodes[std::size_t(from)]->objectDescription() + QStringLiteral("->")
-                     + m_graph->nodes[std::size_t(to)]->objectDescription();
+        edges << describe(m_graph->nodes[std::size_t(from)].get()) + QStringLiteral("->")
+                     + describe(m_graph->nodes[std::size_t(to)].get());
     return QStringLiteral("<TSChangeController: %1>\nstart:%2\nobserver:%3\ndependencies:%4")
         .arg(quintptr(this), 0, 16)
         .arg(m_startObject ? m_startObject->objectDescription() : QStringLiteral("(null)"))

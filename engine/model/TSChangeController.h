@@ -81,6 +81,27 @@ public:
 
     QString description() const;
 
+    // A bulk edit that runs one transaction without start cell (fill, paste, a loader) keeps
+    // it open while it edits: a recalculation that would otherwise start on its own meanwhile
+    // (a range that gained a cell) joins it instead, so that every dependant is evaluated
+    // once, when the bulk edit fires (after the scope has ended). Scopes nest; a controller
+    // with a start cell is not joined.
+    class OpenTransaction {
+    public:
+        explicit OpenTransaction(TSChangeController* controller);
+        ~OpenTransaction();
+        OpenTransaction(const OpenTransaction&) = delete;
+        OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+    private:
+        TSChangeController* m_previous;
+        std::uint64_t m_previousSerial;
+    };
+    // The innermost open transaction of this thread, or nullptr.
+    static TSChangeController* openTransaction();
+    // A number that differs for every scope opened: what joined once need not join again.
+    static std::uint64_t openTransactionSerial();
+
     // Passes beyond this many are cut off (and logged): evaluation that keeps recording
     // new edges must not loop forever.
     static constexpr int MaximumPasses = 64;

@@ -10,6 +10,9 @@
 #include "TSNotifications.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+#include "TSSpellChecker.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
 #include "UndoManager.h"
 
 #include <QFileInfo>
@@ -20,12 +23,17 @@
 TSDocument::TSDocument()
     : m_settings(createSettings())
     , m_locale(TSLocale::defaultLocale())
+    , m_styleManager(makeRef<TSStyleManager>())
 {
 }
 
 // The undo manager is left alone here: the last reference may go from inside one of its
 // own actions while it clears its stacks.
-TSDocument::~TSDocument() = default;
+TSDocument::~TSDocument()
+{
+    if (hasUniqueIdentifier())
+        TSSpellChecker::shared().closeSpellDocumentWithTag(m_uniqueIdentifier);
+}
 
 QVariantMap TSDocument::createSettings()
 {
@@ -36,6 +44,45 @@ double TSDocument::dateOffset() const
 {
     auto it = m_settings.constFind(QStringLiteral("dateOffset"));
     return it == m_settings.constEnd() ? DefaultDateOffset : it->toDouble();
+}
+
+// --- Styles and spelling
+
+void TSDocument::setStyleManager(TSStyleManager* manager)
+{
+    m_styleManager = manager;
+}
+
+void TSDocument::setDefaultStyle(TSStyle* style)
+{
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        sheet->setDefaultStyle(style);
+    if (m_styleManager)
+        m_styleManager->setDefaultStyle(style);
+}
+
+void TSDocument::replaceStyle(TSStyle* oldStyle, TSStyle* newStyle)
+{
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        sheet->replaceStyle(oldStyle, newStyle);
+}
+
+int TSDocument::uniqueIdentifier()
+{
+    if (m_uniqueIdentifier < 0)
+        m_uniqueIdentifier = TSSpellChecker::shared().uniqueSpellDocumentTag();
+    return m_uniqueIdentifier;
+}
+
+QStringList TSDocument::ignoredWords() const
+{
+    return hasUniqueIdentifier() ? TSSpellChecker::shared().ignoredWords(m_uniqueIdentifier) : QStringList();
+}
+
+void TSDocument::setIgnoredWords(const QStringList& words)
+{
+    if (!words.isEmpty())
+        TSSpellChecker::shared().setIgnoredWords(words, uniqueIdentifier());
 }
 
 // --- User data and undo
@@ -93,9 +140,10 @@ void TSDocument::selfDisableUndoRegistration()
 
 void TSDocument::addUpdateRangeReference(TSExpression* reference, RangeUpdate update)
 {
-    for (const auto& waiting : std::as_const(m_updateRangeReference))
-        if (waiting.first.get() == reference)
-            return;
+    // A loader of many formulas hands in many ranges, each perhaps more than once.
+    if (m_waitingRangeReferences.contains(reference))
+        return;
+    m_waitingRangeReferences.insert(reference);
     m_updateRangeReference.append({Ref<TSExpression>(reference), std::move(update)});
 }
 
@@ -103,6 +151,7 @@ void TSDocument::finishLoading()
 {
     const auto waiting = std::move(m_updateRangeReference);
     m_updateRangeReference.clear();
+    m_waitingRangeReferences.clear();
     for (const auto& entry : waiting)
         if (entry.second)
             entry.second();
@@ -425,6 +474,10 @@ bool TSDocument::exportToPath(const QString& path, const QString& typeName, QVar
 
 void TSDocument::close()
 {
+    if (hasUniqueIdentifier()) {
+        TSSpellChecker::shared().closeSpellDocumentWithTag(m_uniqueIdentifier);
+        m_uniqueIdentifier = -1;
+    }
     setUndoManager(nullptr);
     for (int i = int(m_sheets.size()) - 1; i >= 0; --i) {
         Ref<TSSheet> sheet = m_sheets[i];

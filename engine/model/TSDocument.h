@@ -4,7 +4,9 @@
 #include "RefCounted.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
@@ -12,6 +14,8 @@
 class TSExpression;
 class TSParser;
 class TSSheet;
+class TSStyle;
+class TSStyleManager;
 class UndoManager;
 
 // The exported key of the current sheet in the user data.
@@ -20,6 +24,7 @@ inline const QString TSDocumentUserDataCurrentSheet = QStringLiteral("current sh
 inline const QString TSPlenarDocumentType = QStringLiteral("Plenar Document");
 inline const QString TSXLSDocumentType = QStringLiteral("Excel Document");
 inline const QString TSOpenDocumentType = QStringLiteral("OpenDocument");
+inline const QString TSCSVDocumentType = QStringLiteral("CSV Document");
 
 // The workbook: the ordered sheets and what they share (settings, locale, user data, undo
 // manager), reader and exporter dispatch, and the loading list.
@@ -46,6 +51,21 @@ public:
     // Turns typed text into expressions under the workbook's locale (made on first use).
     TSParser* parser();
     void setParser(TSParser* parser);
+
+    // Interns the styles of every sheet.
+    TSStyleManager* styleManager() const { return m_styleManager.get(); }
+    void setStyleManager(TSStyleManager* manager);
+    // The default style of every sheet and of the style manager.
+    void setDefaultStyle(TSStyle* style);
+    void replaceStyle(TSStyle* oldStyle, TSStyle* newStyle);
+
+    // The spell checker's tag of this workbook, taken on first use; the words the user told
+    // it to ignore belong to the tag.
+    int uniqueIdentifier();
+    bool hasUniqueIdentifier() const { return m_uniqueIdentifier >= 0; }
+    void setUniqueIdentifier(int tag) { m_uniqueIdentifier = tag; }
+    QStringList ignoredWords() const;
+    void setIgnoredWords(const QStringList& words);
 
     int documentMode() const { return m_documentMode; }
     void setDocumentMode(int mode) { m_documentMode = mode; }
@@ -119,8 +139,11 @@ private:
     QVariantMap m_settings;
     QVariantMap m_locale;
     Ref<TSParser> m_parser;
+    Ref<TSStyleManager> m_styleManager;
+    int m_uniqueIdentifier = -1;
     QVariantMap m_userData;
     int m_documentMode = 0;
     bool m_loading = false;
     QList<QPair<Ref<TSExpression>, RangeUpdate>> m_updateRangeReference;
+    QSet<const TSExpression*> m_waitingRangeReferences; // the same ranges, for the repeat test
 };

@@ -123,6 +123,12 @@ void TSExprList::removeObserver(TSExpression* cell)
         expression->removeObserver(cell);
 }
 
+void TSExprList::updateReference()
+{
+    for (const Ref<TSExpression>& expression : m_expressions)
+        expression->updateReference();
+}
+
 QString TSExprList::descriptionWithLocale(const QVariantMap& locale) const
 {
     const qsizetype count = m_expressions.size();

@@ -35,6 +35,8 @@ public:
     using TSExpression::removeObserver;
     void addObserver(TSExpression* cell) override;
     void removeObserver(TSExpression* cell) override;
+    // The references inside re-bind (the sheet replaced a cell they read).
+    void updateReference() override;
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
 
     // The elements' texts separated by the locale's argument separator (";" when it has none);

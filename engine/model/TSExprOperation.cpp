@@ -130,6 +130,12 @@ void TSExprOperation::addObserver(TSExpression* cell)
     m_right->addObserver(cell);
 }
 
+void TSExprOperation::updateReference()
+{
+    m_left->updateReference();
+    m_right->updateReference();
+}
+
 void TSExprOperation::removeObserver(TSExpression* cell)
 {
     m_left->removeObserver(cell);

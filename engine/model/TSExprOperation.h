@@ -54,6 +54,8 @@ public:
     using TSExpression::removeObserver;
     void addObserver(TSExpression* cell) override;
     void removeObserver(TSExpression* cell) override;
+    // The references inside re-bind (the sheet replaced a cell they read).
+    void updateReference() override;
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;
     bool containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression = nullptr) const override;

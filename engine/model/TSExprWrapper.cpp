@@ -128,6 +128,11 @@ void TSExprWrapper::addObserver(TSExpression* cell)
     m_expression->addObserver(cell);
 }
 
+void TSExprWrapper::updateReference()
+{
+    m_expression->updateReference();
+}
+
 void TSExprWrapper::removeObserver(TSExpression* cell)
 {
     m_expression->removeObserver(cell);

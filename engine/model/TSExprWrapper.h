@@ -46,6 +46,8 @@ public:
     using TSExpression::removeObserver;
     void addObserver(TSExpression* cell) override;
     void removeObserver(TSExpression* cell) override;
+    // The references inside re-bind (the sheet replaced a cell they read).
+    void updateReference() override;
 
     // The spoken form in the UniversalAccess locale where the kind has one; otherwise the wrap
     // string's first character, the child's text and its second character ("(1+2)", "-A1").

@@ -53,7 +53,7 @@ public:
     // The value of the observation key "value": the change controller in flight, or nullptr.
     TSChangeController* value() const { return m_changeController.get(); }
     // Announces a change of "value" (will, did) carrying the controller, then drops it.
-    void announceChange(TSChangeController* controller);
+    virtual void announceChange(TSChangeController* controller);
     // Hooks for cells: a cell registers with the controller and is what it evaluates.
     virtual bool isCell() const { return false; }
     virtual void executeExpression() {}

@@ -29,6 +29,9 @@ public:
     int numberOfColumns() const;
     int numberOfRows() const;
     _TSPointRange pointRange() const;
+    // The whole block's size.
+    float width() const override;
+    float height() const override;
 
     QString archiveClassName() const override { return QStringLiteral("TSMergedCell"); }
     QStringList archiveClassChain() const override;

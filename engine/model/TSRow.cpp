@@ -2,6 +2,7 @@
 
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSRangeIndex.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 
@@ -63,6 +64,8 @@ void TSRow::setCell(TSCell* cell, TSColumn* column)
     if (!cell || !column)
         return;
     Ref<TSCell> keep(cell);
+    // A cell put back (undo) is news to the formulas that still read it.
+    const bool returning = !cell->isMergedCell() && !cell->column() && cell->hasObservers(ObservationKey::value());
     if (!cell->isMergedCell()) {
         cell->setColumn(column);
         cell->setRow(this);
@@ -74,6 +77,10 @@ void TSRow::setCell(TSCell* cell, TSColumn* column)
         m_cells.insert(column->hashId(), keep);
         m_currentColumn = column;
     });
+    if (TSRangeIndex* index = m_sheet ? m_sheet->rangeIndex() : nullptr)
+        index->rowDidChangeCell(this, column, cell);
+    if (returning)
+        cell->relayChange();
 }
 
 void TSRow::removeCellAtColumn(TSColumn* column)
@@ -84,6 +91,8 @@ void TSRow::removeCellAtColumn(TSColumn* column)
     if (it == m_cells.end())
         return;
     Ref<TSCell> cell = *it;
+    // Formulas that still read a cell taken out of the sheet show "#REF!" from now on.
+    const bool leaving = !cell->isMergedCell() && cell->hasObservers(ObservationKey::value());
     changeValueForKey(ObservationKey::cellRemoved(), [&] {
         // A merged block keeps its anchor while it covers other positions.
         if (!cell->isMergedCell()) {
@@ -93,6 +102,10 @@ void TSRow::removeCellAtColumn(TSColumn* column)
         m_cells.remove(column->hashId());
         m_currentColumn = column;
     });
+    if (TSRangeIndex* index = m_sheet ? m_sheet->rangeIndex() : nullptr)
+        index->rowDidChangeCell(this, column, cell.get());
+    if (leaving)
+        cell->relayChange();
 }
 
 void TSRow::closeCellAtColumn(TSColumn* column)

@@ -14,13 +14,16 @@
 #include "TSExprString.h"
 #include "TSMergedCell.h"
 #include "TSNotifications.h"
+#include "TSRangeIndex.h"
 #include "TSRow.h"
 #include "TSStyle.h"
+#include "TSStyleManager.h"
 #include "TSTextFormatter.h"
 #include "UndoManager.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <unordered_map>
@@ -91,8 +94,11 @@ void TSSheet::setDocument(TSDocument* document)
         registerUndo([this, old] { setDocument(old.get()); });
     }
     m_document = document;
-    if (m_document)
+    if (m_document) {
+        if (TSStyleManager* manager = m_document->styleManager())
+            setDefaultStyle(manager->defaultStyle());
         changeValueForKey(ObservationKey::name_(), [] {});
+    }
 }
 
 UndoManager* TSSheet::undoManager()
@@ -855,20 +861,6 @@ _TSPoint TSSheet::usedColumnsRows() const
     return used;
 }
 
-TSStyle* TSSheet::styleAtColumnIndex(int column, int row) const
-{
-    if (TSCell* cell = cellAtColumnIndex(column, row))
-        if (cell->style())
-            return cell->style();
-    if (TSRow* r = rowAtIndex(row))
-        if (r->style())
-            return r->style();
-    if (TSColumn* c = columnAtIndex(column))
-        if (c->style())
-            return c->style();
-    return m_defaultStyle.get();
-}
-
 // --- Creating and replacing cells
 
 TSCell* TSSheet::createCellAtColumnIndex(int column, int row, bool* created)
@@ -1040,6 +1032,31 @@ void TSSheet::setCellComment(const QString& comment, int column, int row)
         registerUndo([this, old, column, row] { setCellComment(old, column, row); });
     }
     cell->setComment(comment);
+}
+
+// --- Files
+
+namespace {
+
+QHash<QString, TSSheet::Exporter>& sheetExporters()
+{
+    static QHash<QString, TSSheet::Exporter> table;
+    return table;
+}
+
+} // namespace
+
+void TSSheet::setExporter(const QString& typeName, Exporter exporter)
+{
+    sheetExporters().insert(typeName, std::move(exporter));
+}
+
+bool TSSheet::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate)
+{
+    const auto exporter = sheetExporters().constFind(typeName);
+    if (exporter == sheetExporters().constEnd() || !*exporter)
+        return false;
+    return (*exporter)(this, path, delegate);
 }
 
 // --- Searches
@@ -1490,6 +1507,13 @@ void TSSheet::splitMergedCellAtColumnIndex(int column, int row)
         }
     if (anchorCell)
         registerUndo([anchorCell] { anchorCell->setExpression(nullptr, true); });
+}
+
+TSRangeIndex* TSSheet::makeRangeIndex()
+{
+    if (!m_rangeIndex)
+        m_rangeIndex = std::make_unique<TSRangeIndex>(this);
+    return m_rangeIndex.get();
 }
 
 // --- Closing

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TSCell;
@@ -19,10 +21,18 @@ class TSColumn;
 class TSExpression;
 class TSDocument;
 class TSLine;
+class TSRangeIndex;
+class TSLoaderProtocol;
 class TSRow;
+class TSFormatter;
 class TSStringAndValue;
 class TSStyle;
+class TSStyleManager;
 class UndoManager;
+struct FontConversion;
+class QColor;
+class QFont;
+class QVariant;
 
 // One sheet of a workbook: sparse arrays of row and column objects (a null slot is a row or
 // column never touched), their limits and names, the sheet's flags, and the notifications
@@ -136,9 +146,56 @@ public:
     int usedRows() const { return usedColumnsRows().row + 1; }
 
     // The style a position shows: its cell's, else its row's, else its column's, else the
-    // sheet default.
+    // sheet default. With column -1 a row's, with row -1 a column's. Never null.
     TSStyle* defaultStyle() const { return m_defaultStyle.get(); }
     TSStyle* styleAtColumnIndex(int column, int row) const;
+    // The style a position inherits when it has no cell style.
+    TSStyle* defaultStyleAtColumnIndex(int column, int row) const;
+    // The workbook's interning table, null for a sheet outside a workbook.
+    TSStyleManager* styleManager() const;
+
+    // Storing whole styles; each interns what it stores and registers its inverse.
+    void setDefaultStyle(TSStyle* style);
+    void setDefaultStyleAtColumnIndex(TSStyle* style, int column);
+    void setDefaultStyleAtRowIndex(TSStyle* style, int row);
+    void setStyle(TSStyle* style, int column, int row, bool adjustRow);
+    void removeStyleAtColumnIndex(int column, int row, bool adjustRow);
+    // Swaps one style object for another in every cell (row, column and sheet defaults stay).
+    void replaceStyle(TSStyle* oldStyle, TSStyle* newStyle);
+
+    // One attribute at a cell, a whole row (column -1), a whole column (row -1) or the
+    // whole sheet (both -1). The key "isMemberOfClass.format" replaces the format only
+    // where it is of another class; a FontConversion value under "font" converts each font.
+    void changeStyleValue(const QVariant& value, const QString& key, int column, int row);
+    // One setting of the position's format, given to every affected style as one formatter.
+    // Never raises: a bad index or key changes nothing.
+    void changeStyleFormatterValue(const QVariant& value, const QString& key, int column, int row);
+
+    void setCellBackgroundColor(const QColor& color, int column, int row);
+    void setCellFont(const QFont& font, int column, int row);
+    void convertCellFont(const FontConversion& conversion, int column, int row);
+    void setCellFontColor(const QColor& color, int column, int row);
+    void setCellHorizontalAlignment(int alignment, int column, int row);
+    void setCellVerticalAlignment(int alignment, int column, int row);
+    void setCellAutomaticLineBreak(bool lineBreak, int column, int row);
+    void setCellTopInset(float inset, int column, int row);
+    void setCellBottomInset(float inset, int column, int row);
+    void setCellLeftInset(float inset, int column, int row);
+    void setCellRightInset(float inset, int column, int row);
+    void setCellSpellCheckerLanguage(const QString& language, int column, int row);
+    void setCellFormat(TSFormatter* format, int column, int row);
+    void changeCellFormat(TSFormatter* format, int column, int row);
+    void setCellFormatterValue(const QVariant& value, const QString& key, int column, int row);
+    void setCellTopLine(TSLine* line, int column, int row);
+    void setCellBottomLine(TSLine* line, int column, int row);
+    void setCellLeftLine(TSLine* line, int column, int row);
+    void setCellRightLine(TSLine* line, int column, int row);
+
+    // What the inspectors show over a rectangle (-1 components: whole rows or columns).
+    QList<TSStyle*> cellStylesFromColumnIndex(int c1, int r1, int c2, int r2) const;
+    QList<QFont> cellFontsFromColumnIndex(int c1, int r1, int c2, int r2) const;
+    QStringList cellCommentsFromColumnIndex(int c1, int r1, int c2, int r2) const;
+    QList<bool> cellsLockedFromColumnIndex(int c1, int r1, int c2, int r2) const;
 
     TSCell* createCellAtColumnIndex(int column, int row, bool* created = nullptr);
     // Puts a cell object (or nothing) into a position; formulas that read the old cell
@@ -188,6 +245,16 @@ public:
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
     void splitMergedCellAtColumnIndex(int column, int row);
 
+    // The range references into this sheet; made by the first one.
+    TSRangeIndex* rangeIndex() const { return m_rangeIndex.get(); }
+    TSRangeIndex* makeRangeIndex();
+
+    // Files: the sheet written in a type's format (TSCSVDocumentType); false for a type
+    // without exporter and when the write fails. Exporters register by type name.
+    using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;
+    static void setExporter(const QString& typeName, Exporter exporter);
+    bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate);
+
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();
 
@@ -205,6 +272,13 @@ public:
 
 private:
     void registerUndo(std::function<void()> action);
+    class StyleChange;
+    Ref<TSStyle> intern(TSStyle* style) const;
+    Ref<TSStyle> undoCopyOf(TSStyle* style);
+    void applyStyleChange(StyleChange& change, int column, int row);
+    void changeStyleAtSheet(StyleChange& change);
+    void changeStyleAtRow(StyleChange& change, int row);
+    void changeStyleAtColumn(StyleChange& change, int column);
     // Evaluates the cells and everything that depends on them, once each, in one
     // transaction without start cell.
     void recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate);
@@ -232,4 +306,7 @@ private:
     bool m_pageNumbersContinued = true;
     int m_startPageNumber = 1;
     UndoManager* m_undoManager = nullptr;
+    std::unique_ptr<TSRangeIndex> m_rangeIndex;
+    // While one grouped style change runs: one undo copy per replaced style.
+    std::unordered_map<TSStyle*, Ref<TSStyle>>* m_undoCopies = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "TSFormatter.h"
 #include "TSLine.h"
 #include "TSStandardFormatter.h"
+#include "TSStyleManager.h"
 #include "UserDefaults.h"
 
 #include <QFontDatabase>
@@ -132,7 +133,10 @@ TSStyle::TSStyle(const QVariantMap& d) : TSStyle()
         m_rightInset = at("RightInset").toFloat();
 }
 
-TSStyle::~TSStyle() = default;
+TSStyle::~TSStyle()
+{
+    TSStyleManager::removeStyle(this);
+}
 
 Ref<TSStyle> TSStyle::defaultStyle()
 {
@@ -200,7 +204,7 @@ Ref<TSStyle> TSStyle::converted(const std::function<void(TSStyle&)>& change) con
 {
     Ref<TSStyle> copy = styleWithStyle(this);
     change(*copy);
-    return copy;
+    return m_styleManager ? m_styleManager->addStyle(copy.get()) : copy;
 }
 
 Ref<TSStyle> TSStyle::convertStyleToHorizontalAlignment(int a) const { return converted([a](TSStyle& s) { s.m_horizontalAlignment = a; }); }
@@ -224,7 +228,7 @@ Ref<TSStyle> TSStyle::convertStyleToValue(const QVariant& value, const QString& 
 {
     Ref<TSStyle> copy = styleWithStyle(this);
     copy->setValueForKey(value, key);
-    return copy;
+    return m_styleManager ? m_styleManager->addStyle(copy.get()) : copy;
 }
 
 void TSStyle::setValueForKey(const QVariant& value, const QString& key)

@@ -136,7 +136,8 @@ TEST_F(SheetFixture, CreatingARowFarOutRecordsTwoUndoActionsAndUndoEmptiesTheArr
     EXPECT_EQ(rowSlots(), ".....R");
     EXPECT_EQ(row->index(), 5);
     EXPECT_EQ(row->sheet(), sheet.get());
-    EXPECT_EQ(row->height(), 15.0f);
+    // New rows copy the default row, whose automatic height follows the default style.
+    EXPECT_EQ(row->height(), sheet->defaultRow()->height());
     EXPECT_EQ(undo.undoActionCount(), 2u); // one for all appended slots, one for the row
     EXPECT_EQ(rec.summary(), QStringList{"DidAddRow {row,rowIndex}"});
     EXPECT_EQ(rec.notifications[0].userInfo.value("rowIndex").toInt(), 5);
@@ -232,7 +233,7 @@ TEST_F(SheetFixture, AttributesOfRowsAndColumns)
     sheet->setRowAttributes(sheet->defaultRow(), 7);
     EXPECT_EQ(sheet->rowAtIndex(7), nullptr);
     sheet->setRowAttributes(sheet->defaultRow(), 2);
-    EXPECT_EQ(sheet->rowAtIndex(2)->height(), 15.0f);
+    EXPECT_EQ(sheet->rowAtIndex(2)->height(), sheet->defaultRow()->height());
     undo.endEventGroup();
     undo.undo();
     EXPECT_EQ(sheet->rowAtIndex(2)->height(), 30.0f);

@@ -140,6 +140,50 @@ private:
     QString m_name;
 };
 
+// A stand-in for SUM and COUNT over what a node stands for (a range's cells): the sum of the
+// numbers, or how many of them are numbers; an error among them is raised.
+class TestRangeSum : public TSExpression {
+public:
+    enum Kind { Sum, Count };
+    explicit TestRangeSum(TSExpression* operand, Kind kind = Sum) : m_operand(operand), m_kind(kind) {}
+    void setCell(TSExpression* cell) override
+    {
+        TSExpression::setCell(cell);
+        m_operand->setCell(cell);
+    }
+    void addObserver(TSExpression* cell) override { m_operand->addObserver(cell); }
+    void removeObserver(TSExpression* cell) override { m_operand->removeObserver(cell); }
+    using TSExpression::addObserver;
+    using TSExpression::removeObserver;
+    void updateReference() override { m_operand->updateReference(); }
+    bool containsReference() const override { return true; }
+    bool isNumber() const override { return true; }
+    double doubleValue() const override
+    {
+        ++evaluations;
+        double result = 0;
+        for (const Ref<TSExpression>& value : m_operand->allExpressions()) {
+            if (value->isError())
+                value->error()->raiseException();
+            if (value->isNumber())
+                result += m_kind == Sum ? value->doubleValue() : 1.0;
+        }
+        return result;
+    }
+    QString descriptionWithLocale(const QVariantMap& locale) const override
+    {
+        return (m_kind == Sum ? QStringLiteral("SUM(") : QStringLiteral("COUNT(")) + m_operand->descriptionWithLocale(locale)
+            + u')';
+    }
+    TSExpression* operand() const { return m_operand.get(); }
+
+    mutable int evaluations = 0;
+
+private:
+    Ref<TSExpression> m_operand;
+    Kind m_kind;
+};
+
 // A formula that fails with "#DIV/0!".
 class TestDivisionByZero : public TSExpression {
 public:

@@ -1,0 +1,135 @@
+// CSV import of a generated file of 10 columns (about 100 bytes a row: 100 MB at a million
+// rows), and in the same run the peer Gnumeric (ssconvert) converting the same file to
+// .gnumeric. Peak memory: run under /usr/bin/time -v, one benchmark at a time
+// (--benchmark_filter), or read the counters (this process's and the largest child's).
+#include "TSCSVLoader.h"
+#include "TSCSVSettings.h"
+#include "TSDocument.h"
+#include "TSSheet.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Numbers, decimals, words, a quoted field with a separator, a percentage and a formula-free
+// mix, so that every kind of field the scanner knows is on every row.
+QString csvFile(int rows)
+{
+    const QString path = tempDir().filePath(QStringLiteral("data-%1.csv").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    static const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};
+    QByteArray chunk;
+    for (int r = 0; r < rows; ++r) {
+        chunk += QByteArray::number(r) + ',' + QByteArray::number(r * 0.37, 'f', 6) + ',' + words[r % 8] + '-'
+                 + QByteArray::number(r % 9973) + ",\"" + words[(r + 3) % 8] + ", " + words[(r + 5) % 8] + "\","
+                 + QByteArray::number(r % 100) + "%," + QByteArray::number(1000000 - r) + ','
+                 + QByteArray::number((r % 977) * 1.25, 'f', 2) + ",text row " + words[(r + 1) % 8] + ','
+                 + QByteArray::number(r % 31) + ",\"say \"\"" + words[(r + 2) % 8] + "\"\"\"\r\n";
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+long peakKilobytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_ImportCSV(benchmark::State& state)
+{
+    UserDefaults::standard().setValue(TSUserDefaultsCSVSeparator, QStringLiteral(","));
+    UserDefaults::standard().setValue(TSUserDefaultsCSVEncoding, qint64(4));
+    const QString path = csvFile(int(state.range(0)));
+    for (auto _ : state) {
+        Ref<TSDocument> document = TSCSVLoader::documentWithPath(path, nullptr, -1);
+        if (!document || document->firstSheet()->usedRows() != state.range(0)) {
+            state.SkipWithError("the file did not load");
+            return;
+        }
+        state.PauseTiming();
+        document->close();
+        document = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak RSS MB"] = double(peakKilobytes(RUSAGE_SELF)) / 1024.0;
+}
+BENCHMARK(BM_ImportCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_SsconvertToGnumeric(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (program.isEmpty()) {
+        state.SkipWithError("ssconvert (Debian gnumeric) is not installed");
+        return;
+    }
+    const QString path = csvFile(int(state.range(0)));
+    const QString target = tempDir().filePath(QStringLiteral("out-%1.gnumeric").arg(state.range(0)));
+    // A child forked from this process starts with its memory counted, so the peer's own
+    // peak comes from /usr/bin/time around it.
+    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
+    QStringList arguments{QStringLiteral("--export-type=Gnumeric_XmlIO:sax"), path, target};
+    QString command = program;
+    if (!time.isEmpty()) {
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
+        command = time;
+    }
+    QString errors;
+    for (auto _ : state) {
+        QProcess process;
+        process.start(command, arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("ssconvert failed");
+            return;
+        }
+        errors = QString::fromUtf8(process.readAllStandardError());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
+    if (peak >= 0)
+        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
+    // Its warnings (a file larger than a sheet, for one) say what the time covers.
+    const QString warning = errors.left(peak >= 0 ? peak : errors.size()).trimmed().section(u'\n', 0, 0);
+    if (!warning.isEmpty())
+        state.SetLabel(warning.left(100).toStdString());
+}
+BENCHMARK(BM_SsconvertToGnumeric)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir preferences;
+    UserDefaults::setStoragePath(preferences.filePath(QStringLiteral("defaults")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,154 @@
+#include "TSCSVExporter.h"
+
+#include "TSCSVSettings.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSTextCodec.h"
+#include "TSTextFormatter.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+
+namespace {
+
+// Rows written before their bytes go to the device.
+constexpr int RowsPerWrite = 1024;
+
+// A sheet writes itself as CSV through this exporter.
+const bool exporterRegistered = [] {
+    TSSheet::setExporter(TSCSVDocumentType, [](TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate) {
+        return TSCSVExporter::exportSheet(sheet, path, delegate);
+    });
+    return true;
+}();
+
+void appendQuoted(QString& line, const QString& text)
+{
+    line.append(u'"');
+    for (const QChar c : text) {
+        if (c == u'"')
+            line.append(u'"');
+        line.append(c);
+    }
+    line.append(u'"');
+}
+
+} // namespace
+
+TSCSVExporter::TSCSVExporter(TSSheet* sheet, TSLoaderProtocol* delegate)
+    : m_delegate(delegate)
+    , m_sheet(sheet)
+{
+}
+
+TSCSVExporter::~TSCSVExporter() = default;
+
+TSSheet* TSCSVExporter::sheet() const
+{
+    return m_sheet.get();
+}
+
+void TSCSVExporter::setSheet(TSSheet* sheet)
+{
+    m_sheet = sheet;
+}
+
+bool TSCSVExporter::exportSheet(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)
+{
+    auto exporter = makeRef<TSCSVExporter>(sheet, delegate);
+    return exporter->exportToPath(path);
+}
+
+bool TSCSVExporter::exportToPath(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!writeTo(&file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QByteArray TSCSVExporter::exportedData()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeTo(&buffer);
+    return buffer.data();
+}
+
+bool TSCSVExporter::writeTo(QIODevice* device)
+{
+    const QString separator = TSCSVSettings::separator();
+    const QString lineEnd = TSCSVSettings::endOfLine();
+    // Quoting covers every character a reader could take for structure; a backslash too,
+    // since unquoted \' and \" are escapes on import.
+    const QString triggers = separator + lineEnd + QStringLiteral("\"\r\n\\");
+    const auto needsQuotes = [&triggers](const QString& text) {
+        for (const QChar c : text)
+            if (triggers.contains(c))
+                return true;
+        return false;
+    };
+
+    TSTextCodec codec(TSCSVSettings::encoding());
+    if (!codec.isValid())
+        return false;
+    TSSheet* sheet = m_sheet.get();
+    const _TSPoint used = sheet ? sheet->usedColumnsRows() : _TSPoint{-1, -1};
+    // The visible columns of the used area, in order; a null entry has no column object.
+    QList<TSColumn*> columns;
+    QList<int> columnIndexes;
+    for (int c = 0; c <= used.column; ++c) {
+        TSColumn* column = sheet->columnAtIndex(c);
+        if (column && column->isHidden())
+            continue;
+        columns.append(column);
+        columnIndexes.append(c);
+    }
+
+    QString text;
+    bool rowWritten = false;
+    int pendingRows = 0;
+    const auto flush = [&](bool last) {
+        const QByteArray bytes = codec.fromUnicode(text, last);
+        text.clear();
+        pendingRows = 0;
+        return device->write(bytes) == bytes.size();
+    };
+    for (int r = 0; r <= used.row; ++r) {
+        TSRow* row = sheet->rowAtIndex(r);
+        if (row && row->isHidden())
+            continue;
+        if (rowWritten)
+            text.append(lineEnd);
+        rowWritten = true;
+        for (qsizetype k = 0; k < columns.size(); ++k) {
+            if (k > 0)
+                text.append(separator);
+            TSCell* cell = row && columns[k] ? row->cellAtColumn(columns[k]) : nullptr;
+            if (!cell || cell->isEmpty())
+                continue;
+            // A merged block's text belongs to its anchor, not to every cell it covers.
+            if (cell->isMergedCell() && (cell->point().column != columnIndexes[k] || cell->point().row != r))
+                continue;
+            const QString display = cell->stringValue();
+            const bool textFormat = cell->style() && dynamic_cast<TSTextFormatter*>(cell->style()->format());
+            if (textFormat || needsQuotes(display))
+                appendQuoted(text, display);
+            else
+                text.append(display);
+        }
+        if (++pendingRows >= RowsPerWrite && !flush(false))
+            return false;
+    }
+    if (TSCSVSettings::endsLastLine())
+        text.append(lineEnd);
+    return flush(true);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <memory>
+
+class QIODevice;
+class TSDocument;
+class TSLoaderProtocol;
+class TSSheet;
+
+// Reads delimited text (CSV and plain text) into a new workbook of one sheet, with the
+// separator and text encoding of the user defaults. Every field goes through the
+// workbook's parser as typed input, so numbers, dates, times, percentages and formulas
+// become values; a number written with leading zeros ("007") stays text.
+//
+// Files are decoded and scanned in chunks: memory follows the sheet, not the file.
+class TSCSVLoader : public RefCounted {
+public:
+    // A workbook with one sheet, its parser keeping at most 15 significant digits; the
+    // separator from the "CSVSeparator" default.
+    TSCSVLoader();
+    ~TSCSVLoader() override;
+
+    // The file's workbook, or null when the file cannot be read, is empty or does not
+    // decode. previewRows > 0 reads that many rows; 0 or less reads all.
+    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate, int previewRows);
+    // The same for bytes in memory; afterwards the parser has no digit limit and the sheet
+    // ends at the data.
+    Ref<TSDocument> documentWithData(const QByteArray& data, TSLoaderProtocol* delegate, int previewRows);
+
+    // Decodes with the "CSVEncoding" default and scans; false when the bytes do not decode.
+    bool loadStringData(const QByteArray& data, int previewRows);
+    // Always true: text that no value reads becomes a text cell.
+    bool loadString(QStringView text, int previewRows);
+
+    // Stores one field at a position (an empty field leaves an absent cell absent).
+    void setCellContent(const QString& text, int column, int row);
+    void setProgress(float progress);
+
+    TSLoaderProtocol* delegate() const { return m_delegate; }
+    void setDelegate(TSLoaderProtocol* delegate) { m_delegate = delegate; }
+    const QString& columnDelimiter() const { return m_columnDelimiter; }
+    void setColumnDelimiter(const QString& delimiter) { m_columnDelimiter = delimiter; }
+    TSDocument* document() const;
+    void setDocument(TSDocument* document);
+    TSSheet* sheet() const;
+    void setSheet(TSSheet* sheet);
+
+private:
+    class Builder;
+    bool loadDevice(QIODevice* device, int previewRows);
+    Ref<TSDocument> finishDocument();
+
+    TSLoaderProtocol* m_delegate = nullptr;
+    QString m_columnDelimiter;
+    Ref<TSDocument> m_document;
+    Ref<TSSheet> m_sheet;
+    struct StyleCache;
+    std::unique_ptr<StyleCache> m_styles;
+};

@@ -1,0 +1,261 @@
+// The display half of a cell: the attributed display text with its spelling marks, and
+// the measured text layout.
+
+#include "TSCell.h"
+
+#include "NotificationCenter.h"
+#include "ObjectVariant.h"
+#include "TSAttributedString.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExprWrapper.h"
+#include "TSLine.h"
+#include "TSNotifications.h"
+#include "TSNumberFormatter.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSSpellChecker.h"
+#include "TSStyle.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTextLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Wide enough for any single line a cell shows, and still exact in the layout's fixed-point
+// coordinates.
+constexpr qreal UnboundedWidth = 1.0e7;
+
+QString rectText(const QRectF& r)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+// --- Attributed display text
+
+const TSAttributedString& TSCell::attributedString()
+{
+    if (!m_attributedString)
+        buildAttributedString();
+    return *m_attributedString;
+}
+
+void TSCell::buildAttributedString()
+{
+    auto built = std::make_unique<TSAttributedString>();
+    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+
+    // Negative numbers take the formatter's colour (red where it asks for red), which
+    // beats the style's font colour.
+    auto* numberFormat = dynamic_cast<const TSNumberFormatter*>(f);
+    const bool negative = numberFormat && m_objectValue.kind() == TSCellValue::Kind::Number && m_objectValue.numberValue() < 0.0;
+    QColor color;
+    if (negative)
+        color = numberFormat->textAttributesForNegativeValues().value(QStringLiteral("NSColor")).value<QColor>();
+    if (!color.isValid() && m_style && m_style->fontColor().isValid())
+        color = m_style->fontColor();
+    if (color.isValid())
+        built->format.setForeground(color);
+
+    built->paragraph.setAlignment(textAlignmentForCode(horizontalAlignment()));
+    built->paragraph.setWrapMode(QTextOption::WordWrap);
+
+    QString text = m_stringValue.isNull() ? QStringLiteral("") : m_stringValue;
+    if (!(m_style && m_style->isAutomaticLineBreak()) && (text.contains(u'\n') || text.contains(u'\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(u'\r', u' ');
+        text.replace(u'\n', u' ');
+    }
+    built->text = text;
+
+    // Only typed or computed texts are spell-checked: numbers, dates and errors never are.
+    m_misspelledRanges.clear();
+    const QString language = m_style ? m_style->spellCheckerLanguage() : QString();
+    if (!language.isEmpty() && !m_stringValue.isEmpty() && m_objectValue.kind() == TSCellValue::Kind::String) {
+        TSSheet* s = sheet();
+        TSDocument* document = s ? s->document() : nullptr;
+        const int tag = document ? document->uniqueIdentifier() : 0;
+        TSSpellChecker& checker = TSSpellChecker::shared();
+        int start = 0;
+        while (start < text.size()) {
+            const auto [location, length] = checker.checkSpellingOfString(text, start, language, tag);
+            if (location < 0 || length <= 0)
+                break;
+            m_misspelledRanges.append({location, length});
+            start = location + length;
+        }
+    }
+    m_attributedString = std::move(built);
+}
+
+TSAttributedString TSCell::attributedContent() const
+{
+    TSAttributedString content;
+    if (!m_expression)
+        return content;
+    const QString text = m_expression->descriptionWithLocale(documentLocale());
+    const bool literal = m_expression->isResult() || dynamic_cast<const TSExprPercent*>(m_expression.get())
+        || (m_expression->isError() && dynamic_cast<const TSExprError*>(m_expression.get())
+            && !dynamic_cast<const TSExprFuncNotAvailable*>(m_expression.get())
+            && !dynamic_cast<const TSExprWrongNumberOfArguments*>(m_expression.get()));
+    content.text = literal ? text : u'=' + text;
+    return content;
+}
+
+// --- Size of the cell's frame
+
+float TSCell::width() const
+{
+    return m_column ? m_column->width() : 0.0f;
+}
+
+float TSCell::height() const
+{
+    return m_row ? m_row->height() : 0.0f;
+}
+
+// --- Text layout
+
+std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
+{
+    const TSAttributedString& source = attributedString();
+    const int alignment = horizontalAlignment();
+    const bool wraps = m_style && m_style->isAutomaticLineBreak();
+    QTextOption option = source.paragraph;
+    // Measured right-aligned, the lines' union is as wide as the widest line.
+    if (calc && wraps && alignment != TSStyle::Right)
+        option.setAlignment(textAlignmentForCode(TSStyle::Right));
+    const bool bounded = wraps || alignment == TSStyle::Justified;
+    const qreal containerWidth = bounded ? qreal(width()) - 3.0 - (m_style ? m_style->horizontalInset() : 0.0f) : UnboundedWidth;
+    // An unbounded container places every line at its left edge.
+    if (!bounded)
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+
+    auto layout = std::make_unique<QTextLayout>(source.text, m_style ? m_style->font() : QFont());
+    layout->setTextOption(option);
+    layout->setFormats(source.formatRanges());
+    layout->beginLayout();
+    qreal y = 0.0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max<qreal>(containerWidth, 0.0));
+        line.setPosition(QPointF(0.0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+void TSCell::calcStringLayoutRect()
+{
+    QRectF r;
+    // Text layout needs the GUI font system; without it (command-line tools) nothing is measured.
+    const bool canMeasure = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (canMeasure && !m_stringValue.isEmpty()) {
+        const int a = horizontalAlignment();
+        std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(true);
+        QRectF used;
+        qreal lastLineHeight = 0.0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF lineRect(line.naturalTextRect().x(), line.y(), line.naturalTextWidth(), line.height());
+            used = i == 0 ? lineRect : used.united(lineRect);
+            lastLineHeight = line.height();
+        }
+        r = used;
+        // The last line counts with the style's own font height.
+        const float fontHeight = m_style ? m_style->defaultFontHeight() : 0.0f;
+        qreal h = r.height() - 1.0;
+        if (h != fontHeight && layout->lineCount() > 0)
+            h -= lastLineHeight - 1.0 - fontHeight;
+        r.setHeight(h);
+
+        // Room for the closing parenthesis, so positives line up with parenthesised negatives.
+        qreal parenthesis = 0.0;
+        auto* numberFormat = m_style ? dynamic_cast<const TSNumberFormatter*>(m_style->format()) : nullptr;
+        if (numberFormat && m_objectValue.kind() == TSCellValue::Kind::Number && m_objectValue.numberValue() >= 0.0
+            && (numberFormat->negativeFormat() & TSNumberFormatter::NegativeParentheses))
+            parenthesis = QFontMetricsF(m_style->font()).horizontalAdvance(u')');
+
+        const qreal cellWidth = width();
+        if (m_style && m_style->isAutomaticLineBreak()) {
+            r.moveLeft(a == TSStyle::Center ? 1.5 : 2.0);
+        } else if (a == TSStyle::Right) {
+            r.setWidth(r.width() + parenthesis);
+            r.moveLeft(cellWidth - r.width());
+        } else if (a == TSStyle::Left) {
+            r.moveLeft(r.x() + parenthesis);
+        } else if (a == TSStyle::Center) {
+            r.moveLeft(cellWidth * 0.5 - r.width() * 0.5);
+        }
+    }
+    m_stringLayoutValid = true;
+    if (r == m_stringLayoutRect)
+        return;
+    const QRectF old = m_stringLayoutRect;
+    m_stringLayoutRect = r;
+    TSSheet* s = sheet();
+    if (m_row && m_column && s && NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, s))
+        s->postSheetChanged(QStringLiteral("stringLayoutRect"),
+                            {{TSUserInfo::Column, objectVariant(m_column)},
+                             {TSUserInfo::Row, objectVariant(m_row)},
+                             {TSUserInfo::Cell, objectVariant(this)},
+                             {QStringLiteral("changeRect"), rectText(old.united(r))}});
+}
+
+QRectF TSCell::stringLayoutRect()
+{
+    if (!m_stringLayoutValid)
+        calcStringLayoutRect();
+    QRectF r = m_stringLayoutRect;
+    const qreal left = m_style ? m_style->leftInset() : 0.0;
+    const qreal right = m_style ? m_style->rightInset() : 0.0;
+    if (left == 0.0 && right == 0.0)
+        return r;
+    switch (horizontalAlignment()) {
+    case TSStyle::Left:
+        r.setWidth(r.width() + left);
+        break;
+    case TSStyle::Right:
+        r.moveLeft(r.x() - right);
+        r.setWidth(r.width() + right);
+        break;
+    case TSStyle::Center:
+        r.moveLeft(r.x() - right + left);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+QRectF TSCell::cellLayoutRect()
+{
+    if (!m_stringLayoutValid)
+        calcStringLayoutRect();
+    qreal w = std::trunc(m_stringLayoutRect.width());
+    qreal h = std::trunc(m_stringLayoutRect.height());
+    if (w > 0.0)
+        w += 3.0;
+    if (h == 0.0 && m_style)
+        h = m_style->defaultFontHeight();
+    // Thick borders take room from the text.
+    if (m_row && m_column && sheet() && m_style) {
+        if (m_style->topLine() && m_style->topLine()->lineType() > 2)
+            h += 1.0;
+        if (m_style->bottomLine() && m_style->bottomLine()->lineType() > 1)
+            h += 1.0;
+        if (m_style->leftLine() && m_style->leftLine()->lineType() > 2)
+            w += 1.0;
+        if (m_style->rightLine() && m_style->rightLine()->lineType() > 1)
+            w += 1.0;
+    }
+    const qreal insetWidth = m_style ? m_style->horizontalInset() : 0.0;
+    const qreal insetHeight = m_style ? m_style->verticalInset() : 0.0;
+    return QRectF(0.0, 0.0, w + insetWidth, h + insetHeight);
+}

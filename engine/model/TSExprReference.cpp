@@ -1,0 +1,385 @@
+#include "TSExprReference.h"
+
+#include "TSCell.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprEmptyCell.h"
+#include "TSExprError.h"
+#include "TSLocaleEntry.h"
+#include "TSMergedCell.h"
+#include "TSProcessShared.h"
+#include "TSReferenceSyntax.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <limits>
+
+namespace {
+
+// The integer at the start of a text, as a number reader takes it: blanks, a sign, digits;
+// 0 when there are none. Saturates instead of overflowing.
+qint64 leadingInteger(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        value = std::min<qint64>(value * 10 + (text[i].unicode() - u'0'), std::numeric_limits<int>::max());
+        ++i;
+    }
+    return negative ? -value : value;
+}
+
+[[noreturn]] void raiseBroken()
+{
+    TSExprBrokenReference::sharedInstance()->raiseException();
+}
+
+} // namespace
+
+TSExprReference::TSExprReference(TSSheet* sheet, int columnIndex, bool fixedColumn, int rowIndex, bool fixedRow)
+{
+    setSheet(sheet);
+    if (!sheet || columnIndex < 0 || columnIndex > sheet->maxColumns() || rowIndex < 0 || rowIndex > sheet->maxRows())
+        return;
+    TSCell* target = sheet->createCellAtColumnIndex(columnIndex, rowIndex);
+    setRow(sheet->createRowAtIndex(rowIndex));
+    m_fixedRow = fixedRow;
+    setColumn(sheet->createColumnAtIndex(columnIndex));
+    m_fixedColumn = fixedColumn;
+    setReference(target);
+}
+
+TSExprReference::~TSExprReference()
+{
+    setSheetReference(false);
+    setReference(nullptr);
+    setColumn(nullptr);
+    setRow(nullptr);
+}
+
+Ref<TSExprReference> TSExprReference::create(const QString& givenText, TSSheet* sheet)
+{
+    if (givenText.size() < 2 || !sheet)
+        return nullptr;
+    QString text = givenText.trimmed().toUpper();
+    TSSheet* target = namedSheet(text, sheet);
+    if (!target)
+        return nullptr;
+    qsizetype i = 0;
+    bool fixedColumn = false;
+    bool fixedRow = false;
+    if (i < text.size() && text[i] == u'$') {
+        fixedColumn = true;
+        ++i;
+    }
+    qint64 column = -1;
+    while (i < text.size() && text[i] >= u'A' && text[i] <= u'Z') {
+        column = std::min<qint64>((column + 1) * 26 + (text[i].unicode() - u'A'), std::numeric_limits<int>::max());
+        ++i;
+    }
+    if (i >= text.size())
+        return nullptr;
+    if (text[i] == u'$') {
+        fixedRow = true;
+        if (++i >= text.size())
+            return nullptr;
+    }
+    const qint64 row = leadingInteger(QStringView(text).mid(i)) - 1;
+    if (column < 0 || column > target->maxColumns() || row < 0 || row > target->maxRows())
+        return nullptr;
+    auto reference = makeRef<TSExprReference>(target, int(column), fixedColumn, int(row), fixedRow);
+    if (target != sheet)
+        reference->setSheetReference(true);
+    return reference;
+}
+
+bool TSExprReference::isReference(const QString& text)
+{
+    return TSReferenceSyntax::isReference(text);
+}
+
+TSExprReference* TSExprReference::errorReference()
+{
+    static TSExprReference* const broken = keepForProcess(new TSExprReference);
+    return broken;
+}
+
+// --- Binding
+
+void TSExprReference::setRow(TSRow* row)
+{
+    if (row == m_row.get())
+        return;
+    Ref<TSRow> old = std::move(m_row);
+    m_row = row;
+    if (row)
+        row->addNameObserver(this);
+    if (old)
+        old->removeNameObserver(this);
+    if (row)
+        changeValueForKey(ObservationKey::description(), [] {});
+}
+
+void TSExprReference::setColumn(TSColumn* column)
+{
+    if (column == m_column.get())
+        return;
+    Ref<TSColumn> old = std::move(m_column);
+    m_column = column;
+    if (column)
+        column->addNameObserver(this);
+    if (old)
+        old->removeNameObserver(this);
+    if (column)
+        changeValueForKey(ObservationKey::description(), [] {});
+}
+
+void TSExprReference::setReference(TSCell* target)
+{
+    if (target == m_reference.get())
+        return;
+    Ref<TSCell> old = std::move(m_reference);
+    if (target)
+        target->addObserver(this);
+    if (old)
+        old->removeObserver(this);
+    m_reference = target;
+    if (target)
+        triggerChanges();
+}
+
+TSExpression* TSExprReference::trigger()
+{
+    return m_reference.get();
+}
+
+void TSExprReference::updateReference()
+{
+    TSSheet* s = sheet();
+    if (!m_row || !m_column || m_row->index() < 0 || m_column->index() < 0 || !s || !s->document())
+        return;
+    setReference(s->createCellAtColumnIndex(m_column->index(), m_row->index()));
+}
+
+bool TSExprReference::validReference() const
+{
+    const TSSheet* s = sheet();
+    return m_row && m_column && m_row->index() >= 0 && m_column->index() >= 0 && s && s->document()
+        && (!m_reference || m_reference->column());
+}
+
+TSExpression* TSExprReference::checkReference() const
+{
+    if (!m_row || m_row->index() < 0)
+        raiseBroken();
+    if (!m_column || m_column->index() < 0)
+        raiseBroken();
+    const TSSheet* s = sheet();
+    if (!s || !s->document())
+        raiseBroken();
+    if (!m_reference)
+        return nullptr;
+    if (!m_reference->column())
+        raiseBroken();
+    if (m_reference->isMergedCell()) {
+        const auto* block = static_cast<const TSMergedCell*>(m_reference.get());
+        const int firstRow = block->fromRow() ? block->fromRow()->index() : NSNotFound;
+        const int firstColumn = block->fromColumn() ? block->fromColumn()->index() : NSNotFound;
+        if (m_row->index() != firstRow || m_column->index() != firstColumn)
+            return TSExprEmptyMergedCell::emptyMergedCellExpression();
+    }
+    return m_reference.get();
+}
+
+// --- Typed values: those of the target
+
+bool TSExprReference::isEmpty() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isEmpty() : true;
+}
+
+bool TSExprReference::isError() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isError() : TSExpression::isError();
+}
+
+TSExprError* TSExprReference::error() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->error() : TSExpression::error();
+}
+
+bool TSExprReference::isString() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isString() : TSExpression::isString();
+}
+
+QString TSExprReference::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->stringValueWithLocaleIdentifier(localeIdentifier)
+                  : TSExpression::stringValueWithLocaleIdentifier(localeIdentifier);
+}
+
+bool TSExprReference::isBoolean() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isBoolean() : TSExpression::isBoolean();
+}
+
+bool TSExprReference::booleanValue() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->booleanValue() : TSExpression::booleanValue();
+}
+
+bool TSExprReference::isNumber() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isNumber() : TSExpression::isNumber();
+}
+
+double TSExprReference::doubleValue() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->doubleValue() : TSExpression::doubleValue();
+}
+
+bool TSExprReference::isDate() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isDate() : TSExpression::isDate();
+}
+
+bool TSExprReference::isTime() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->isTime() : TSExpression::isTime();
+}
+
+QDateTime TSExprReference::dateValue() const
+{
+    const TSExpression* source = checkReference();
+    return source ? source->dateValue() : TSExpression::dateValue();
+}
+
+// --- Observation
+
+void TSExprReference::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context)
+{
+    if (key == ObservationKey::name_()) {
+        if (phase == ObservationPhase::Did)
+            nameChanged(object);
+        return;
+    }
+    TSExpression::observeValueForKey(key, object, phase, context);
+}
+
+void TSExprReference::nameChanged(Observable* object)
+{
+    UndoManager* um = undoManager();
+    if (m_row && object == m_row.get()) {
+        if (m_row->index() >= 0) {
+            changeValueForKey(ObservationKey::description(), [] {});
+            return;
+        }
+        // Undo puts the row back first, then the target, which recalculates the owner.
+        if (um) {
+            Ref<TSExprReference> self(this);
+            Ref<TSCell> target = m_reference;
+            Ref<TSRow> row = m_row;
+            um->registerUndo(this, [self, target] { self->setReference(target.get()); });
+            um->registerUndo(this, [self, row] { self->setRow(row.get()); });
+        }
+        setRow(nullptr);
+        setReference(nullptr);
+        triggerChanges();
+        return;
+    }
+    if (m_column && object == m_column.get()) {
+        if (m_column->index() >= 0) {
+            changeValueForKey(ObservationKey::description(), [] {});
+            return;
+        }
+        if (um) {
+            Ref<TSExprReference> self(this);
+            Ref<TSCell> target = m_reference;
+            Ref<TSColumn> column = m_column;
+            um->registerUndo(this, [self, target] { self->setReference(target.get()); });
+            um->registerUndo(this, [self, column] { self->setColumn(column.get()); });
+        }
+        setColumn(nullptr);
+        setReference(nullptr);
+        triggerChanges();
+        return;
+    }
+    if (isSheetReference() && object == sheet()) {
+        changeValueForKey(ObservationKey::description(), [] {});
+        triggerChanges();
+    }
+}
+
+// --- Text
+
+QString TSExprReference::sheetDescription(TSSheet* sheet, const QVariantMap& locale, bool spoken)
+{
+    if (!sheet || !sheet->document())
+        return QStringLiteral("#REF!");
+    const QString name = sheet->descriptionWithLocale(locale);
+    return spoken ? QStringLiteral("sheet %1 ").arg(name) : name + u'!';
+}
+
+QString TSExprReference::cornerDescription(TSColumn* column, bool fixedColumn, TSRow* row, bool fixedRow, bool broken,
+                                           bool spoken)
+{
+    QString text;
+    bool columnNamed = false;
+    if (broken || !column || column->index() < 0) {
+        text += QStringLiteral("#REF!");
+    } else {
+        if (fixedColumn)
+            text += spoken ? (fixedRow ? QStringLiteral(" absolute ") : QStringLiteral(" absolute column ")) : QStringLiteral("$");
+        if (!column->name().isNull()) {
+            text += column->name() + u'.';
+            columnNamed = true;
+        } else {
+            text += TSColumn::stringForIndex(column->index());
+        }
+    }
+    if (broken || !row || row->index() < 0) {
+        text += QStringLiteral("#REF!");
+    } else {
+        if (fixedRow)
+            text += spoken ? (fixedColumn ? QString() : QStringLiteral(" absolute row ")) : QStringLiteral("$");
+        if (!row->name().isNull())
+            text += columnNamed ? row->name() : u'.' + row->name();
+        else
+            text += TSRow::stringForIndex(row->index());
+    }
+    return text;
+}
+
+QString TSExprReference::descriptionWithLocale(const QVariantMap& locale) const
+{
+    const bool spoken = isUniversalAccessLocale(locale);
+    QString text;
+    if (isSheetReference())
+        text = sheetDescription(sheet(), locale, spoken);
+    const bool targetGone = m_reference && !m_reference->column();
+    return text + cornerDescription(m_column.get(), m_fixedColumn, m_row.get(), m_fixedRow, targetGone, spoken);
+}
+
+QStringList TSExprReference::archiveClassChain() const
+{
+    return QStringList{QStringLiteral("TSExprReference")} + TSExpression::archiveClassChain();
+}

@@ -1,0 +1,433 @@
+#include "TSRangeIndex.h"
+
+#include "NotificationCenter.h"
+#include "ObjectVariant.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSExprRangeReference.h"
+#include "TSMergedCell.h"
+#include "TSNotifications.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+// Stale entries are dropped when met; past this surplus over the live ones the trees are
+// built again.
+constexpr std::size_t DeadEntrySlack = 4096;
+} // namespace
+
+TSRangeIndex::TSRangeIndex(TSSheet* sheet)
+    : m_sheet(sheet)
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (const QString& name : {TSNotification::DidAddRow, TSNotification::WillRemoveRow, TSNotification::DidMoveRow})
+        center.addObserver(this, name, sheet, [this, name](const Notification& n) { rowNotification(name, n.userInfo); });
+    for (const QString& name :
+         {TSNotification::DidAddColumn, TSNotification::WillRemoveColumn, TSNotification::DidMoveColumn})
+        center.addObserver(this, name, sheet,
+                           [this, name](const Notification& n) { columnNotification(name, n.userInfo); });
+}
+
+TSRangeIndex::~TSRangeIndex()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    NotificationCenter::defaultCenter().removeObserver(&m_unsettled);
+    for (const auto& [line, count] : m_watched)
+        line->removeObserver(this);
+    if (m_leavingColumn)
+        m_leavingColumn->removeObserver(this);
+}
+
+// --- Registration
+
+void TSRangeIndex::addRange(TSExprRangeReference* range)
+{
+    std::uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = std::uint32_t(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& s = m_slots[slot];
+    s.range = range;
+    s.sequence = m_nextSequence++;
+    s.placed = false;
+    s.entries = 0;
+    range->m_indexSlot = int(slot);
+    ++m_count;
+    watchCorners(s);
+    if (!m_stale)
+        place(slot);
+}
+
+void TSRangeIndex::removeRange(TSExprRangeReference* range)
+{
+    const int slot = range->m_indexSlot;
+    if (slot < 0)
+        return;
+    unplace(std::uint32_t(slot));
+    Slot& s = m_slots[slot];
+    unwatchCorners(s);
+    s.range = nullptr;
+    ++s.generation;
+    m_freeSlots.push_back(std::uint32_t(slot));
+    range->m_indexSlot = -1;
+    --m_count;
+}
+
+void TSRangeIndex::updateRange(TSExprRangeReference* range)
+{
+    const int slot = range->m_indexSlot;
+    if (slot < 0)
+        return;
+    unplace(std::uint32_t(slot));
+    unwatchCorners(m_slots[slot]);
+    watchCorners(m_slots[slot]);
+    if (!m_stale)
+        place(std::uint32_t(slot));
+}
+
+void TSRangeIndex::watchCorners(Slot& slot)
+{
+    const TSExprRangeReference* r = slot.range;
+    Observable* lines[4] = {r->m_fromColumn.get(), r->m_fromRow.get(), r->m_toColumn.get(), r->m_toRow.get()};
+    for (int i = 0; i < 4; ++i) {
+        slot.watched[i] = lines[i];
+        if (lines[i])
+            watch(lines[i]);
+    }
+}
+
+void TSRangeIndex::unwatchCorners(Slot& slot)
+{
+    for (Observable*& line : slot.watched) {
+        if (line)
+            unwatch(line);
+        line = nullptr;
+    }
+}
+
+void TSRangeIndex::watch(Observable* line)
+{
+    if (++m_watched[line] == 1)
+        line->addObserver(this, ObservationKey::index());
+}
+
+void TSRangeIndex::unwatch(Observable* line)
+{
+    auto it = m_watched.find(line);
+    if (it == m_watched.end() || --it->second > 0)
+        return;
+    line->removeObserver(this, ObservationKey::index());
+    m_watched.erase(it);
+}
+
+void TSRangeIndex::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void*)
+{
+    if (key != ObservationKey::index() || phase != ObservationPhase::Did)
+        return;
+    // A corner moved: the trees hold old indexes.
+    m_stale = true;
+    if (!m_leavingColumn || object != m_leavingColumn.get())
+        return;
+    Ref<TSColumn> column = std::move(m_leavingColumn);
+    column->removeObserver(this, ObservationKey::index());
+    const auto ranges = std::move(m_leavingRanges);
+    m_leavingRanges.clear();
+    // Gone from the sheet (a move gives it a new index instead): the spans are smaller now.
+    if (column->index() < 0)
+        for (const Ref<TSExprRangeReference>& range : ranges)
+            range->buildAndSetNewReferences();
+}
+
+// Every row and column operation of the sheet ends with "SheetChanged" for "maxRows" or
+// "maxColumns"; the index listens for it only while ranges wait.
+void TSRangeIndex::rebuildWhenSettled(TSExprRangeReference* range)
+{
+    for (const Ref<TSExprRangeReference>& waiting : m_unsettled)
+        if (waiting.get() == range)
+            return;
+    if (m_unsettled.empty())
+        NotificationCenter::defaultCenter().addObserver(&m_unsettled, TSNotification::SheetChanged, m_sheet,
+                                                        [this](const Notification& n) {
+                                                            const QString changed = n.userInfo.value(TSUserInfo::Changed).toString();
+                                                            if (changed == QLatin1String("maxRows") || changed == QLatin1String("maxColumns"))
+                                                                rebuildSettled();
+                                                        });
+    m_unsettled.emplace_back(range);
+}
+
+void TSRangeIndex::rebuildSettled()
+{
+    if (m_unsettled.empty())
+        return;
+    NotificationCenter::defaultCenter().removeObserver(&m_unsettled);
+    const auto waiting = std::move(m_unsettled);
+    m_unsettled.clear();
+    for (const Ref<TSExprRangeReference>& range : waiting)
+        if (range->numberOfCells() != range->m_builtCount)
+            range->buildAndSetNewReferences();
+}
+
+// --- Trees
+
+void TSRangeIndex::place(std::uint32_t slot)
+{
+    Slot& s = m_slots[slot];
+    const TSExprRangeReference::Span span = s.range->span();
+    if (!span.valid() || span.fromColumn > span.toColumn || span.fromRow > span.toRow)
+        return;
+    if (std::int64_t(span.toRow) >= (std::int64_t(1) << m_levels)) {
+        m_stale = true; // beyond the trees' rows: they are made larger on the next question
+        return;
+    }
+    if (m_columnTrees.size() <= std::size_t(span.toColumn))
+        m_columnTrees.resize(std::size_t(span.toColumn) + 1);
+    const Entry entry{slot, s.generation};
+    const int last = int((std::int64_t(1) << m_levels) - 1);
+    std::size_t entries = 0;
+    for (int c = span.fromColumn; c <= span.toColumn; ++c) {
+        entries += insert(m_columnTrees[c], 1, 0, last, span.fromRow, span.toRow, entry);
+        ++m_columnTrees[c].ranges;
+    }
+    entries += insert(m_rowTree, 1, 0, last, span.fromRow, span.toRow, entry);
+    ++m_rowTree.ranges;
+    s.placed = true;
+    s.entries = entries;
+    s.fromColumn = span.fromColumn;
+    s.toColumn = span.toColumn;
+    m_liveEntries += entries;
+}
+
+void TSRangeIndex::unplace(std::uint32_t slot)
+{
+    Slot& s = m_slots[slot];
+    if (!s.placed)
+        return;
+    ++s.generation;
+    for (int c = s.fromColumn; c <= s.toColumn; ++c)
+        --m_columnTrees[c].ranges;
+    --m_rowTree.ranges;
+    m_liveEntries -= s.entries;
+    m_deadEntries += s.entries;
+    s.entries = 0;
+    s.placed = false;
+}
+
+std::size_t TSRangeIndex::insert(Tree& tree, std::uint64_t node, int nodeFrom, int nodeTo, int from, int to, Entry entry)
+{
+    if (from <= nodeFrom && nodeTo <= to) {
+        tree.nodes[node].push_back(entry);
+        return 1;
+    }
+    const int middle = nodeFrom + (nodeTo - nodeFrom) / 2;
+    std::size_t entries = 0;
+    if (from <= middle)
+        entries += insert(tree, 2 * node, nodeFrom, middle, from, to, entry);
+    if (to > middle)
+        entries += insert(tree, 2 * node + 1, middle + 1, nodeTo, from, to, entry);
+    return entries;
+}
+
+void TSRangeIndex::rebuildIfStale()
+{
+    if (!m_stale && m_deadEntries <= m_liveEntries + DeadEntrySlack)
+        return;
+    m_stale = false;
+    m_columnTrees.clear();
+    m_rowTree = Tree();
+    m_liveEntries = 0;
+    m_deadEntries = 0;
+    int lastRow = 0;
+    for (Slot& s : m_slots) {
+        if (!s.range)
+            continue;
+        s.placed = false;
+        s.entries = 0;
+        ++s.generation;
+        lastRow = std::max(lastRow, s.range->span().toRow);
+    }
+    // Room for the sheet to grow to twice its rows before the trees must be made again.
+    m_levels = 10;
+    while (m_levels < 31 && (std::int64_t(1) << m_levels) <= 2 * std::int64_t(lastRow))
+        ++m_levels;
+    for (std::uint32_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].range)
+            place(i);
+}
+
+void TSRangeIndex::query(Tree& tree, int row, std::vector<Ref<TSExprRangeReference>>& into)
+{
+    const std::int64_t size = std::int64_t(1) << m_levels;
+    if (row < 0 || row >= size)
+        return;
+    std::uint64_t node = 1;
+    int from = 0;
+    int to = int(size - 1);
+    for (;;) {
+        auto it = tree.nodes.find(node);
+        if (it != tree.nodes.end()) {
+            std::vector<Entry>& entries = it->second;
+            for (std::size_t i = 0; i < entries.size();) {
+                const Slot& s = m_slots[entries[i].slot];
+                if (s.range && s.generation == entries[i].generation) {
+                    into.emplace_back(s.range);
+                    ++i;
+                } else {
+                    entries[i] = entries.back();
+                    entries.pop_back();
+                    if (m_deadEntries > 0)
+                        --m_deadEntries;
+                }
+            }
+        }
+        if (from == to)
+            break;
+        const int middle = from + (to - from) / 2;
+        if (row <= middle) {
+            node = 2 * node;
+            to = middle;
+        } else {
+            node = 2 * node + 1;
+            from = middle + 1;
+        }
+    }
+}
+
+std::vector<Ref<TSExprRangeReference>> TSRangeIndex::rangesAt(int column, int row)
+{
+    std::vector<Ref<TSExprRangeReference>> ranges;
+    if (m_count == 0 || column < 0)
+        return ranges;
+    rebuildIfStale();
+    if (std::size_t(column) < m_columnTrees.size() && m_columnTrees[column].ranges > 0)
+        query(m_columnTrees[column], row, ranges);
+    return ranges;
+}
+
+std::vector<Ref<TSExprRangeReference>> TSRangeIndex::rangesAtRow(int row)
+{
+    std::vector<Ref<TSExprRangeReference>> ranges;
+    if (m_count == 0)
+        return ranges;
+    rebuildIfStale();
+    if (m_rowTree.ranges > 0)
+        query(m_rowTree, row, ranges);
+    return ranges;
+}
+
+std::vector<Ref<TSExprRangeReference>> TSRangeIndex::allRanges() const
+{
+    std::vector<Ref<TSExprRangeReference>> ranges;
+    ranges.reserve(m_count);
+    for (const Slot& s : m_slots)
+        if (s.range)
+            ranges.emplace_back(s.range);
+    return ranges;
+}
+
+void TSRangeIndex::sortBySequence(std::vector<Ref<TSExprRangeReference>>& ranges) const
+{
+    std::sort(ranges.begin(), ranges.end(), [this](const auto& a, const auto& b) {
+        return m_slots[a->m_indexSlot].sequence < m_slots[b->m_indexSlot].sequence;
+    });
+}
+
+// --- Cells
+
+void TSRangeIndex::cellDidChange(TSCell* cell, TSChangeController* controller)
+{
+    if (m_count == 0)
+        return;
+    const TSColumn* column = cell->column();
+    const TSRow* row = cell->row();
+    if (cell->isMergedCell()) {
+        // A block is read at its first row and column only.
+        const auto* block = static_cast<const TSMergedCell*>(cell);
+        column = block->fromColumn();
+        row = block->fromRow();
+    }
+    if (!column || !row)
+        return;
+    for (const Ref<TSExprRangeReference>& range : rangesAt(column->index(), row->index()))
+        range->relayCellChange(cell, controller);
+}
+
+void TSRangeIndex::rowDidChangeCell(TSRow* row, TSColumn* column, TSCell* cell)
+{
+    if (m_count == 0 || !row || !column)
+        return;
+    for (const Ref<TSExprRangeReference>& range : rangesAt(column->index(), row->index()))
+        range->coveredCellAddedOrRemoved(cell);
+}
+
+// --- Row and column notifications, in the order the ranges were made
+
+void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
+{
+    if (m_count == 0)
+        return;
+    // After lines moved the trees are built again only for the next cell that asks: a
+    // notification meanwhile is offered to every range, which checks its own corners.
+    std::vector<Ref<TSExprRangeReference>> ranges = name == TSNotification::DidMoveRow || m_stale
+        ? allRanges()
+        : rangesAtRow(info.value(TSUserInfo::RowIndex).toInt());
+    sortBySequence(ranges);
+    for (const Ref<TSExprRangeReference>& range : ranges) {
+        if (name == TSNotification::DidAddRow)
+            range->didAddRowToSheet(info);
+        else if (name == TSNotification::WillRemoveRow)
+            range->willRemoveRowFromSheet(info);
+        else
+            range->didMoveRowOnSheet(info);
+    }
+    if (name != TSNotification::WillRemoveRow)
+        rebuildSettled();
+}
+
+void TSRangeIndex::columnNotification(const QString& name, const QVariantMap& info)
+{
+    if (m_count == 0)
+        return;
+    std::vector<Ref<TSExprRangeReference>> ranges = allRanges();
+    sortBySequence(ranges);
+    if (name == TSNotification::DidAddColumn) {
+        for (const Ref<TSExprRangeReference>& range : ranges)
+            range->didAddColumnToSheet(info);
+        rebuildSettled();
+        return;
+    }
+    if (name == TSNotification::DidMoveColumn) {
+        for (const Ref<TSExprRangeReference>& range : ranges)
+            range->didMoveColumnOnSheet(info);
+        rebuildSettled();
+        return;
+    }
+    // A column about to go: the ranges over it read their cells again once it is out of the
+    // sheet (its cells leave their rows only after it has lost its index).
+    if (m_leavingColumn) {
+        m_leavingColumn->removeObserver(this, ObservationKey::index());
+        m_leavingColumn = nullptr;
+        for (const Ref<TSExprRangeReference>& range : std::exchange(m_leavingRanges, {}))
+            range->buildAndSetNewReferences();
+    }
+    const int index = info.value(TSUserInfo::ColumnIndex).toInt();
+    std::vector<Ref<TSExprRangeReference>> covering;
+    for (const Ref<TSExprRangeReference>& range : ranges)
+        if (range->m_fromColumn && range->m_toColumn && range->m_fromColumn != range->m_toColumn
+            && range->m_fromColumn->index() <= index && index <= range->m_toColumn->index())
+            covering.push_back(range);
+    for (const Ref<TSExprRangeReference>& range : ranges)
+        range->willRemoveColumnFromSheet(info);
+    TSColumn* column = variantObject<TSColumn>(info.value(TSUserInfo::Column));
+    if (column && !covering.empty()) {
+        m_leavingColumn = column;
+        m_leavingRanges = std::move(covering);
+        column->addObserver(this, ObservationKey::index());
+    }
+}

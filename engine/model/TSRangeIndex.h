@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Observable.h"
+#include "RefCounted.h"
+
+#include <QVariantMap>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TSCell;
+class TSChangeController;
+class TSColumn;
+class TSExprRangeReference;
+class TSRow;
+class TSSheet;
+
+// The range references that point into one sheet, indexed by the rectangles they cover, so
+// that a cell's change, a cell added or removed, and a row notification reach only the ranges
+// concerned: about constant time per range that covers the position, and nothing for the
+// others.
+//
+// Each column holds a segment tree over row indexes whose nodes list the ranges covering
+// them; a further tree over rows holds every range whatever its columns. The trees are built
+// from the corners' current indexes; when a corner line's index changes (insertions, removals
+// and moves of rows and columns), they are rebuilt on the next question.
+class TSRangeIndex : public Observer {
+public:
+    explicit TSRangeIndex(TSSheet* sheet);
+    ~TSRangeIndex() override;
+    TSRangeIndex(const TSRangeIndex&) = delete;
+    TSRangeIndex& operator=(const TSRangeIndex&) = delete;
+
+    void addRange(TSExprRangeReference* range);
+    void removeRange(TSExprRangeReference* range);
+    // The range's corners changed.
+    void updateRange(TSExprRangeReference* range);
+    std::size_t count() const { return m_count; }
+
+    // The ranges covering a position, and those whose rows cover a row index.
+    std::vector<Ref<TSExprRangeReference>> rangesAt(int column, int row);
+    std::vector<Ref<TSExprRangeReference>> rangesAtRow(int row);
+
+    // A cell announced a change of its value; the covering ranges relay it.
+    void cellDidChange(TSCell* cell, TSChangeController* controller);
+    // A row gained or lost a cell in a column.
+    void rowDidChangeCell(TSRow* row, TSColumn* column, TSCell* cell);
+
+    // The range's span changed while the sheet renumbers its rows or columns: its owner is
+    // recalculated once the sheet has finished the operation.
+    void rebuildWhenSettled(TSExprRangeReference* range);
+
+    void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
+
+private:
+    struct Entry {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct Tree {
+        std::unordered_map<std::uint64_t, std::vector<Entry>> nodes;
+        std::size_t ranges = 0;
+    };
+    struct Slot {
+        TSExprRangeReference* range = nullptr;
+        std::uint64_t sequence = 0;
+        std::uint32_t generation = 0;
+        std::size_t entries = 0;
+        bool placed = false;
+        int fromColumn = 0, toColumn = -1;
+        Observable* watched[4] = {};
+    };
+
+    void place(std::uint32_t slot);
+    void unplace(std::uint32_t slot);
+    void watchCorners(Slot& slot);
+    void unwatchCorners(Slot& slot);
+    void watch(Observable* line);
+    void unwatch(Observable* line);
+    void rebuildIfStale();
+    std::size_t insert(Tree& tree, std::uint64_t node, int nodeFrom, int nodeTo, int from, int to, Entry entry);
+    void query(Tree& tree, int row, std::vector<Ref<TSExprRangeReference>>& into);
+    std::vector<Ref<TSExprRangeReference>> allRanges() const;
+    void sortBySequence(std::vector<Ref<TSExprRangeReference>>& ranges) const;
+
+    void rebuildSettled();
+    void rowNotification(const QString& name, const QVariantMap& info);
+    void columnNotification(const QString& name, const QVariantMap& info);
+
+    TSSheet* m_sheet;
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::size_t m_count = 0;
+    std::uint64_t m_nextSequence = 0;
+    std::vector<Tree> m_columnTrees;
+    Tree m_rowTree;
+    int m_levels = 0;
+    bool m_stale = true;
+    std::size_t m_liveEntries = 0;
+    std::size_t m_deadEntries = 0;
+    // Corner lines whose index the trees depend on, with the number of corners each is.
+    std::unordered_map<Observable*, int> m_watched;
+    // A column on its way out and the ranges that covered it: they read their cells again
+    // once it has left the sheet.
+    Ref<TSColumn> m_leavingColumn;
+    std::vector<Ref<TSExprRangeReference>> m_leavingRanges;
+    // Ranges waiting for the end of a row or column operation.
+    std::vector<Ref<TSExprRangeReference>> m_unsettled;
+};
