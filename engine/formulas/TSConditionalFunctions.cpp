@@ -1,7 +1,12 @@
 #include "TSConditionalFunctions.h"
 
 #include "TSExprError.h"
+#include "TSCell.h"
+#include "TSColumn.h"
 #include "TSExprList.h"
+#include "TSExprReference.h"
+#include "TSRow.h"
+#include "TSSheet.h"
 
 namespace {
 
@@ -62,7 +67,9 @@ void TSFuncSumIf::pairs(QList<Ref<TSExpression>>& tests, QList<Ref<TSExpression>
 {
     const TSExpression* tested = expressionAtIndex(0);
     const TSExpression* valueArgument = count() > 2 ? expressionAtIndex(2) : nullptr;
-    if (!tested->isMatrix() || (valueArgument && !valueArgument->isMatrix())) {
+    const auto* valueCell = dynamic_cast<const TSExprReference*>(valueArgument);
+    const bool anchored = valueArgument && (valueArgument->isMatrix() || (valueCell && valueCell->column() && valueCell->row()));
+    if (!tested->isMatrix() || (valueArgument && !anchored)) {
         // Lists and single values pair by their place in the flattened arguments.
         tests = expressionsAtIndex(0);
         if (!values)
@@ -84,11 +91,21 @@ void TSFuncSumIf::pairs(QList<Ref<TSExpression>>& tests, QList<Ref<TSExpression>
         values->clear();
         values->reserve(tests.capacity());
     }
+    auto valueAt = [&](int x, int y) -> Ref<TSExpression> {
+        if (!valueArgument)
+            return tests.constLast();
+        if (valueArgument->isMatrix())
+            return valueArgument->expressionAtMatrixX(x, y);
+        // A single cell stands for the block of the tested range's shape below and right of it.
+        const TSSheet* sheet = valueCell->sheet();
+        TSExpression* cell = sheet ? sheet->cellAtColumnIndex(valueCell->column()->index() + x, valueCell->row()->index() + y) : nullptr;
+        return Ref<TSExpression>(cell);
+    };
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
             tests.append(tested->expressionAtMatrixX(x, y));
             if (values)
-                values->append(valueArgument ? valueArgument->expressionAtMatrixX(x, y) : tests.constLast());
+                values->append(valueAt(x, y));
         }
     }
 }

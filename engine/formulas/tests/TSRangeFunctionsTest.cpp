@@ -57,6 +57,7 @@ TEST(TSRangeFunctions, TablesOverTypedRanges)
         {"=SUMIF(D1:D3;\">1\";E1:E3)", "30"},
         {"=SUMIF(D1:D3;\">1\")", "5"},
         {"=SUMIF(D1:D3;\">1\";E1)", "30"}, // mended: the value range takes the tested range's shape
+        {"=SUMIF(D1:D3;\">1\";E1:E1)", "30"}, // mended
         {"=CHOOSE(2;A1:A3;99)", "7"},
         {"=CHOOSE(4;A1:A3;99)", "99"},
         {"=INDEX(A1:A4;3)", "3"},
