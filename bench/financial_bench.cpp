@@ -1,3 +1,8 @@
+#include "FunctionBenchSupport.h"
+#include "TSExprList.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSFinancialFunctions.h"
 #include "TSFinancialMath.h"
 
 #include <benchmark/benchmark.h>
@@ -79,5 +84,56 @@ static void BM_LegalFeesColumn(benchmark::State& state)
     recalculateColumn(state, [](int i) { return F::legalFees(i * 7.5, 1.3).value; });
 }
 BENCHMARK(BM_LegalFeesColumn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A range of count cash flows, one outflow first, every tenth member a text. The rate stays
+// near 4.5 %: over a long series at a tiny rate the net value moves in steps coarser than
+// IRR's tolerance and the search ends in "#NUM!".
+Ref<ValueRange> cashFlows(int count)
+{
+    QList<Ref<TSExpression>> values;
+    values.append(Ref<TSExpression>(TSExprNumber::numberWithDouble(-300)));
+    for (int i = 1; i < count; ++i) {
+        if (i % 10 == 0)
+            values.append(Ref<TSExpression>(TSExprString::stringWithString("x")));
+        else
+            values.append(Ref<TSExpression>(TSExprNumber::numberWithDouble(12 + i % 7)));
+    }
+    return makeRef<ValueRange>(values);
+}
+
+} // namespace
+
+// The function nodes as a cell asks them, over a range of range(0) members.
+static void BM_NpvNodeOverRange(benchmark::State& state)
+{
+    Ref<TSExprList> arguments = TSExprList::createWithExpression(TSExprNumber::numberWithDouble(0.001).get());
+    arguments->addExpression(cashFlows(static_cast<int>(state.range(0))).get());
+    Ref<TSFuncNpv> npv = makeRef<TSFuncNpv>(arguments.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(npv->doubleValue());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NpvNodeOverRange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void BM_IrrNodeOverRange(benchmark::State& state)
+{
+    Ref<TSFuncIrr> irr = makeRef<TSFuncIrr>(TSExprList::createWithExpression(cashFlows(static_cast<int>(state.range(0))).get()).get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(irr->doubleValue());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IrrNodeOverRange)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Parsed calls of several kinds.
+static void BM_ParsedFinancialCalls(benchmark::State& state)
+{
+    const QStringList formulas{"PMT(0.00%1;360;100000)", "FV(0.0%1;120;-100;0;1)", "IPMT(0.00%1;7;36;5000)",
+                               "RATE(12+%1;-100;1000)", "DB(10000;1000;20;1+MOD(%1;20))",
+                               "DDB(2400;300;3650;1+%1)", "LEGALFEES(%1*7.5;1.3)"};
+    benchmarkParsedCalls(state, [&formulas](int i) { return formulas.at(i % formulas.size()).arg(i % 900 + 100); });
+}
+BENCHMARK(BM_ParsedFinancialCalls)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // date question, then the total), a criterion read again at every evaluation of a long
 // column of COUNTIF-like readers, and parsed math calls evaluated one after another.
 
+#include "FunctionBenchSupport.h"
 #include "TSExprList.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
@@ -12,17 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// A range over values: its members are the values, in order.
-class ValueRange : public TSExpression {
-public:
-    explicit ValueRange(QList<Ref<TSExpression>> values) : m_values(std::move(values)) {}
-    void appendAllExpressions(QList<Ref<TSExpression>>& into) const override { into.append(m_values); }
-    bool isMatrix() const override { return true; }
-
-private:
-    QList<Ref<TSExpression>> m_values;
-};
 
 void BM_SumOverRange(benchmark::State& state)
 {
@@ -55,17 +45,7 @@ BENCHMARK(BM_CriterionPerEvaluation)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 
 void BM_MathCalls(benchmark::State& state)
 {
-    TSParser parser(TSLocale::internalLocale());
-    QList<Ref<TSExpression>> calls;
-    for (int i = 0; i < state.range(0); ++i)
-        calls.append(parser.parseExpression(QStringLiteral("ROUND(SQRT(%1)*PI();2)+MOD(%1;7)").arg(i), nullptr, false, true));
-    double total = 0;
-    for (auto _ : state) {
-        for (const Ref<TSExpression>& call : calls)
-            total += call->doubleValue();
-    }
-    benchmark::DoNotOptimize(total);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    benchmarkParsedCalls(state, [](int i) { return QStringLiteral("ROUND(SQRT(%1)*PI();2)+MOD(%1;7)").arg(i); });
 }
 BENCHMARK(BM_MathCalls)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

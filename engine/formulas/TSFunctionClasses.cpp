@@ -5,6 +5,7 @@
 #include "TSConditionalFunctions.h"
 #include "TSDateFunctions.h"
 #include "TSExprList.h"
+#include "TSFinancialFunctions.h"
 #include "TSFuncConcatenate.h"
 #include "TSFuncIf.h"
 #include "TSFuncSum.h"
@@ -122,6 +123,22 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncTrunc>();
     registerFunctionClass<TSFuncLog>();
     registerFunctionClass<TSFuncSumProduct>();
+    registerFunctionClass<TSFuncFv>();
+    registerFunctionClass<TSFuncPmt>();
+    registerFunctionClass<TSFuncPv>();
+    registerFunctionClass<TSFuncNPer>();
+    registerFunctionClass<TSFuncIPmt>();
+    registerFunctionClass<TSFuncPPmt>();
+    registerFunctionClass<TSFuncRate>();
+    registerFunctionClass<TSFuncIrr>();
+    registerFunctionClass<TSFuncNpv>();
+    registerFunctionClass<TSFuncDb>();
+    registerFunctionClass<TSFuncDdb>();
+    registerFunctionClass<TSFuncSln>();
+    registerFunctionClass<TSFuncSyd>();
+    registerFunctionClass<TSFuncLegalFees>();
+    // VDB is no built-in function: the registry refuses it, so only stored nodes decode.
+    registerFunctionClass<TSFuncVdb>();
 }
 
 // The library registers its classes when it is loaded.

@@ -83,9 +83,12 @@ int TSColumn::indexForString(const QString& text, bool* isFixed)
 
 void TSColumn::setIndex(int index)
 {
+    // Before and after the observers: geometry cached by one of them is stale again.
+    TSGeometryStamp::columnsChanged();
     changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
     if (m_name.isNull())
         changeValueForKey(ObservationKey::name_(), [] {});
+    TSGeometryStamp::columnsChanged();
 }
 
 void TSColumn::setName(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "Observable.h"
 #include "RefCounted.h"
+#include "TSGeometryStamp.h"
 
 #include <QString>
 #include <cstdint>
@@ -31,11 +32,23 @@ public:
 
     float width() const { return m_hidden ? 0.0f : m_width; }
     float realWidth() const { return m_width; }
-    void setWidth(float width) { m_width = width; }
+    void setWidth(float width)
+    {
+        m_width = width;
+        TSGeometryStamp::columnsChanged();
+    }
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden)
+    {
+        m_hidden = hidden;
+        TSGeometryStamp::columnsChanged();
+    }
     bool isPageBreak() const { return m_pageBreak; }
-    void setPageBreak(bool pageBreak) { m_pageBreak = pageBreak; }
+    void setPageBreak(bool pageBreak)
+    {
+        m_pageBreak = pageBreak;
+        TSGeometryStamp::columnsChanged();
+    }
     TSStyle* style() const { return m_style.get(); }
     void setStyle(TSStyle* style);
 

@@ -24,4 +24,6 @@ inline const QString RowIndex = QStringLiteral("rowIndex");
 inline const QString ColumnIndex = QStringLiteral("columnIndex");
 inline const QString ToRowIndex = QStringLiteral("toRowIndex");
 inline const QString ToColumnIndex = QStringLiteral("toColumnIndex");
+inline const QString DefRow = QStringLiteral("defRow");
+inline const QString DefColumn = QStringLiteral("defColumn");
 } // namespace TSUserInfo

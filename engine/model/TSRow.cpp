@@ -27,10 +27,13 @@ QString TSRow::stringForIndex(int index)
 
 void TSRow::setIndex(int index)
 {
+    // Before and after the observers: geometry cached by one of them is stale again.
+    TSGeometryStamp::rowsChanged();
     changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
     // The shown name follows the index unless the row has a name of its own.
     if (m_name.isNull())
         changeValueForKey(ObservationKey::name_(), [] {});
+    TSGeometryStamp::rowsChanged();
 }
 
 void TSRow::setName(const QString& name)
@@ -46,6 +49,7 @@ void TSRow::setStyle(TSStyle* style)
 void TSRow::setSheet(TSSheet* sheet)
 {
     m_sheet = sheet;
+    TSGeometryStamp::rowsChanged();
 }
 
 TSCell* TSRow::cellAtColumn(const TSColumn* column) const

@@ -2,6 +2,7 @@
 
 #include "Observable.h"
 #include "RefCounted.h"
+#include "TSGeometryStamp.h"
 
 #include <QHash>
 #include <QString>
@@ -30,11 +31,23 @@ public:
 
     float height() const { return m_hidden ? 0.0f : m_height; }
     float realHeight() const { return m_height; }
-    void setHeight(float height) { m_height = height; }
+    void setHeight(float height)
+    {
+        m_height = height;
+        TSGeometryStamp::rowsChanged();
+    }
     bool isHidden() const { return m_hidden; }
-    void setHidden(bool hidden) { m_hidden = hidden; }
+    void setHidden(bool hidden)
+    {
+        m_hidden = hidden;
+        TSGeometryStamp::rowsChanged();
+    }
     bool isPageBreak() const { return m_pageBreak; }
-    void setPageBreak(bool pageBreak) { m_pageBreak = pageBreak; }
+    void setPageBreak(bool pageBreak)
+    {
+        m_pageBreak = pageBreak;
+        TSGeometryStamp::rowsChanged();
+    }
     bool isAutomaticHeight() const { return m_automaticHeight; }
     void setAutomaticHeight(bool automatic) { m_automaticHeight = automatic; }
     TSStyle* style() const { return m_style.get(); }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TSSizeIndex;
 class TSCell;
 class TSCellValue;
 class TSChangeProgressDelegate;
@@ -249,6 +250,65 @@ public:
     TSRangeIndex* rangeIndex() const { return m_rangeIndex.get(); }
     TSRangeIndex* makeRangeIndex();
 
+    // --- Geometry (TSSheetGeometry.cpp). Sizes are points; the setters round them to
+    // 1/100 pt, register their inverse and post "SheetChanged". Sums, walks and steppers
+    // take any index: where no row or column object is, the default's size counts.
+    float columnWidthAtIndex(int column) const;
+    float rowHeightAtIndex(int row) const;
+    // Sizes of min(a, b)..max(a, b) added in index order in single precision.
+    float widthFromColumnIndex(int a, int b) const;
+    float heightFromRowIndex(int a, int b) const;
+    // Columns 0..12, all columns, row 0 and all rows.
+    float minWidth() const { return widthFromColumnIndex(0, 12); }
+    float maxWidth() const { return widthFromColumnIndex(0, m_maxColumns); }
+    float minHeight() const { return heightFromRowIndex(0, 0); }
+    float maxHeight() const { return heightFromRowIndex(0, m_maxRows); }
+    void setColumnWidth(float width, int column);
+    void setRowHeight(float height, int row);
+    void setDefaultColumnWidth(float width);
+    void setDefaultRowHeight(float height);
+    void setColumnHidden(bool hidden, int column);
+    void setRowHidden(bool hidden, int row);
+    void setColumnPageBreak(bool pageBreak, int column);
+    void setRowPageBreak(bool pageBreak, int row);
+    // These two post nothing.
+    void setAutomaticRowHeight(bool automatic, int row);
+    void setDefaultAutomaticRowHeight(bool automatic);
+    // The column (row) at a distance from a start one: rightward (downward) for a positive
+    // distance, leftward (upward) for a negative one; `used` receives the size walked.
+    int columnForWidth(float width, int fromColumn, bool completeColumns, bool stopOnPageBreaks,
+                       float* usedWidth = nullptr) const;
+    int columnForWidth(float width, int fromColumn) const { return columnForWidth(width, fromColumn, true, false); }
+    int rowForHeight(float height, int fromRow, bool completeRows, bool stopOnPageBreaks,
+                     float* usedHeight = nullptr) const;
+    int rowForHeight(float height, int fromRow) const { return rowForHeight(height, fromRow, true, false); }
+    // The nearest visible index before or after one; the index itself when there is none.
+    int indexForPreviousVisibleColumn(int column) const;
+    int indexForNextVisibleColumn(int column) const;
+    int indexForPreviousVisibleRow(int row) const;
+    int indexForNextVisibleRow(int row) const;
+    int indexForPreviousVisibleColumnWithNonEmptyCell(int column, int row) const;
+    int indexForNextVisibleColumnWithNonEmptyCell(int column, int row) const;
+    int indexForPreviousVisibleRowWithNonEmptyCell(int row, int column) const;
+    int indexForNextVisibleRowWithNonEmptyCell(int row, int column) const;
+    // Fits a row to its laid-out cells. Measuring text belongs to the views, which install
+    // the fitter; without one this does nothing.
+    using RowHeightFitter = std::function<void(TSSheet*, int row)>;
+    static void setRowHeightFitter(RowHeightFitter fitter);
+    void setOptimalRowHeightAtIndex(int row);
+    // The printable height of a page: the largest height a fitted row gets.
+    float maxRowHeight() const;
+
+private:
+    struct GeometryCache;
+    struct GeometryCacheDeleter {
+        void operator()(GeometryCache* cache) const;
+    };
+    const TSSizeIndex& rowSizes() const;
+    const TSSizeIndex& columnSizes() const;
+    mutable std::unique_ptr<GeometryCache, GeometryCacheDeleter> m_geometry;
+
+public:
     // Files: the sheet written in a type's format (TSCSVDocumentType); false for a type
     // without exporter and when the write fails. Exporters register by type name.
     using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;

@@ -1,9 +1,14 @@
 // Our financial functions against the values of an independent spreadsheet (Gnumeric),
 // computed once and committed as data/financial_peer.csv (see financial_peer_cases.py
-// there). Rows where we differ on purpose are listed in deliberateDifferences below.
+// there). Rows where we differ on purpose are listed in deliberateDifferences below. The
+// same rows typed as formulas check that every function class hands its arguments on.
 
+#include "TSExprList.h"
+#include "TSExprNumber.h"
+#include "TSFinancialFunctions.h"
 #include "TSFinancialMath.h"
 #include "TSFinancialTestSupport.h"
+#include "TSFunctionTestSupport.h"
 
 #include <QFile>
 #include <QString>
@@ -214,4 +219,59 @@ TEST(TSFinancialPeerTest, AgreesWithAnIndependentSpreadsheet)
     // Every listed difference still shows in the data.
     for (const DeliberateDifference& difference : deliberateDifferences())
         EXPECT_GT(differing[&difference], 0) << "no row differs any more: " << difference.reason;
+}
+
+namespace {
+
+Ref<TSExprList> numberList(const std::vector<double>& numbers)
+{
+    Ref<TSExprList> list = makeRef<TSExprList>();
+    for (double number : numbers)
+        list->addExpression(TSExprNumber::numberWithDouble(number).get());
+    return list;
+}
+
+// The row's call in a cell: typed where formulas can call the function (IRR over its series
+// in column B), else built as a node (VDB is no built-in function).
+QString outcomeAsFormula(functiontest::FunctionSheet& book, const PeerRow& row)
+{
+    if (row.function == "IRR") {
+        const int count = int(row.series.size());
+        for (int i = 0; i < count; ++i)
+            book.store(TSExprNumber::numberWithDouble(row.series[i]).get(), 1, i);
+        const QString guess = row.arguments.section(u']', 1).trimmed();
+        return book.result(QStringLiteral("=IRR(B1:B%1%2)").arg(count).arg(guess.isEmpty() ? QString() : u';' + guess));
+    }
+    if (row.function == "VDB")
+        return functiontest::outcomeOf(book.store(makeRef<TSFuncVdb>(numberList(row.numbers).get()).get(), 0, 0));
+    // The numbers as the fixture writes them, a series spread over the arguments.
+    QString arguments = row.arguments;
+    arguments.remove(u'[').remove(u']');
+    return book.result(u'=' + row.function + u'(' + arguments.split(u' ', Qt::SkipEmptyParts).join(u';') + u')');
+}
+
+// What the cell shows for a result of TSFinancialMath: no value that is not finite.
+QString expectedOutcome(const TSNumericResult& result)
+{
+    if (result.isError())
+        return errorText(result.error);
+    if (!std::isfinite(result.value))
+        return QStringLiteral("#NUM!");
+    return QString::number(result.value, 'g', 17);
+}
+
+} // namespace
+
+TEST(TSFinancialPeerTest, FormulasComputeWhatTheNumbersDo)
+{
+    const std::vector<PeerRow> rows = readPeerRows();
+    ASSERT_GT(rows.size(), 1000u);
+    functiontest::FunctionSheet book;
+    for (const PeerRow& row : rows) {
+        const QString actual = outcomeAsFormula(book, row);
+        const QString expected = expectedOutcome(evaluate(row));
+        EXPECT_TRUE(functiontest::outcomeMatches(actual, expected))
+            << "line " << row.line << ": " << row.function.toStdString() << "(" << row.arguments.toStdString()
+            << ") gives " << actual.toStdString() << ", expected " << expected.toStdString();
+    }
 }

@@ -9,8 +9,9 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
-#include "TSFunction.h"
+#include "TSExprString.h"
 #include "TSExpressionMatrix.h"
+#include "TSFunction.h"
 #include "TSLocale.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
@@ -169,14 +170,22 @@ private:
     int m_width;
 };
 
+// The cell (column, row), created without value where it does not exist yet.
+inline TSCell* existingCell(FunctionSheet& book, int column, int row)
+{
+    if (!book.sheet()->cellAtColumnIndex(column, row)) {
+        book.sheet()->setCellExpression(TSExprString::stringWithString("placeholder").get(), column, row, false);
+        book.sheet()->setCellExpression(nullptr, column, row, false);
+    }
+    return book.sheet()->cellAtColumnIndex(column, row);
+}
+
 // The cell (column, row) typed with the text; an empty text leaves a cell without value.
 inline TSCell* typedCell(FunctionSheet& book, const char* text, int column, int row)
 {
     if (TSCell* cell = book.enter(QString::fromUtf8(text), column, row))
         return cell;
-    book.sheet()->setCellExpression(TSExprError::sharedInstance(), column, row, false);
-    book.sheet()->setCellExpression(nullptr, column, row, false);
-    return book.sheet()->cellAtColumnIndex(column, row);
+    return existingCell(book, column, row);
 }
 
 // A block of typed cells from (column, 0), row by row, as a range node.
@@ -213,6 +222,15 @@ inline QString callOutcome(FunctionSheet& book, Ref<TSFunction> function, std::i
         list->addExpression(argument);
     function->setParameter(list.get());
     return outcomeOf(book.store(function.get(), 10, 100));
+}
+
+// The cells of one column from row 0 as a range, created empty where they do not exist yet.
+inline Ref<TestRange> columnRange(FunctionSheet& book, int column, int count)
+{
+    QList<Ref<TSCell>> cells;
+    for (int row = 0; row < count; ++row)
+        cells.append(Ref<TSCell>(existingCell(book, column, row)));
+    return makeRef<TestRange>(cells, 1);
 }
 
 } // namespace functiontest

@@ -14,22 +14,6 @@ using namespace functiontest;
 
 namespace {
 
-// Column A of the sheet as a range over rows 0 ... count - 1 (cells made where missing).
-Ref<TestRange> columnRange(FunctionSheet& book, int column, int count)
-{
-    QList<Ref<TSCell>> cells;
-    for (int row = 0; row < count; ++row) {
-        TSCell* cell = book.sheet()->cellAtColumnIndex(column, row);
-        if (!cell) {
-            book.sheet()->setCellExpression(TSExprString::stringWithString("placeholder").get(), column, row, false);
-            book.sheet()->setCellExpression(nullptr, column, row, false);
-            cell = book.sheet()->cellAtColumnIndex(column, row);
-        }
-        cells.append(Ref<TSCell>(cell));
-    }
-    return makeRef<TestRange>(cells, 1);
-}
-
 Ref<TSExprList> listOf(std::initializer_list<TSExpression*> arguments)
 {
     Ref<TSExprList> list = makeRef<TSExprList>();

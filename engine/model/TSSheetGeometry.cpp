@@ -1,0 +1,452 @@
+// The sheet's geometry: sizes, defaults, hidden and page-break flags, automatic row
+// heights, sums, distance walks and visible steppers.
+
+#include "TSSheet.h"
+
+#include "ObjectVariant.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSGeometryStamp.h"
+#include "TSNotifications.h"
+#include "TSRow.h"
+#include "TSSizeIndex.h"
+#include "TSStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Halves go up, toward positive infinity; all in single precision.
+float roundedSize(float size)
+{
+    const float scaled = size * 100.0f;
+    float whole = std::floor(scaled);
+    if (scaled - whole >= 0.5f)
+        whole = std::ceil(scaled);
+    return whole / 100.0f;
+}
+
+// Below this many indexes a sum reads the objects directly, so that short sums (a merged
+// block's rows while rows are being fitted) never rebuild the caches in between changes.
+constexpr int DirectSumLength = 64;
+
+TSSheet::RowHeightFitter& rowHeightFitter()
+{
+    static TSSheet::RowHeightFitter fitter;
+    return fitter;
+}
+
+} // namespace
+
+// Each axis is rebuilt on its first use after anything changed its objects (see
+// TSGeometryStamp); the slot count catches a slot dropped without touching an object.
+struct TSSheet::GeometryCache {
+    TSSizeIndex rows;
+    std::uint64_t rowStamp = 0;
+    qsizetype rowSlots = -1;
+    Ref<TSRow> defaultRow;
+
+    TSSizeIndex columns;
+    std::uint64_t columnStamp = 0;
+    qsizetype columnSlots = -1;
+    Ref<TSColumn> defaultColumn;
+};
+
+void TSSheet::GeometryCacheDeleter::operator()(GeometryCache* cache) const
+{
+    delete cache;
+}
+
+const TSSizeIndex& TSSheet::rowSizes() const
+{
+    if (!m_geometry)
+        m_geometry.reset(new GeometryCache);
+    GeometryCache& cache = *m_geometry;
+    const std::uint64_t stamp = TSGeometryStamp::rows.load(std::memory_order_relaxed);
+    if (cache.rowStamp != stamp || cache.rowSlots != m_rows.size() || cache.defaultRow != m_defRow) {
+        const float defaultHeight = m_defRow->height();
+        std::vector<float> sizes(std::size_t(m_rows.size()), defaultHeight);
+        std::vector<TSSizeIndex::Index> breaks;
+        std::vector<TSSizeIndex::Index> hidden;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const TSRow* row = m_rows[i].get();
+            if (!row)
+                continue;
+            sizes[std::size_t(i)] = row->height();
+            if (row->isPageBreak())
+                breaks.push_back(i);
+            if (row->isHidden())
+                hidden.push_back(i);
+        }
+        cache.rows.assign(std::move(sizes), defaultHeight, std::move(breaks), std::move(hidden));
+        cache.rowStamp = stamp;
+        cache.rowSlots = m_rows.size();
+        cache.defaultRow = m_defRow;
+    }
+    return cache.rows;
+}
+
+const TSSizeIndex& TSSheet::columnSizes() const
+{
+    if (!m_geometry)
+        m_geometry.reset(new GeometryCache);
+    GeometryCache& cache = *m_geometry;
+    const std::uint64_t stamp = TSGeometryStamp::columns.load(std::memory_order_relaxed);
+    if (cache.columnStamp != stamp || cache.columnSlots != m_columns.size() || cache.defaultColumn != m_defColumn) {
+        const float defaultWidth = m_defColumn->width();
+        std::vector<float> sizes(std::size_t(m_columns.size()), defaultWidth);
+        std::vector<TSSizeIndex::Index> breaks;
+        std::vector<TSSizeIndex::Index> invisible;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const TSColumn* column = m_columns[i].get();
+            if (!column)
+                continue;
+            sizes[std::size_t(i)] = column->width();
+            if (column->isPageBreak())
+                breaks.push_back(i);
+            // A column shows when it has a width; a row only has to be not hidden.
+            if (!(column->width() > 0.0f))
+                invisible.push_back(i);
+        }
+        cache.columns.assign(std::move(sizes), defaultWidth, std::move(breaks), std::move(invisible));
+        cache.columnStamp = stamp;
+        cache.columnSlots = m_columns.size();
+        cache.defaultColumn = m_defColumn;
+    }
+    return cache.columns;
+}
+
+// --- Sizes
+
+float TSSheet::columnWidthAtIndex(int column) const
+{
+    const TSColumn* c = columnAtIndex(column);
+    return c ? c->width() : m_defColumn->width();
+}
+
+float TSSheet::rowHeightAtIndex(int row) const
+{
+    const TSRow* r = rowAtIndex(row);
+    return r ? r->height() : m_defRow->height();
+}
+
+float TSSheet::widthFromColumnIndex(int a, int b) const
+{
+    const int from = std::min(a, b);
+    const int to = std::max(a, b);
+    if (qint64(to) - from < DirectSumLength) {
+        float sum = 0.0f;
+        for (int i = from; i <= to; ++i)
+            sum += columnWidthAtIndex(i);
+        return sum;
+    }
+    return columnSizes().sum(from, to);
+}
+
+float TSSheet::heightFromRowIndex(int a, int b) const
+{
+    const int from = std::min(a, b);
+    const int to = std::max(a, b);
+    if (qint64(to) - from < DirectSumLength) {
+        float sum = 0.0f;
+        for (int i = from; i <= to; ++i)
+            sum += rowHeightAtIndex(i);
+        return sum;
+    }
+    return rowSizes().sum(from, to);
+}
+
+void TSSheet::setColumnWidth(float width, int column)
+{
+    const float rounded = roundedSize(width);
+    Ref<TSColumn> object = rounded == m_defColumn->width() ? columnAtIndex(column) : createColumnAtIndex(column);
+    if (!object)
+        return;
+    const float reported = object->width();
+    if (reported == rounded)
+        return;
+    registerUndo([this, reported, column] { setColumnWidth(reported, column); });
+    object->setWidth(rounded);
+    // Only rows holding a cell in this column (a merged block crossing it is stored under
+    // the column too) lay out differently now.
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        Ref<TSRow> row = m_rows[r];
+        TSCell* cell = row && row->hasCells() ? row->cellAtColumn(object.get()) : nullptr;
+        if (!cell)
+            continue;
+        cell->setTextSystemInvalid();
+        if (row->isAutomaticHeight())
+            setOptimalRowHeightAtIndex(int(r));
+    }
+    postSheetChanged(QStringLiteral("columnWidth"), {{TSUserInfo::Column, objectVariant(object.get())}});
+}
+
+void TSSheet::setRowHeight(float height, int row)
+{
+    const float rounded = roundedSize(height);
+    Ref<TSRow> object = rounded == m_defRow->height() ? rowAtIndex(row) : createRowAtIndex(row);
+    if (!object)
+        return;
+    const float reported = object->height();
+    if (reported == rounded)
+        return;
+    registerUndo([this, reported, row] { setRowHeight(reported, row); });
+    object->setHeight(rounded);
+    postSheetChanged(QStringLiteral("rowHeight"), {{TSUserInfo::Row, objectVariant(object.get())}});
+}
+
+void TSSheet::setDefaultColumnWidth(float width)
+{
+    const float rounded = roundedSize(width);
+    const float old = m_defColumn->width();
+    if (rounded == old)
+        return;
+    registerUndo([this, old] { setDefaultColumnWidth(old); });
+    m_defColumn->setWidth(rounded);
+    postSheetChanged(QStringLiteral("defaultColumnWidth"), {{TSUserInfo::DefColumn, objectVariant(m_defColumn.get())}});
+}
+
+void TSSheet::setDefaultRowHeight(float height)
+{
+    const float rounded = roundedSize(height);
+    const float old = m_defRow->height();
+    if (rounded == old)
+        return;
+    registerUndo([this, old] { setDefaultRowHeight(old); });
+    m_defRow->setHeight(rounded);
+    postSheetChanged(QStringLiteral("defaultRowHeight"), {{TSUserInfo::DefRow, objectVariant(m_defRow.get())}});
+}
+
+// --- Hidden and page-break flags (setting one creates the object, clearing never does)
+
+void TSSheet::setColumnHidden(bool hidden, int column)
+{
+    Ref<TSColumn> object = hidden ? createColumnAtIndex(column) : columnAtIndex(column);
+    if (!object || object->isHidden() == hidden)
+        return;
+    registerUndo([this, hidden, column] { setColumnHidden(!hidden, column); });
+    object->setHidden(hidden);
+    if (!hidden && object->realWidth() == 0.0f)
+        setColumnWidth(m_defColumn->width(), column);
+    postSheetChanged(QStringLiteral("columnWidth"), {{TSUserInfo::Column, objectVariant(object.get())}});
+}
+
+void TSSheet::setRowHidden(bool hidden, int row)
+{
+    Ref<TSRow> object = hidden ? createRowAtIndex(row) : rowAtIndex(row);
+    if (!object || object->isHidden() == hidden)
+        return;
+    registerUndo([this, hidden, row] { setRowHidden(!hidden, row); });
+    object->setHidden(hidden);
+    postSheetChanged(QStringLiteral("rowHeight"), {{TSUserInfo::Row, objectVariant(object.get())}});
+}
+
+void TSSheet::setColumnPageBreak(bool pageBreak, int column)
+{
+    Ref<TSColumn> object = pageBreak ? createColumnAtIndex(column) : columnAtIndex(column);
+    if (!object || object->isPageBreak() == pageBreak)
+        return;
+    registerUndo([this, pageBreak, column] { setColumnPageBreak(!pageBreak, column); });
+    object->setPageBreak(pageBreak);
+    postSheetChanged(QStringLiteral("pagebreak"), {{TSUserInfo::Column, objectVariant(object.get())}});
+}
+
+void TSSheet::setRowPageBreak(bool pageBreak, int row)
+{
+    Ref<TSRow> object = pageBreak ? createRowAtIndex(row) : rowAtIndex(row);
+    if (!object || object->isPageBreak() == pageBreak)
+        return;
+    registerUndo([this, pageBreak, row] { setRowPageBreak(!pageBreak, row); });
+    object->setPageBreak(pageBreak);
+    postSheetChanged(QStringLiteral("pagebreak"), {{TSUserInfo::Row, objectVariant(object.get())}});
+}
+
+// --- Automatic row height
+
+void TSSheet::setAutomaticRowHeight(bool automatic, int row)
+{
+    checkRowIndex(row, "setAutomaticRowHeight: atRowIndex:");
+    Ref<TSRow> object = automatic != m_defRow->isAutomaticHeight() ? createRowAtIndex(row) : rowAtIndex(row);
+    if (!object || object->isAutomaticHeight() == automatic)
+        return;
+    registerUndo([this, automatic, row] { setAutomaticRowHeight(!automatic, row); });
+    object->setAutomaticHeight(automatic);
+    if (automatic)
+        setOptimalRowHeightAtIndex(row);
+}
+
+void TSSheet::setDefaultAutomaticRowHeight(bool automatic)
+{
+    if (m_defRow->isAutomaticHeight() == automatic)
+        return;
+    registerUndo([this, automatic] { setDefaultAutomaticRowHeight(!automatic); });
+    m_defRow->setAutomaticHeight(automatic);
+    if (!automatic || !m_defaultStyle)
+        return;
+    const float styleHeight = m_defaultStyle->defaultHeight();
+    if (styleHeight > 0.0f && styleHeight != m_defRow->height())
+        setDefaultRowHeight(std::min(std::trunc(maxRowHeight()), std::trunc(styleHeight)));
+}
+
+void TSSheet::setRowHeightFitter(RowHeightFitter fitter)
+{
+    rowHeightFitter() = std::move(fitter);
+}
+
+void TSSheet::setOptimalRowHeightAtIndex(int row)
+{
+    if (rowHeightFitter())
+        rowHeightFitter()(this, row);
+}
+
+float TSSheet::maxRowHeight() const
+{
+    // Until sheets carry their own print settings: a US Letter page (792 pt) less the
+    // default top and bottom margins of 90 pt each.
+    return 612.0f;
+}
+
+// --- Distance walks
+
+int TSSheet::columnForWidth(float width, int fromColumn, bool completeColumns, bool stopOnPageBreaks,
+                            float* usedWidth) const
+{
+    TSSizeIndex::Walk walk{fromColumn, 0.0f};
+    if (width > 0.0f)
+        walk = columnSizes().walkForward(width, fromColumn, m_maxColumns, completeColumns, stopOnPageBreaks);
+    else if (width < 0.0f)
+        walk = columnSizes().walkBackward(width, fromColumn, completeColumns);
+    if (usedWidth)
+        *usedWidth = walk.used;
+    return int(walk.index);
+}
+
+int TSSheet::rowForHeight(float height, int fromRow, bool completeRows, bool stopOnPageBreaks, float* usedHeight) const
+{
+    TSSizeIndex::Walk walk{fromRow, 0.0f};
+    if (height > 0.0f)
+        walk = rowSizes().walkForward(height, fromRow, m_maxRows, completeRows, stopOnPageBreaks);
+    else if (height < 0.0f)
+        walk = rowSizes().walkBackwardCountingStart(height, fromRow, completeRows, stopOnPageBreaks);
+    if (usedHeight)
+        *usedHeight = walk.used;
+    return int(walk.index);
+}
+
+// --- Visible steppers. The neighbour is usually visible; the caches are asked only to
+// skip a run of hidden ones.
+
+int TSSheet::indexForNextVisibleColumn(int column) const
+{
+    const qint64 next = qint64(column) + 1;
+    if (next > m_maxColumns)
+        return column;
+    const TSColumn* c = columnAtIndex(int(next));
+    if (!c || c->width() > 0.0f)
+        return int(next);
+    const TSSizeIndex::Index found = columnSizes().nextUnblocked(next);
+    return found <= m_maxColumns ? int(found) : column;
+}
+
+int TSSheet::indexForPreviousVisibleColumn(int column) const
+{
+    const qint64 previous = qint64(column) - 1;
+    if (previous < 0)
+        return column;
+    const TSColumn* c = columnAtIndex(int(previous));
+    if (!c || c->width() > 0.0f)
+        return int(previous);
+    const TSSizeIndex::Index found = columnSizes().previousUnblocked(previous);
+    return found >= 0 ? int(found) : column;
+}
+
+int TSSheet::indexForNextVisibleRow(int row) const
+{
+    const qint64 next = qint64(row) + 1;
+    if (next > m_maxRows)
+        return row;
+    const TSRow* r = rowAtIndex(int(next));
+    if (!r || !r->isHidden())
+        return int(next);
+    const TSSizeIndex::Index found = rowSizes().nextUnblocked(next);
+    return found <= m_maxRows ? int(found) : row;
+}
+
+int TSSheet::indexForPreviousVisibleRow(int row) const
+{
+    const qint64 previous = qint64(row) - 1;
+    if (previous < 0)
+        return row;
+    const TSRow* r = rowAtIndex(int(previous));
+    if (!r || !r->isHidden())
+        return int(previous);
+    const TSSizeIndex::Index found = rowSizes().previousUnblocked(previous);
+    return found >= 0 ? int(found) : row;
+}
+
+// Only positions with both objects can hold a cell, so these look at existing slots only.
+
+namespace {
+
+bool holdsValue(const TSRow* row, const TSColumn* column)
+{
+    const TSCell* cell = row->hasCells() ? row->cellAtColumn(column) : nullptr;
+    return cell && !cell->isEmpty();
+}
+
+} // namespace
+
+int TSSheet::indexForNextVisibleColumnWithNonEmptyCell(int column, int row) const
+{
+    const TSRow* r = rowAtIndex(row);
+    if (!r)
+        return column;
+    const qint64 last = std::min<qint64>(m_maxColumns, m_columns.size() - 1);
+    for (qint64 c = qint64(column) + 1; c <= last; ++c) {
+        const TSColumn* object = m_columns[c].get();
+        if (object && object->width() > 0.0f && holdsValue(r, object))
+            return int(c);
+    }
+    return column;
+}
+
+int TSSheet::indexForPreviousVisibleColumnWithNonEmptyCell(int column, int row) const
+{
+    const TSRow* r = rowAtIndex(row);
+    if (!r)
+        return column;
+    for (qint64 c = std::min<qint64>(qint64(column) - 1, m_columns.size() - 1); c >= 0; --c) {
+        const TSColumn* object = m_columns[c].get();
+        if (object && object->width() > 0.0f && holdsValue(r, object))
+            return int(c);
+    }
+    return column;
+}
+
+int TSSheet::indexForNextVisibleRowWithNonEmptyCell(int row, int column) const
+{
+    const TSColumn* c = columnAtIndex(column);
+    if (!c)
+        return row;
+    const qint64 last = std::min<qint64>(m_maxRows, m_rows.size() - 1);
+    for (qint64 r = qint64(row) + 1; r <= last; ++r) {
+        const TSRow* object = m_rows[r].get();
+        if (object && !object->isHidden() && holdsValue(object, c))
+            return int(r);
+    }
+    return row;
+}
+
+int TSSheet::indexForPreviousVisibleRowWithNonEmptyCell(int row, int column) const
+{
+    const TSColumn* c = columnAtIndex(column);
+    if (!c)
+        return row;
+    for (qint64 r = std::min<qint64>(qint64(row) - 1, m_rows.size() - 1); r >= 0; --r) {
+        const TSRow* object = m_rows[r].get();
+        if (object && !object->isHidden() && holdsValue(object, c))
+            return int(r);
+    }
+    return row;
+}
