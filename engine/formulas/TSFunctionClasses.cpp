@@ -13,6 +13,7 @@
 #include "TSFunctionRegistry.h"
 #include "TSLookupFunctions.h"
 #include "TSMathFunctions.h"
+#include "TSPositionFunctions.h"
 #include "TSStatisticalFunctions.h"
 
 namespace {
@@ -123,6 +124,9 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncTrunc>();
     registerFunctionClass<TSFuncLog>();
     registerFunctionClass<TSFuncSumProduct>();
+    registerFunctionClass<TSFuncColumn>();
+    registerFunctionClass<TSFuncRow>();
+    registerFunctionClass<TSFuncAddress>();
     registerFunctionClass<TSFuncFv>();
     registerFunctionClass<TSFuncPmt>();
     registerFunctionClass<TSFuncPv>();
