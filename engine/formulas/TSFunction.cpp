@@ -216,6 +216,11 @@ void TSFunction::raiseValueRangeAtIndex(int index) const
     TSExprValueRange::valueRangeWithUserInfo(errorUserInfo(index))->raiseException();
 }
 
+void TSFunction::raiseNotAvailableAtIndex(int index) const
+{
+    TSExprNotAvailable::notAvailableWithUserInfo(errorUserInfo(index))->raiseException();
+}
+
 double TSFunction::finiteResult(double value) const
 {
     if (!std::isfinite(value))

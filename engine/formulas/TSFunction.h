@@ -88,6 +88,7 @@ public:
     [[noreturn]] static void raiseErrorOf(const TSExpression* node);
     [[noreturn]] void raiseWrongDataTypeAtIndex(int index) const;
     [[noreturn]] void raiseValueRangeAtIndex(int index) const;
+    [[noreturn]] void raiseNotAvailableAtIndex(int index) const;
     // The value itself when it is a finite number; "#NUM!" for NaN and the infinities, which
     // a function never hands out as a number.
     double finiteResult(double value) const;

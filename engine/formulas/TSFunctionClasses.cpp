@@ -2,6 +2,7 @@
 // function registry, and the unarchiver decodes their stored class names.
 
 #include "KeyedArchiver.h"
+#include "TSConditionalFunctions.h"
 #include "TSDateFunctions.h"
 #include "TSExprList.h"
 #include "TSFinancialFunctions.h"
@@ -11,9 +12,11 @@
 #include "TSFunctionClasses.h"
 #include "TSFunctionRegistry.h"
 #include "TSLogicalFunctions.h"
+#include "TSLookupFunctions.h"
 #include "TSMathFunctions.h"
 #include "TSPositionFunctions.h"
 #include "TSReferenceFunctions.h"
+#include "TSStatisticalFunctions.h"
 #include "TSTextFunctions.h"
 
 namespace {
@@ -94,6 +97,36 @@ void registerFunctionClasses()
     registerFunctionClass<TSFuncMinute>();
     registerFunctionClass<TSFuncSecond>();
     registerFunctionClass<TSFuncWeekday>();
+    registerFunctionClass<TSFuncMin>();
+    registerFunctionClass<TSFuncMax>();
+    registerFunctionClass<TSFuncAverage>();
+    registerFunctionClass<TSFuncCount>();
+    registerFunctionClass<TSFuncCountA>();
+    registerFunctionClass<TSFuncCountBlank>();
+    registerFunctionClass<TSFuncMedian>();
+    registerFunctionClass<TSFuncMode>();
+    registerFunctionClass<TSFuncStdev>();
+    registerFunctionClass<TSFuncStdevp>();
+    registerFunctionClass<TSFuncDevsq>();
+    registerFunctionClass<TSFuncLarge>();
+    registerFunctionClass<TSFuncSmall>();
+    registerFunctionClass<TSFuncRank>();
+    registerFunctionClass<TSFuncCountIf>();
+    registerFunctionClass<TSFuncSumIf>();
+    registerFunctionClass<TSFuncVLookUp>();
+    registerFunctionClass<TSFuncHLookUp>();
+    registerFunctionClass<TSFuncChoose>();
+    registerFunctionClass<TSFuncIndex>();
+    registerFunctionClass<TSFuncMatch>();
+    registerFunctionClass<TSFuncCeiling>();
+    registerFunctionClass<TSFuncFloor>();
+    registerFunctionClass<TSFuncExp>();
+    registerFunctionClass<TSFuncFact>();
+    registerFunctionClass<TSFuncProduct>();
+    registerFunctionClass<TSFuncRand>();
+    registerFunctionClass<TSFuncTrunc>();
+    registerFunctionClass<TSFuncLog>();
+    registerFunctionClass<TSFuncSumProduct>();
     registerFunctionClass<TSFuncColumn>();
     registerFunctionClass<TSFuncRow>();
     registerFunctionClass<TSFuncAddress>();

@@ -2,6 +2,9 @@
 
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExpressionMatrix.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cfloat>
@@ -211,4 +214,213 @@ double TSFuncMod::doubleValue() const
 double TSFuncPI::doubleValue() const
 {
     return Pi;
+}
+
+// --- Rounding to multiples, logarithms, products
+
+namespace {
+
+// CEILING (up = true) and FLOOR. Both read a date by its serial day number.
+double roundToMultiple(const TSFunction& function, bool up)
+{
+    function.checkForNumberAtIndex(0);
+    function.checkForNumberAtIndex(1);
+    if (function.count() > 2)
+        function.checkForNumberAtIndex(2);
+    const double number = function.expressionAtIndex(0)->doubleValue();
+    const double significance = function.expressionAtIndex(1)->doubleValue();
+    const double mode = function.count() > 2 ? std::trunc(function.doubleValueAtIndex(2)) : 0.0;
+    if (number == 0.0 || significance == 0.0)
+        return 0.0;
+    if ((number > 0.0) != (significance > 0.0))
+        function.raiseValueRangeAtIndex(1);
+    // A quotient a few units in the last place off a whole number is that number: 0.3 / 0.1
+    // must not floor to 2.
+    const double quotient = snapped(number / significance);
+    const bool towardZero = mode == 0.0 && number < 0.0;
+    const double multiples = (up != towardZero) ? std::ceil(quotient) : std::floor(quotient);
+    return function.finiteResult(multiples * significance);
+}
+
+TSParameterDescriptions roundToMultipleParameters()
+{
+    TSParameterDescriptions descriptions = TSFunction::numberParameters({"number", "significance"});
+    descriptions.append(TSParameterDescription(TSParameterDescription::Number, QStringLiteral("mode"), true));
+    return descriptions;
+}
+
+TSParameterDescriptions optionalSecond(const char* first, const char* second)
+{
+    return {TSParameterDescription(TSParameterDescription::Number, QString::fromLatin1(first)),
+            TSParameterDescription(TSParameterDescription::Number, QString::fromLatin1(second), true)};
+}
+
+} // namespace
+
+const TSParameterDescriptions* TSFuncCeiling::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions = roundToMultipleParameters();
+    return &descriptions;
+}
+
+bool TSFuncCeiling::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 2, 3);
+}
+
+double TSFuncCeiling::doubleValue() const
+{
+    return roundToMultiple(*this, true);
+}
+
+const TSParameterDescriptions* TSFuncFloor::parameterDescriptions()
+{
+    return TSFuncCeiling::parameterDescriptions();
+}
+
+bool TSFuncFloor::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 2, 3);
+}
+
+double TSFuncFloor::doubleValue() const
+{
+    return roundToMultiple(*this, false);
+}
+
+TS_UNARY_FUNCTION(TSFuncExp, "number", [](double x) { return std::exp(x); })
+
+TS_NUMBER_PARAMETERS(TSFuncFact, 1, 1, "number")
+double TSFuncFact::doubleValue() const
+{
+    checkForNumberAtIndex(0);
+    const double number = expressionAtIndex(0)->doubleValue();
+    double product = 1.0;
+    // Beyond 170 the product overflows: stop there instead of walking up to the argument.
+    for (double k = 1.0; k <= number && std::isfinite(product); k += 1.0)
+        product *= k;
+    return finiteResult(product);
+}
+
+const TSParameterDescriptions* TSFuncLog::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions = optionalSecond("number", "base");
+    return &descriptions;
+}
+
+bool TSFuncLog::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 1, 2);
+}
+
+double TSFuncLog::doubleValue() const
+{
+    checkForNumberNotZeroIndex(0);
+    if (count() > 1)
+        checkForNumberNotZeroIndex(1);
+    const double logarithm = std::log10(expressionAtIndex(0)->doubleValue());
+    if (count() == 1)
+        return finiteResult(logarithm);
+    return finiteResult(logarithm / std::log10(expressionAtIndex(1)->doubleValue()));
+}
+
+const TSParameterDescriptions* TSFuncTrunc::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions = optionalSecond("number", "decimals");
+    return &descriptions;
+}
+
+bool TSFuncTrunc::validateParameter(TSExprList* parameter)
+{
+    return hasArgumentCount(parameter, 1, 2);
+}
+
+// Cuts toward zero, as ROUNDDOWN does.
+double TSFuncTrunc::doubleValue() const
+{
+    checkForNumberAtIndex(0);
+    if (count() > 1)
+        checkForNumberAtIndex(1);
+    const double number = expressionAtIndex(0)->doubleValue();
+    const double decimals = count() > 1 ? expressionAtIndex(1)->doubleValue() : 0.0;
+    return finiteResult(roundDown(number, decimals));
+}
+
+const TSParameterDescriptions* TSFuncProduct::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions{
+        TSParameterDescription(TSParameterDescription::Number, QStringLiteral("number"), false, true)};
+    return &descriptions;
+}
+
+double TSFuncProduct::doubleValue() const
+{
+    bool any = false;
+    double product = 1.0;
+    for (const Ref<TSExpression>& item : getAllExpressions()) {
+        if (item->isError())
+            raiseErrorOf(item.get());
+        if (item->isEmpty() || !item->isNumber())
+            continue;
+        product *= item->doubleValue();
+        any = true;
+    }
+    return any ? finiteResult(product) : 0.0;
+}
+
+const TSParameterDescriptions* TSFuncSumProduct::parameterDescriptions()
+{
+    static const TSParameterDescriptions descriptions{
+        TSParameterDescription(TSParameterDescription::Matrix, QStringLiteral("matrix"), false, true)};
+    return &descriptions;
+}
+
+namespace {
+
+// The value an array position adds to a product: 0 for an empty position and anything that
+// is neither a number nor a date; an error passes on.
+double productTerm(const TSExpression* node)
+{
+    if (!node)
+        return 0.0;
+    if (node->isError())
+        TSFunction::raiseErrorOf(node);
+    if (node->isEmpty() || !(node->isNumber() || node->isDate()))
+        return 0.0;
+    return node->doubleValue();
+}
+
+} // namespace
+
+double TSFuncSumProduct::doubleValue() const
+{
+    const int arguments = count();
+    if (arguments == 0)
+        return 0.0;
+    QList<Ref<TSExpressionMatrix>> matrices;
+    matrices.reserve(arguments);
+    for (int i = 0; i < arguments; ++i) {
+        matrices.append(expressionMatrixAtIndex(i));
+        const _TSSize size = matrices.constLast()->size();
+        const _TSSize shape = matrices.constFirst()->size();
+        if (size.width != shape.width || size.height != shape.height)
+            raiseWrongDataTypeAtIndex(i);
+    }
+    const _TSSize shape = matrices.constFirst()->size();
+    double sum = 0.0;
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
+            double term = 1.0;
+            for (const Ref<TSExpressionMatrix>& matrix : matrices)
+                term *= productTerm(matrix->expressionAtX(x, y));
+            sum += term;
+        }
+    }
+    return finiteResult(sum);
+}
+
+double TSFuncRand::doubleValue() const
+{
+    // The global generator is seeded once per process from the system's random source.
+    return double(QRandomGenerator::global()->bounded(2147483648u)) / 2147483647.0;
 }

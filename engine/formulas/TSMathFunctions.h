@@ -130,3 +130,56 @@ class TSFuncPI : public TSFuncTrigonometrical {
     bool isReusable() const override { return true; }
     double doubleValue() const override;
 };
+
+// CEILING and FLOOR: the number rounded up (down) to a multiple of the significance. A
+// negative number with a negative significance rounds toward zero (CEILING) or away from it
+// (FLOOR), the other way round with a non-zero mode; opposite signs are "#NUM!".
+class TSFuncCeiling : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncCeiling, TSFuncMath, "CEILING")
+};
+
+class TSFuncFloor : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncFloor, TSFuncMath, "FLOOR")
+};
+
+class TSFuncExp : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncExp, TSFuncMath, "EXP")
+};
+
+// The factorial of the number's whole part; 1 below 1, "#NUM!" beyond 170.
+class TSFuncFact : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncFact, TSFuncMath, "FACT")
+};
+
+// The decimal logarithm, or the logarithm to the second argument's base.
+class TSFuncLog : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncLog, TSFuncMath, "LOG")
+};
+
+// The number cut toward zero after the given decimals (before the point for negative ones).
+class TSFuncTrunc : public TSFuncMath {
+    TS_NUMERIC_FUNCTION(TSFuncTrunc, TSFuncMath, "TRUNC")
+};
+
+// The product of the numbers among the flattened arguments; 0 when there is none.
+class TSFuncProduct : public TSFuncMath {
+    TS_FUNCTION_CLASS(TSFuncProduct, TSFuncMath, "PRODUCT")
+    static const TSParameterDescriptions* parameterDescriptions();
+    double doubleValue() const override;
+};
+
+// The sum of the products of equally placed values of equally shaped arrays; one array
+// gives the sum of its numbers and dates. Arrays of other shapes are "#VALUE!".
+class TSFuncSumProduct : public TSFuncMath {
+    TS_FUNCTION_CLASS(TSFuncSumProduct, TSFuncMath, "SUMPRODUCT")
+    static const TSParameterDescriptions* parameterDescriptions();
+    double doubleValue() const override;
+};
+
+// A random number from 0 to 1, both included, drawn anew at every recalculation; arguments
+// are ignored.
+class TSFuncRand : public TSFuncMath {
+    TS_FUNCTION_CLASS(TSFuncRand, TSFuncMath, "RAND")
+    bool isTransient() const override { return true; }
+    double doubleValue() const override;
+};

@@ -13,3 +13,11 @@ TEST(TSFunctionPeer, ResultsAgreeWithGnumeric)
     FunctionSheet book;
     expectPeerRows(book, rows);
 }
+
+TEST(TSFunctionPeer, StatisticsAgreeWithGnumeric)
+{
+    const std::vector<PeerRow> rows = readPeerRows(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formulas/tests/data/statistics_peer.tsv"));
+    ASSERT_GT(rows.size(), 80u) << "data/statistics_peer.tsv is missing or malformed";
+    FunctionSheet book;
+    expectPeerRows(book, rows);
+}

@@ -8,8 +8,10 @@
 #include "TSDateSerial.h"
 #include "TSDocument.h"
 #include "TSExprError.h"
+#include "TSExprList.h"
 #include "TSExprString.h"
 #include "TSExpressionMatrix.h"
+#include "TSFunction.h"
 #include "TSLocale.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
@@ -139,7 +141,21 @@ public:
     bool containsReference() const override { return true; }
     bool isMatrix() const override { return true; }
     _TSSize matrixSize() const override { return _TSSize{m_width, int(m_cells.size()) / m_width}; }
-    Ref<TSExpression> expressionAtMatrixX(int x, int y) const override { return Ref<TSExpression>(m_cells.at(y * m_width + x).get()); }
+    // A negative x gives row y as a list, a negative y column x; positions beyond the grid
+    // have no value (nullptr).
+    Ref<TSExpression> expressionAtMatrixX(int x, int y) const override
+    {
+        const int height = int(m_cells.size()) / m_width;
+        if (x < 0 || y < 0) {
+            Ref<TSExprList> line = makeRef<TSExprList>();
+            for (int i = 0; i < (x < 0 ? m_width : height); ++i)
+                line->addExpression(expressionAtMatrixX(x < 0 ? i : x, y < 0 ? i : y).get());
+            return line;
+        }
+        if (x >= m_width || y >= height)
+            return nullptr;
+        return Ref<TSExpression>(m_cells.at(y * m_width + x).get());
+    }
 
     bool isEmpty() const override { return m_cells.constFirst()->isEmpty(); }
     bool isError() const override { return m_cells.constFirst()->isError(); }
@@ -243,17 +259,66 @@ inline void expectPeerRows(FunctionSheet& book, const std::vector<PeerRow>& rows
     }
 }
 
+// The cell (column, row), created without value where it does not exist yet.
+inline TSCell* existingCell(FunctionSheet& book, int column, int row)
+{
+    if (!book.sheet()->cellAtColumnIndex(column, row)) {
+        book.sheet()->setCellExpression(TSExprString::stringWithString("placeholder").get(), column, row, false);
+        book.sheet()->setCellExpression(nullptr, column, row, false);
+    }
+    return book.sheet()->cellAtColumnIndex(column, row);
+}
+
+// The cell (column, row) typed with the text; an empty text leaves a cell without value.
+inline TSCell* typedCell(FunctionSheet& book, const char* text, int column, int row)
+{
+    if (TSCell* cell = book.enter(QString::fromUtf8(text), column, row))
+        return cell;
+    return existingCell(book, column, row);
+}
+
+// A block of typed cells from (column, 0), row by row, as a range node.
+inline Ref<TestRange> blockOf(FunctionSheet& book, int column, std::initializer_list<std::initializer_list<const char*>> rows)
+{
+    QList<Ref<TSCell>> cells;
+    int row = 0;
+    int width = 1;
+    for (const auto& texts : rows) {
+        width = int(texts.size());
+        int x = column;
+        for (const char* text : texts)
+            cells.append(Ref<TSCell>(typedCell(book, text, x++, row)));
+        ++row;
+    }
+    return makeRef<TestRange>(cells, width);
+}
+
+// One column of typed cells from (column, 0), as a range node.
+inline Ref<TestRange> columnOf(FunctionSheet& book, int column, std::initializer_list<const char*> texts)
+{
+    QList<Ref<TSCell>> cells;
+    int row = 0;
+    for (const char* text : texts)
+        cells.append(Ref<TSCell>(typedCell(book, text, column, row++)));
+    return makeRef<TestRange>(cells, 1);
+}
+
+// The outcome of the function over the arguments, stored in a cell away from the data.
+inline QString callOutcome(FunctionSheet& book, Ref<TSFunction> function, std::initializer_list<TSExpression*> arguments)
+{
+    Ref<TSExprList> list = makeRef<TSExprList>();
+    for (TSExpression* argument : arguments)
+        list->addExpression(argument);
+    function->setParameter(list.get());
+    return outcomeOf(book.store(function.get(), 10, 100));
+}
+
 // The cells of one column from row 0 as a range, created empty where they do not exist yet.
 inline Ref<TestRange> columnRange(FunctionSheet& book, int column, int count)
 {
     QList<Ref<TSCell>> cells;
-    for (int row = 0; row < count; ++row) {
-        if (!book.sheet()->cellAtColumnIndex(column, row)) {
-            book.sheet()->setCellExpression(TSExprString::stringWithString("placeholder").get(), column, row, false);
-            book.sheet()->setCellExpression(nullptr, column, row, false);
-        }
-        cells.append(Ref<TSCell>(book.sheet()->cellAtColumnIndex(column, row)));
-    }
+    for (int row = 0; row < count; ++row)
+        cells.append(Ref<TSCell>(existingCell(book, column, row)));
     return makeRef<TestRange>(cells, 1);
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "TSFuncSum.h"
+#include "TSFunctionCategories.h"
+
+// COUNTIF and SUMIF test the positions of a range against a criterion: a value (equal
+// positions match; texts ignore case, and "*" and "?" are ordinary characters) or a text
+// holding a comparison without its left side ("<5", ">=10"), which each position completes.
+// A tested position that shows an error passes the error on.
+
+class TSFuncCountIf : public TSFuncStatistical {
+    TS_FUNCTION_CLASS(TSFuncCountIf, TSFuncStatistical, "COUNTIF")
+    static const TSParameterDescriptions* parameterDescriptions();
+    static bool validateParameter(TSExprList* parameter);
+    // Empty positions match only an empty criterion.
+    double doubleValue() const override;
+};
+
+// Adds the numbers and dates at the matching positions of the value range (the third
+// argument), or of the tested range itself. The value range is read in the shape of the
+// tested range from its top-left cell, whatever its own size.
+class TSFuncSumIf : public TSFuncSum {
+    TS_FUNCTION_CLASS(TSFuncSumIf, TSFuncSum, "SUMIF")
+    static const TSParameterDescriptions* parameterDescriptions();
+    static bool validateParameter(TSExprList* parameter);
+
+    // The value positions, one for each tested position (null where there is none).
+    QList<Ref<TSExpression>> sumExpressions() const override;
+    double doubleValue() const override;
+
+private:
+    // The tested positions and, when asked, the value position of each.
+    void pairs(QList<Ref<TSExpression>>& tests, QList<Ref<TSExpression>>* values) const;
+};
