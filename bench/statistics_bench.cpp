@@ -1,8 +1,12 @@
 // Statistical and lookup functions: the cost of one evaluation of an exact-match VLOOKUP, a
-// RANK and a COUNTIF over a column of 10,000 and 100,000 values. Each is one pass over the
-// range, so a column of such formulas over the same range costs rows x range size.
+// RANK and a COUNTIF over a column of 10,000 and 100,000 values, each one pass over the
+// range; and the recalculation of a whole column of RANKs in a sheet, which share the
+// range's sorted numbers.
 
 #include "TSConditionalFunctions.h"
+#include "TSDocument.h"
+#include "TSLocale.h"
+#include "TSSheet.h"
 #include "TSExprList.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
@@ -10,6 +14,8 @@
 #include "TSStatisticalFunctions.h"
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -68,6 +74,53 @@ void BM_CountIf(benchmark::State& state)
     evaluate<TSFuncCountIf>(state, {table.get(), TSExprString::stringWithString("<500").get()});
 }
 BENCHMARK(BM_CountIf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A sheet of n rows: A holds n numbers, B their halves, C the formula(row) typed in each row.
+struct FormulaColumn {
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    FormulaColumn(int n, const std::function<QString(int row)>& formula)
+    {
+        document->setLocale(TSLocale::internalLocale());
+        sheet->setDocument(document.get());
+        sheet->setMaxRows(n + 1);
+        for (int i = 0; i < n; ++i) {
+            const int value = int((qint64(i) * 7919) % n);
+            sheet->setCellContent(QString::number(value), 0, i);
+            sheet->setCellContent(QString::number(value * 0.5), 1, i);
+        }
+        for (int i = 0; i < n; ++i)
+            sheet->setCellContent(formula(i), 2, i);
+    }
+    ~FormulaColumn() { sheet->close(); }
+};
+
+// Each iteration edits a number of the table, which recalculates the whole column.
+void recalculate(benchmark::State& state, const std::function<QString(int row)>& formula)
+{
+    const int n = int(state.range(0));
+    FormulaColumn column(n, formula);
+    TSSheet* sheet = column.sheet.get();
+    int edit = 0;
+    for (auto _ : state)
+        sheet->setCellContent(QString::number(++edit % n), 0, 0);
+    benchmark::DoNotOptimize(sheet->cellAtColumnIndex(2, n - 1));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_RankColumnRecalculation(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    recalculate(state, [n](int row) { return QStringLiteral("=RANK(A%1;A$1:A$%2)").arg(row + 1).arg(n); });
+}
+BENCHMARK(BM_RankColumnRecalculation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_VLookUpColumnRecalculation(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    recalculate(state, [n](int row) { return QStringLiteral("=VLOOKUP(%1;A$1:B$%2;2;0)").arg(row).arg(n); });
+}
+BENCHMARK(BM_VLookUpColumnRecalculation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -2,6 +2,8 @@
 
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprRangeReference.h"
+#include "TSSheet.h"
 #include "TSSortKey.h"
 
 #include <QHash>
@@ -298,16 +300,89 @@ bool TSFuncRank::validateParameter(TSExprList* parameter)
     return hasArgumentCount(parameter, 2, 3);
 }
 
+namespace {
+
+// Tells its function of every change of the arguments it observes, and passes nothing on.
+class RankWatcher : public TSExpression {
+public:
+    explicit RankWatcher(const TSFuncRank* function) : m_function(function) {}
+    void observeValueForKey(ObservationKey, Observable*, ObservationPhase, void*) override { m_function->dropSortedValues(); }
+
+private:
+    const TSFuncRank* m_function;
+};
+
+} // namespace
+
+TSFuncRank::~TSFuncRank()
+{
+    // The arguments must not tell a watcher whose function is gone.
+    if (m_observers > 0)
+        TSFunction::removeObserver(m_watcher.get());
+}
+
+void TSFuncRank::addObserver(TSExpression* cell)
+{
+    if (!cell)
+        return;
+    TSFunction::addObserver(cell);
+    if (m_observers++ > 0)
+        return;
+    if (!m_watcher)
+        m_watcher = makeRef<RankWatcher>(this);
+    TSFunction::addObserver(m_watcher.get());
+}
+
+void TSFuncRank::removeObserver(TSExpression* cell)
+{
+    if (!cell || m_observers == 0)
+        return;
+    TSFunction::removeObserver(cell);
+    if (--m_observers > 0)
+        return;
+    TSFunction::removeObserver(m_watcher.get());
+    dropSortedValues();
+}
+
+void TSFuncRank::setCell(TSExpression* cell)
+{
+    dropSortedValues();
+    TSFuncStatistical::setCell(cell);
+}
+
+void TSFuncRank::dropSortedValues() const
+{
+    if (!m_sorted)
+        return;
+    m_sorted->invalidate();
+    m_sorted = nullptr;
+}
+
 // The place of the first equal value in the sorted list is one more than the number of
-// values that sort before it, which one pass counts without sorting.
+// values that sort before it: a binary search in the kept numbers, or else one pass.
 double TSFuncRank::doubleValue() const
 {
     checkForNumberAtIndex(0);
     if (count() > 2)
         checkForNumberAtIndex(2);
     const double number = doubleValueAtIndex(0);
-    const QList<double> values = rankedValues(*this, 1);
     const bool ascending = count() > 2 && doubleValueAtIndex(2) != 0.0;
+    // Only a function told of every change of its range may keep its numbers; a loading
+    // sheet adds cells without telling anyone.
+    const auto* range = dynamic_cast<const TSExprRangeReference*>(expressionAtIndex(1));
+    const TSSheet* owner = range ? range->sheet() : nullptr;
+    // Asked afresh each time, as a moved corner makes it another range; the kept entry stays
+    // registered meanwhile, so asking does not rebuild it.
+    if (m_observers > 0 && !isTransient() && owner && !owner->isLoading())
+        m_sorted = TSSortedRangeValues::valuesForRange(range, [this] { return rankedValues(*this, 1); });
+    else
+        m_sorted = nullptr;
+    if (m_sorted) {
+        if (!m_sorted->contains(number))
+            TSExprNotAvailable::sharedInstance()->raiseException();
+        return double(ascending ? m_sorted->countBelow(number) : m_sorted->countAbove(number)) + 1;
+    }
+    const QList<double> values = rankedValues(*this, 1);
     bool found = false;
     double before = 0;
     for (double value : values) {

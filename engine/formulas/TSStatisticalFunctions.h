@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSFunctionCategories.h"
+#include "TSSortedRangeValues.h"
 
 // The statistical functions over their arguments flattened (ranges give their cells, lists
 // their members), in argument order. The value functions skip empty positions, texts and
@@ -87,8 +88,24 @@ class TSFuncSmall : public TSFuncStatistical {
 
 // The place of a number among the numbers of a range, largest first (smallest first with a
 // non-zero third argument); equal numbers share the best place; "#N/A!" when it is not there.
+// While it sits in a cell it keeps the range's sorted numbers (shared with every RANK over
+// the same range) and drops them on the first change of a covered cell.
 class TSFuncRank : public TSFuncStatistical {
     TS_RANKED_FUNCTION(TSFuncRank, "RANK")
+    ~TSFuncRank() override;
+    using TSFunction::addObserver;
+    using TSFunction::removeObserver;
+    void addObserver(TSExpression* cell) override;
+    void removeObserver(TSExpression* cell) override;
+    void setCell(TSExpression* cell) override;
+    // Lets go of the kept numbers and makes every holder build afresh.
+    void dropSortedValues() const;
+
+private:
+    mutable Ref<TSSortedRangeValues> m_sorted;
+    // Observes the arguments for the function, which the cell observes directly.
+    Ref<TSExpression> m_watcher;
+    int m_observers = 0;
 };
 
 #undef TS_RANKED_FUNCTION

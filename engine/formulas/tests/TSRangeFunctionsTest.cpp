@@ -102,3 +102,118 @@ TEST(TSRangeFunctions, LookupsFollowTheCellsTheySelect)
     EXPECT_EQ(outcomeOf(lookup), "\"drei\"");
     EXPECT_EQ(outcomeOf(choose), "\"seven\"");
 }
+
+// RANK keeps the sorted numbers of its range while it sits in a cell, shared by every RANK
+// over the same range: after each kind of change they answer what counting afresh gives.
+TEST(TSRangeFunctions, KeptRanksFollowEveryChange)
+{
+    FunctionSheet book;
+    if (!fill(book, {{"5"}, {"3"}, {"5"}, {"-1"}, {"8"}, {"3"}, {"0"}}))
+        GTEST_SKIP() << "range references are not in the parser yet";
+    book.enter("=A1*2", 0, 7); // a covered cell that recalculates
+    const int rows = 8;
+    QList<TSCell*> descending;
+    QList<TSCell*> ascending;
+    // Row 4's number is removed below, which breaks a reference to it: no formula reads it.
+    const int removed = 3;
+    for (int row = 0; row < rows; ++row) {
+        if (row == removed) {
+            descending.append(nullptr);
+            ascending.append(nullptr);
+            continue;
+        }
+        const QString cell = QStringLiteral("A%1").arg(row + 1);
+        descending.append(book.enter(QStringLiteral("=RANK(%1;A$1:A$8)").arg(cell), 1, row));
+        ascending.append(book.enter(QStringLiteral("=RANK(%1;A$1:A$8;1)").arg(cell), 2, row));
+    }
+    // Counting over the numbers the column holds now; empty cells take no place.
+    auto expectRanks = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QList<double> values;
+        QList<bool> filled;
+        for (int row = 0; row < rows; ++row) {
+            const TSCell* cell = book.sheet()->cellAtColumnIndex(0, row);
+            const bool number = cell && outcomeOf(cell) != QLatin1String("empty");
+            filled.append(number);
+            if (number)
+                values.append(cell->object().numberValue());
+        }
+        int at = 0;
+        for (int row = 0; row < rows; ++row) {
+            if (!filled.at(row))
+                continue;
+            const double value = values.at(at++);
+            if (row == removed)
+                continue;
+            int above = 0;
+            int below = 0;
+            for (double other : values) {
+                above += other > value;
+                below += other < value;
+            }
+            EXPECT_EQ(outcomeOf(descending.at(row)), QString::number(above + 1)) << "row " << row;
+            EXPECT_EQ(outcomeOf(ascending.at(row)), QString::number(below + 1)) << "row " << row;
+        }
+    };
+    expectRanks("typed");
+    book.enter("9", 0, 2);
+    expectRanks("a covered number changed");
+    book.enter("4", 0, 0);
+    expectRanks("a number that a covered formula reads changed");
+    book.sheet()->removeCellAtColumnIndex(0, removed);
+    expectRanks("a covered cell removed");
+    book.enter("-7", 0, removed);
+    expectRanks("a covered cell added");
+    // Another formula over the same range, typed after the changes, shares the kept numbers.
+    EXPECT_EQ(book.result("=RANK(-7;A$1:A$8;1)"), "1");
+    EXPECT_EQ(book.result("=RANK(6;A$1:A$8)"), "#N/A!");
+}
+
+// Exact VLOOKUPs of numbers keep the sorted first column of their table, shared by all of
+// them: after each change they find the first equal key, as the scan does.
+TEST(TSRangeFunctions, KeptLookupKeysFollowEveryChange)
+{
+    FunctionSheet book;
+    if (!fill(book, {{"4", "a"}, {"2", "b"}, {"4", "c"}, {"", "d"}, {"0.1", "e"}, {"7", "f"}}))
+        GTEST_SKIP() << "range references are not in the parser yet";
+    const int rows = 6;
+    const QList<double> keys{4, 2, 7, 0, 0.1, 9, 0.30000000000000004};
+    QList<TSCell*> lookups;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        book.enter(QString::number(keys.at(i), 'g', 17), 3, int(i));
+        lookups.append(book.enter(QStringLiteral("=VLOOKUP(D%1;A$1:B$6;2;0)").arg(i + 1), 4, int(i)));
+    }
+    // The first row whose key equals, found by walking the column as it is now.
+    auto expectLookups = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QString expected = QStringLiteral("#VALUE!");
+            for (int row = 0; row < rows; ++row) {
+                const TSCell* key = book.sheet()->cellAtColumnIndex(0, row);
+                const QString outcome = key ? outcomeOf(key) : QStringLiteral("empty");
+                if (outcome == QLatin1String("empty") || outcome.startsWith(u'"'))
+                    continue;
+                if (key->object().numberValue() == keys.at(i)) {
+                    expected = outcomeOf(book.sheet()->cellAtColumnIndex(1, row));
+                    break;
+                }
+            }
+            EXPECT_EQ(outcomeOf(lookups.at(i)), expected) << "key " << keys.at(i);
+        }
+    };
+    expectLookups("typed");
+    book.enter("7", 0, 1);
+    expectLookups("a key changed into an earlier duplicate");
+    book.enter("0", 0, 3);
+    expectLookups("an empty key filled");
+    book.enter("=0.1+0.2", 0, 2);
+    expectLookups("a key computed");
+    book.enter("x", 1, 2);
+    expectLookups("a selected value changed");
+    book.sheet()->removeCellAtColumnIndex(0, 0);
+    expectLookups("a key removed");
+    book.enter("text", 0, 4);
+    expectLookups("a text key, which numbers compare with as text");
+    book.enter("9", 0, 4);
+    expectLookups("numbers only again");
+}
