@@ -1,9 +1,13 @@
 #include "TSLookupFunctions.h"
 
+#include "TSExprComparison.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprRangeReference.h"
+#include "TSSheet.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -27,8 +31,33 @@ Ref<TSExpression> wrongDataType()
     return Ref<TSExpression>(TSExprWrongDataType::sharedInstance());
 }
 
-// VLOOKUP (vertical) and HLOOKUP: the key against the first column (row) of the table.
-Ref<TSExpression> lookUp(const TSFunction& function, bool vertical)
+// A key that compares with a number by value and with a text as text.
+bool isPlainNumber(const TSExpression* key)
+{
+    return !dynamic_cast<const TSExprComparison*>(key) && key->isNumber() && !key->isString() && !key->isBoolean() && !key->isEmpty();
+}
+
+// The numbers of a first column (row) with their places, as a plain number key compares with
+// them; none when an item would compare otherwise (texts, dates, errors), so lookups scan.
+std::optional<std::vector<TSSortedRangeValues::Item>> numericKeys(int length, const std::function<Ref<TSExpression>(int)>& itemAt)
+{
+    std::vector<TSSortedRangeValues::Item> items;
+    for (int i = 0; i < length; ++i) {
+        const Ref<TSExpression> item = itemAt(i);
+        if (item->isString())
+            return std::nullopt;
+        if (item->isNumber())
+            items.push_back({item->doubleValue(), i});
+        else if (item->isDate() || !item->isEmpty())
+            return std::nullopt;
+    }
+    return items;
+}
+
+// VLOOKUP (vertical) and HLOOKUP: the key against the first column (row) of the table. An
+// observed exact lookup of a number in a range reads the sorted keys shared by all lookups
+// in that table (kept); the first equal key is the one the scan would find.
+Ref<TSExpression> lookUp(const TSFunction& function, bool vertical, bool observed, Ref<TSSortedRangeValues>& kept)
 {
     const Ref<TSExpression> key = function.criteriaAtIndex(0);
     const TSExpression* table = function.expressionAtIndex(1);
@@ -45,6 +74,18 @@ Ref<TSExpression> lookUp(const TSFunction& function, bool vertical)
     auto at = [&](int along, int across) {
         return vertical ? table->expressionAtMatrixX(across, along) : table->expressionAtMatrixX(along, across);
     };
+    const auto* range = dynamic_cast<const TSExprRangeReference*>(table);
+    const TSSheet* owner = range ? range->sheet() : nullptr;
+    if (exact && observed && owner && !owner->isLoading() && isPlainNumber(key.get())) {
+        kept = TSSortedRangeValues::valuesForRange(range, vertical ? TSSortedRangeValues::Kind::ColumnKeys : TSSortedRangeValues::Kind::RowKeys,
+                                                   [&] { return numericKeys(length, [&](int i) { return at(i, 0); }); });
+    } else {
+        kept = nullptr;
+    }
+    if (kept && kept->isUsable()) {
+        const int place = kept->firstPositionNear(key->doubleValue(), [&](int i) { return key->compare(at(i, 0).get()) == 0; });
+        return place >= 0 ? at(place, offset) : wrongDataType();
+    }
     Ref<TSExpression> candidate;
     int candidatePlace = -1;
     for (int i = 0; i < length; ++i) {
@@ -179,6 +220,8 @@ void TSFuncCachedSelection::observeValueForKey(ObservationKey key, Observable* o
     if (key != ObservationKey::value())
         return;
     m_selected = nullptr;
+    if (TSSortedRangeValues::concernsRange(*this, 1, object))
+        dropKeys();
     auto* changed = dynamic_cast<TSExpression*>(object);
     struct TriggerScope {
         TSExpression*& trigger;
@@ -207,13 +250,23 @@ void TSFuncCachedSelection::removeObserver(TSExpression* cell)
     if (--m_observers == 0) {
         TSFunction::removeObserver(this);
         m_selected = nullptr;
+        dropKeys();
     }
 }
 
 void TSFuncCachedSelection::setCell(TSExpression* cell)
 {
     m_selected = nullptr;
+    dropKeys();
     TSFuncSelection::setCell(cell);
+}
+
+void TSFuncCachedSelection::dropKeys()
+{
+    if (!m_keys)
+        return;
+    m_keys->invalidate();
+    m_keys = nullptr;
 }
 
 // --- VLOOKUP, HLOOKUP
@@ -231,7 +284,7 @@ bool TSFuncVLookUp::validateParameter(TSExprList* parameter)
 
 Ref<TSExpression> TSFuncVLookUp::findExpression() const
 {
-    return lookUp(*this, true);
+    return lookUp(*this, true, isObserved(), m_keys);
 }
 
 const TSParameterDescriptions* TSFuncHLookUp::parameterDescriptions()
@@ -247,7 +300,7 @@ bool TSFuncHLookUp::validateParameter(TSExprList* parameter)
 
 Ref<TSExpression> TSFuncHLookUp::findExpression() const
 {
-    return lookUp(*this, false);
+    return lookUp(*this, false, isObserved(), m_keys);
 }
 
 // --- CHOOSE

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSFunctionCategories.h"
+#include "TSSortedRangeValues.h"
 
 // VLOOKUP, HLOOKUP, CHOOSE and INDEX select a node (a cell, a row or column of a range, an
 // argument, or an error value) and answer every typed question with that node's answer, so a
@@ -50,7 +51,15 @@ public:
     void removeObserver(TSExpression* cell) override;
     void setCell(TSExpression* cell) override;
 
+protected:
+    // Whether the node is told of every change of its arguments, so it may keep what it read.
+    bool isObserved() const { return m_observers > 0 && !isTransient(); }
+    // The sorted keys of a lookup table, kept while the node is observed.
+    mutable Ref<TSSortedRangeValues> m_keys;
+
 private:
+    void dropKeys();
+
     mutable Ref<TSExpression> m_selected;
     TSExpression* m_trigger = nullptr;
     // Observers of the node: while there are none, nothing tells it of changes, so it keeps

@@ -2,6 +2,7 @@
 
 #include "TSColumn.h"
 #include "TSExprRangeReference.h"
+#include "TSFunction.h"
 #include "TSRow.h"
 #include "TSSortKey.h"
 
@@ -12,16 +13,21 @@
 
 namespace {
 
-bool ascending(double a, double b)
+bool valueBelow(const TSSortedRangeValues::Item& item, double number)
 {
-    return TSSortKey::compareNumbers(a, b) < 0;
+    return TSSortKey::compareNumbers(item.value, number) < 0;
+}
+
+bool numberBelow(double number, const TSSortedRangeValues::Item& item)
+{
+    return TSSortKey::compareNumbers(number, item.value) < 0;
 }
 
 } // namespace
 
 bool TSSortedRangeValues::Key::operator<(const Key& other) const
 {
-    return std::tie(fromColumn, fromRow, toColumn, toRow) < std::tie(other.fromColumn, other.fromRow, other.toColumn, other.toRow);
+    return std::tie(fromColumn, fromRow, toColumn, toRow, kind) < std::tie(other.fromColumn, other.fromRow, other.toColumn, other.toRow, other.kind);
 }
 
 // The current entries; an entry leaves when it is invalidated or its last holder lets go.
@@ -36,23 +42,30 @@ TSSortedRangeValues::~TSSortedRangeValues()
     invalidate();
 }
 
-Ref<TSSortedRangeValues> TSSortedRangeValues::valuesForRange(const TSExprRangeReference* range, const std::function<QList<double>()>& values)
+Ref<TSSortedRangeValues> TSSortedRangeValues::valuesForRange(const TSExprRangeReference* range, Kind kind,
+                                                              const std::function<std::optional<std::vector<Item>>()>& items)
 {
     if (!range || !range->fromColumn() || !range->fromRow() || !range->toColumn() || !range->toRow())
         return nullptr;
-    const Key key{range->fromColumn(), range->fromRow(), range->toColumn(), range->toRow()};
+    const Key key{range->fromColumn(), range->fromRow(), range->toColumn(), range->toRow(), kind};
     auto found = registry().find(key);
     if (found != registry().end())
         return Ref<TSSortedRangeValues>(found->second);
-    const QList<double> read = values();
+    std::optional<std::vector<Item>> read = items();
     Ref<TSSortedRangeValues> entry = makeRef<TSSortedRangeValues>();
     entry->m_key = key;
     entry->m_fromColumn = Ref<TSColumn>(range->fromColumn());
     entry->m_fromRow = Ref<TSRow>(range->fromRow());
     entry->m_toColumn = Ref<TSColumn>(range->toColumn());
     entry->m_toRow = Ref<TSRow>(range->toRow());
-    entry->m_sorted.assign(read.cbegin(), read.cend());
-    std::sort(entry->m_sorted.begin(), entry->m_sorted.end(), ascending);
+    entry->m_usable = read.has_value();
+    if (read) {
+        entry->m_sorted = std::move(*read);
+        std::sort(entry->m_sorted.begin(), entry->m_sorted.end(), [](const Item& a, const Item& b) {
+            const int order = TSSortKey::compareNumbers(a.value, b.value);
+            return order != 0 ? order < 0 : a.position < b.position;
+        });
+    }
     registry().emplace(key, entry.get());
     return entry;
 }
@@ -67,18 +80,46 @@ void TSSortedRangeValues::invalidate()
         registry().erase(found);
 }
 
+bool TSSortedRangeValues::concernsRange(const TSFunction& function, int index, const Observable* changed)
+{
+    for (int i = 0; i < function.count(); ++i) {
+        if (i != index && changed && static_cast<const Observable*>(function.expressionAtIndex(i)) == changed)
+            return false;
+    }
+    return true;
+}
+
 int TSSortedRangeValues::countBelow(double number) const
 {
-    return int(std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), number, ascending) - m_sorted.cbegin());
+    return int(std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), number, valueBelow) - m_sorted.cbegin());
 }
 
 int TSSortedRangeValues::countAbove(double number) const
 {
-    return int(m_sorted.cend() - std::upper_bound(m_sorted.cbegin(), m_sorted.cend(), number, ascending));
+    return int(m_sorted.cend() - std::upper_bound(m_sorted.cbegin(), m_sorted.cend(), number, numberBelow));
 }
 
 bool TSSortedRangeValues::contains(double number) const
 {
     // Equal in the order means equal as numbers, NaN apart, which equals nothing.
-    return !std::isnan(number) && std::binary_search(m_sorted.cbegin(), m_sorted.cend(), number, ascending);
+    if (std::isnan(number))
+        return false;
+    const auto found = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), number, valueBelow);
+    return found != m_sorted.cend() && TSSortKey::compareNumbers(found->value, number) == 0;
+}
+
+int TSSortedRangeValues::firstPositionNear(double number, const std::function<bool(int position)>& matches) const
+{
+    if (std::isnan(number))
+        return -1;
+    int first = -1;
+    auto it = std::lower_bound(m_sorted.cbegin(), m_sorted.cend(), number - 1e-12, valueBelow);
+    const double last = number + 1e-12;
+    for (; it != m_sorted.cend() && TSSortKey::compareNumbers(it->value, last) <= 0; ++it) {
+        if (it != m_sorted.cbegin() && TSSortKey::compareNumbers(std::prev(it)->value, it->value) == 0)
+            continue;
+        if ((first < 0 || it->position < first) && matches(it->position))
+            first = it->position;
+    }
+    return first;
 }

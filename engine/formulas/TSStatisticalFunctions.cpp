@@ -306,7 +306,7 @@ namespace {
 class RankWatcher : public TSExpression {
 public:
     explicit RankWatcher(const TSFuncRank* function) : m_function(function) {}
-    void observeValueForKey(ObservationKey, Observable*, ObservationPhase, void*) override { m_function->dropSortedValues(); }
+    void observeValueForKey(ObservationKey, Observable* object, ObservationPhase, void*) override { m_function->argumentChanged(object); }
 
 private:
     const TSFuncRank* m_function;
@@ -341,18 +341,18 @@ void TSFuncRank::removeObserver(TSExpression* cell)
     if (--m_observers > 0)
         return;
     TSFunction::removeObserver(m_watcher.get());
-    dropSortedValues();
+    argumentChanged(nullptr);
 }
 
 void TSFuncRank::setCell(TSExpression* cell)
 {
-    dropSortedValues();
+    argumentChanged(nullptr);
     TSFuncStatistical::setCell(cell);
 }
 
-void TSFuncRank::dropSortedValues() const
+void TSFuncRank::argumentChanged(const Observable* argument) const
 {
-    if (!m_sorted)
+    if (!m_sorted || !TSSortedRangeValues::concernsRange(*this, 1, argument))
         return;
     m_sorted->invalidate();
     m_sorted = nullptr;
@@ -374,7 +374,12 @@ double TSFuncRank::doubleValue() const
     // Asked afresh each time, as a moved corner makes it another range; the kept entry stays
     // registered meanwhile, so asking does not rebuild it.
     if (m_observers > 0 && !isTransient() && owner && !owner->isLoading())
-        m_sorted = TSSortedRangeValues::valuesForRange(range, [this] { return rankedValues(*this, 1); });
+        m_sorted = TSSortedRangeValues::valuesForRange(range, TSSortedRangeValues::Kind::Numbers, [this] {
+            std::vector<TSSortedRangeValues::Item> items;
+            for (double value : rankedValues(*this, 1))
+                items.push_back({value, int(items.size())});
+            return std::optional(std::move(items));
+        });
     else
         m_sorted = nullptr;
     if (m_sorted) {

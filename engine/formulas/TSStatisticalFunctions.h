@@ -98,8 +98,9 @@ class TSFuncRank : public TSFuncStatistical {
     void addObserver(TSExpression* cell) override;
     void removeObserver(TSExpression* cell) override;
     void setCell(TSExpression* cell) override;
-    // Lets go of the kept numbers and makes every holder build afresh.
-    void dropSortedValues() const;
+    // A change came from the argument: unless it is another than the range, lets go of the
+    // kept numbers and makes every holder build afresh.
+    void argumentChanged(const Observable* argument) const;
 
 private:
     mutable Ref<TSSortedRangeValues> m_sorted;
