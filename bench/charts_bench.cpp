@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
 
 namespace {
 Ref<CKChartData> grid(int columns, int rows)
@@ -65,13 +66,4 @@ BENCHMARK(BM_PieDraw)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_StackedAreaLayout)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackedAreaDraw)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -122,14 +123,4 @@ BENCHMARK(BM_SsconvertToGnumeric)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir preferences;
-    UserDefaults::setStoragePath(preferences.filePath(QStringLiteral("defaults")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

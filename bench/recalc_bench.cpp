@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <memory>
 #include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -100,11 +101,4 @@ static void BM_RunningTotalFill(benchmark::State& state)
 }
 BENCHMARK(BM_RunningTotalFill)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <memory>
 #include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -139,11 +140,4 @@ static void BM_EditUnderAbsoluteProducts(benchmark::State& state)
 }
 BENCHMARK(BM_EditUnderAbsoluteProducts)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

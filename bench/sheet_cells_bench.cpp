@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -83,12 +84,4 @@ BENCHMARK(BM_RecalculateSheet)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

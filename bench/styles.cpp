@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFont>
 #include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -113,12 +114,4 @@ BENCHMARK(BM_StyleIDsForSaving)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::k
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+PLENAR_BENCHMARK_APPLICATION_MAIN()

@@ -23,14 +23,6 @@ using namespace functiontest;
 
 namespace {
 
-Ref<TSExprList> listOf(std::initializer_list<TSExpression*> arguments)
-{
-    Ref<TSExprList> list = makeRef<TSExprList>();
-    for (TSExpression* argument : arguments)
-        list->addExpression(argument);
-    return list;
-}
-
 Ref<TSExpression> number(double value)
 {
     return TSExprNumber::numberWithDouble(value);

@@ -303,12 +303,19 @@ inline Ref<TestRange> columnOf(FunctionSheet& book, int column, std::initializer
     return makeRef<TestRange>(cells, 1);
 }
 
-// The outcome of the function over the arguments, stored in a cell away from the data.
-inline QString callOutcome(FunctionSheet& book, Ref<TSFunction> function, std::initializer_list<TSExpression*> arguments)
+// An argument list of the nodes, in order.
+inline Ref<TSExprList> listOf(std::initializer_list<TSExpression*> arguments)
 {
     Ref<TSExprList> list = makeRef<TSExprList>();
     for (TSExpression* argument : arguments)
         list->addExpression(argument);
+    return list;
+}
+
+// The outcome of the function over the arguments, stored in a cell away from the data.
+inline QString callOutcome(FunctionSheet& book, Ref<TSFunction> function, std::initializer_list<TSExpression*> arguments)
+{
+    Ref<TSExprList> list = listOf(arguments);
     function->setParameter(list.get());
     return outcomeOf(book.store(function.get(), 10, 100));
 }

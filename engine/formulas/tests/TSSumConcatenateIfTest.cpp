@@ -12,18 +12,6 @@
 
 using namespace functiontest;
 
-namespace {
-
-Ref<TSExprList> listOf(std::initializer_list<TSExpression*> arguments)
-{
-    Ref<TSExprList> list = makeRef<TSExprList>();
-    for (TSExpression* argument : arguments)
-        list->addExpression(argument);
-    return list;
-}
-
-} // namespace
-
 TEST(TSFuncSum, TablesOfLiterals)
 {
     FunctionSheet book;
