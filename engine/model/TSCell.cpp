@@ -14,6 +14,7 @@
 #include "TSExprError.h"
 #include "TSExprNumber.h"
 #include "TSNotifications.h"
+#include "TSPrintPass.h"
 #include "TSNumberFormatter.h"
 #include "TSRangeIndex.h"
 #include "TSRow.h"
@@ -485,6 +486,7 @@ void TSCell::setComment(const QString& comment)
 
 void TSCell::postNotificationForType(const QString& type) const
 {
+    TSPrintStamp::changed();
     TSSheet* s = sheet();
     if (!s)
         return;

@@ -103,6 +103,11 @@ public:
     QString findSheetName(const QString& pattern) const;
     QList<Ref<TSSheet>> sheetsFrom(const TSSheet* first, const TSSheet* last) const;
 
+    // Page numbering across sheets: the first page number of a sheet (1 for the first
+    // sheet) and the number of the workbook's last page.
+    int continuedStartPageNumberForSheet(const TSSheet* sheet) const;
+    int continuedPageCount() const;
+
     void addSheet(TSSheet* sheet);
     void insertSheet(TSSheet* sheet, int index);
     void removeSheetAtIndex(int index);
