@@ -9,8 +9,6 @@
 #include "TSExprNone.h"
 #include "TSExprNumber.h"
 #include "TSExprOperation.h"
-#include "TSExprRangeReference.h"
-#include "TSExprReference.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
 #include "TSFormulaBuilder.h"
@@ -275,7 +273,8 @@ private:
         readOperand(frame, code, code & 0x1F);
     }
 
-    // The operand tokens, in their three classes alike.
+    // The operand tokens, in their three classes alike. References to deleted cells become the
+    // "#REF!" value, which prints as Excel shows them.
     void readOperand(Frame& frame, int code, int base)
     {
         TSXLSDataReader& in = frame.tokens;
@@ -328,11 +327,11 @@ private:
             return;
         case 0x0A: // tRefErr
             in.skip(4);
-            push(frame, {TSExprReference::errorReference()});
+            push(frame, {TSExprBrokenReference::sharedInstance()});
             return;
         case 0x0B: // tAreaErr
             in.skip(8);
-            push(frame, {TSExprRangeReference::errorReference()});
+            push(frame, {TSExprBrokenReference::sharedInstance()});
             return;
         case 0x0C: { // tRefN
             const int row = in.readUInt16();
@@ -370,11 +369,11 @@ private:
         }
         case 0x1C: // tRefErr3d
             in.skip(6);
-            push(frame, {TSExprReference::errorReference()});
+            push(frame, {TSExprBrokenReference::sharedInstance()});
             return;
         case 0x1D: // tAreaErr3d
             in.skip(10);
-            push(frame, {TSExprRangeReference::errorReference()});
+            push(frame, {TSExprBrokenReference::sharedInstance()});
             return;
         case 0x10: // unused codes
         case 0x11:

@@ -225,6 +225,8 @@ TEST_F(TokenParse, TokenArraysReadAsTheirFormulas)
         {"IF through its jumps", tRef(0, 0) + tInt(0) + op(Gt) + ifJump + tErr(0x2A) + skip + tInt(1) + skip + tFuncVar(3, 1),
          "IF(A1>0;#N/A!;1)", {}, false},
         {"error constants", tErr(0x07), "#DIV/0!", {}, false},
+        {"references to deleted cells", Bytes().u8(0x4A).zeros(4).raw(tInt(1)).u8(Add) + Bytes().u8(0x3D).zeros(10) + op(Add),
+         "#REF!+1+#REF!", {}, false},
         {"missing argument", tRef(0, 0) + ifJump + op(MissArg) + skip + tInt(2) + skip + tFuncVar(3, 1), "IF(A1;;2)", {}, false},
         {"SUM of one argument", tArea(0, 0, 0, 2) + tAttr(0x10), "SUM(A1:A3)"},
         {"spaces and volatile marks", tAttr(0x01) + tFunc(63) + tAttr(0x40, 0x0100) + tInt(1) + op(Add), "RAND()+1"},

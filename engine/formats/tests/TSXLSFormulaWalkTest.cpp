@@ -24,6 +24,7 @@ namespace {
 struct Tally {
     int parsed = 0;
     std::map<QString, int> refusals;
+    QStringList texts;
 
     void count(const TSXLSFormulaParser& parser, QByteArrayView tokens, QByteArrayView extra, TSSheet* sheet, int column, int row)
     {
@@ -31,7 +32,8 @@ struct Tally {
         Ref<TSExpression> tree = parser.parseTokens(tokens, extra, {TSXLSBofRecord::BIFF8, sheet, column, row}, &reason);
         if (tree) {
             // Printed as a cell shows it.
-            EXPECT_FALSE(tree->descriptionWithLocale(sheet->document()->locale()).isEmpty());
+            texts << tree->descriptionWithLocale(sheet->document()->locale());
+            EXPECT_FALSE(texts.back().isEmpty());
             ++parsed;
         } else {
             ++refusals[reason];
@@ -98,6 +100,14 @@ TEST(TSXLSFormulaWalk, SampleWorkbooksParseTheirFormulas)
     const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
+    // A formula of some of the workbooks, as the engine prints it.
+    const std::map<QString, const char*> samples = {
+        {QStringLiteral("SimpleWithFormula.xls"), "CONCATENATE(A1;A2)"},
+        {QStringLiteral("ImRealFunctionTestCaseData.xls"), "IMREAL(\"3+4i\")"}, // an add-in function
+        {QStringLiteral("MatchFunctionTestCaseData.xls"), "MATCH(\"G\"&\"*?\"&E16;H3:H8;F16)"},
+        {QStringLiteral("ReferencePtg.xls"), "A32769"}, // rows past the signed 16-bit range
+        {QStringLiteral("FormatChoiceTests.xls"), "TEXT(C2;B2;TRUE)"},
+    };
     Tally all;
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
@@ -137,6 +147,10 @@ TEST(TSXLSFormulaWalk, SampleWorkbooksParseTheirFormulas)
             all.refusals[reason] += count;
         }
         std::cout << '\n';
+        const auto found = samples.find(name);
+        if (found != samples.end()) {
+            EXPECT_TRUE(tally.texts.contains(QString::fromUtf8(found->second))) << found->second;
+        }
         all.parsed += tally.parsed;
         for (const Ref<TSSheet>& sheet : sheets)
             sheet->close();
