@@ -10,12 +10,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include "QtBenchMain.h"
+#include "SsconvertRun.h"
 
 namespace {
 
@@ -83,41 +82,8 @@ BENCHMARK(BM_ImportCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)-
 
 void BM_SsconvertToGnumeric(benchmark::State& state)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
-    if (program.isEmpty()) {
-        state.SkipWithError("ssconvert (Debian gnumeric) is not installed");
-        return;
-    }
-    const QString path = csvFile(int(state.range(0)));
-    const QString target = tempDir().filePath(QStringLiteral("out-%1.gnumeric").arg(state.range(0)));
-    // A child forked from this process starts with its memory counted, so the peer's own
-    // peak comes from /usr/bin/time around it.
-    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
-    QStringList arguments{QStringLiteral("--export-type=Gnumeric_XmlIO:sax"), path, target};
-    QString command = program;
-    if (!time.isEmpty()) {
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
-        command = time;
-    }
-    QString errors;
-    for (auto _ : state) {
-        QProcess process;
-        process.start(command, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("ssconvert failed");
-            return;
-        }
-        errors = QString::fromUtf8(process.readAllStandardError());
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
-    if (peak >= 0)
-        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
-    // Its warnings (a file larger than a sheet, for one) say what the time covers.
-    const QString warning = errors.left(peak >= 0 ? peak : errors.size()).trimmed().section(u'\n', 0, 0);
-    if (!warning.isEmpty())
-        state.SetLabel(warning.left(100).toStdString());
+    plenarbench::runSsconvert(state, QStringLiteral("Gnumeric_XmlIO:sax"), csvFile(int(state.range(0))),
+                              tempDir().filePath(QStringLiteral("out-%1.gnumeric").arg(state.range(0))));
 }
 BENCHMARK(BM_SsconvertToGnumeric)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

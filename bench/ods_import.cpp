@@ -8,12 +8,11 @@
 #include "ZIPEntry.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include "QtBenchMain.h"
+#include "SsconvertRun.h"
 
 namespace {
 
@@ -116,35 +115,8 @@ BENCHMARK(BM_ImportODS)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1)->
 
 void BM_SsconvertODSToCSV(benchmark::State& state)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
-    if (program.isEmpty()) {
-        state.SkipWithError("ssconvert (Debian gnumeric) is not installed");
-        return;
-    }
-    const QString path = odsFile(int(state.range(0)));
-    const QString target = tempDir().filePath(QStringLiteral("out-%1.csv").arg(state.range(0)));
-    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
-    QStringList arguments{QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), path, target};
-    QString command = program;
-    if (!time.isEmpty()) {
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
-        command = time;
-    }
-    QString errors;
-    for (auto _ : state) {
-        QProcess process;
-        process.start(command, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("ssconvert failed");
-            return;
-        }
-        errors = QString::fromUtf8(process.readAllStandardError());
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
-    if (peak >= 0)
-        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
+    plenarbench::runSsconvert(state, QStringLiteral("Gnumeric_stf:stf_csv"), odsFile(int(state.range(0))),
+                              tempDir().filePath(QStringLiteral("out-%1.csv").arg(state.range(0))));
 }
 BENCHMARK(BM_SsconvertODSToCSV)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         walk(tree->rootElement(), 0);
     auto loader = makeRef<ODLoader>();
     // Repeat counts may ask for any number of cells: small limits keep every input quick.
-    loader->setMaximumRows(2048);
-    loader->setMaximumColumns(64);
+    loader->setMaximumRows(256);
+    loader->setMaximumColumns(32);
     if (Ref<TSDocument> document = loader->loadWithData(content, styles)) {
         for (const Ref<TSSheet>& sheet : document->sheets())
             sink = sink + std::size_t(sheet->usedRows() + sheet->usedColumns());

@@ -127,17 +127,6 @@ QString annotationText(const TSXMLElement* annotation)
 
 } // namespace
 
-// One table element being read.
-struct ODLoader::Table {
-    TSXMLElement* element = nullptr;
-    Ref<TSSheet> sheet;
-    int column = 0;
-    int row = 0;
-    QStringList columnStyles;
-    bool rowLimitReported = false;
-    bool columnLimitReported = false;
-};
-
 // One cell element as read, stored at each position of its run.
 struct ODLoader::CellRun {
     QString formula;
@@ -152,6 +141,18 @@ struct ODLoader::CellRun {
     int repeat = 1;
     bool covered = false;
     bool hasContent() const { return !formula.isNull() || !value.isNull() || !text.isNull() || !comment.isNull(); }
+};
+
+// One table element being read.
+struct ODLoader::Table {
+    TSXMLElement* element = nullptr;
+    Ref<TSSheet> sheet;
+    int column = 0;
+    int row = 0;
+    QStringList columnStyles;
+    bool rowLimitReported = false;
+    bool columnLimitReported = false;
+    std::vector<CellRun> cells;
 };
 
 struct ODLoader::PendingFormula {
@@ -221,6 +222,8 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     }
     Ref<TSDocument> document = m_document;
     m_document = nullptr;
+    // The style elements belong to the content tree, which goes now.
+    m_styles.clear();
     if (!contentDocument) {
         // A broken file gives no workbook, never the part read before the fault.
         if (document)
@@ -331,6 +334,45 @@ void ODLoader::createTable(TSXMLElement* element)
     sheet->setDefaultRowHeight(12.84f);
     m_table->sheet = sheet;
     m_protection.emplace_back(sheet, boolFromString(element->valueForAttribute(QStringLiteral("table:protected")), false));
+    m_pageSetups.insert(sheet.get(), readPageSetup(element));
+}
+
+ODLoader::PageSetup ODLoader::readPageSetup(const TSXMLElement* element) const
+{
+    PageSetup setup;
+    const TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name")));
+    const TSXMLElement* master = style ? m_masterPageStyles.value(style->valueForAttribute(QStringLiteral("style:master-page-name"))) : nullptr;
+    const TSXMLElement* layout = master ? m_pageLayoutStyles.value(master->valueForAttribute(QStringLiteral("style:page-layout-name"))) : nullptr;
+    const TSXMLElement* properties = layout ? layout->elementWithName(QStringLiteral("style:page-layout-properties")) : nullptr;
+    if (!properties)
+        return setup;
+    const QString orientation = properties->valueForAttribute(QStringLiteral("style:print-orientation"));
+    if (orientation == QLatin1String("portrait"))
+        setup.orientation = 0;
+    else if (orientation == QLatin1String("landscape"))
+        setup.orientation = 1;
+    const QString width = properties->valueForAttribute(QStringLiteral("fo:page-width"));
+    const QString height = properties->valueForAttribute(QStringLiteral("fo:page-height"));
+    if (!width.isNull() && !height.isNull())
+        setup.paperSize = QSizeF(floatFromString(width), floatFromString(height));
+    const std::pair<const char*, float*> margins[] = {
+        {"fo:margin-top", &setup.topMargin},
+        {"fo:margin-bottom", &setup.bottomMargin},
+        {"fo:margin-left", &setup.leftMargin},
+        {"fo:margin-right", &setup.rightMargin},
+    };
+    for (const auto& [name, margin] : margins) {
+        const QString text = properties->valueForAttribute(QString::fromLatin1(name));
+        if (!text.isNull())
+            *margin = floatFromString(text);
+    }
+    return setup;
+}
+
+const ODLoader::PageSetup* ODLoader::pageSetup(const TSSheet* sheet) const
+{
+    const auto found = m_pageSetups.constFind(sheet);
+    return found == m_pageSetups.cend() ? nullptr : &*found;
 }
 
 void ODLoader::finishTable()
@@ -474,7 +516,9 @@ void ODLoader::parseRow(TSXMLElement* element)
         rowStyle = m_cellStyles.value(rowStyleName).get();
     const int extra = std::max(0, intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
 
-    std::vector<CellRun> cells;
+    // One buffer serves every row.
+    std::vector<CellRun>& cells = m_table->cells;
+    cells.clear();
     bool hasContent = false;
     for (const Ref<TSXMLNode>& child : element->elements()) {
         if (!isElement(child))
@@ -583,6 +627,14 @@ TSStyle* ODLoader::adjustedStyle(TSStyle* style, const QString& valueType, const
     return adjusted.get();
 }
 
+TSStyle* ODLoader::internedStyle(TSStyle* style)
+{
+    auto found = m_internedStyles.find(style);
+    if (found == m_internedStyles.end())
+        found = m_internedStyles.insert(style, m_document->styleManager()->addStyle(style));
+    return found->get();
+}
+
 void ODLoader::parseCell(const CellRun& cell, int row)
 {
     Table& table = *m_table;
@@ -635,8 +687,12 @@ void ODLoader::parseCell(const CellRun& cell, int row)
                 cellStyle = m_cellStyles.value(table.columnStyles[column]).get();
                 cellUnlocked = m_unlocked.contains(table.columnStyles[column]);
             }
-            if (cellStyle)
-                sheet->setStyle(adjustedStyle(cellStyle, cell.valueType, cell.dateValue), column, row, false);
+            // Most cells show the style they would inherit anyway: those need no cell style.
+            if (cellStyle) {
+                TSStyle* target = internedStyle(adjustedStyle(cellStyle, cell.valueType, cell.dateValue));
+                if (sheet->styleAtColumnIndex(column, row) != target)
+                    sheet->setStyle(target, column, row, false);
+            }
             if (cellUnlocked)
                 sheet->setCellLocked(false, column, row);
             if (!cell.comment.isNull())

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QSizeF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,20 @@ public:
     // The same from the two members' bytes; empty styles read as a package without them.
     Ref<TSDocument> loadWithData(const QByteArray& content, const QByteArray& styles);
 
+    // A table's page set-up as its table style, master page and page layout give it, in
+    // points; -1 (or an empty size) where the file says nothing. The sheet's print settings
+    // take it once they exist in the model.
+    struct PageSetup {
+        int orientation = -1; // 0 portrait, 1 landscape
+        QSizeF paperSize;
+        float topMargin = -1.0f;
+        float bottomMargin = -1.0f;
+        float leftMargin = -1.0f;
+        float rightMargin = -1.0f;
+    };
+    // The page set-up read for a sheet of the last load; null for a sheet without one.
+    const PageSetup* pageSetup(const TSSheet* sheet) const;
+
     // What the style phase found, by name (after a load).
     TSStyle* cellStyle(const QString& name) const;
     TSFormatter* formatter(const QString& name) const;
@@ -90,6 +105,7 @@ private:
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
     void beginSpreadsheet(TSXMLElement* contentRoot);
     void createTable(TSXMLElement* table);
+    PageSetup readPageSetup(const TSXMLElement* table) const;
     void finishTable();
     void parseColumn(TSXMLElement* column);
     void parseRow(TSXMLElement* row);
@@ -102,6 +118,7 @@ private:
     void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
     Ref<TSExpression> valueExpression(const CellRun& cell) const;
     TSStyle* adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue);
+    TSStyle* internedStyle(TSStyle* style);
 
     // The style phase.
     void parseStyles(TSXMLElement* contentRoot);
@@ -131,8 +148,10 @@ private:
     QHash<QString, TSXMLElement*> m_masterPageStyles;
     std::unique_ptr<Table> m_table;
     std::vector<std::pair<Ref<TSSheet>, bool>> m_protection;
+    QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
+    QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;
     int m_maximumColumns = MaximumColumns;

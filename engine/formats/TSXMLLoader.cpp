@@ -3,12 +3,15 @@
 #include "TSEscaping.h"
 #include "TSXMLElement.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -57,10 +60,32 @@ QString unmarkEntities(const QString& text, bool decode)
     return out;
 }
 
+// Element and attribute names repeat throughout a file: each distinct one is stored once and
+// shared by every node that bears it.
+class NameTable {
+public:
+    QString name(QStringView view)
+    {
+        const std::u16string_view key(reinterpret_cast<const char16_t*>(view.utf16()), std::size_t(view.size()));
+        if (const auto found = m_names.find(key); found != m_names.end())
+            return found->second;
+        QString name = view.toString();
+        // A file of ever new names gains nothing from the table.
+        if (m_names.size() < 4096)
+            m_names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size())), name);
+        return name;
+    }
+
+private:
+    // The keys view the data of the stored names, which never change.
+    std::unordered_map<std::u16string_view, QString> m_names;
+};
+
 struct TreeBuilder {
     Ref<TSXMLDocument> document = makeRef<TSXMLDocument>();
     std::vector<TSXMLElement*> open;
     TSXMLStreamHandler* handler = nullptr;
+    NameTable names;
 
     void startElement(const QXmlStreamReader& reader)
     {
@@ -68,8 +93,8 @@ struct TreeBuilder {
         const QXmlStreamAttributes read = reader.attributes();
         attributes.reserve(read.size());
         for (const QXmlStreamAttribute& a : read)
-            attributes.append({a.qualifiedName().toString(), unmarkEntities(a.value().toString(), true)});
-        auto element = TSXMLElement::XMLElementWithName(reader.qualifiedName().toString(), attributes);
+            attributes.append({names.name(a.qualifiedName()), unmarkEntities(a.value().toString(), true)});
+        auto element = TSXMLElement::XMLElementWithName(names.name(reader.qualifiedName()), attributes);
         TSXMLElement* parent = open.empty() ? document.get() : open.back();
         parent->addElement(element);
         if (handler)
@@ -112,7 +137,12 @@ Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
 
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data, TSXMLStreamHandler* handler)
 {
-    QXmlStreamReader reader(data);
+    // Read through a device: the reader then takes the bytes in small chunks instead of
+    // keeping and shifting one buffer of the whole file.
+    QBuffer device;
+    device.setData(data);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     reader.setNamespaceProcessing(false);
     KeepUndeclaredEntities resolver;
     reader.setEntityResolver(&resolver);

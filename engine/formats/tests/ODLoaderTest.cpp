@@ -580,6 +580,38 @@ TEST(ODLoader, NamedStylesComeBeforeAutomaticOnesAndTheDefault)
     EXPECT_FLOAT_EQ(document->sheetAtIndex(0)->columnWidthAtIndex(0), 72.0f);
 }
 
+TEST(ODLoader, PageSetupFollowsTableStyleMasterPageAndLayout)
+{
+    const QString stylesXML = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles %1>"
+        "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+        "style:print-orientation=\"landscape\" fo:page-width=\"29.7cm\" fo:page-height=\"21cm\" fo:margin-top=\"1in\" "
+        "fo:margin-left=\"2cm\"/></style:page-layout></office:automatic-styles>"
+        "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"pm1\"/></office:master-styles>"
+        "</office:document-styles>").arg(QString::fromLatin1(Namespaces));
+    const QString automatic = QStringLiteral(
+        "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"Default\"/>");
+    auto loader = makeRef<ODLoader>();
+    Workbook document = loader->loadWithData(
+        content(QStringLiteral("<table:table table:name=\"P\" table:style-name=\"ta1\">%1</table:table>").arg(row(numberCell(1)))
+                    + table("Plain", row(numberCell(2))),
+                automatic),
+        stylesXML.toUtf8());
+    ASSERT_TRUE(document);
+    const ODLoader::PageSetup* setup = loader->pageSetup(document->sheetAtIndex(0));
+    ASSERT_TRUE(setup);
+    EXPECT_EQ(setup->orientation, 1);
+    EXPECT_NEAR(setup->paperSize.width(), 841.89, 0.05);
+    EXPECT_NEAR(setup->paperSize.height(), 595.28, 0.05);
+    EXPECT_FLOAT_EQ(setup->topMargin, 72.0f);
+    EXPECT_NEAR(setup->leftMargin, 56.69, 0.01);
+    EXPECT_EQ(setup->bottomMargin, -1.0f);
+    const ODLoader::PageSetup* plain = loader->pageSetup(document->sheetAtIndex(1));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->orientation, -1);
+    EXPECT_TRUE(plain->paperSize.isEmpty());
+}
+
 // --- Data styles
 
 TEST(ODLoader, DataStyles)
