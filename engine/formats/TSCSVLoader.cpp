@@ -163,6 +163,13 @@ Ref<TSDocument> TSCSVLoader::documentWithData(const QByteArray& data, TSLoaderPr
     return finishDocument();
 }
 
+Ref<TSDocument> TSCSVLoader::documentWithString(QStringView text, TSLoaderProtocol* delegate, int previewRows)
+{
+    setDelegate(delegate);
+    loadString(text, previewRows);
+    return finishDocument();
+}
+
 Ref<TSDocument> TSCSVLoader::finishDocument()
 {
     // Later editing takes numbers of any length; the sheet ends where the data ends.

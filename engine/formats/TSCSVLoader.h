@@ -32,6 +32,9 @@ public:
     // ends at the data.
     Ref<TSDocument> documentWithData(const QByteArray& data, TSLoaderProtocol* delegate, int previewRows);
 
+    // The same for decoded text.
+    Ref<TSDocument> documentWithString(QStringView text, TSLoaderProtocol* delegate, int previewRows);
+
     // Decodes with the "CSVEncoding" default and scans; false when the bytes do not decode.
     bool loadStringData(const QByteArray& data, int previewRows);
     // Always true: text that no value reads becomes a text cell.

@@ -201,8 +201,8 @@ TEST(TSDocumentFiles, ReaderDispatchByExtensionOrType)
     EXPECT_FALSE(TSDocument::documentAtPath("report.txt", "Unknown", &error));
     EXPECT_EQ(error.value("reason"), "The file format of the document is not supported!");
     error.clear();
-    EXPECT_FALSE(TSDocument::documentAtPath("/tmp/none.xls", {}, &error));
-    EXPECT_TRUE(error.value("detail").toString().contains("TSXLSLoader"));
+    EXPECT_FALSE(TSDocument::documentAtPath("/tmp/none.cwk", {}, &error));
+    EXPECT_TRUE(error.value("detail").toString().contains("TSAppleWorksLoader"));
     EXPECT_FALSE(TSDocument::documentAtPath("report.txt", "Unknown", nullptr));
 
     TSDocument::setReader("TSCSVLoader", [](const QString&, QVariantMap*) { return makeRef<TSDocument>(); });

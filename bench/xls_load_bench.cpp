@@ -1,0 +1,131 @@
+// Opening a workbook written by Spreadsheet::WriteExcel of 65,535 rows by 10 columns (six of
+// numbers, two of shared strings, two of formulas with their results) into a workbook, and
+// in the same run the peer Gnumeric (ssconvert) converting the same file to CSV. Peak memory:
+// this process's for the import, the child's (through /usr/bin/time) for ssconvert; run one
+// benchmark at a time (--benchmark_filter) for a clean figure of the import.
+#include "TSDocument.h"
+#include "TSSheet.h"
+#include "TSXLSLoader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include "QtBenchMain.h"
+
+namespace {
+
+const char* WriterScript = R"perl(
+use strict;
+use Spreadsheet::WriteExcel;
+my ($path, $rows) = @ARGV;
+my $workbook = Spreadsheet::WriteExcel->new($path) or die "cannot create $path";
+my $sheet = $workbook->add_worksheet('Data');
+my @words = qw(alpha bravo charlie delta echo foxtrot golf hotel);
+for my $row (0 .. $rows - 1) {
+    for my $column (0 .. 5) {
+        $sheet->write_number($row, $column, $row * 10 + $column + 0.25);
+    }
+    $sheet->write_string($row, 6, $words[$row % 8]);
+    $sheet->write_string($row, 7, "row $row");
+    my $r = $row + 1;
+    $sheet->write_formula($row, 8, "=A$r+B$r", undef, $row * 20 + 10.5);
+    $sheet->write_formula($row, 9, "=SUM(A$r:F$r)", undef, $row * 60 + 16.5);
+}
+$workbook->close();
+)perl";
+
+QTemporaryDir& tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString workbook(int rows)
+{
+    const QString path = tempDir().filePath(QStringLiteral("load-%1.xls").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(WriterScript), path, QString::number(rows)});
+    if (!perl.waitForFinished(-1) || perl.exitCode() != 0)
+        return {};
+    return path;
+}
+
+long peakKilobytes(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_ImportXLS(benchmark::State& state)
+{
+    const QString path = workbook(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("perl with Spreadsheet::WriteExcel (Debian libspreadsheet-writeexcel-perl) is missing");
+        return;
+    }
+    for (auto _ : state) {
+        QVariantMap error;
+        Ref<TSDocument> document = TSXLSLoader::documentWithPath(path, nullptr, &error);
+        if (!document || document->firstSheet()->usedRows() != state.range(0)) {
+            state.SkipWithError("the workbook did not load");
+            return;
+        }
+        state.PauseTiming();
+        document->close();
+        document = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak RSS MB"] = double(peakKilobytes(RUSAGE_SELF)) / 1024.0;
+}
+BENCHMARK(BM_ImportXLS)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_SsconvertXLSToCSV(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (program.isEmpty()) {
+        state.SkipWithError("ssconvert (Debian gnumeric) is not installed");
+        return;
+    }
+    const QString path = workbook(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("perl with Spreadsheet::WriteExcel is missing");
+        return;
+    }
+    const QString target = tempDir().filePath(QStringLiteral("out-%1.csv").arg(state.range(0)));
+    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
+    QStringList arguments{QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), path, target};
+    QString command = program;
+    if (!time.isEmpty()) {
+        arguments.prepend(program);
+        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
+        command = time;
+    }
+    QString errors;
+    for (auto _ : state) {
+        QFile::remove(target);
+        QProcess process;
+        process.start(command, arguments);
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("ssconvert failed");
+            return;
+        }
+        errors = QString::fromUtf8(process.readAllStandardError());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
+    if (peak >= 0)
+        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
+}
+BENCHMARK(BM_SsconvertXLSToCSV)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+PLENAR_BENCHMARK_APPLICATION_MAIN()

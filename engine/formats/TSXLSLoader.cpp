@@ -1,0 +1,390 @@
+#include "TSXLSLoader.h"
+
+#include "Exception.h"
+#include "TSCSVLoader.h"
+#include "TSCell.h"
+#include "TSChangeController.h"
+#include "TSDocument.h"
+#include "TSFormatter.h"
+#include "TSLoaderProtocol.h"
+#include "TSSheet.h"
+#include "TSStandardFormatter.h"
+#include "TSStyle.h"
+#include "TSXLSColor.h"
+#include "TSXLSData.h"
+#include "TSXLSFormat.h"
+#include "TSXLSPaperSizes.h"
+#include "TSXLSReader.h"
+#include "TSXLSRecord.h"
+#include "TSXLSXfRecord.h"
+#include "UserDefaults.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+
+// The user default that recalculates, at the end of an import, what reads volatile formulas.
+inline const QString TSUpdateTransientWhenLoaded = QStringLiteral("UpdateTransientWhenLoaded");
+
+const QString TSXLSLoader::NotExcelFileReason = QStringLiteral("This is not a valid Excel file!");
+const QString TSXLSLoader::NotExcel97Reason = QStringLiteral("Plenar can only handle documents in Excel 97 format!");
+const QString TSXLSLoader::ProtectedReason = QStringLiteral("The importer can not handle protected Excel documents yet!");
+const QString TSXLSLoader::CannotOpenReason = QStringLiteral("The importer couldn't open this Excel document!");
+const QString TSXLSLoader::UnknownErrorReason = QStringLiteral("Unknown error!");
+const QString TSXLSLoader::ContactSupportDetail = QStringLiteral("Please contact the Plenar support.");
+
+namespace {
+
+// Files open through the workbook's reader dispatch by the extensions "xls" and "xlt".
+const bool readerRegistered = [] {
+    TSDocument::setReader(QStringLiteral("TSXLSLoader"), [](const QString& path, QVariantMap* error) {
+        return TSXLSLoader::documentWithPath(path, nullptr, error);
+    });
+    return true;
+}();
+
+// Progress goes out at most this often: a workbook has millions of records.
+constexpr qint64 ProgressIntervalMs = 200;
+
+// The code pages the import decodes, with the ICU converter names they stand for.
+bool isSupportedCodepage(int codepage)
+{
+    switch (codepage) {
+    case 367:
+    case 850:
+    case 852:
+    case 932:
+    case 1200:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 10000:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TSXLSLoader::TSXLSLoader()
+    : m_colorMap(TSXLSColor::defaultColorMap())
+    , m_paperSizes(TSXLSPaperSizes::paperSizes())
+    , m_progressClock(std::make_unique<QElapsedTimer>())
+{
+    for (const TSXLSFormat::BuiltIn& format : TSXLSFormat::builtInFormats())
+        m_formats.insert(format.index, builtInFormatterAtIndex(format.index));
+}
+
+TSXLSLoader::~TSXLSLoader() = default;
+
+Ref<TSDocument> TSXLSLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    auto loader = makeRef<TSXLSLoader>();
+    return loader->documentWithData(bytes, delegate, error);
+}
+
+Ref<TSDocument> TSXLSLoader::documentWithData(const QByteArray& file, TSLoaderProtocol* delegate, QVariantMap* error)
+{
+    m_delegate = delegate;
+    try {
+        return importFile(file, error);
+    } catch (const Exception& exception) {
+        qWarning().noquote() << "Excel import:" << exception.name() << exception.reason();
+    } catch (const std::exception& exception) {
+        qWarning().noquote() << "Excel import:" << exception.what();
+    }
+    if (m_document)
+        m_document->close();
+    m_document = nullptr;
+    if (m_protect && m_password)
+        fail(error, ProtectedReason);
+    else
+        fail(error, CannotOpenReason, ContactSupportDetail);
+    return nullptr;
+}
+
+void TSXLSLoader::fail(QVariantMap* error, const QString& reason, const QString& detail)
+{
+    if (error)
+        *error = TSLoaderProtocol::errorWithReason(reason, detail);
+}
+
+Ref<TSDocument> TSXLSLoader::readTextFile(const QByteArray& file, QVariantMap* error)
+{
+    // Every byte sequence is Latin-1 text, and the CSV reader takes every text.
+    auto loader = makeRef<TSCSVLoader>();
+    loader->setColumnDelimiter(QStringLiteral("\t"));
+    Ref<TSDocument> document = loader->documentWithString(QString::fromLatin1(file), nullptr, -1);
+    if (!document)
+        fail(error, NotExcelFileReason);
+    return document;
+}
+
+Ref<TSDocument> TSXLSLoader::importFile(const QByteArray& file, QVariantMap* error)
+{
+    m_updateTransient = UserDefaults::standard().boolForKey(TSUpdateTransientWhenLoaded);
+    m_fileSize = quint64(file.size());
+    if (!TSXLSData::isValidCompoundDocument(file))
+        return readTextFile(file, error);
+
+    TSXLSReader reader(file);
+    if (reader.status() != TSXLSReader::Status::Ok) {
+        fail(error, NotExcel97Reason);
+        return nullptr;
+    }
+    m_version = reader.version();
+
+    m_progressBase = 0.0f;
+    m_progressScale = 1.0f;
+    const bool completed = reader.readGlobals(*this);
+    if (!completed)
+        m_error = true;
+    if (!m_error) {
+        buildFonts();
+        buildStyles();
+    }
+    if (!m_error && !m_boundsheets.empty()) {
+        TSDocument* workbook = document();
+        // Range references scan their cells once, when every sheet is there.
+        workbook->setLoading(true);
+        {
+            TSChangeController::OpenTransaction transaction(changeController());
+            readSheets(reader);
+        }
+        workbook->setLoading(false);
+        workbook->finishLoading();
+        finishImport();
+    }
+    if (!m_document) {
+        fail(error, UnknownErrorReason, ContactSupportDetail);
+        return nullptr;
+    }
+    return m_document;
+}
+
+void TSXLSLoader::finishImport()
+{
+    TSChangeController* controller = m_changeController.get();
+    if (!controller)
+        return;
+    for (const Ref<TSCell>& cell : m_calculatedCells)
+        cell->collectObserver(controller);
+    controller->fireChanges();
+    m_calculatedCells.clear();
+}
+
+void TSXLSLoader::reportProgress(float progress)
+{
+    if (!m_delegate)
+        return;
+    const qint64 now = m_progressClock->isValid() ? m_progressClock->elapsed() : 0;
+    if (m_lastProgress >= 0 && now - m_lastProgress < ProgressIntervalMs)
+        return;
+    if (!m_progressClock->isValid())
+        m_progressClock->start();
+    m_lastProgress = now;
+    m_delegate->setProgress(progress);
+}
+
+// --- Lookups
+
+TSDocument* TSXLSLoader::document()
+{
+    if (!m_document) {
+        m_document = makeRef<TSDocument>();
+        // A workbook without DATEMODE record counts its dates in the 1900 system, as Excel does.
+        QVariantMap settings = m_document->settings();
+        settings.insert(QStringLiteral("dateOffset"), TSXLSDateModeRecord::Offset1900);
+        m_document->setSettings(settings);
+        if (!m_hasDateMode)
+            m_dateOffset = TSXLSDateModeRecord::Offset1900;
+    }
+    return m_document.get();
+}
+
+TSChangeController* TSXLSLoader::changeController()
+{
+    if (!m_changeController) {
+        m_changeController = makeRef<TSChangeController>();
+        m_changeController->beginWithObject(nullptr);
+        m_changeController->setCheckCircular(false);
+    }
+    return m_changeController.get();
+}
+
+void TSXLSLoader::addCalculatedCell(TSCell* cell)
+{
+    m_calculatedCells.emplace_back(cell);
+}
+
+QString TSXLSLoader::sharedStringAtIndex(quint32 index) const
+{
+    return index < quint32(m_sharedStrings.size()) ? m_sharedStrings[qsizetype(index)] : QStringLiteral("");
+}
+
+const TSXLSXfRecord* TSXLSLoader::extendedFormatAtIndex(int index) const
+{
+    return index >= 0 && size_t(index) < m_extendedFormats.size() ? m_extendedFormats[size_t(index)].get() : nullptr;
+}
+
+TSStyle* TSXLSLoader::styleOfExtendedFormat(int index) const
+{
+    return index >= 0 && size_t(index) < m_xfStyles.size() ? m_xfStyles[size_t(index)].get() : nullptr;
+}
+
+QColor TSXLSLoader::colorAtIndex(int index) const
+{
+    if (index == 0x7FFF)
+        return Qt::black;
+    if (index >= 0 && index < m_colorMap.size())
+        return m_colorMap[index];
+    return QColor();
+}
+
+std::optional<QFont> TSXLSLoader::fontAtIndex(int index) const
+{
+    const int position = index < 5 ? index : index - 1;
+    if (index < 0 || position >= m_fonts.size())
+        return std::nullopt;
+    return m_fonts[position];
+}
+
+QColor TSXLSLoader::fontColorAtIndex(int index) const
+{
+    const int position = index < 5 ? index : index - 1;
+    if (index < 0 || position >= m_fontColors.size())
+        return Qt::black;
+    return m_fontColors[position];
+}
+
+TSFormatter* TSXLSLoader::formatAtIndex(int index) const
+{
+    const auto found = m_formats.constFind(index);
+    if (found != m_formats.constEnd() && *found)
+        return found->get();
+    return TSStandardFormatter::formatter();
+}
+
+// --- Workbook globals
+
+void TSXLSLoader::handleRecord(const TSXLSRecord& record)
+{
+    if (m_fileSize)
+        reportProgress(m_progressBase + m_progressScale * float(double(record.offset()) / double(m_fileSize)));
+}
+
+void TSXLSLoader::handleBoundsheet(const TSXLSBoundsheetRecord& record)
+{
+    auto sheet = makeRef<TSSheet>(record.sheetName());
+    sheet->setVisible(record.visibility() == 0);
+    m_boundsheets.push_back({record, sheet, std::nullopt});
+    document()->addSheet(sheet.get());
+}
+
+void TSXLSLoader::handleCodepage(const TSXLSCodepageRecord& record)
+{
+    const int codepage = record.codepageIdentifier();
+    if (isSupportedCodepage(codepage)) {
+        m_codepage = codepage;
+        return;
+    }
+    if (m_delegate)
+        m_delegate->openDocumentWarning(TSLoaderProtocol::warningWithReason(
+            QStringLiteral("The code page %1 for text encoding is not supported.")
+                .arg(QString::number(codepage, 16).toUpper().rightJustified(4, u'0')),
+            QStringLiteral("Using installation-specific encoding instead.")));
+}
+
+void TSXLSLoader::handleDateMode(const TSXLSDateModeRecord& record)
+{
+    m_hasDateMode = true;
+    m_dateOffset = record.dateOffset();
+    TSDocument* workbook = document();
+    QVariantMap settings = workbook->settings();
+    settings.insert(QStringLiteral("dateOffset"), m_dateOffset);
+    workbook->setSettings(settings);
+}
+
+void TSXLSLoader::handleFont(const TSXLSFontRecord& record)
+{
+    m_fontRecords.push_back(record);
+}
+
+void TSXLSLoader::handleFormat(const TSXLSFormatRecord& record)
+{
+    const int index = record.formatIndex();
+    // The built-in currency and accounting formats follow the user's currency.
+    if ((index >= 5 && index <= 8) || (index >= 41 && index <= 44))
+        return;
+    const QString code = record.stringWithVersion(m_version, m_codepage);
+    Ref<TSFormatter> formatter;
+    if (code.toUpper() == QLatin1String("GENERAL"))
+        formatter = TSStandardFormatter::formatter();
+    else
+        formatter = formatterForString(code, document()->locale());
+    m_formats.insert(index, formatter);
+}
+
+void TSXLSLoader::handlePalette(const TSXLSPaletteRecord& record)
+{
+    QList<QColor> map = m_colorMap;
+    const int count = record.numberOfColors();
+    for (int i = 0; i < count; ++i) {
+        const int index = TSXLSColor::FirstPaletteIndex + i;
+        if (index >= map.size())
+            throw Exception(Exception::RangeError,
+                            QStringLiteral("The palette holds %1 colours, more than the colour map.").arg(count));
+        map[index] = record.colorAtIndex(i);
+    }
+    m_colorMap = map;
+}
+
+bool TSXLSLoader::handleXf(const TSXLSXfRecord& record)
+{
+    std::unique_ptr<TSXLSXfRecord> kept = TSXLSXfRecord::recordWithRecord(record, m_version);
+    if (kept->layout() == TSXLSXfRecord::Layout::Unexpected) {
+        m_error = true;
+        return false;
+    }
+    m_extendedFormats.push_back(std::move(kept));
+    return true;
+}
+
+void TSXLSLoader::handleSharedStrings(const QStringList& strings)
+{
+    m_sharedStrings += strings;
+}
+
+void TSXLSLoader::handleSupbook(const TSXLSSupbookRecord& record)
+{
+    m_supbooks.push_back(record);
+}
+
+void TSXLSLoader::handleExternSheet(const TSXLSExternSheetRecord& record)
+{
+    m_externSheet = record;
+}
+
+void TSXLSLoader::handleName(const TSXLSNameRecord& record)
+{
+    m_names.push_back(record);
+}
+
+void TSXLSLoader::handleProtect(bool isProtected)
+{
+    if (isProtected)
+        m_protect = true;
+}
+
+void TSXLSLoader::handlePassword()
+{
+    m_password = true;
+}

@@ -1,0 +1,543 @@
+// The two passes over each sheet substream: layout and constant cells, then formulas.
+
+#include "TSXLSLoader.h"
+
+#include "Exception.h"
+#include "TSCell.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSExprBoolean.h"
+#include "TSExprDate.h"
+#include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
+#include "TSLoaderProtocol.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSXLSCellRecords.h"
+#include "TSXLSData.h"
+#include "TSXLSReader.h"
+#include "TSXLSRecord.h"
+#include "TSXLSSheetHandler.h"
+#include "TSXLSSheetRecords.h"
+#include "TSXLSXfRecord.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Excel keeps 256 columns; a run that claims more ends there.
+constexpr int LastExcelColumn = 255;
+
+TSExpression* errorForExcelCode(int code)
+{
+    switch (code) {
+    case 0x00:
+        return TSExprNullError::sharedInstance();
+    case 0x07:
+        return TSExprDivisionNull::sharedInstance();
+    case 0x0F:
+        return TSExprWrongDataType::sharedInstance();
+    case 0x17:
+        return TSExprBrokenReference::sharedInstance();
+    case 0x1D:
+        return TSExprWrongName::sharedInstance();
+    case 0x24:
+        return TSExprValueRange::sharedInstance();
+    case 0x2A:
+        return TSExprNotAvailable::sharedInstance();
+    default:
+        return nullptr;
+    }
+}
+
+// The text of a STRING record. A long text runs on through CONTINUE records, each of which
+// starts with a flags byte of its own that may change the character width.
+QString continuedString(const TSXLSRecord& record)
+{
+    std::vector<QByteArrayView> pieces{record.data()};
+    for (const TSXLSRecord::Continuation& continuation : record.continuations())
+        pieces.push_back(continuation.data);
+    const QByteArrayView first = pieces.front();
+    const int count = TSXLSData::getInt2AtOffset(first, 0);
+    int flags = TSXLSData::getInt1AtOffset(first, 2);
+    qsizetype position = 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
+    QString text;
+    text.reserve(count);
+    size_t piece = 0;
+    while (text.size() < count) {
+        const QByteArrayView bytes = pieces[piece];
+        const bool wide = flags & 0x01;
+        const qsizetype available = position < bytes.size() ? (bytes.size() - position) / (wide ? 2 : 1) : 0;
+        const qsizetype take = std::min<qsizetype>(available, count - text.size());
+        if (wide)
+            text += TSXLSData::stringFromUtf16LE(bytes.data() + position, take);
+        else
+            text += QString::fromLatin1(bytes.data() + position, take);
+        if (text.size() >= count || ++piece >= pieces.size() || pieces[piece].isEmpty())
+            break;
+        flags = TSXLSData::getInt1AtOffset(pieces[piece], 0);
+        position = 1;
+    }
+    return text;
+}
+
+} // namespace
+
+// What both passes share: the sheet, progress and the placing of values.
+class TSXLSLoader::SheetPass : public TSXLSSheetHandler {
+public:
+    SheetPass(TSXLSLoader* loader, Boundsheet& boundsheet)
+        : m_loader(loader)
+        , m_boundsheet(boundsheet)
+        , m_sheet(boundsheet.sheet.get())
+    {
+        // XF 0 is the sheet's default.
+        m_loader->handleXfRecordSetting(0, m_sheet, -1, -1);
+    }
+
+    void handleRecord(const TSXLSRecord& record) override { m_loader->handleRecord(record); }
+
+protected:
+    // Grows the sheet, creates the cell and gives it its format; false (nothing placed) for
+    // an XF index without record.
+    bool placeCell(int column, int row, int xfIndex)
+    {
+        if (!m_loader->extendedFormatAtIndex(xfIndex))
+            return false;
+        growSheet(m_sheet, column, row);
+        m_sheet->createCellAtColumnIndex(column, row);
+        m_loader->handleXfRecordSetting(xfIndex, m_sheet, column, row);
+        return true;
+    }
+    bool placeCell(const TSXLSCellRecord& record)
+    {
+        return placeCell(record.columnIndex(), record.rowIndex(), record.xfIndex());
+    }
+
+    // Stores a constant within the import's one transaction: it is evaluated at once, and
+    // what reads it hears of it when the transaction fires.
+    TSCell* setConstant(TSExpression* expression, int column, int row)
+    {
+        Ref<TSExpression> keep(expression);
+        m_sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+        TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
+        if (cell)
+            cell->setExpressionWithController(expression, m_loader->changeController());
+        return cell;
+    }
+
+    void setNumber(double value, int column, int row)
+    {
+        const TSFormatter* format = m_sheet->styleAtColumnIndex(column, row)->format();
+        setConstant(m_loader->expressionForNumber(value, format).get(), column, row);
+    }
+
+    TSXLSLoader* m_loader;
+    Boundsheet& m_boundsheet;
+    TSSheet* m_sheet;
+};
+
+// Pass 1: layout, styles and constant cells.
+class TSXLSLoader::LayoutPass : public SheetPass {
+public:
+    using SheetPass::SheetPass;
+
+    void handleBlank(const TSXLSCellRecord& record) override { placeCell(record); }
+    void handleFormula(const TSXLSFormulaRecord& record) override { placeCell(record); }
+
+    void handleLabel(const TSXLSLabelRecord& record) override
+    {
+        placeCell(record);
+        setConstant(TSExprString::stringWithString(record.stringValue()).get(), record.columnIndex(), record.rowIndex());
+    }
+
+    void handleLabelSst(const TSXLSLabelSstRecord& record) override
+    {
+        placeCell(record);
+        Ref<TSExprString> text = TSExprString::stringWithString(m_loader->sharedStringAtIndex(record.SstIndex()));
+        // Text typed with a leading apostrophe stays text when edited.
+        if (const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex()); xf && xf->isQuoted())
+            text->setQuoted(true);
+        setConstant(text.get(), record.columnIndex(), record.rowIndex());
+    }
+
+    void handleNumber(const TSXLSNumberRecord& record) override
+    {
+        placeCell(record);
+        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex());
+    }
+
+    void handleRk(const TSXLSRkRecord& record) override
+    {
+        placeCell(record);
+        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex());
+    }
+
+    void handleMulRk(const TSXLSMulRkRecord& record) override
+    {
+        const int row = record.rowIndex();
+        const int first = record.columnIndex();
+        const int last = std::min(record.lastColumnIndex(), LastExcelColumn);
+        growSheet(m_sheet, last, row);
+        for (int column = first; column <= last; ++column) {
+            const int i = column - first;
+            m_loader->handleXfRecordSetting(record.xfIndexAtIndex(i), m_sheet, column, row);
+            setNumber(record.doubleValueAtIndex(i), column, row);
+        }
+    }
+
+    void handleMulBlank(const TSXLSMulBlankRecord& record) override
+    {
+        const int row = record.rowIndex();
+        const int first = record.columnIndex();
+        const int last = std::min(record.lastColumnIndex(), LastExcelColumn);
+        growSheet(m_sheet, last, row);
+        for (int column = first; column <= last; ++column)
+            placeCell(column, row, record.xfIndexAtIndex(column - first));
+    }
+
+    void handleBoolErr(const TSXLSBoolErrRecord& record) override
+    {
+        placeCell(record);
+        TSExpression* value = nullptr;
+        if (record.isError())
+            value = errorForExcelCode(record.intValue());
+        else
+            value = record.intValue() == 1 ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse();
+        if (value)
+            setConstant(value, record.columnIndex(), record.rowIndex());
+    }
+
+    // --- Layout
+
+    void handleDimensions(const TSXLSDimensionsRecord& record) override
+    {
+        m_boundsheet.lastUsedRow = record.lastUsedRow();
+    }
+
+    void handleRow(const TSXLSRowRecord& record) override
+    {
+        const int row = record.rowIndex();
+        if (m_boundsheet.lastUsedRow && row > *m_boundsheet.lastUsedRow)
+            return;
+        // Rows past the first 256 count as much as the cells below them.
+        growSheet(m_sheet, 0, row);
+        if (!record.isDefaultHeight()) {
+            const float height = roundedPoints(float(record.rowHeight()) / 20.0f);
+            if (height != m_sheet->rowHeightAtIndex(row)) {
+                m_sheet->setRowHeight(height, row);
+                m_sheet->setAutomaticRowHeight(false, row);
+            }
+        }
+        if (record.isDefaultFormat())
+            m_loader->handleXfRecordSetting(record.xfIndex(), m_sheet, -1, row);
+        if (record.isHidden())
+            m_sheet->setRowHidden(true, row);
+    }
+
+    void handleColinfo(const TSXLSColinfoRecord& record) override
+    {
+        const int first = record.firstColumnIndex();
+        const int last = std::min(record.lastColumnIndex(), LastExcelColumn);
+        if (first > last)
+            return;
+        growSheet(m_sheet, last, 0);
+        const float width = roundedPoints(float(record.columnWidth()) / 42.5f);
+        const bool hidden = record.hidden();
+        for (int column = first; column <= last; ++column) {
+            m_sheet->setColumnWidth(width, column);
+            m_loader->handleXfRecordSetting(record.xfIndex(), m_sheet, column, -1);
+            if (hidden)
+                m_sheet->setColumnHidden(true, column);
+        }
+        if (!hidden && !m_loader->m_hasDefColWidthRecord && width > 0.0f)
+            m_sheet->setDefaultColumnWidth(width);
+    }
+
+    void handleDefColWidth(const TSXLSDefColWidthRecord& record) override
+    {
+        m_sheet->setDefaultColumnWidth(float(record.defaultColumnWidth() * 6 + 5));
+        m_loader->m_hasDefColWidthRecord = true;
+    }
+
+    void handleDefRowHeight(const TSXLSDefRowHeightRecord& record) override
+    {
+        m_sheet->setDefaultRowHeight(roundedPoints(float(record.defaultRowHeight()) / 20.0f));
+    }
+
+    void handleHorizontalPageBreaks(const TSXLSHorizontalPageBreaksRecord& record) override
+    {
+        const int count = record.numberOfRowIndexes();
+        for (int i = 0; i < count; ++i) {
+            const int row = record.indexOfRow(i);
+            growSheet(m_sheet, 0, row);
+            m_sheet->createRowAtIndex(row)->setPageBreak(true);
+        }
+    }
+
+    void handleVerticalPageBreaks(const TSXLSVerticalPageBreaksRecord& record) override
+    {
+        const int count = record.numberOfColumnIndexes();
+        for (int i = 0; i < count; ++i) {
+            const int column = std::min(record.indexOfColumn(i), LastExcelColumn + 1);
+            growSheet(m_sheet, column, 0);
+            m_sheet->createColumnAtIndex(column)->setPageBreak(true);
+        }
+    }
+
+    void handleMergedCells(const TSXLSCellRangeListRecord& record) override
+    {
+        const int count = record.count();
+        for (int i = 0; i < count; ++i) {
+            const _TSPoint from{record.firstColumnOfIndex(i), record.firstRowOfIndex(i)};
+            const _TSPoint to{std::min(record.lastColumnOfIndex(i), LastExcelColumn), record.lastRowOfIndex(i)};
+            if (to.column < from.column || to.row < from.row)
+                continue;
+            // A block that reaches past the sheet's size would be lost: it sizes the sheet
+            // like a cell would.
+            growSheet(m_sheet, to.column, to.row);
+            m_sheet->mergeCellsFrom(from, to, from);
+        }
+    }
+};
+
+// Pass 2: formulas, with the cached results of the file.
+class TSXLSLoader::FormulaPass : public SheetPass {
+public:
+    using SheetPass::SheetPass;
+
+    void handleRecord(const TSXLSRecord& record) override
+    {
+        SheetPass::handleRecord(record);
+        // The text result of a formula follows it in a STRING record (after a SHRFMLA or
+        // ARRAY record, when the formula is the first of its block).
+        if (record.code() == TSXLSRecordCode::String && m_pendingText) {
+            Ref<TSCell> cell = std::exchange(m_pendingText, nullptr);
+            try {
+                const QString text = continuedString(record);
+                setResult(cell.get(), TSExprString::stringWithString(text).get());
+            } catch (const Exception&) {
+                // A damaged STRING record leaves the empty text.
+            }
+        } else if (record.code() == TSXLSRecordCode::Formula || record.code() == TSXLSRecordCode::Formula4) {
+            m_pendingText = nullptr;
+        }
+    }
+
+    void handleFormula(const TSXLSFormulaRecord& record) override
+    {
+        const int column = record.columnIndex();
+        const int row = record.rowIndex();
+        growSheet(m_sheet, column, row);
+        TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
+        const QByteArrayView tokens = record.formulaData();
+        if (!tokens.isEmpty() && tokens[0] == 0x01 && tokens.size() >= 5) {
+            // A cell of a shared (or array) formula: it keeps its cached result unless the
+            // formula of its block parses.
+            setCachedResult(cell, record);
+            const Anchor anchor{TSXLSData::getInt2AtOffset(tokens, 1), TSXLSData::getInt2AtOffset(tokens, 3)};
+            m_sharedCells[anchor].emplace_back(cell);
+            if (const auto shared = m_sharedFormulas.constFind(anchor); shared != m_sharedFormulas.cend())
+                setSharedFormula(cell, *shared);
+        } else {
+            Ref<TSExpression> formula = tokens.isEmpty() ? nullptr : m_loader->parseFormula(tokens, m_sheet, column, row);
+            if (formula)
+                setFormula(cell, formula.get(), record);
+            else
+                setCachedResult(cell, record);
+        }
+        placeCell(record);
+    }
+
+    void handleSharedFormula(const TSXLSSharedFormulaRecord& record) override
+    {
+        SharedFormula shared;
+        shared.firstRow = record.firstRowIndex();
+        shared.lastRow = record.lastRowIndex();
+        shared.firstColumn = record.firstColumnIndex();
+        shared.lastColumn = std::min(record.lastColumnIndex(), LastExcelColumn);
+        shared.tokens = record.formulaData().toByteArray();
+        const Anchor anchor{shared.firstRow, shared.firstColumn};
+        m_sharedFormulas.insert(anchor, shared);
+        // Only the cells whose own FORMULA record points to the block take its formula;
+        // constants inside the block stay.
+        for (const Ref<TSCell>& cell : m_sharedCells.value(anchor))
+            setSharedFormula(cell.get(), shared);
+    }
+
+private:
+    struct Anchor {
+        int row;
+        int column;
+        friend bool operator==(const Anchor&, const Anchor&) = default;
+        friend size_t qHash(const Anchor& anchor, size_t seed = 0) { return qHashMulti(seed, anchor.row, anchor.column); }
+    };
+    struct SharedFormula {
+        int firstRow = 0;
+        int lastRow = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+        QByteArray tokens;
+    };
+
+    void setSharedFormula(TSCell* cell, const SharedFormula& shared)
+    {
+        const _TSPoint point = cell->point();
+        if (point.row < shared.firstRow || point.row > shared.lastRow || point.column < shared.firstColumn
+            || point.column > shared.lastColumn)
+            return;
+        Ref<TSExpression> formula = m_loader->parseFormula(shared.tokens, m_sheet, point.column, point.row);
+        if (!formula)
+            return;
+        try {
+            m_loader->addCalculatedCell(cell);
+            cell->setExpressionWithController(formula.get(), m_loader->changeController());
+        } catch (const Exception&) {
+            // The cell keeps its cached result.
+        }
+    }
+
+    // A parsed formula: those with a number or date result show the file's cached result and
+    // are not evaluated while loading; the others are evaluated when set.
+    void setFormula(TSCell* cell, TSExpression* formula, const TSXLSFormulaRecord& record)
+    {
+        Ref<TSExpression> keep(formula);
+        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprFuncNotAvailable>)) {
+            if (m_loader->delegate())
+                m_loader->delegate()->openDocumentWarningSheet(
+                    TSLoaderProtocol::warningWithMessage(QStringLiteral("Unsupported function (%@)."),
+                                                         {static_cast<TSExprFuncNotAvailable*>(node.get())->name()}),
+                    m_sheet, m_sheet->columnAtIndex(record.columnIndex()), m_sheet->rowAtIndex(record.rowIndex()));
+        }
+        TSChangeController* controller = m_loader->changeController();
+        const bool cachedNumber = !isSpecialResult(record);
+        if (cachedNumber && formula->isDate()) {
+            cell->setExpression(formula, true);
+            cell->setObject(TSCellValue::date(dateWithDouble(record.doubleValue(), m_loader->dateOffset())), true);
+            cell->collectObserver(controller);
+        } else if (cachedNumber && formula->isNumber() && !formula->isError() && !formula->isString()
+                   && !formula->isBoolean()) {
+            cell->setExpression(formula, true);
+            cell->setObject(TSCellValue::number(record.doubleValue()), true);
+            cell->collectObserver(controller);
+        } else {
+            m_loader->addCalculatedCell(cell);
+            cell->setExpressionWithController(formula, controller);
+        }
+        if (m_loader->m_updateTransient && formula->isTransient() && !m_sheet->isLocked())
+            m_loader->addCalculatedCell(cell);
+    }
+
+    // The cached result is not a number: bytes 12 and 13 are FF FF and byte 6 gives its type.
+    static bool isSpecialResult(const TSXLSFormulaRecord& record) { return record.getInt2AtOffset(12) == 0xFFFF; }
+
+    // The result the file stored, with its own type: a number (as its cell's format shows
+    // it), a text, a boolean or an error.
+    void setCachedResult(TSCell* cell, const TSXLSFormulaRecord& record)
+    {
+        const _TSPoint point = cell->point();
+        if (!isSpecialResult(record)) {
+            setNumber(record.doubleValue(), point.column, point.row);
+            return;
+        }
+        switch (record.getInt1AtOffset(6)) {
+        case 0: // text, in the STRING record that follows
+            setResult(cell, TSExprString::stringWithString(QStringLiteral("")).get());
+            m_pendingText = cell;
+            break;
+        case 1:
+            setResult(cell, record.getInt1AtOffset(8) ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse());
+            break;
+        case 2:
+            if (TSExpression* error = errorForExcelCode(record.getInt1AtOffset(8)))
+                setResult(cell, error);
+            break;
+        case 3: // the empty text
+            setResult(cell, TSExprString::stringWithString(QStringLiteral("")).get());
+            break;
+        default:
+            break;
+        }
+    }
+
+    void setResult(TSCell* cell, TSExpression* value)
+    {
+        const _TSPoint point = cell->point();
+        setConstant(value, point.column, point.row);
+    }
+
+    Ref<TSCell> m_pendingText;
+    QHash<Anchor, SharedFormula> m_sharedFormulas;
+    QHash<Anchor, std::vector<Ref<TSCell>>> m_sharedCells;
+};
+
+void TSXLSLoader::readSheets(TSXLSReader& reader)
+{
+    m_progressBase = 0.0f;
+    m_progressScale = 0.5f;
+    for (Boundsheet& boundsheet : m_boundsheets) {
+        LayoutPass pass(this, boundsheet);
+        reader.readSheet(boundsheet.record, pass);
+    }
+    m_progressBase = 0.5f;
+    for (Boundsheet& boundsheet : m_boundsheets) {
+        FormulaPass pass(this, boundsheet);
+        reader.readSheet(boundsheet.record, pass);
+    }
+}
+
+// --- Cells
+
+void TSXLSLoader::growSheet(TSSheet* sheet, int column, int row)
+{
+    if (column > sheet->maxColumns())
+        sheet->setMaxColumns(sheet->maxColumns() + 26 * ((column - sheet->maxColumns() + 25) / 26));
+    if (row > sheet->maxRows())
+        sheet->setMaxRows(sheet->maxRows() + 256 * ((row - sheet->maxRows() + 255) / 256));
+}
+
+float TSXLSLoader::roundedPoints(float points)
+{
+    const float x = points * 100.0f;
+    const float f = std::floor(x);
+    return x - f >= 0.5f ? std::ceil(x) / 100.0f : f / 100.0f;
+}
+
+Ref<TSExpression> TSXLSLoader::expressionForNumber(double value, const TSFormatter* format) const
+{
+    if (dynamic_cast<const TSPercentFormatter*>(format))
+        return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(value * 100.0).get());
+    if (const auto* date = dynamic_cast<const TSDateFormatter*>(format)) {
+        const QDateTime moment = dateWithDouble(value, m_dateOffset);
+        if (moment.isValid()) {
+            if (date->dateStyle() == 0)
+                return TSExprTime::dateWithCalendarDate(moment);
+            return TSExprDate::dateWithCalendarDate(moment);
+        }
+    } else if (dynamic_cast<const TSCustomDateFormatter*>(format)) {
+        const QDateTime moment = dateWithDouble(value, m_dateOffset);
+        if (moment.isValid())
+            return TSExprDate::dateWithCalendarDate(moment);
+    }
+    return TSExprNumber::numberWithDouble(value);
+}
+
+Ref<TSExpression> TSXLSLoader::parseFormula(QByteArrayView tokens, TSSheet* sheet, int column, int row)
+{
+    Q_UNUSED(tokens)
+    Q_UNUSED(sheet)
+    Q_UNUSED(column)
+    Q_UNUSED(row)
+    return nullptr;
+}

@@ -1,0 +1,531 @@
+#include "TSXLSLoader.h"
+
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSCurrencyFormatter.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExprString.h"
+#include "TSLine.h"
+#include "TSLoaderProtocol.h"
+#include "TSMergedCell.h"
+#include "TSNumberFormatter.h"
+#include "TSPatternedLine.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStandardFormatter.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+#include "XLSTestBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <set>
+
+using namespace xlstest;
+
+namespace {
+
+const QString FixtureFolder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/xls");
+
+struct Recorder : TSLoaderProtocol {
+    std::vector<float> progress;
+    QList<QVariantMap> warnings;
+    QList<QVariantMap> cellWarnings;
+    void setProgress(float value) override { progress.push_back(value); }
+    void openDocumentWarning(const QVariantMap& warning) override { warnings.append(warning); }
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet*, TSColumn*, TSRow*) override
+    {
+        cellWarnings.append(warning);
+    }
+    bool hasReason(const QString& reason) const
+    {
+        for (const QVariantMap& warning : warnings)
+            if (warning.value(TSLoaderProtocol::Reason).toString() == reason)
+                return true;
+        return false;
+    }
+};
+
+Ref<TSDocument> load(const QString& path, Recorder* recorder = nullptr, QVariantMap* error = nullptr)
+{
+    return TSXLSLoader::documentWithPath(path, recorder, error);
+}
+
+Ref<TSDocument> loadBytes(const QByteArray& bytes, QVariantMap* error, Recorder* recorder = nullptr)
+{
+    auto loader = makeRef<TSXLSLoader>();
+    return loader->documentWithData(bytes, recorder, error);
+}
+
+// The cells of a sheet, each once (a merged block is one cell).
+std::vector<TSCell*> cellsOf(const TSSheet* sheet)
+{
+    std::set<TSCell*> seen;
+    std::vector<TSCell*> cells;
+    for (const Ref<TSRow>& row : sheet->rows()) {
+        if (!row)
+            continue;
+        for (const Ref<TSCell>& cell : row->cells())
+            if (seen.insert(cell.get()).second)
+                cells.push_back(cell.get());
+    }
+    return cells;
+}
+
+int excelErrorCode(const TSExprError* error)
+{
+    if (dynamic_cast<const TSExprNullError*>(error))
+        return 0x00;
+    if (dynamic_cast<const TSExprDivisionNull*>(error))
+        return 0x07;
+    if (dynamic_cast<const TSExprWrongDataType*>(error))
+        return 0x0F;
+    if (dynamic_cast<const TSExprBrokenReference*>(error))
+        return 0x17;
+    if (dynamic_cast<const TSExprWrongName*>(error))
+        return 0x1D;
+    if (dynamic_cast<const TSExprValueRange*>(error))
+        return 0x24;
+    if (dynamic_cast<const TSExprNotAvailable*>(error))
+        return 0x2A;
+    return -1;
+}
+
+double weight(int row, int column)
+{
+    return 1 + (7 * row + 13 * column) % 101;
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-12 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// What the import made of one sheet, in the dump's terms.
+struct SheetDump {
+    std::map<std::pair<int, int>, double> numbers;
+    std::map<std::pair<int, int>, QString> texts;
+    std::map<std::pair<int, int>, int> booleans;
+    std::map<std::pair<int, int>, int> errors;
+    std::set<std::tuple<int, int, int, int>> merged;
+};
+
+SheetDump dumpSheet(const TSSheet* sheet)
+{
+    SheetDump dump;
+    for (TSCell* cell : cellsOf(sheet)) {
+        if (!cell->expression())
+            continue;
+        const _TSPoint p = cell->point();
+        const std::pair<int, int> key{p.row, p.column};
+        switch (cell->object().kind()) {
+        case TSCellValue::Kind::Number:
+        case TSCellValue::Kind::Date:
+            dump.numbers[key] = cell->doubleValue();
+            break;
+        case TSCellValue::Kind::String:
+            dump.texts[key] = cell->object().stringValue();
+            break;
+        case TSCellValue::Kind::Boolean:
+            dump.booleans[key] = cell->object().booleanValue() ? 1 : 0;
+            break;
+        case TSCellValue::Kind::Error:
+            dump.errors[key] = excelErrorCode(cell->object().errorValue());
+            break;
+        case TSCellValue::Kind::Empty:
+            break;
+        }
+    }
+    for (TSCell* cell : cellsOf(sheet))
+        if (cell->isMergedCell()) {
+            const _TSPointRange range = static_cast<TSMergedCell*>(cell)->pointRange();
+            dump.merged.insert({range.from.row, range.to.row, range.from.column, range.to.column});
+        }
+    return dump;
+}
+
+} // namespace
+
+// Every sample workbook opens, and its sheets, values, merged blocks, column widths and row
+// heights agree with what python3-xlrd read from it (data/xls/cells.txt, made by
+// make_cells.py there).
+TEST(TSXLSLoader, SampleWorkbooksAgreeWithXlrd)
+{
+    QFile dumpFile(FixtureFolder + QStringLiteral("/cells.txt"));
+    ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    std::map<QString, QStringList> expected;
+    QString current;
+    for (const QString& line : QString::fromUtf8(dumpFile.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("file|")))
+            current = line.mid(5);
+        else
+            expected[current] << line;
+    }
+    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), qsizetype(expected.size()));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QVariantMap error;
+        Ref<TSDocument> document = load(folder.filePath(name), nullptr, &error);
+        ASSERT_TRUE(document) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
+
+        TSSheet* sheet = nullptr;
+        SheetDump dump;
+        std::map<std::pair<int, int>, double> listedNumbers;
+        std::map<std::pair<int, int>, QString> listedTexts;
+        auto checkListed = [&] {
+            if (!sheet)
+                return;
+            for (const auto& [key, value] : listedNumbers) {
+                const auto found = dump.numbers.find(key);
+                if (found == dump.numbers.end())
+                    ADD_FAILURE() << "no number at " << key.first << "," << key.second;
+                else
+                    EXPECT_TRUE(near(found->second, value)) << key.first << "," << key.second << ": " << found->second
+                                                            << " != " << value;
+            }
+            for (const auto& [key, value] : listedTexts)
+                EXPECT_EQ(dump.texts[key], value) << key.first << "," << key.second;
+            listedNumbers.clear();
+            listedTexts.clear();
+        };
+        for (const QString& line : expected[name]) {
+            const QStringList f = line.split(u'|');
+            const QString& kind = f[0];
+            if (kind == QLatin1String("sheet")) {
+                checkListed();
+                sheet = document->sheetAtIndex(f[1].toInt());
+                SCOPED_TRACE(f[2].toStdString());
+                EXPECT_EQ(sheet->name(), f[2]);
+                EXPECT_EQ(sheet->isVisible(), f[3] == QLatin1String("0"));
+                dump = dumpSheet(sheet);
+                continue;
+            }
+            SCOPED_TRACE(sheet->name().toStdString());
+            const int a = f.value(1).toInt();
+            const int b = f.value(2).toInt();
+            if (kind == QLatin1String("numbers")) {
+                EXPECT_EQ(qsizetype(dump.numbers.size()), a);
+                double absolute = 0;
+                double weighted = 0;
+                for (const auto& [key, value] : dump.numbers) {
+                    absolute += std::fabs(value);
+                    weighted += value * weight(key.first, key.second);
+                }
+                EXPECT_TRUE(near(absolute, f[2].toDouble())) << absolute << " != " << f[2].toStdString();
+                EXPECT_TRUE(near(weighted, f[3].toDouble())) << weighted << " != " << f[3].toStdString();
+            } else if (kind == QLatin1String("n")) {
+                listedNumbers[{a, b}] = f[3].toDouble();
+            } else if (kind == QLatin1String("texts")) {
+                EXPECT_EQ(qsizetype(dump.texts.size()), a);
+                QByteArray joined;
+                for (const auto& [key, value] : dump.texts)
+                    joined += QStringLiteral("%1,%2,%3\n").arg(key.first).arg(key.second).arg(value).toUtf8();
+                EXPECT_EQ(QCryptographicHash::hash(joined, QCryptographicHash::Sha1).toHex(), f[2].toLatin1());
+            } else if (kind == QLatin1String("t")) {
+                const QString json = f.mid(3).join(u'|');
+                listedTexts[{a, b}] = QJsonDocument::fromJson("[" + json.toUtf8() + "]").array().at(0).toString();
+            } else if (kind == QLatin1String("b")) {
+                EXPECT_EQ(dump.booleans[std::make_pair(a, b)], f[3].toInt()) << a << "," << b;
+            } else if (kind == QLatin1String("e")) {
+                EXPECT_EQ(dump.errors[std::make_pair(a, b)], f[3].toInt()) << a << "," << b;
+            } else if (kind == QLatin1String("m")) {
+                EXPECT_TRUE(dump.merged.count({a, b, f[3].toInt(), f[4].toInt()})) << line.toStdString();
+            } else if (kind == QLatin1String("w")) {
+                const TSColumn* column = sheet->columnAtIndex(a);
+                const float width = column ? column->realWidth() : sheet->defaultColumn()->realWidth();
+                EXPECT_FLOAT_EQ(width, TSXLSLoader::roundedPoints(float(b) / 42.5f)) << line.toStdString();
+                EXPECT_EQ(column && column->isHidden(), f[3] == QLatin1String("1")) << line.toStdString();
+            } else if (kind == QLatin1String("h")) {
+                const TSRow* row = sheet->rowAtIndex(a);
+                const float height = row ? row->realHeight() : sheet->defaultRow()->realHeight();
+                EXPECT_FLOAT_EQ(height, TSXLSLoader::roundedPoints(float(b) / 20.0f)) << line.toStdString();
+                EXPECT_EQ(row && row->isHidden(), f[3] == QLatin1String("1")) << line.toStdString();
+            }
+        }
+        checkListed();
+        document->close();
+    }
+}
+
+TEST(TSXLSLoader, NumberFormatCodes)
+{
+    const QVariantMap locale{{QStringLiteral("NSDecimalSeparator"), QStringLiteral(".")},
+                             {QStringLiteral("NSDateTimeOrdering"), QStringLiteral("DMYH")},
+                             {QStringLiteral("DateSeparator"), QStringLiteral(".")}};
+    struct NumberCase {
+        const char* code;
+        int decimals;
+        bool thousands;
+        int negative;
+        const char* prefix;
+        const char* suffix;
+    };
+    for (const NumberCase& c : std::initializer_list<NumberCase>{
+             {"#,##0.00", 2, true, 0, "", ""},
+             {"#,##0;[Red]-#,##0", 0, true, 17, "", ""},
+             {"#,##0_);[Red]\\(#,##0\\)", 0, true, 49, "", ""},
+             {"0.0 \"kg\"", 1, false, 0, "", " kg"},
+             {"\"Nr. \"0", 0, false, 0, "Nr. ", ""},
+             {"0.00E+00", 2, false, 0, "", ""},
+             // Colour names hold date letters but no date.
+             {"0;[Cyan]-0", 0, false, 0, "", ""},
+             {"0.00;[Yellow]0.00", 2, false, 0, "", ""},
+         }) {
+        SCOPED_TRACE(c.code);
+        Ref<TSFormatter> formatter = TSXLSLoader::formatterForString(QString::fromUtf8(c.code), locale);
+        auto* number = dynamic_cast<TSNumberFormatter*>(formatter.get());
+        ASSERT_TRUE(number && typeid(*number) == typeid(TSNumberFormatter));
+        EXPECT_EQ(number->decimals(), c.decimals);
+        EXPECT_EQ(number->isThousandsSeparator(), c.thousands);
+        EXPECT_EQ(number->negativeFormat(), c.negative);
+        EXPECT_EQ(number->prefix(), QString::fromUtf8(c.prefix));
+        EXPECT_EQ(number->suffix(), QString::fromUtf8(c.suffix));
+    }
+
+    auto percent = TSXLSLoader::formatterForString(QStringLiteral("0.00%"), locale);
+    ASSERT_TRUE(dynamic_cast<TSPercentFormatter*>(percent.get()));
+    EXPECT_EQ(static_cast<TSPercentFormatter*>(percent.get())->decimals(), 2);
+    EXPECT_EQ(static_cast<TSPercentFormatter*>(TSXLSLoader::formatterForString(QStringLiteral("0%")).get())->decimals(), 0);
+
+    auto euro = TSXLSLoader::formatterForString(QStringLiteral("[$€-407] #,##0.00"), locale);
+    ASSERT_TRUE(dynamic_cast<TSCurrencyFormatter*>(euro.get()));
+    EXPECT_EQ(static_cast<TSCurrencyFormatter*>(euro.get())->currencySymbol(), QStringLiteral("€"));
+    EXPECT_EQ(static_cast<TSCurrencyFormatter*>(euro.get())->decimals(), 2);
+    auto dollars = TSXLSLoader::formatterForString(QStringLiteral("[$USD] 0"), locale);
+    ASSERT_TRUE(dynamic_cast<TSCurrencyFormatter*>(dollars.get()));
+    EXPECT_EQ(static_cast<TSCurrencyFormatter*>(dollars.get())->currencySymbol(), QStringLiteral("USD"));
+
+    EXPECT_EQ(TSXLSLoader::formatterForString(QStringLiteral("@"), locale).get(), TSTextFormatter::formatter());
+    EXPECT_EQ(TSXLSLoader::formatterForString(QStringLiteral(";;;@"), locale).get(), TSStandardFormatter::formatter());
+
+    struct DateCase {
+        const char* code;
+        const char* pattern;
+    };
+    for (const DateCase& c : std::initializer_list<DateCase>{
+             {"dd/mm/yyyy hh:mm", "dd/MM/yyyy H:mm"},
+             {"mm:ss.00", "mm:ss.SS"},
+             {"[h]:mm:ss", "[H]:mm:ss"},
+             {"mmmm d, yyyy", "MMMM d, yyyy"},
+             {"dddd", "EEEE"},
+             {"m/d", "d.M"},
+             // A colour tag does not enter the pattern.
+             {"[Blue]dd/mm/yyyy", "dd/MM/yyyy"},
+         }) {
+        SCOPED_TRACE(c.code);
+        Ref<TSFormatter> formatter = TSXLSLoader::formatterForString(QString::fromUtf8(c.code), locale);
+        auto* custom = dynamic_cast<TSCustomDateFormatter*>(formatter.get());
+        ASSERT_TRUE(custom);
+        EXPECT_EQ(custom->formatString(), QString::fromUtf8(c.pattern));
+    }
+    // A locale tag makes no currency: the time format stays a time format.
+    Ref<TSFormatter> time = TSXLSLoader::formatterForString(QStringLiteral("[$-409]h:mm am/pm"), locale);
+    EXPECT_TRUE(dynamic_cast<TSDateFormatter*>(time.get()) || dynamic_cast<TSCustomDateFormatter*>(time.get()));
+    if (auto* custom = dynamic_cast<TSCustomDateFormatter*>(time.get())) {
+        EXPECT_EQ(custom->formatString(), QStringLiteral("h:mm a"));
+    }
+    // An American standard pattern gives the user's own form of that style.
+    Ref<TSFormatter> shortDate = TSXLSLoader::formatterForString(QStringLiteral("m/d/yy"), locale);
+    ASSERT_TRUE(dynamic_cast<TSDateFormatter*>(shortDate.get()));
+    EXPECT_EQ(static_cast<TSDateFormatter*>(shortDate.get())->dateStyle(), 1);
+}
+
+// Formats, fonts, alignments, borders, fills and layout of a workbook made with
+// Spreadsheet::WriteExcel (data/xls/writeexcel/make_fixtures.pl).
+TEST(TSXLSLoader, WriteExcelStyles)
+{
+    Recorder recorder;
+    Ref<TSDocument> document = load(FixtureFolder + QStringLiteral("/writeexcel/styles.xls"), &recorder);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->dateOffset(), 3187468800.0);
+    ASSERT_EQ(document->count(), 2);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(document->sheetAtIndex(1)->isVisible());
+    auto format = [sheet](int column, int row) { return sheet->styleAtColumnIndex(column, row)->format(); };
+
+    auto* percent = dynamic_cast<TSPercentFormatter*>(format(0, 0));
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->decimals(), 2);
+    EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(0, 0), 0.1234, 1e-15);
+    auto* euro = dynamic_cast<TSCurrencyFormatter*>(format(0, 1));
+    ASSERT_TRUE(euro);
+    EXPECT_EQ(euro->currencySymbol(), QStringLiteral("€"));
+    EXPECT_EQ(typeid(*format(0, 2)), typeid(TSNumberFormatter));
+    EXPECT_FALSE(dynamic_cast<TSCurrencyFormatter*>(format(0, 3)));
+    EXPECT_TRUE(sheet->cellIsDateAtColumnIndex(0, 4));
+    EXPECT_EQ(sheet->cellDateValueAtColumnIndex(0, 4).date(), QDate(2001, 1, 1));
+    EXPECT_EQ(static_cast<TSNumberFormatter*>(format(0, 5))->suffix(), QStringLiteral(" kg"));
+    // A number in a text format stays a number when it came as NUMBER, not RK.
+    EXPECT_EQ(format(0, 6), TSTextFormatter::formatter());
+
+    const QFont serif = sheet->styleAtColumnIndex(1, 0)->font();
+    EXPECT_EQ(serif.family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_DOUBLE_EQ(serif.pointSizeF(), 14.0);
+    EXPECT_TRUE(serif.italic());
+    EXPECT_GE(serif.weight(), QFont::Bold);
+    EXPECT_EQ(sheet->styleAtColumnIndex(1, 0)->fontColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(recorder.hasReason(QStringLiteral("The font 'No Such Font Family' is not available.")));
+
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 0)->horizontalAlignment(), TSStyle::Center);
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 1)->horizontalAlignment(), TSStyle::Right);
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 2)->verticalAlignment(), TSStyle::Top);
+    EXPECT_TRUE(sheet->styleAtColumnIndex(2, 3)->isAutomaticLineBreak());
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 4)->horizontalAlignment(), TSStyle::General);
+    EXPECT_TRUE(recorder.hasReason(QStringLiteral("The horizontal alignment 04 is not supported.")));
+    EXPECT_TRUE(recorder.hasReason(QStringLiteral("The vertical alignment 03 is not supported.")));
+
+    TSLine* bottom = sheet->styleAtColumnIndex(3, 0)->bottomLine();
+    ASSERT_TRUE(bottom);
+    EXPECT_EQ(bottom, TSPatternedLine::patternedLineForLineStyle(13, QColor(0, 0, 255)));
+    EXPECT_TRUE(sheet->styleAtColumnIndex(3, 1)->topLine());
+    EXPECT_TRUE(sheet->styleAtColumnIndex(3, 1)->leftLine());
+    EXPECT_FALSE(sheet->styleAtColumnIndex(3, 1)->rightLine());
+    EXPECT_EQ(sheet->styleAtColumnIndex(4, 0)->backgroundColor(), QColor(255, 255, 0));
+    EXPECT_EQ(sheet->styleAtColumnIndex(4, 1)->backgroundColor(), QColor(0, 128, 0));
+
+    // Formulas keep their cached results with their type (WriteExcel stores 0).
+    EXPECT_TRUE(sheet->cellIsNumberAtColumnIndex(0, 8));
+
+    // WriteExcel stores 20 characters as 5302/256 (python3-xlrd reads the same).
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(5), 124.75f);
+    EXPECT_TRUE(sheet->columnAtIndex(6)->isHidden());
+    EXPECT_FLOAT_EQ(sheet->rowHeightAtIndex(2), 30.0f);
+    EXPECT_TRUE(sheet->rowAtIndex(4)->isHidden());
+    // Rows past 255 keep their height.
+    EXPECT_FLOAT_EQ(sheet->rowHeightAtIndex(300), 24.0f);
+    EXPECT_GE(sheet->maxRows(), 300);
+    TSCell* merged = sheet->cellAtColumnIndex(1, 13);
+    ASSERT_TRUE(merged && merged->isMergedCell());
+    EXPECT_EQ(merged->point(), (_TSPoint{0, 12}));
+    EXPECT_TRUE(sheet->rowAtIndex(20)->isPageBreak());
+    EXPECT_TRUE(sheet->columnAtIndex(3)->isPageBreak());
+    ASSERT_FALSE(recorder.progress.empty());
+    EXPECT_LT(recorder.progress.back(), 1.0f);
+    document->close();
+}
+
+TEST(TSXLSLoader, DateSystems)
+{
+    Ref<TSDocument> document = load(FixtureFolder + QStringLiteral("/writeexcel/dates1904.xls"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->dateOffset(), 3061152000.0);
+    EXPECT_EQ(document->sheetAtIndex(0)->cellDateValueAtColumnIndex(0, 0).date(), QDate(2001, 1, 1));
+    document->close();
+
+    // Without DATEMODE record the 1900 system holds, as in Excel.
+    const QByteArray xf = record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0));
+    const QByteArray sheet = record(0x027E, Bytes().u16(0).u16(0).u16(0).u32(quint32(36892 << 2) | 0x2).data);
+    const QByteArray stream = workbookStream(xf, {{QStringLiteral("S"), sheet}});
+    QVariantMap error;
+    Ref<TSDocument> bare = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &error);
+    ASSERT_TRUE(bare) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
+    EXPECT_EQ(bare->dateOffset(), 3187468800.0);
+    EXPECT_DOUBLE_EQ(bare->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 36892);
+    bare->close();
+}
+
+TEST(TSXLSLoader, FilesItCannotRead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Text named .xls is tab-separated Latin-1.
+    const QString textPath = folder.filePath(QStringLiteral("text.xls"));
+    {
+        QFile file(textPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name\tprice\n\xE4pfel\t12\n");
+    }
+    QVariantMap error;
+    Ref<TSDocument> text = TSDocument::documentAtPath(textPath, QString(), &error);
+    ASSERT_TRUE(text);
+    TSSheet* sheet = text->sheetAtIndex(0);
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 1), QStringLiteral("äpfel"));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 1), 12);
+    text->close();
+
+    auto reasonFor = [](const QByteArray& bytes) {
+        QVariantMap failure;
+        EXPECT_FALSE(loadBytes(bytes, &failure));
+        return failure.value(TSLoaderProtocol::Reason).toString();
+    };
+    // Excel 5: a "Book" stream with a BIFF5 BOF.
+    const QByteArray biff5 = bof(0x0005, 0x0500) + eof();
+    EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Book"), biff5}}).bytes), TSXLSLoader::NotExcel97Reason);
+    // No workbook stream at all.
+    EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Other"), QByteArray(100, 'x')}}).bytes),
+              TSXLSLoader::NotExcel97Reason);
+    // A stream without BOF record.
+    EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Workbook"), QByteArray(100, '\0')}}).bytes),
+              TSXLSLoader::NotExcel97Reason);
+    // A compound document cut short: its workbook stream cannot be read.
+    QByteArray cut = compoundDocument({{QStringLiteral("Workbook"), bof() + eof()}}).bytes.left(520);
+    EXPECT_EQ(reasonFor(cut), TSXLSLoader::NotExcel97Reason);
+    // A palette longer than the colour map.
+    Bytes palette;
+    palette.u16(80);
+    for (int i = 0; i < 80; ++i)
+        palette.u32(0);
+    const QByteArray long_palette = workbookStream(record(0x0092, palette), {});
+    EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Workbook"), long_palette}}).bytes),
+              TSXLSLoader::CannotOpenReason);
+    // A file that does not exist gives no dictionary.
+    QVariantMap none;
+    EXPECT_FALSE(load(folder.filePath(QStringLiteral("missing.xls")), nullptr, &none));
+    EXPECT_TRUE(none.isEmpty());
+}
+
+// Hand-made sheets for what the samples do not show: cached formula results of every type,
+// shared formulas that leave constants alone, and warnings for code pages.
+TEST(TSXLSLoader, CachedResultsAndCodePages)
+{
+    const QByteArray globals = record(0x0042, Bytes().u16(437))
+                               + record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0));
+    auto formula = [](int column, int row, const QByteArray& result, const QByteArray& tokens) {
+        return record(0x0006, Bytes().u16(row).u16(column).u16(0).raw(result).u16(0).u32(0).u16(int(tokens.size())).raw(tokens));
+    };
+    const QByteArray text = Bytes().u8(0).zeros(5).u16(0xFFFF);
+    const QByteArray boolean = Bytes().u8(1).u8(0).u8(1).zeros(3).u16(0xFFFF);
+    const QByteArray error = Bytes().u8(2).u8(0).u8(0x07).zeros(3).u16(0xFFFF);
+    const QByteArray empty = Bytes().u8(3).zeros(5).u16(0xFFFF);
+    const QByteArray number = Bytes().f64(2.5);
+    const QByteArray ref = Bytes().u8(0x44).u16(0).u16(0xC000); // a relative reference
+    const QByteArray shared = Bytes().u8(0x01).u16(5).u16(0);   // points at the block at A6
+    QByteArray cells = formula(0, 0, text, ref) + record(0x0207, Bytes().biffString(QStringLiteral("hello")))
+                       + formula(0, 1, boolean, ref) + formula(0, 2, error, ref) + formula(0, 3, empty, ref)
+                       + formula(0, 4, number, ref)
+                       + formula(0, 5, Bytes().f64(7), shared)
+                       + record(0x04BC, Bytes().u16(5).u16(6).u8(0).u8(0).u16(0).u16(int(ref.size())).raw(ref))
+                       + record(0x0203, Bytes().u16(6).u16(0).u16(0).f64(99));
+    const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}});
+    Recorder recorder;
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure, &recorder);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->object().stringValue(), QStringLiteral("hello"));
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 1)->isBoolean());
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 1)->booleanValue());
+    ASSERT_TRUE(sheet->cellAtColumnIndex(0, 2)->isError());
+    EXPECT_TRUE(dynamic_cast<TSExprDivisionNull*>(sheet->cellAtColumnIndex(0, 2)->error()));
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 3)->isString());
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 4), 2.5);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 5), 7);
+    // The constant inside the shared block stays.
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 6), 99);
+    EXPECT_TRUE(recorder.hasReason(QStringLiteral("The code page 01B5 for text encoding is not supported.")));
+    document->close();
+}
