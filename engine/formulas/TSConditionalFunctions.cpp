@@ -5,9 +5,12 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSExprList.h"
+#include "TSExprRangeReference.h"
 #include "TSExprReference.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+
+#include <utility>
 
 namespace {
 
@@ -96,6 +99,10 @@ void TSFuncSumIf::pairs(QList<Ref<TSExpression>>& tests, QList<Ref<TSExpression>
     // Ranges pair by position: the value range is read in the tested range's shape, from its
     // own top-left cell; a position beyond the sheet has no value.
     const _TSSize size = tested->matrixSize();
+    // Insertions and moves can change the tested shape without the observed block alike;
+    // the block is rebuilt once this evaluation is over.
+    if (!m_observers.isEmpty() && readBlock() != observedBlock())
+        scheduleUpdateReference();
     tests.clear();
     tests.reserve(qsizetype(size.width) * size.height);
     if (values) {
@@ -119,6 +126,121 @@ void TSFuncSumIf::pairs(QList<Ref<TSExpression>>& tests, QList<Ref<TSExpression>
                 values->append(valueAt(x, y));
         }
     }
+}
+
+TSFuncSumIf::~TSFuncSumIf()
+{
+    for (TSExpression* cell : std::as_const(m_observers)) {
+        if (m_block)
+            m_block->removeObserver(cell);
+    }
+}
+
+TSFuncSumIf::Block TSFuncSumIf::readBlock() const
+{
+    if (count() < 3)
+        return {};
+    const TSExpression* tested = expressionAtIndex(0);
+    const TSExpression* valueArgument = expressionAtIndex(2);
+    if (!tested->isMatrix())
+        return {};
+    const _TSSize size = tested->matrixSize();
+    Block block;
+    _TSSize own{1, 1};
+    if (const auto* range = dynamic_cast<const TSExprRangeReference*>(valueArgument)) {
+        if (!range->fromColumn() || !range->fromRow())
+            return {};
+        block = {range->sheet(), range->fromColumn()->index(), range->fromRow()->index()};
+        own = range->matrixSize();
+    } else if (const auto* cell = dynamic_cast<const TSExprReference*>(valueArgument); cell && cell->column() && cell->row()) {
+        block = {cell->sheet(), cell->column()->index(), cell->row()->index()};
+    } else {
+        return {};
+    }
+    if (!block.sheet || block.fromColumn < 0 || block.fromRow < 0 || size.width <= 0 || size.height <= 0
+        || (size.width <= own.width && size.height <= own.height))
+        return {};
+    block.toColumn = std::min(block.fromColumn + size.width - 1, block.sheet->maxColumns());
+    block.toRow = std::min(block.fromRow + size.height - 1, block.sheet->maxRows());
+    if (block.toColumn < block.fromColumn || block.toRow < block.fromRow)
+        return {};
+    return block;
+}
+
+TSExprRangeReference* TSFuncSumIf::block() const
+{
+    return static_cast<TSExprRangeReference*>(m_block.get());
+}
+
+TSFuncSumIf::Block TSFuncSumIf::observedBlock() const
+{
+    const TSExprRangeReference* range = block();
+    if (!range || !range->fromColumn() || !range->fromRow() || !range->toColumn() || !range->toRow())
+        return {};
+    return {range->sheet(), range->fromColumn()->index(), range->fromRow()->index(), range->toColumn()->index(), range->toRow()->index()};
+}
+
+void TSFuncSumIf::setObservedBlock(const Block& block)
+{
+    if (block == observedBlock() && (block.sheet || !m_block))
+        return;
+    Ref<TSExpression> old = std::move(m_block);
+    if (block.sheet) {
+        m_block = makeRef<TSExprRangeReference>(block.sheet, block.fromColumn, false, block.fromRow, false, block.toColumn, false,
+                                                block.toRow, false);
+        m_block->setCell(m_cell);
+        for (TSExpression* cell : std::as_const(m_observers))
+            m_block->addObserver(cell);
+    }
+    if (old) {
+        for (TSExpression* cell : std::as_const(m_observers))
+            old->removeObserver(cell);
+    }
+}
+
+void TSFuncSumIf::addObserver(TSExpression* cell)
+{
+    TSFunction::addObserver(cell);
+    if (!cell)
+        return;
+    // A rebuilt block announces through the node.
+    Observable::addObserver(cell, ObservationKey::value());
+    m_observers.append(cell);
+    if (m_block)
+        m_block->addObserver(cell);
+    else
+        setObservedBlock(readBlock());
+}
+
+void TSFuncSumIf::removeObserver(TSExpression* cell)
+{
+    TSFunction::removeObserver(cell);
+    if (!cell || !m_observers.removeOne(cell))
+        return;
+    Observable::removeObserver(cell, ObservationKey::value());
+    if (m_block)
+        m_block->removeObserver(cell);
+    if (m_observers.isEmpty())
+        setObservedBlock({});
+}
+
+void TSFuncSumIf::setCell(TSExpression* cell)
+{
+    TSFuncSum::setCell(cell);
+    m_cell = cell;
+    if (m_block)
+        m_block->setCell(cell);
+}
+
+void TSFuncSumIf::updateReference()
+{
+    TSFunction::updateReference();
+    if (m_observers.isEmpty())
+        return;
+    const Block before = observedBlock();
+    setObservedBlock(readBlock());
+    if (observedBlock() != before)
+        announceChange(nullptr);
 }
 
 QList<Ref<TSExpression>> TSFuncSumIf::sumExpressions() const

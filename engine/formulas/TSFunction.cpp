@@ -15,6 +15,8 @@
 #include "TSLocale.h"
 #include "TSLocaleEntry.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <limits>
 
@@ -325,6 +327,23 @@ void TSFunction::updateReference()
         return;
     for (const Ref<TSExpression>& argument : m_parameter->expressions())
         argument->updateReference();
+}
+
+void TSFunction::scheduleUpdateReference() const
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (m_updateScheduled || !application)
+        return;
+    m_updateScheduled = true;
+    // The pending call keeps the node alive until it has run.
+    Ref<TSFunction> self(const_cast<TSFunction*>(this));
+    QMetaObject::invokeMethod(
+        application,
+        [self] {
+            self->m_updateScheduled = false;
+            self->updateReference();
+        },
+        Qt::QueuedConnection);
 }
 
 QString TSFunction::descriptionWithLocale(const QVariantMap& locale) const

@@ -112,6 +112,9 @@ public:
     void addObserver(TSExpression* cell) override;
     void removeObserver(TSExpression* cell) override;
     void updateReference() override;
+    // Calls updateReference once the current event is handled (once, however often asked):
+    // for observation that an evaluation must not change while it runs.
+    void scheduleUpdateReference() const;
 
     // "NAME(arguments)"; " function NAME(arguments)" in the spoken locale.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
@@ -138,6 +141,7 @@ private:
         Ref<TSExpression> node;
     };
     mutable QList<Criterion> m_criteria;
+    mutable bool m_updateScheduled = false;
 };
 
 // The exported comparators of the statistical functions: -1, 0 or 1 by compareDoubleValues

@@ -10,8 +10,6 @@
 #include "TSReferenceFactory.h"
 #include "TSSheet.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <limits>
 
 namespace {
@@ -149,34 +147,17 @@ const TSExpression* TSFuncIndirect::source() const
     const Target named = target();
     if (!named.isValid()) {
         if (m_reference)
-            scheduleUpdate();
+            scheduleUpdateReference();
         TSExprBrokenReference::sharedInstance()->raiseException();
     }
     if (refersTo(named))
         return m_reference.get();
     // Read the named cell as it is; the observation follows once this evaluation is over.
-    scheduleUpdate();
+    scheduleUpdateReference();
     const TSCell* cell = named.sheet->cellAtColumnIndex(named.column, named.row);
     if (cell)
         return cell;
     return EmptyValue::sharedInstance();
-}
-
-void TSFuncIndirect::scheduleUpdate() const
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (m_updateScheduled || !application)
-        return;
-    m_updateScheduled = true;
-    // The pending call keeps the node alive until it has run.
-    Ref<TSFuncIndirect> self(const_cast<TSFuncIndirect*>(this));
-    QMetaObject::invokeMethod(
-        application,
-        [self] {
-            self->m_updateScheduled = false;
-            self->updateReference();
-        },
-        Qt::QueuedConnection);
 }
 
 void TSFuncIndirect::buildReference()

@@ -51,7 +51,6 @@ private:
     const TSExpression* source() const;
     void buildReference();
     void setReference(TSExpression* reference);
-    void scheduleUpdate() const;
     void sheetNameChanged();
     void setObservesSheetNames(bool observe);
 
@@ -59,7 +58,6 @@ private:
     TSExpression* m_cell = nullptr;
     TSExpression* m_observer = nullptr;
     bool m_observesSheetNames = false;
-    mutable bool m_updateScheduled = false;
 };
 
 // SHEET() and SHEET(reference): the 1-based position of the formula's sheet, or of the

@@ -6,6 +6,8 @@
 #include "Exception.h"
 #include "TSParser.h"
 
+#include <QCoreApplication>
+
 using namespace functiontest;
 
 namespace {
@@ -330,4 +332,38 @@ TEST(TSRangeFunctions, KeptCriterionCountsAndMatchesFollowEveryChange)
     expectAsScanned("a row moved inside the range");
     // A formula typed after the changes shares what the others keep.
     EXPECT_EQ(book.result(u'=' + countText("\">=0\"")).toStdString(), scannedOutcome(book, countText("\">=0\"")).toStdString());
+}
+
+// SUMIF reads its value positions in the tested range's shape from the value argument's
+// top-left cell: the cells it reads beyond a single cell or a shorter range recalculate it.
+TEST(TSRangeFunctions, SumIfFollowsTheValuesReadBeyondItsValueArgument)
+{
+    FunctionSheet book;
+    if (!fill(book, {{"", "", "", "1", "10"}, {"", "", "", "2", "text"}, {"", "", "", "3", "30"}}))
+        GTEST_SKIP() << "range references are not in the parser yet";
+    book.enter("7", 4, 20);
+    const QList<TSCell*> sums{book.enter("=SUMIF(D1:D3;\">1\";E1)", 6, 0), book.enter("=SUMIF(D1:D3;\">1\";E1:E2)", 6, 1),
+                              book.enter("=SUMIF(D1:D3;\">1\";E1:E3)", 6, 2), book.enter("=SUMIF(D1:D3;\">1\";E21)", 6, 3)};
+    auto expectSums = [&](std::initializer_list<const char*> expected, const char* step) {
+        SCOPED_TRACE(step);
+        qsizetype i = 0;
+        for (const char* value : expected)
+            EXPECT_EQ(outcomeOf(sums.at(i++)).toStdString(), value) << "formula " << i;
+    };
+    // E21 sits at the unmatched first position.
+    expectSums({"30", "30", "30", "0"}, "typed");
+    book.enter("40", 4, 2);
+    expectSums({"40", "40", "40", "0"}, "a value beyond the value argument changed");
+    book.enter("5", 4, 1);
+    expectSums({"45", "45", "45", "0"}, "a value inside a short value argument changed");
+    book.enter("8", 4, 22);
+    expectSums({"45", "45", "45", "8"}, "a value below a single far cell filled");
+    book.sheet()->removeCellAtColumnIndex(4, 2);
+    expectSums({"5", "5", "5", "8"}, "a value beyond the value argument removed");
+    // A row inserted inside the tested range but above the far block grows the shape, not
+    // the block that follows the far cell: the block is rebuilt after the recalculation.
+    book.sheet()->insertRowAtIndex(1);
+    QCoreApplication::processEvents();
+    book.enter("100", 4, 24);
+    EXPECT_EQ(outcomeOf(sums.at(3)).toStdString(), "108");
 }
