@@ -2,6 +2,7 @@
 // cell styles, side by side with Gnumeric's ssconvert writing the same workbook as .ods
 // (from our package, so its time includes reading it).
 
+#include "ODSpreadsheetDocument.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSExprNumber.h"
@@ -25,6 +26,11 @@
 namespace {
 
 constexpr int Columns = 10;
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
 
 // Numbers in every cell; the cells' styles differ in their background colour and cycle
 // through `distinct` interned styles.
@@ -60,11 +66,21 @@ void BM_ExportOpenDocument(benchmark::State& state)
     StyledWorkbook book(int(state.range(0)), int(state.range(1)));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("export.ods"));
+    double build = 0;
+    double save = 0;
     for (auto _ : state) {
-        QVariantMap error;
-        if (!TSODFExporter::exportDocument(book.document.get(), path, nullptr, &error))
+        // The two halves of exportToPath: filling the writer's model, then its save.
+        auto start = std::chrono::steady_clock::now();
+        auto exporter = makeRef<TSODFExporter>(book.document.get(), nullptr);
+        Ref<ODSpreadsheetDocument> spreadsheet = exporter->spreadsheetDocument();
+        build += seconds(start);
+        start = std::chrono::steady_clock::now();
+        if (!spreadsheet->saveDocumentToPath(path))
             state.SkipWithError("export failed");
+        save += seconds(start);
     }
+    state.counters["build_s"] = build / double(state.iterations());
+    state.counters["save_s"] = save / double(state.iterations());
     state.counters["cells"] = double(state.range(0) * Columns);
     state.counters["package_kB"] = double(QFileInfo(path).size()) / 1024.0;
 }
@@ -99,7 +115,7 @@ void BM_SsconvertWritesOpenDocument(benchmark::State& state)
         process.start(ssconvert, {QStringLiteral("-T"), QStringLiteral("Gnumeric_OpenCalc:odf"), source, target});
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             state.SkipWithError("ssconvert failed");
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(seconds(start));
     }
     state.counters["cells"] = double(state.range(0) * Columns);
     state.counters["package_kB"] = double(QFileInfo(target).size()) / 1024.0;

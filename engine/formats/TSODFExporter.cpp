@@ -5,6 +5,7 @@
 #include "ODDateStyle.h"
 #include "ODMasterPageStyle.h"
 #include "ODNumberStyle.h"
+#include "ODPageLayoutStyle.h"
 #include "ODPercentageStyle.h"
 #include "ODScientificStyle.h"
 #include "ODSpreadsheetDocument.h"
@@ -14,6 +15,7 @@
 #include "ODTableRow.h"
 #include "ODTableStyle.h"
 #include "ODTimeStyle.h"
+#include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -318,6 +320,19 @@ private:
         if (styleName != name)
             masterPage->setAttribute(name, QStringLiteral("style:display-name"));
         m_table->style()->setMasterPageStyle(Ref<ODMasterPageStyle>(masterPage));
+        const PrintInfo* printInfo = m_sheet->printInfo();
+        ODPageLayoutStyle* layout = masterPage->pageLayoutStyle();
+        if (!printInfo || !layout)
+            return;
+        // Sizes as the page setup holds them: the paper is already turned for landscape.
+        const QSizeF paper = printInfo->paperSize();
+        layout->setPageWidth(float(paper.width()));
+        layout->setPageHeight(float(paper.height()));
+        layout->setPrintOrientation(unsigned(printInfo->orientation()) + 1);
+        layout->setMarginTop(printInfo->topMargin());
+        layout->setMarginBottom(printInfo->bottomMargin());
+        layout->setMarginLeft(printInfo->leftMargin());
+        layout->setMarginRight(printInfo->rightMargin());
     }
 
     void writeColumns()

@@ -114,6 +114,42 @@ TEST(ODContentTests, CellValues)
                              "office:value-type=\"float\" office:value=\"6\"/>"));
 }
 
+TEST(ODContentTests, FormulaWithTypedResultBooleansDurationsAndRepeats)
+{
+    ODTableCell formula;
+    formula.setFormula(QStringLiteral("oooc:=[.A1]<>1"));
+    formula.setBoolean(true);
+    EXPECT_EQ(xmlText(formula.root()),
+              QStringLiteral("<table:table-cell table:style-name=\"ce\" table:formula=\"oooc:=[.A1]&lt;&gt;1\" "
+                             "office:value-type=\"boolean\" office:boolean-value=\"true\"/>"));
+    const struct {
+        double seconds;
+        const char* text;
+    } durations[] = {
+        {0, "PT0H0M0S"},
+        {52205.4, "PT14H30M5S"},
+        {40 * 86400.0 + 61, "PT960H1M1S"},
+        {-90, "-PT0H1M30S"},
+    };
+    for (const auto& d : durations) {
+        ODTableCell time;
+        time.setDuration(d.seconds);
+        EXPECT_EQ(time.root()->attributeValue(u"office:value-type"), QStringLiteral("time"));
+        EXPECT_EQ(time.root()->attributeValue(u"office:time-value"), QString::fromLatin1(d.text)) << d.seconds;
+    }
+    ODTableRow row;
+    row.setRowsRepeated(4);
+    EXPECT_EQ(row.root()->attributeValue(u"table:number-rows-repeated"), QStringLiteral("4"));
+    row.setRowsRepeated(1);
+    EXPECT_FALSE(row.root()->hasAttribute(u"table:number-rows-repeated"));
+    ODTableCell cell;
+    cell.setColumnsRepeated(3);
+    EXPECT_EQ(cell.root()->attributeValue(u"table:number-columns-repeated"), QStringLiteral("3"));
+    ODTableColumn column;
+    column.setColumnsRepeated(2);
+    EXPECT_EQ(column.root()->attributeValue(u"table:number-columns-repeated"), QStringLiteral("2"));
+}
+
 TEST(ODContentTests, SpansAndCoveredCells)
 {
     ODTableCell cell;

@@ -4,10 +4,12 @@
 // read. Each peer test is skipped when its program is missing; the expected readings are
 // committed below.
 
+#include "ODLoader.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
 #include "TSDocument.h"
+#include "TSFormatter.h"
 #include "TSPercentFormatter.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -25,6 +27,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <typeinfo>
 
 using odftest::cellText;
 using odftest::property;
@@ -55,7 +59,7 @@ struct SampleWorkbook {
         values->setCellContent(QStringLiteral("text"), 0, 1);
         values->setCellContent(QStringLiteral("12.5"), 1, 1);
         values->setCellFormat(TSCurrencyFormatter::formatterWithNegativeFormat(0).get(), 1, 1);
-        values->setCellContent(QStringLiteral("=IF(A1>1;TRUE;FALSE)"), 2, 1);
+        values->setCellContent(QStringLiteral("=IF(A1>1;TRUE();FALSE())"), 2, 1);
 
         values->setCellContent(QStringLiteral("merged"), 0, 3);
         values->mergeCellsFrom({0, 3}, {1, 4}, {0, 3});
@@ -255,4 +259,50 @@ TEST(TSODFExporterPeers, GnumericReadsTheWorkbook)
     const QString again = folder.filePath(QStringLiteral("again.ods"));
     ASSERT_TRUE(run(ssconvert, {QStringLiteral("-T"), QStringLiteral("Gnumeric_OpenCalc:odf"), path, again}, folder.path()));
     expectSampleRead(odftest::readMember(again, QStringLiteral("content.xml")).get(), false, true);
+}
+
+// Our own import of the export gives the workbook back: sheets, values, formulas, the styles
+// both sides carry, merged blocks and column widths.
+TEST(TSODFExporterPeers, ImportOfTheExportGivesTheWorkbookBack)
+{
+    SampleWorkbook sample;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sample.ods"));
+    QVariantMap error;
+    ASSERT_TRUE(sample.document->exportToPath(path, TSOpenDocumentType, &error));
+    Ref<TSDocument> back = ODLoader::documentWithPath(path, nullptr);
+    ASSERT_TRUE(back);
+    const QList<Ref<TSSheet>>& sheets = sample.document->sheets();
+    ASSERT_EQ(back->sheets().size(), sheets.size());
+    for (int s = 0; s < sheets.size(); ++s) {
+        TSSheet* original = sheets[s].get();
+        TSSheet* read = back->sheets()[s].get();
+        EXPECT_EQ(read->name(), original->name());
+        const _TSPoint used = original->usedColumnsRows();
+        EXPECT_EQ(read->usedColumnsRows(), used);
+        for (int r = 0; r <= used.row; ++r)
+            for (int c = 0; c <= used.column; ++c) {
+                SCOPED_TRACE(QStringLiteral("%1 %2,%3").arg(original->name()).arg(c).arg(r).toStdString());
+                EXPECT_EQ(read->cellContentAtColumnIndex(c, r), original->cellContentAtColumnIndex(c, r));
+                EXPECT_EQ(read->cellStringValueAtColumnIndex(c, r), original->cellStringValueAtColumnIndex(c, r));
+                const TSCell* a = original->cellAtColumnIndex(c, r);
+                const TSCell* b = read->cellAtColumnIndex(c, r);
+                if (!a || !a->expression())
+                    continue;
+                ASSERT_TRUE(b);
+                EXPECT_EQ(b->isMergedCell(), a->isMergedCell());
+                const TSStyle* want = a->style();
+                const TSStyle* got = b->style();
+                EXPECT_EQ(got->font().bold(), want->font().bold());
+                EXPECT_EQ(got->hasBackground(), want->hasBackground());
+                if (want->hasBackground()) {
+                    EXPECT_EQ(got->backgroundColor().rgb(), want->backgroundColor().rgb());
+                }
+                if (want->format() && got->format()) {
+                    EXPECT_EQ(typeid(*got->format()).name(), typeid(*want->format()).name());
+                }
+            }
+        EXPECT_NEAR(read->columnWidthAtIndex(0), original->columnWidthAtIndex(0), 0.05);
+    }
+    back->close();
 }

@@ -1,3 +1,4 @@
+#include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -442,6 +443,12 @@ TEST(TSODFExporter, SheetsBecomeTablesWithTheirPageStyles)
 {
     Workbook book({QStringLiteral("First"), QStringLiteral("Second sheet")});
     book.sheet(1)->setCellContent(QStringLiteral("1"), 0, 0);
+    PrintInfo* page = book.sheet(1)->printInfo();
+    ASSERT_TRUE(page);
+    page->setPaperSize(QSizeF(595, 842));
+    page->setOrientation(PrintInfo::Landscape);
+    page->setTopMargin(36);
+    page->setLeftMargin(18);
     Exported out(book.document.get());
     ASSERT_TRUE(out.saved);
     EXPECT_EQ(out.tableName(0), QStringLiteral("First"));
@@ -451,4 +458,16 @@ TEST(TSODFExporter, SheetsBecomeTablesWithTheirPageStyles)
     const TSXMLElement* second = masters.value(QStringLiteral("Second_20_sheet"));
     ASSERT_TRUE(second);
     EXPECT_EQ(attribute(second, "style:display-name"), QStringLiteral("Second sheet"));
+    const auto layouts = odftest::stylesByName(out.styles.get(), QStringLiteral("office:automatic-styles"));
+    const TSXMLElement* layout = layouts.value(attribute(second, "style:page-layout-name"));
+    const QString properties = QStringLiteral("style:page-layout-properties");
+    EXPECT_EQ(property(layout, properties, "fo:page-width"), QStringLiteral("29.704cm"));
+    EXPECT_EQ(property(layout, properties, "fo:page-height"), QStringLiteral("20.99cm"));
+    EXPECT_EQ(property(layout, properties, "style:print-orientation"), QStringLiteral("landscape"));
+    EXPECT_EQ(property(layout, properties, "fo:margin-top"), QStringLiteral("1.27cm"));
+    EXPECT_EQ(property(layout, properties, "fo:margin-left"), QStringLiteral("0.635cm"));
+    EXPECT_EQ(property(layout, properties, "fo:margin-right"), QStringLiteral("2.54cm"));
+    const TSXMLElement* first = layouts.value(attribute(masters.value(QStringLiteral("First")), "style:page-layout-name"));
+    EXPECT_EQ(property(first, properties, "style:print-orientation"), QStringLiteral("portrait"));
+    EXPECT_EQ(property(first, properties, "fo:page-width"), QStringLiteral("21.59cm"));
 }
