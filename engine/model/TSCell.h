@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class QPainter;
 class QTextLayout;
 class TSBoolean;
 struct TSAttributedString;
@@ -171,6 +172,10 @@ public:
     float layoutHeight() { return float(cellLayoutRect().height()); }
     // The display text laid out in the cell's container: for measuring (calc) or drawing.
     std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
+    // Draws the laid-out display text into cellRect, clipped to frame (TSCellDrawing.cpp). On
+    // screen (print false) misspelled words get a dashed red underline. Fill, lines and
+    // markers are the caller's.
+    void drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print);
 
     QString archiveClassName() const override { return QStringLiteral("TSCell"); }
     QStringList archiveClassChain() const override;

@@ -20,6 +20,7 @@
 #include "TSPrintPass.h"
 #include "TSRangeIndex.h"
 #include "TSRow.h"
+#include "TSSheetMergedLines.h"
 #include "TSStyle.h"
 #include "TSStyleManager.h"
 #include "TSTextFormatter.h"
@@ -436,6 +437,38 @@ void TSSheet::replaceColumnAtIndex(int index, TSColumn* column)
 
 // --- Inserting, removing and moving
 
+namespace {
+
+// Renumbering lines changes what position-reading formulas (ROW, COLUMN, ranges) answer; the
+// cells they tell join one transaction, fired once when the outermost line operation ends,
+// so that every dependant is evaluated once however many lines moved.
+class LineTransaction {
+public:
+    LineTransaction()
+    {
+        if (TSChangeController::openTransaction())
+            return;
+        m_controller = makeRef<TSChangeController>();
+        m_controller->beginWithObject(nullptr);
+        m_controller->setCheckCircular(false);
+        m_scope = std::make_unique<TSChangeController::OpenTransaction>(m_controller.get());
+    }
+    void finish()
+    {
+        if (!m_controller)
+            return;
+        m_scope.reset();
+        Ref<TSChangeController> controller = std::move(m_controller);
+        controller->fireChanges();
+    }
+
+private:
+    Ref<TSChangeController> m_controller;
+    std::unique_ptr<TSChangeController::OpenTransaction> m_scope;
+};
+
+} // namespace
+
 TSRow* TSSheet::insertRowAtIndex(int index)
 {
     if (m_dynamicSize)
@@ -461,6 +494,7 @@ TSColumn* TSSheet::insertColumnAtIndex(int index)
 void TSSheet::insertRow(TSRow* row, int index)
 {
     Ref<TSRow> keep(row);
+    LineTransaction transaction;
     if (!m_dynamicSize) {
         // A full array gives up its last row to make room.
         while (m_rows.size() > m_maxRows) {
@@ -480,16 +514,19 @@ void TSSheet::insertRow(TSRow* row, int index)
         row->setIndex(index);
     }
     registerUndo([this, index] { removeRowAtIndex(index); });
+    TSSheetMergedLines::extendIntoRow(this, index);
     QVariantMap info{{TSUserInfo::RowIndex, index}};
     if (row)
         info.insert(TSUserInfo::Row, objectVariant(row));
     NotificationCenter::defaultCenter().post(TSNotification::DidAddRow, this, info);
     postSheetChanged(QStringLiteral("maxRows"), info);
+    transaction.finish();
 }
 
 void TSSheet::insertColumn(TSColumn* column, int index)
 {
     Ref<TSColumn> keep(column);
+    LineTransaction transaction;
     if (!m_dynamicSize)
         while (m_columns.size() > m_maxColumns)
             removeColumnAtIndex(int(m_columns.size()) - 1);
@@ -502,23 +539,28 @@ void TSSheet::insertColumn(TSColumn* column, int index)
     if (column)
         column->setIndex(index);
     registerUndo([this, index] { removeColumnAtIndex(index); });
+    TSSheetMergedLines::extendIntoColumn(this, index);
     QVariantMap info{{TSUserInfo::ColumnIndex, index}};
     if (column)
         info.insert(TSUserInfo::Column, objectVariant(column));
     NotificationCenter::defaultCenter().post(TSNotification::DidAddColumn, this, info);
     postSheetChanged(QStringLiteral("maxColumns"), info);
+    transaction.finish();
 }
 
 void TSSheet::removeRowAtIndex(int index)
 {
     UndoManager* um = undoManager();
+    LineTransaction transaction;
     if (index >= 0 && index < m_rows.size()) {
         Ref<TSRow> row = m_rows[index];
         QVariantMap info{{TSUserInfo::RowIndex, index}};
         if (row)
             info.insert(TSUserInfo::Row, objectVariant(row.get()));
         NotificationCenter::defaultCenter().post(TSNotification::WillRemoveRow, this, info);
+        TSSheetMergedLines::Release release;
         if (row) {
+            release = TSSheetMergedLines::releaseFromRow(this, index);
             removeCellsAtRow(row.get());
             row->setIndex(-1);
             row->setSheet(nullptr);
@@ -527,31 +569,39 @@ void TSSheet::removeRowAtIndex(int index)
         for (int i = index; i < m_rows.size(); ++i)
             if (m_rows[i])
                 m_rows[i]->setIndex(i);
+        // Formulas that read a block of this row alone see it gone.
+        for (const Ref<TSMergedCell>& block : release.gone)
+            block->relayChange();
         registerUndo([this, row, index] { insertRow(row.get(), index); });
         postSheetChanged(QStringLiteral("maxRows"), info);
     }
     if (m_dynamicSize && !(um && um->isUndoing()))
         setMaxRows(m_maxRows - 1);
+    transaction.finish();
 }
 
 void TSSheet::removeColumnAtIndex(int index)
 {
     UndoManager* um = undoManager();
+    LineTransaction transaction;
     if (index >= 0 && index < m_columns.size()) {
         Ref<TSColumn> column = m_columns[index];
         QVariantMap info{{TSUserInfo::ColumnIndex, index}};
         if (column)
             info.insert(TSUserInfo::Column, objectVariant(column.get()));
         NotificationCenter::defaultCenter().post(TSNotification::WillRemoveColumn, this, info);
+        const TSSheetMergedLines::Release release = TSSheetMergedLines::releaseFromColumn(this, index);
         m_columns.removeAt(index);
         for (int i = index; i < m_columns.size(); ++i)
             if (m_columns[i])
                 m_columns[i]->setIndex(i);
         if (column) {
-            column->setIndex(-1);
             const bool undoable = um && um->isUndoRegistrationEnabled();
+            if (undoable)
+                registerUndo([this, column] { recalculateColumn(column.get()); });
+            column->setIndex(-1);
             for (const Ref<TSRow>& row : std::as_const(m_rows)) {
-                if (!row)
+                if (!row || !row->hasCells())
                     continue;
                 Ref<TSCell> cell(row->cellAtColumn(column.get()));
                 if (!cell)
@@ -559,15 +609,21 @@ void TSSheet::removeColumnAtIndex(int index)
                 if (undoable) {
                     Ref<TSRow> r = row;
                     um->registerUndo(row.get(), [r, cell, column] { r->setCell(cell.get(), column.get()); });
+                } else if (std::find(release.kept.begin(), release.kept.end(), cell) == release.kept.end()) {
+                    // Nothing will bring the cell back: its formula stops reading.
+                    cell->setExpression(nullptr, false);
                 }
                 row->removeCellAtColumn(column.get());
             }
+            for (const Ref<TSMergedCell>& block : release.gone)
+                block->relayChange();
         }
         registerUndo([this, column, index] { insertColumn(column.get(), index); });
         postSheetChanged(QStringLiteral("maxColumns"), info);
     }
     if (m_dynamicSize && !(um && um->isUndoing()))
         setMaxColumns(m_maxColumns - 1);
+    transaction.finish();
 }
 
 void TSSheet::moveRowFromIndex(int from, int to)
@@ -575,6 +631,7 @@ void TSSheet::moveRowFromIndex(int from, int to)
     const int size = int(m_rows.size());
     if (from == to || (from >= size && to >= size))
         return;
+    LineTransaction transaction;
     registerUndo([this, from, to] { moveRowFromIndex(to, from); });
     Ref<TSRow> row = rowAtIndex(from);
     QVariantMap info;
@@ -596,6 +653,7 @@ void TSSheet::moveRowFromIndex(int from, int to)
     }
     info.insert(TSUserInfo::RowIndex, to);
     postSheetChanged(QStringLiteral("maxRows"), info);
+    transaction.finish();
 }
 
 void TSSheet::moveColumnFromIndex(int from, int to)
@@ -603,6 +661,7 @@ void TSSheet::moveColumnFromIndex(int from, int to)
     const int size = int(m_columns.size());
     if (from == to || (from >= size && to >= size))
         return;
+    LineTransaction transaction;
     registerUndo([this, from, to] { moveColumnFromIndex(to, from); });
     Ref<TSColumn> column = columnAtIndex(from);
     QVariantMap info;
@@ -624,6 +683,7 @@ void TSSheet::moveColumnFromIndex(int from, int to)
     }
     info.insert(TSUserInfo::ColumnIndex, to);
     postSheetChanged(QStringLiteral("maxColumns"), info);
+    transaction.finish();
 }
 
 // --- Names and attributes
@@ -786,9 +846,15 @@ void TSSheet::removeAllCells()
         removeRowAtIndex(i);
 }
 
-void TSSheet::recalculateRow(int)
+void TSSheet::recalculateRow(int index)
 {
-    // Cells recalculate through their formulas once those exist in this row.
+    TSRow* row = rowAtIndex(index);
+    if (!row || !row->hasCells())
+        return;
+    Ref<TSRow> keep(row);
+    for (const Ref<TSColumn>& column : QList<Ref<TSColumn>>(m_columns))
+        if (TSCell* cell = column ? row->cellAtColumn(column.get()) : nullptr)
+            Ref<TSCell>(cell)->recalculate(nullptr);
 }
 
 // --- Typed readers

@@ -1,0 +1,108 @@
+// Drawing a cell's laid-out text into its rectangle.
+
+#include "TSCell.h"
+
+#include "TSAttributedString.h"
+#include "TSStyle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The bounding rectangle of the characters [start, start + length) in the layout.
+QRectF glyphBounds(const QTextLayout& layout, int start, int length)
+{
+    QRectF bounds;
+    const int end = start + length;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int lineStart = line.textStart();
+        const int lineEnd = lineStart + line.textLength();
+        if (lineEnd <= start || lineStart >= end)
+            continue;
+        const qreal left = line.cursorToX(std::max(start, lineStart));
+        const qreal right = line.cursorToX(std::min(end, lineEnd));
+        const QRectF part(std::min(left, right), line.y(), std::abs(right - left), line.height());
+        bounds = bounds.isNull() ? part : bounds.united(part);
+    }
+    return bounds;
+}
+
+} // namespace
+
+void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print)
+{
+    if (!m_stringLayoutValid)
+        calcStringLayoutRect();
+    std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(false);
+    const QRectF l = m_stringLayoutRect;
+    if (l.x() + l.width() < 0.0)
+        return;
+
+    painter.save();
+    painter.setClipRect(frame, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+
+    const qreal leftInset = m_style ? m_style->leftInset() : 0.0;
+    const qreal rightInset = m_style ? m_style->rightInset() : 0.0;
+    const qreal topInset = m_style ? m_style->topInset() : 0.0;
+    const qreal bottomInset = m_style ? m_style->bottomInset() : 0.0;
+    qreal x = cellRect.x() + 2.0 + leftInset;
+    if (m_style && m_style->isAutomaticLineBreak()) {
+        x = cellRect.x() + leftInset + l.x();
+    } else {
+        switch (horizontalAlignment()) {
+        case TSStyle::Right:
+            x = cellRect.x() + cellRect.width() - 1.0 - rightInset - l.width();
+            break;
+        case TSStyle::Left:
+            x = cellRect.x() + 2.0 + leftInset + l.x();
+            break;
+        case TSStyle::Center:
+            x = cellRect.x() + leftInset + (cellRect.width() - (leftInset + rightInset)) * 0.5 - l.width() * 0.5;
+            break;
+        default:
+            break;
+        }
+    }
+    qreal y = cellRect.y() + topInset - 1.0;
+    switch (m_style ? m_style->verticalAlignment() : int(TSStyle::Top)) {
+    case TSStyle::Middle:
+        y = cellRect.y() + topInset + (cellRect.height() - (topInset + bottomInset)) * 0.5 - l.height() * 0.5 - 1.0;
+        break;
+    case TSStyle::Bottom:
+        y = cellRect.y() + cellRect.height() - bottomInset - (l.y() + l.height()) - 1.0;
+        break;
+    default:
+        break;
+    }
+
+    // Marks of misspelled words belong to the screen only.
+    if (!print && !m_misspelledRanges.isEmpty()) {
+        QPainterPath marks;
+        for (const auto& [location, length] : std::as_const(m_misspelledRanges)) {
+            const QRectF b = glyphBounds(*layout, location, length);
+            if (b.isNull())
+                continue;
+            const qreal markY = y - 1.0 + b.y() + b.height();
+            marks.moveTo(x + b.x(), markY);
+            marks.lineTo(x + b.x() + b.width(), markY);
+        }
+        QPen pen(Qt::red, 2.0);
+        // Dashes are counted in pen widths: 3 pt on, 3 pt off.
+        pen.setDashPattern({1.5, 1.5});
+        pen.setDashOffset(0.0);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.strokePath(marks, pen);
+    }
+    // Text without a colour of its own is black.
+    painter.setPen(Qt::black);
+    layout->draw(&painter, QPointF(x, y));
+    painter.restore();
+}
