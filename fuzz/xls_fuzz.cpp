@@ -13,17 +13,20 @@
 #include "TSSheet.h"
 #include "TSXLSCellRecords.h"
 #include "TSXLSData.h"
+#include "TSXLSDataReader.h"
 #include "TSXLSFormulaParser.h"
 #include "TSXLSGlobalsHandler.h"
 #include "TSXLSReader.h"
 #include "TSXLSSheetHandler.h"
 #include "TSXLSSheetRecords.h"
+#include "TSXLSStream.h"
 #include "TSXLSXfRecord.h"
 #include "UndoManager.h"
 
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -222,6 +225,63 @@ struct Sheet : TSXLSSheetHandler {
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// Inputs that start with this byte are one formula for the token parser alone: a 16-bit
+// token count, the tokens, and the extra data after them.
+constexpr char TokenInput = '{';
+
+QByteArray recordBytes(int code, const QByteArray& payload)
+{
+    QByteArray bytes;
+    for (int value : {code, int(payload.size())})
+        bytes.append(char(value & 0xFF)).append(char(value >> 8));
+    return bytes + payload;
+}
+
+// A workbook of three sheets whose globals name the workbook itself, the add-in functions,
+// another workbook, and a few names, for the token inputs; new for every input, so that the
+// cells the references make do not pile up.
+std::unique_ptr<Workbook> tokenWorkbook()
+{
+    auto made = std::make_unique<Workbook>();
+    for (const char* name : {"Sheet1", "Data", "Other Sheet"})
+        made->addSheet(QString::fromLatin1(name));
+    const auto record = [](int code, const QByteArray& payload) {
+        TSXLSStream stream(recordBytes(code, payload));
+        TSXLSRecord read;
+        stream.readRecord(read);
+        return read;
+    };
+    made->parser.addSupbook(TSXLSSupbookRecord(record(0x1AE, QByteArray("\x03\x00\x01\x04", 4))));
+    made->parser.addSupbook(TSXLSSupbookRecord(record(0x1AE, QByteArray("\x01\x00\x01\x3A", 4))));
+    made->parser.addExternName(TSXLSExternNameRecord(record(0x23, QByteArray("\0\0\0\0\0\0\x05\0EDATE", 13))));
+    made->parser.addSupbook(TSXLSSupbookRecord(record(0x1AE, QByteArray("\x01\x00\x02\x00\x00" "ab", 7))));
+    made->parser.setExternSheet(TSXLSExternSheetRecord(record(
+        0x17, QByteArray("\x05\x00"
+                         "\x00\x00\x01\x00\x01\x00"
+                         "\x00\x00\x00\x00\x02\x00"
+                         "\x01\x00\xFE\xFF\xFE\xFF"
+                         "\x02\x00\x00\x00\x00\x00"
+                         "\x00\x00\x02\x00\x02\x00",
+                         32))));
+    // Rate: Data!$B$2; Loop: Loop+1; Left: a relative 3D area.
+    made->parser.addName(TSXLSNameRecord(record(0x18, QByteArray("\0\0\0\x04\x07\0\0\0\0\0\0\0\0\0\0Rate"
+                                                                  "\x3A\x00\x00\x01\x00\x01\x00", 26))));
+    made->parser.addName(TSXLSNameRecord(record(0x18, QByteArray("\0\0\0\x04\x09\0\0\0\0\0\0\0\0\0\0Loop"
+                                                                  "\x43\x02\x00\x00\x00\x1E\x01\x00\x03", 28))));
+    made->parser.addName(TSXLSNameRecord(record(0x18, QByteArray("\0\0\0\x04\x0B\0\0\0\0\0\0\0\0\0\0Left"
+                                                                  "\x3B\x00\x00\x00\x00\x01\x00\xFF\xC0\xFF\xC0", 30))));
+    return made;
+}
+
+void parseTokenInput(const QByteArray& bytes)
+{
+    const std::unique_ptr<Workbook> workbook = tokenWorkbook();
+    TSXLSDataReader input(bytes, 1);
+    const int count = input.readUInt16();
+    const QByteArrayView tokens = input.readBytes(std::min<qsizetype>(count, input.remaining()));
+    workbook->parse(tokens, input.readBytes(input.remaining()), workbook->sheet(0), 3, 10);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -234,6 +294,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
+        if (bytes.startsWith(TokenInput)) {
+            parseTokenInput(bytes);
+            return 0;
+        }
         TSXLSReader reader = TSXLSData::isValidCompoundDocument(bytes) ? TSXLSReader(bytes)
                                                                        : TSXLSReader::readerForWorkbookStream(bytes);
         if (reader.status() != TSXLSReader::Status::Ok)

@@ -155,8 +155,9 @@ Ref<TSExpression> makeCall(const QString& name, const TSFunctionClass* function,
 
 } // namespace
 
-// One parse: the shared budget and the chain of names being expanded, and the formula
-// syntax of one token array at a time (a name's tokens are parsed by a nested call).
+// One parse. Each token array (the formula's, and each name's it expands) has its own stack and
+// read positions; the whole parse shares the token budget, the chain of names being expanded
+// and the count of add-in function names still waiting for their call.
 class TSXLSFormulaParser::Parse {
 public:
     Parse(const TSXLSFormulaParser& parser, const TSXLSFormulaContext& context)
