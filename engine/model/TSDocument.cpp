@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "NotificationCenter.h"
+#include "PrintInfo.h"
 #include "TSColumn.h"
 #include "TSExpression.h"
 #include "TSLocale.h"
@@ -18,6 +19,7 @@
 #include "UndoManager.h"
 
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QHash>
 #include <QRegularExpression>
 #include <limits>
@@ -319,6 +321,12 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
     for (int r = 0; r < source->rows().size(); ++r)
         if (TSRow* row = source->rowAtIndex(r))
             copy->setRowAttributes(row, r);
+    if (source->printInfo())
+        copy->setPrintInfo(makeRef<PrintInfo>(source->printInfo()->dictionary()).get());
+    copy->setHeaderMargin(source->headerMargin());
+    copy->setHeader(source->header());
+    copy->setFooterMargin(source->footerMargin());
+    copy->setFooter(source->footer());
     copy->setPrintGridLine(source->printGridLine());
     if (const TSColumnRange* range = source->repeatColumnHeader())
         copy->setRepeatColumnRangeFromPoint(range->from(), range->to());
@@ -455,6 +463,29 @@ QString TSDocument::readerNameForPath(const QString& path, const QString& typeNa
     return {};
 }
 
+int TSDocument::continuedStartPageNumberForSheet(const TSSheet* sheet) const
+{
+    if (m_sheets.isEmpty() || m_sheets.first().get() == sheet)
+        return 1;
+    int number = m_sheets.first()->printStartPageNumber();
+    for (const Ref<TSSheet>& s : m_sheets) {
+        if (s.get() == sheet)
+            break;
+        number += s->printPageNumbers();
+    }
+    return number;
+}
+
+int TSDocument::continuedPageCount() const
+{
+    if (m_sheets.isEmpty())
+        return 0;
+    int number = m_sheets.first()->printStartPageNumber();
+    for (const Ref<TSSheet>& s : m_sheets)
+        number += s->printPageNumbers();
+    return number - 1;
+}
+
 Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& typeName, QVariantMap* error)
 {
     const QString readerName = readerNameForPath(path, typeName);
@@ -471,6 +502,13 @@ Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& t
     Ref<TSDocument> document = (*reader)(path, error);
     if (!document)
         return nullptr;
+    if (!document->sheets().isEmpty()) {
+        // The local wall-clock time marked as GMT: placeholders format at GMT.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime wallClock = QDateTime(now.date(), now.time(), Qt::UTC);
+        for (const Ref<TSSheet>& sheet : document->sheets())
+            sheet->automaticallyUpdatePlaceholder(1, wallClock);
+    }
     document->setDocumentPath(path);
     return document;
 }

@@ -106,6 +106,11 @@ public:
     // The first sheet whose graphic list holds the graphic; null for none.
     TSSheet* sheetForGraphicObject(const TSGraphicObject* graphic) const;
 
+    // Page numbering across sheets: the first page number of a sheet (1 for the first
+    // sheet) and the number of the workbook's last page.
+    int continuedStartPageNumberForSheet(const TSSheet* sheet) const;
+    int continuedPageCount() const;
+
     void addSheet(TSSheet* sheet);
     void insertSheet(TSSheet* sheet, int index);
     void removeSheetAtIndex(int index);

@@ -2,6 +2,7 @@
 
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSPrintPass.h"
 #include "TSRangeIndex.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -67,6 +68,7 @@ void TSRow::setCell(TSCell* cell, TSColumn* column)
 {
     if (!cell || !column)
         return;
+    TSPrintStamp::changed();
     Ref<TSCell> keep(cell);
     // A cell put back (undo) is news to the formulas that still read it.
     const bool returning = !cell->isMergedCell() && !cell->column() && cell->hasObservers(ObservationKey::value());
@@ -91,6 +93,7 @@ void TSRow::removeCellAtColumn(TSColumn* column)
 {
     if (!column)
         return;
+    TSPrintStamp::changed();
     auto it = m_cells.find(column->hashId());
     if (it == m_cells.end())
         return;

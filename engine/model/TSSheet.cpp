@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
+#include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
@@ -16,6 +17,7 @@
 #include "TSExprString.h"
 #include "TSMergedCell.h"
 #include "TSNotifications.h"
+#include "TSPrintPass.h"
 #include "TSRangeIndex.h"
 #include "TSRow.h"
 #include "TSStyle.h"
@@ -50,6 +52,7 @@ TSSheet::TSSheet(const QString& name)
     m_defRow = makeRef<TSRow>(15.0f);
     m_defColumn = makeRef<TSColumn>(TSColumn::DefaultWidth);
     m_defaultStyle = TSStyle::defaultStyle();
+    initPrintSettings();
 }
 
 TSSheet::~TSSheet()
@@ -126,6 +129,7 @@ void TSSheet::registerUndo(std::function<void()> action)
 
 void TSSheet::postSheetChanged(const QString& changed, QVariantMap userInfo) const
 {
+    TSPrintStamp::changed();
     userInfo.insert(TSUserInfo::Changed, changed);
     NotificationCenter::defaultCenter().post(TSNotification::SheetChanged, this, userInfo);
 }

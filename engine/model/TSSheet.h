@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttributedString.h"
 #include "KeyedArchiver.h"
 #include "Observable.h"
 #include "RefCounted.h"
@@ -8,6 +9,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -37,6 +40,7 @@ class TSFormatter;
 class TSStringAndValue;
 class TSStyle;
 class TSStyleManager;
+class PrintInfo;
 class UndoManager;
 struct FontConversion;
 class QColor;
@@ -78,8 +82,6 @@ public:
     // The line printed for grid lines; a change is shown only where repeated ranges are set.
     TSLine* printGridLine() const { return m_printGridLine.get(); }
     void setPrintGridLine(TSLine* line);
-    bool isPageNumbersContinued() const { return m_pageNumbersContinued; }
-    int startPageNumber() const { return m_startPageNumber; }
 
     // Rows and columns (never create, never raise)
     const QList<Ref<TSRow>>& rows() const { return m_rows; }
@@ -254,6 +256,71 @@ public:
     void mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current);
     void splitMergedCellAtColumnIndex(int column, int row);
 
+    // --- Print settings (TSSheetPrinting.cpp). The setters do nothing for an equal value;
+    // otherwise they register their inverse and post "SheetChanged". The sheet watches the
+    // four margins of its print info: a change of one posts "printinfo" as setPrintInfo does.
+    PrintInfo* printInfo() const { return m_printInfo.get(); }
+    // A null print info is kept, observed by nothing and not announced; pagination and the
+    // header and footer boxes then read the default page setup.
+    void setPrintInfo(PrintInfo* printInfo);
+    const AttributedString& header() const { return m_header; }
+    void setHeader(const AttributedString& header);
+    const AttributedString& footer() const { return m_footer; }
+    void setFooter(const AttributedString& footer);
+    bool hasHeader() const { return true; }
+    bool hasFooter() const { return true; }
+    // Distances from the top (bottom) paper edge to the top (bottom) of the header (footer) box.
+    float headerMargin() const { return m_headerMargin; }
+    void setHeaderMargin(float margin);
+    float footerMargin() const { return m_footerMargin; }
+    void setFooterMargin(float margin);
+    // Page coordinates: origin at the top-left paper corner, y downward.
+    QRectF headerRect() const;
+    QRectF footerRect() const;
+    // Page numbering; these two register no undo.
+    bool isPageNumbersContinued() const { return m_pageNumbersContinued; }
+    void setPageNumbersContinued(bool continued);
+    int startPageNumber() const { return m_startPageNumber; }
+    void setStartPageNumber(int number);
+    // The number of the sheet's first page, its page count and the number of the last page
+    // of the numbering it belongs to (what page-count placeholders show).
+    int printStartPageNumber() const;
+    int printPageNumbers() const;
+    int printPageCount() const;
+    // Rewrites the header's and footer's date placeholders whose "auto-update" equals the flag.
+    void automaticallyUpdatePlaceholder(int autoUpdate, const QDateTime& date);
+
+    // --- Pagination (TSSheetPagination.cpp). Sizes hold pages across (width) and down
+    // (height). Inside a TSPrintPass the answers are kept until the sheet changes.
+    QSizeF pagesFromColumn(int fromColumn, int toColumn, int fromRow, int toRow) const;
+    QSizeF pagesSizeForSheet() const;
+    QSizeF pagesSizeToPrint() const;
+    // The last column and row that printing the used area covers; {-1, -1} for none.
+    _TSPoint printColumnsRows() const;
+    // The page band of a column (row), counted from index 0 without repeated ranges.
+    int pageForColumnIndex(int column) const;
+    int pageForRowIndex(int row) const;
+
+private:
+    struct PrintSettings;
+    struct PrintSettingsDeleter {
+        void operator()(PrintSettings* settings) const;
+    };
+    // The print info pagination reads: the sheet's own, or defaults when it has none.
+    const PrintInfo& pageSetup() const;
+    void initPrintSettings();
+    enum class ExtentMode { Columns, Pages };
+    _TSPoint printableExtent(ExtentMode mode) const;
+    QSizeF computePagesSizeToPrint() const;
+    PrintSettings& printSettings() const;
+    Ref<PrintInfo> m_printInfo;
+    AttributedString m_header;
+    AttributedString m_footer;
+    float m_headerMargin = 0.0f;
+    float m_footerMargin = 0.0f;
+    mutable std::unique_ptr<PrintSettings, PrintSettingsDeleter> m_printSettings;
+
+public:
     // The range references into this sheet; made by the first one.
     TSRangeIndex* rangeIndex() const { return m_rangeIndex.get(); }
     TSRangeIndex* makeRangeIndex();

@@ -300,13 +300,6 @@ void TSSheet::setOptimalRowHeightAtIndex(int row)
         rowHeightFitter()(this, row);
 }
 
-float TSSheet::maxRowHeight() const
-{
-    // Until sheets carry their own print settings: a US Letter page (792 pt) less the
-    // default top and bottom margins of 90 pt each.
-    return 612.0f;
-}
-
 // --- Distance walks
 
 int TSSheet::columnForWidth(float width, int fromColumn, bool completeColumns, bool stopOnPageBreaks,

@@ -353,3 +353,105 @@ TSSizeIndex::Index TSSizeIndex::previousUnblocked(Index index) const
     const std::size_t run = std::size_t(it - m_blockedStarts.begin()) - 1;
     return index <= m_blockedEnds[run] ? m_blockedStarts[run] - 1 : index;
 }
+
+TSSizeIndex::Index TSSizeIndex::countBands(Index from, Index to, float page, float reserved, Index bands, Skip skip) const
+{
+    if (from > to)
+        return bands;
+    // The last index with a positive size: after it the walked sum equals the total.
+    std::size_t hint = 0;
+    Index last = to;
+    while (last >= from) {
+        const Stretch stretch = stretchAt(last, hint);
+        if (stretch.size > 0.0f)
+            break;
+        last = std::max(stretch.begin, from) - 1;
+    }
+    const float fresh = page - reserved;
+    float left = page;
+    // One index, as the pagination states it.
+    auto takeOne = [&](float size, bool pageBreak) {
+        if (size > page) {
+            ++bands;
+            left = fresh;
+            return;
+        }
+        left -= size;
+        if (left <= 0.0f || pageBreak) {
+            ++bands;
+            left = fresh - size;
+        }
+    };
+    for (Index i = from; i <= last;) {
+        if (skip == Skip::Blocked) {
+            const Index unblocked = nextUnblocked(i);
+            if (unblocked != i) {
+                i = unblocked;
+                continue;
+            }
+        }
+        const Stretch stretch = stretchAt(i, hint);
+        const float size = stretch.size;
+        Index end = std::min(stretch.end, last + 1);
+        if (skip == Skip::Empty && !(size > 0.0f)) {
+            i = end;
+            continue;
+        }
+        // The segment up to the next break or blocked index holds n plain indexes.
+        const Index nextBreak = nextPageBreak(i);
+        if (nextBreak == i) {
+            takeOne(size, true);
+            ++i;
+            continue;
+        }
+        end = std::min(end, nextBreak);
+        if (skip == Skip::Blocked) {
+            auto it = std::upper_bound(m_blockedStarts.begin(), m_blockedStarts.end(), i);
+            if (it != m_blockedStarts.end())
+                end = std::min(end, *it);
+        }
+        Index n = end - i;
+        i = end;
+        if (size > page) {
+            bands += n;
+            left = fresh;
+            continue;
+        }
+        if (size == 0.0f) {
+            // Only a band without room left moves; after that nothing changes.
+            if (!(left > 0.0f)) {
+                if (fresh > 0.0f) {
+                    ++bands;
+                    left = fresh;
+                } else {
+                    bands += n;
+                    left = fresh;
+                }
+            }
+            continue;
+        }
+        while (n > 0) {
+            if (!(left > 0.0f)) {
+                if (!(fresh - size > 0.0f)) {
+                    // Every index begins a band and leaves no room.
+                    bands += n;
+                    left = fresh - size;
+                    break;
+                }
+                takeOne(size, false);
+                --n;
+                continue;
+            }
+            // left - size, repeated, is -((-left) + size) to the bit.
+            const Accumulation taken = accumulate(-left, size, n, While::Negative);
+            n -= taken.steps;
+            if (taken.value < 0.0f) {
+                left = -taken.value;
+                break;
+            }
+            ++bands;
+            left = fresh - size;
+        }
+    }
+    return bands;
+}

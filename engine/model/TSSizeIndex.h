@@ -60,6 +60,17 @@ public:
     Walk walkBackward(float distance, Index start, bool complete) const;
     Walk walkBackwardCountingStart(float distance, Index start, bool complete, bool stopOnPageBreaks) const;
 
+    // Page bands of from..to as the pagination counts them: each index takes its size off
+    // the room left on the band; an index wider than the page takes a band of its own and
+    // no room, and one that uses up the room exactly or less, or carries a page break,
+    // begins the next band, whose room is `page` less `reserved`. `bands` is the count
+    // before the first index. With SkipEmpty indexes without a positive size are passed
+    // over (their breaks too), with SkipBlocked only blocked ones. The walk ends at the
+    // last index with a positive size, where the sum of the sizes is reached. Exact to the
+    // bit of the index-by-index walk, in steps per stretch of equal sizes.
+    enum class Skip { Empty, Blocked };
+    Index countBands(Index from, Index to, float page, float reserved, Index bands, Skip skip) const;
+
     // The first index at or after (at or before) `index` that is not blocked; it may lie
     // outside 0..last, the caller checks.
     Index nextUnblocked(Index index) const;

@@ -1,5 +1,6 @@
 #include "Exception.h"
 #include "NotificationRecorder.h"
+#include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSExprNumber.h"
@@ -168,7 +169,14 @@ TEST_F(Workbook, DuplicateCopiesSettingsAndAttributes)
     source->setShowGrid(false);
     source->setMaxRows(999);
     source->createRowAtIndex(4)->setHeight(40);
+    source->printInfo()->setLeftMargin(10);
+    source->setHeader(AttributedString("Top"));
+    source->setFooterMargin(12);
     TSSheet* copy = document->duplicateSheet(source, "Plan", 1);
+    EXPECT_NE(copy->printInfo(), source->printInfo());
+    EXPECT_EQ(copy->printInfo()->dictionary(), source->printInfo()->dictionary());
+    EXPECT_EQ(copy->header(), source->header());
+    EXPECT_EQ(copy->footerMargin(), 12.0f);
     EXPECT_EQ(copy->name(), "Plan2");
     EXPECT_EQ(copy->index(), 1);
     EXPECT_FALSE(copy->isShowGrid());
