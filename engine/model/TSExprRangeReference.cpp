@@ -529,17 +529,22 @@ void TSExprRangeReference::willRemoveColumnFromSheet(const QVariantMap& info)
         return;
     Ref<TSExprRangeReference> self(this);
     bool registered = false;
+    // The neighbour line is made before the corner's undo is registered, so that undo puts
+    // the old corner back before it takes away a neighbour it had to make: a corner that
+    // loses its line would otherwise break the range.
     if (index == first) {
         registerUndo([self] { self->buildAndSetNewReferences(); });
-        registerUndo([self, old = m_fromColumn] { self->setFromColumn(old.get()); });
         registered = true;
-        setFromColumn(first < last ? sheet()->createColumnAtIndex(index + 1) : nullptr);
+        TSColumn* next = first < last ? sheet()->createColumnAtIndex(index + 1) : nullptr;
+        registerUndo([self, old = m_fromColumn] { self->setFromColumn(old.get()); });
+        setFromColumn(next);
     }
     if (index == last) {
         if (!registered)
             registerUndo([self] { self->buildAndSetNewReferences(); });
+        TSColumn* previous = first < last ? sheet()->createColumnAtIndex(index - 1) : nullptr;
         registerUndo([self, old = m_toColumn] { self->setToColumn(old.get()); });
-        setToColumn(first < last ? sheet()->createColumnAtIndex(index - 1) : nullptr);
+        setToColumn(previous);
     }
     buildAndSetNewReferences();
 }
@@ -555,18 +560,21 @@ void TSExprRangeReference::willRemoveRowFromSheet(const QVariantMap& info)
         return;
     Ref<TSExprRangeReference> self(this);
     bool replaced = false;
+    // As for columns: the neighbour row first, then the corner's undo.
     if (index == first) {
         registerUndo([self] { self->buildAndSetNewReferences(); });
-        registerUndo([self, old = m_fromRow] { self->setFromRow(old.get()); });
         replaced = true;
-        setFromRow(first < last ? sheet()->createRowAtIndex(index + 1) : nullptr);
+        TSRow* next = first < last ? sheet()->createRowAtIndex(index + 1) : nullptr;
+        registerUndo([self, old = m_fromRow] { self->setFromRow(old.get()); });
+        setFromRow(next);
     }
     if (index == last) {
         if (!replaced)
             registerUndo([self] { self->buildAndSetNewReferences(); });
-        registerUndo([self, old = m_toRow] { self->setToRow(old.get()); });
         replaced = true;
-        setToRow(first < last ? sheet()->createRowAtIndex(index - 1) : nullptr);
+        TSRow* previous = first < last ? sheet()->createRowAtIndex(index - 1) : nullptr;
+        registerUndo([self, old = m_toRow] { self->setToRow(old.get()); });
+        setToRow(previous);
     }
     // A row strictly inside loses its cells one by one, and each removal reaches the range.
     if (replaced)

@@ -3,6 +3,10 @@
 
 #include "TSSheet.h"
 
+#include "ArchivedAttributedString.h"
+#include "Exception.h"
+#include "PrintInfo.h"
+#include "PropertyListData.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSGraphicObject.h"
@@ -23,7 +27,13 @@ const QString KeyDocument = QStringLiteral("document");
 const QString KeyName = QStringLiteral("name");
 const QString KeyMaxColumns = QStringLiteral("maxColumns");
 const QString KeyMaxRows = QStringLiteral("maxRows");
+const QString KeyPrintInfoData = QStringLiteral("printInfoDictionaryData");
+const QString KeyLegacyPrintInfo = QStringLiteral("printInfo");
 const QString KeyPrintRange = QStringLiteral("printRange");
+const QString KeyHeader = QStringLiteral("header");
+const QString KeyHeaderMargin = QStringLiteral("headerMargin");
+const QString KeyFooter = QStringLiteral("footer");
+const QString KeyFooterMargin = QStringLiteral("footerMargin");
 const QString KeyShowGrid = QStringLiteral("showGrid");
 const QString KeyVisible = QStringLiteral("visible");
 const QString KeyLocked = QStringLiteral("locked");
@@ -96,6 +106,38 @@ std::optional<double> decodeNumber(KeyedUnarchiver& coder, const QString& key)
     }
 }
 
+// The print settings of an archive: the dictionary data, or else the legacy print-info
+// entry; null when neither can be read.
+Ref<PrintInfo> decodePrintInfo(KeyedUnarchiver& coder)
+{
+    if (coder.containsValueForKey(KeyPrintInfoData)) {
+        QString problem;
+        const QVariant dictionary = PropertyListData::valueFromData(coder.decodeData(KeyPrintInfoData), &problem);
+        if (dictionary.metaType() == QMetaType::fromType<QVariantMap>())
+            return makeRef<PrintInfo>(dictionary.toMap());
+        qWarning("TSSheet: the archived print settings cannot be read (%s); the default print settings are used",
+                 qPrintable(problem.isEmpty() ? QStringLiteral("not a dictionary") : problem));
+        return nullptr;
+    }
+    if (!coder.containsValueForKey(KeyLegacyPrintInfo))
+        return nullptr;
+    try {
+        const QVariant dictionary = coder.decodePropertyList(KeyLegacyPrintInfo);
+        if (dictionary.metaType() == QMetaType::fromType<QVariantMap>())
+            return makeRef<PrintInfo>(dictionary.toMap());
+    } catch (const Exception&) {
+        // An archived print-info object of the old platform: there is no reader for it.
+    }
+    qWarning("TSSheet: the legacy print settings cannot be read; the default print settings are used");
+    return nullptr;
+}
+
+AttributedString decodeText(KeyedUnarchiver& coder, const QString& key)
+{
+    Ref<ArchivedAttributedString> text(coder.decodeObjectOfClass<ArchivedAttributedString>(key));
+    return text ? text->string() : AttributedString();
+}
+
 } // namespace
 
 void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
@@ -105,7 +147,14 @@ void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeString(m_name, KeyName);
     coder.encodeInt32(m_maxColumns, KeyMaxColumns);
     coder.encodeInt32(m_maxRows, KeyMaxRows);
+    // A binary property list of the print dictionary in the place of the old platform's
+    // non-keyed archive of it.
+    coder.encodeData(PropertyListData::binaryData(pageSetup().dictionary()), KeyPrintInfoData);
     encodeRange(coder, m_printRange.get(), KeyPrintRange);
+    coder.encodeObject(makeRef<ArchivedAttributedString>(m_header).get(), KeyHeader);
+    coder.encodeFloat(m_headerMargin, KeyHeaderMargin);
+    coder.encodeObject(makeRef<ArchivedAttributedString>(m_footer).get(), KeyFooter);
+    coder.encodeFloat(m_footerMargin, KeyFooterMargin);
     coder.encodeBool(m_showGrid, KeyShowGrid);
     coder.encodeBool(m_visible, KeyVisible);
     coder.encodeBool(m_locked, KeyLocked);
@@ -141,6 +190,20 @@ void TSSheet::initWithCoder(KeyedUnarchiver& coder)
         setMaxColumns(std::clamp(coder.decodeInt32(KeyMaxColumns), 0, highestLimit));
     if (coder.containsValueForKey(KeyMaxRows))
         setMaxRows(std::clamp(coder.decodeInt32(KeyMaxRows), 0, highestLimit));
+
+    // Without readable print settings the new sheet's stay.
+    if (Ref<PrintInfo> printInfo = decodePrintInfo(coder))
+        setPrintInfo(printInfo.get());
+    setHeaderMargin(pageSetup().topMargin() - 24.0f);
+    setFooterMargin(pageSetup().bottomMargin() + 10.0f);
+    if (coder.containsValueForKey(KeyHeader))
+        setHeader(decodeText(coder, KeyHeader));
+    if (coder.containsValueForKey(KeyHeaderMargin))
+        setHeaderMargin(coder.decodeFloat(KeyHeaderMargin));
+    if (coder.containsValueForKey(KeyFooter))
+        setFooter(decodeText(coder, KeyFooter));
+    if (coder.containsValueForKey(KeyFooterMargin))
+        setFooterMargin(coder.decodeFloat(KeyFooterMargin));
 
     if (coder.containsValueForKey(KeyShowGrid))
         m_showGrid = coder.decodeBool(KeyShowGrid);

@@ -58,6 +58,9 @@ TEST_F(RangeObjects, CornersFollowInsertionsRemovalsAndMoves)
         {"row inserted below", [](TSSheet* s) { s->insertRowAtIndex(4); }, "B2:D4"},
         {"column inserted left", [](TSSheet* s) { s->insertColumnAtIndex(0); }, "C2:E4"},
         {"row removed above", [](TSSheet* s) { s->removeRowAtIndex(0); }, "B1:D3"},
+        {"first row removed", [](TSSheet* s) { s->removeRowAtIndex(1); }, "B2:D3"},
+        {"last row removed", [](TSSheet* s) { s->removeRowAtIndex(3); }, "B2:D3"},
+        {"first column removed", [](TSSheet* s) { s->removeColumnAtIndex(1); }, "B2:C4"},
         {"last column removed", [](TSSheet* s) { s->removeColumnAtIndex(3); }, "B2:C4"},
         {"row above moved below", [](TSSheet* s) { s->moveRowFromIndex(0, 5); }, "B1:D3"},
     };

@@ -2,6 +2,10 @@
 // decode defaults, the clamping of archived ranges and the round trip.
 
 #include "ArchivedForms.h"
+#include "AttributedString.h"
+#include "PrintInfo.h"
+#include "PropertyListData.h"
+#include "TSPlaceholderString.h"
 #include "SheetTestFixture.h"
 #include "TSColumn.h"
 #include "TSLine.h"
@@ -69,6 +73,8 @@ sheet = at(a['$top']['root'])
 keys = [k for k in sheet.keys() if k != '$class']
 def show(k):
     v = sheet.get(k)
+    if k == 'printInfoDictionaryData':
+        return plistlib.loads(at(v) if isinstance(v, plistlib.UID) else v)
     if isinstance(v, plistlib.UID):
         o = at(v)
         if isinstance(o, dict) and '$class' in o:
@@ -110,12 +116,14 @@ struct SheetArchive : CellSheetFixture {
     }
 };
 
-const QStringList PlainKeys = {"document", "name", "maxColumns", "maxRows", "showGrid", "visible", "locked",
+const QStringList PlainKeys = {"document", "name", "maxColumns", "maxRows", "printInfoDictionaryData", "header",
+                               "headerMargin", "footer", "footerMargin", "showGrid", "visible", "locked",
                                "showPageBreaks", "pageNumbersContinued", "startPageNumber", "defaultStyle",
                                "defaultColumnWidth", "defaultRowHeight", "defaultAutomaticRowHeight"};
 
-const QStringList AllKeys = {"document", "name", "maxColumns", "maxRows", "printRange", "printRange.from",
-                             "printRange.to", "showGrid", "visible", "locked", "showPageBreaks", "printGridLine",
+const QStringList AllKeys = {"document", "name", "maxColumns", "maxRows", "printInfoDictionaryData", "printRange",
+                             "printRange.from", "printRange.to", "header", "headerMargin", "footer", "footerMargin",
+                             "showGrid", "visible", "locked", "showPageBreaks", "printGridLine",
                              "repeatColumnHeader", "repeatColumnHeader.from", "repeatColumnHeader.to", "repeatRowHeader",
                              "repeatRowHeader.from", "repeatRowHeader.to", "pageNumbersContinued", "startPageNumber",
                              "defaultStyle", "defaultColumnWidth", "defaultRowHeight", "defaultAutomaticRowHeight",
@@ -130,12 +138,17 @@ TEST_F(SheetArchive, KeysAsAnIndependentReaderSeesThem)
         GTEST_SKIP() << "python3 is not installed";
     EXPECT_EQ(plain.value("class").toString(), "TSSheet");
     EXPECT_EQ(stringsOf(plain.value("keys").toArray()), PlainKeys);
+    EXPECT_EQ(PlainKeys.size(), 19);
     const QJsonObject values = plain.value("values").toObject();
     EXPECT_EQ(values.value("name").toString(), "Sheet1");
     EXPECT_EQ(values.value("maxColumns").toInt(), 25);
     EXPECT_EQ(values.value("maxRows").toInt(), 255);
     EXPECT_EQ(values.value("document").toString(), "$null");
     EXPECT_EQ(values.value("defaultStyle").toString(), "TSStyle");
+    EXPECT_EQ(values.value("header").toString(), "NSAttributedString");
+    const QJsonObject printInfo = values.value("printInfoDictionaryData").toObject();
+    EXPECT_EQ(printInfo.value("NSPaperSize").toString(), sheet->printInfo()->value("NSPaperSize").toString());
+    EXPECT_EQ(printInfo.value("NSTopMargin").toDouble(), sheet->printInfo()->topMargin());
     EXPECT_EQ(values.value("defaultColumnWidth").toDouble(), 75.0);
     EXPECT_EQ(values.value("defaultRowHeight").toDouble(), sheet->defaultRow()->realHeight());
     EXPECT_TRUE(values.value("showGrid").toBool());
@@ -143,6 +156,7 @@ TEST_F(SheetArchive, KeysAsAnIndependentReaderSeesThem)
     setEverything(sheet.get());
     const QJsonObject full = readWithPlistlib(KeyedArchiver::archivedData(sheet.get()));
     EXPECT_EQ(stringsOf(full.value("keys").toArray()), AllKeys);
+    EXPECT_EQ(AllKeys.size(), 31);
     const QJsonObject set = full.value("values").toObject();
     EXPECT_EQ(set.value("printRange.from").toString(), "1,1");
     EXPECT_EQ(set.value("printRange.to").toString(), "3,3");
@@ -165,10 +179,31 @@ TEST_F(SheetArchive, DecodeRestoresAnEqualSheet)
     sheet->setDefaultAutomaticRowHeight(false);
     sheet->setDefaultStyle(TSStyle::defaultStyle()->convertStyleToBackgroundColor(QColor(10, 20, 30)).get());
     setEverything(sheet.get());
+    auto printInfo = makeRef<PrintInfo>();
+    printInfo->setPaperSize({842, 595});
+    printInfo->setTopMargin(50);
+    printInfo->setScaleFactor(0.5f);
+    sheet->setPrintInfo(printInfo.get());
+    AttributedString header(QStringLiteral("Page "), {{"NSFont", QFont(QStringLiteral("Serif"), 10)}});
+    header.append(AttributedString(QStringLiteral("1"), {{TSPlaceholderAttributeName, TSPageNumberPlaceholder}}));
+    sheet->setHeader(header);
+    sheet->setFooter(AttributedString(QStringLiteral("Budget"), {{"NSColor", QColor(Qt::red)}}));
+    sheet->setHeaderMargin(30);
+    sheet->setFooterMargin(40);
+    sheet->setPageNumbersContinued(false);
+    sheet->setStartPageNumber(5);
 
     Ref<TSSheet> decoded = decodeSheet(KeyedArchiver::archivedData(sheet.get()));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->name(), "Budget 2027");
+    ASSERT_TRUE(decoded->printInfo());
+    EXPECT_EQ(decoded->printInfo()->dictionary(), printInfo->dictionary());
+    EXPECT_EQ(decoded->header(), header);
+    EXPECT_EQ(decoded->footer(), sheet->footer());
+    EXPECT_FLOAT_EQ(decoded->headerMargin(), 30);
+    EXPECT_FLOAT_EQ(decoded->footerMargin(), 40);
+    EXPECT_FALSE(decoded->isPageNumbersContinued());
+    EXPECT_EQ(decoded->startPageNumber(), 5);
     EXPECT_EQ(decoded->maxColumns(), 40);
     EXPECT_EQ(decoded->maxRows(), 1000);
     EXPECT_FALSE(decoded->isShowGrid());
@@ -176,8 +211,6 @@ TEST_F(SheetArchive, DecodeRestoresAnEqualSheet)
     EXPECT_TRUE(decoded->isLocked());
     EXPECT_FALSE(decoded->isShowPageBreaks());
     EXPECT_FALSE(decoded->isDynamicSize());
-    EXPECT_EQ(decoded->isPageNumbersContinued(), sheet->isPageNumbersContinued());
-    EXPECT_EQ(decoded->startPageNumber(), sheet->startPageNumber());
     EXPECT_FLOAT_EQ(decoded->defaultColumn()->realWidth(), 80.5f);
     EXPECT_FLOAT_EQ(decoded->defaultRow()->realHeight(), 18.25f);
     EXPECT_FALSE(decoded->defaultRow()->isAutomaticHeight());
@@ -261,4 +294,40 @@ TEST_F(SheetArchive, GraphicsOfAnotherKindAreSkipped)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->graphicObjects().size(), 1);
     decoded->close();
+}
+
+TEST_F(SheetArchive, PrintSettingsDefaultsAndLegacyForms)
+{
+    QVariantMap settings = PrintInfo().dictionary();
+    settings.insert(PrintInfo::BottomMarginKey, 60.0);
+    const QByteArray data = PropertyListData::binaryData(settings);
+
+    // Without margin keys the header and footer sit by the print margins.
+    Ref<TSSheet> withoutMargins = decodeCrafted([&](KeyedArchiver& coder) { coder.encodeData(data, "printInfoDictionaryData"); });
+    EXPECT_FLOAT_EQ(withoutMargins->printInfo()->bottomMargin(), 60);
+    EXPECT_FLOAT_EQ(withoutMargins->footerMargin(), 70);
+    EXPECT_FLOAT_EQ(withoutMargins->headerMargin(), withoutMargins->printInfo()->topMargin() - 24);
+    EXPECT_TRUE(withoutMargins->header().isEmpty());
+    withoutMargins->close();
+    auto fresh = makeRef<TSSheet>();
+    EXPECT_FLOAT_EQ(fresh->footerMargin(), fresh->printInfo()->bottomMargin() - 19);
+
+    // The old platform's non-keyed archive cannot be read: the default print settings stay.
+    Ref<TSSheet> unreadable = decodeCrafted([](KeyedArchiver& coder) {
+        coder.encodeData(QByteArray("\x04\x0bstreamtyped\x81\xe8\x03\x84\x01\x40", 19), "printInfoDictionaryData");
+    });
+    ASSERT_TRUE(unreadable->printInfo());
+    EXPECT_EQ(unreadable->printInfo()->dictionary(), fresh->printInfo()->dictionary());
+    unreadable->close();
+
+    // The legacy entry is read only when the dictionary data is absent.
+    Ref<TSSheet> legacy = decodeCrafted([&](KeyedArchiver& coder) { coder.encodePropertyList(settings, "printInfo"); });
+    EXPECT_FLOAT_EQ(legacy->printInfo()->bottomMargin(), 60);
+    legacy->close();
+    Ref<TSSheet> both = decodeCrafted([&](KeyedArchiver& coder) {
+        coder.encodeData(PropertyListData::binaryData(PrintInfo().dictionary()), "printInfoDictionaryData");
+        coder.encodePropertyList(settings, "printInfo");
+    });
+    EXPECT_FLOAT_EQ(both->printInfo()->bottomMargin(), PrintInfo().bottomMargin());
+    both->close();
 }
