@@ -19,6 +19,7 @@
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
 #include "TSParser.h"
+#include "PrintInfo.h"
 #include "TSPercentFormatter.h"
 #include "TSRow.h"
 #include "TSSheet.h"
@@ -289,6 +290,12 @@ bool ODLoader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElemen
         }
         return true;
     }
+    // Header rows repeat on every printed page.
+    if (name == QLatin1String("table:table-header-rows") && m_table->row > 0) {
+        const int lastColumn = std::max(0, int(m_table->sheet->columns().size()) - 1);
+        m_table->sheet->setRepeatRowRangeFromPoint(_TSPoint{0, 0}, _TSPoint{lastColumn, m_table->row - 1});
+        return false;
+    }
     if (name == TableColumn && inTable(isColumnGroup)) {
         parseColumn(element);
         return true;
@@ -334,7 +341,38 @@ void ODLoader::createTable(TSXMLElement* element)
     sheet->setDefaultRowHeight(12.84f);
     m_table->sheet = sheet;
     m_protection.emplace_back(sheet, boolFromString(element->valueForAttribute(QStringLiteral("table:protected")), false));
-    m_pageSetups.insert(sheet.get(), readPageSetup(element));
+    const PageSetup setup = readPageSetup(element);
+    m_pageSetups.insert(sheet.get(), setup);
+    applyPageSetup(sheet.get(), setup);
+}
+
+// The page defaults of an OpenDocument sheet, then what the file gives. The header and
+// footer margins are not in the file.
+void ODLoader::applyPageSetup(TSSheet* sheet, const PageSetup& setup)
+{
+    sheet->setHeaderMargin(56.69f);
+    sheet->setFooterMargin(63.78f);
+    PrintInfo* printInfo = sheet->printInfo();
+    if (!printInfo) {
+        sheet->setPrintInfo(makeRef<PrintInfo>().get());
+        printInfo = sheet->printInfo();
+    }
+    printInfo->setLeftMargin(56.69f);
+    printInfo->setRightMargin(56.69f);
+    printInfo->setTopMargin(77.95f);
+    printInfo->setBottomMargin(77.95f);
+    if (setup.orientation >= 0)
+        printInfo->setOrientation(PrintInfo::Orientation(setup.orientation));
+    if (setup.paperSize.isValid())
+        printInfo->setPaperSize(setup.paperSize);
+    if (setup.topMargin >= 0)
+        printInfo->setTopMargin(setup.topMargin);
+    if (setup.bottomMargin >= 0)
+        printInfo->setBottomMargin(setup.bottomMargin);
+    if (setup.leftMargin >= 0)
+        printInfo->setLeftMargin(setup.leftMargin);
+    if (setup.rightMargin >= 0)
+        printInfo->setRightMargin(setup.rightMargin);
 }
 
 ODLoader::PageSetup ODLoader::readPageSetup(const TSXMLElement* element) const

@@ -60,7 +60,7 @@ public:
 
     // A table's page set-up as its table style, master page and page layout give it, in
     // points; -1 (or an empty size) where the file says nothing. The sheet's print settings
-    // take it once they exist in the model.
+    // take it over the OpenDocument page defaults.
     struct PageSetup {
         int orientation = -1; // 0 portrait, 1 landscape
         QSizeF paperSize;
@@ -106,6 +106,7 @@ private:
     void beginSpreadsheet(TSXMLElement* contentRoot);
     void createTable(TSXMLElement* table);
     PageSetup readPageSetup(const TSXMLElement* table) const;
+    static void applyPageSetup(TSSheet* sheet, const PageSetup& setup);
     void finishTable();
     void parseColumn(TSXMLElement* column);
     void parseRow(TSXMLElement* row);

@@ -1,5 +1,8 @@
 #include "ODLoader.h"
 
+#include "PrintInfo.h"
+#include "TSRange.h"
+
 #include "TSCell.h"
 #include "TSCurrencyFormatter.h"
 #include "TSCustomDateFormatter.h"
@@ -610,6 +613,33 @@ TEST(ODLoader, PageSetupFollowsTableStyleMasterPageAndLayout)
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->orientation, -1);
     EXPECT_TRUE(plain->paperSize.isEmpty());
+
+    // The sheets' print settings: the file's values over the OpenDocument defaults.
+    const PrintInfo* info = document->sheetAtIndex(0)->printInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->orientation(), PrintInfo::Landscape);
+    EXPECT_NEAR(info->paperSize().width(), 841.89, 0.05);
+    EXPECT_FLOAT_EQ(info->topMargin(), 72.0f);
+    EXPECT_NEAR(info->leftMargin(), 56.69, 0.01);
+    EXPECT_NEAR(info->bottomMargin(), 77.95, 0.01);
+    EXPECT_NEAR(info->rightMargin(), 56.69, 0.01);
+    const TSSheet* plainSheet = document->sheetAtIndex(1);
+    EXPECT_NEAR(plainSheet->printInfo()->topMargin(), 77.95, 0.01);
+    EXPECT_NEAR(plainSheet->headerMargin(), 56.69, 0.01);
+    EXPECT_NEAR(plainSheet->footerMargin(), 63.78, 0.01);
+}
+
+TEST(ODLoader, HeaderRowsRepeatOnEveryPage)
+{
+    Workbook document = load(content(QStringLiteral(
+        "<table:table table:name=\"H\"><table:table-column table:number-columns-repeated=\"3\"/>"
+        "<table:table-header-rows>%1%1</table:table-header-rows>%1</table:table>").arg(row(numberCell(1)))));
+    ASSERT_TRUE(document);
+    const TSRowRange* range = document->sheetAtIndex(0)->repeatRowHeader();
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->from().row, 0);
+    EXPECT_EQ(range->to().row, 1);
+    EXPECT_EQ(document->sheetAtIndex(0)->cellAtColumnIndex(0, 2)->doubleValue(), 1.0);
 }
 
 // --- Data styles
