@@ -1,7 +1,7 @@
 // Statistical and lookup functions: the cost of one evaluation of an exact-match VLOOKUP, a
 // RANK and a COUNTIF over a column of 10,000 and 100,000 values, each one pass over the
-// range; and the recalculation of a whole column of RANKs in a sheet, which share the
-// range's sorted numbers.
+// range; and the recalculation of a whole column of RANKs, exact VLOOKUPs, exact MATCHes and
+// COUNTIFs in a sheet, which share what they keep of the range.
 
 #include "TSConditionalFunctions.h"
 #include "TSDocument.h"
@@ -89,8 +89,11 @@ struct FormulaColumn {
             sheet->setCellContent(QString::number(value), 0, i);
             sheet->setCellContent(QString::number(value * 0.5), 1, i);
         }
-        for (int i = 0; i < n; ++i)
-            sheet->setCellContent(formula(i), 2, i);
+        for (int i = 0; i < n; ++i) {
+            const QString text = formula(i);
+            if (!text.isEmpty())
+                sheet->setCellContent(text, 2, i);
+        }
     }
     ~FormulaColumn() { sheet->close(); }
 };
@@ -121,6 +124,25 @@ void BM_VLookUpColumnRecalculation(benchmark::State& state)
     recalculate(state, [n](int row) { return QStringLiteral("=VLOOKUP(%1;A$1:B$%2;2;0)").arg(row).arg(n); });
 }
 BENCHMARK(BM_VLookUpColumnRecalculation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 10,000 COUNTIFs (one per row of the first 10,000, each with its own bound) over all n rows.
+void BM_CountIfColumnRecalculation(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    recalculate(state, [n](int row) {
+        if (row >= 10000)
+            return QString();
+        return row % 2 ? QStringLiteral("=COUNTIF(A$1:A$%1;\"<%2\")").arg(n).arg(row) : QStringLiteral("=COUNTIF(A$1:A$%1;A%2)").arg(n).arg(row + 1);
+    });
+}
+BENCHMARK(BM_CountIfColumnRecalculation)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MatchColumnRecalculation(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    recalculate(state, [n](int row) { return QStringLiteral("=MATCH(%1;A$1:A$%2;0)").arg(row).arg(n); });
+}
+BENCHMARK(BM_MatchColumnRecalculation)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 BENCHMARK_MAIN();

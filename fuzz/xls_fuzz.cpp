@@ -1,17 +1,25 @@
-// libFuzzer entry point over the compound-document and BIFF record readers (see
-// CMakeLists.txt here for how to build and run it). Every record the reader delivers has
-// all of its fields read, as the import will; an Exception is the expected answer to a
-// damaged file, anything else (a crash, a hang, a sanitizer report) is a fault.
+// libFuzzer entry point over the compound-document and BIFF record readers and the formula
+// token parser (see CMakeLists.txt here for how to build and run it). Every record the reader
+// delivers has all of its fields read, as the import will, and every token array of a
+// FORMULA, SHRFMLA, ARRAY or NAME record is parsed into a tree on the sheets that the
+// BOUNDSHEET records name. An Exception is the expected answer to a damaged file, a refused
+// formula that of a damaged token array; anything else (a crash, a hang, a sanitizer report)
+// is a fault.
 
 #include "Exception.h"
+#include "TSDocument.h"
+#include "TSExpression.h"
+#include "TSLocale.h"
+#include "TSSheet.h"
 #include "TSXLSCellRecords.h"
 #include "TSXLSData.h"
-#include "TSXLSDataReader.h"
+#include "TSXLSFormulaParser.h"
 #include "TSXLSGlobalsHandler.h"
 #include "TSXLSReader.h"
 #include "TSXLSSheetHandler.h"
 #include "TSXLSSheetRecords.h"
 #include "TSXLSXfRecord.h"
+#include "UndoManager.h"
 
 #include <QtGlobal>
 #include <cstddef>
@@ -28,26 +36,55 @@ void use(Values... values)
     sink = sink + (0.0 + ... + double(values));
 }
 
-// Walks a token array the way a formula parser will: a code byte, then bounded reads.
-void walkTokens(QByteArrayView tokens)
-{
-    TSXLSDataReader reader(tokens);
-    while (!reader.atEnd()) {
-        switch (reader.readUInt8() & 0x1F) {
-        case 0x17: // a string
-            reader.readUnicodeString(1);
-            break;
-        case 0x1F: // a number
-            reader.readDouble();
-            break;
-        default:
-            reader.skip(std::min<qsizetype>(reader.remaining(), 2));
-        }
+// Sheets made per input.
+constexpr size_t MaximumSheets = 64;
+// Formulas parsed per input, so that a block of shared formulas keeps an input quick.
+constexpr int FormulaBudget = 4000;
+
+// The workbook the formulas of one input are parsed on.
+struct Workbook {
+    TSXLSFormulaParser parser;
+    UndoManager undo;
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    std::vector<Ref<TSSheet>> sheets;
+    int formulas = 0;
+
+    Workbook()
+    {
+        document->setLocale(TSLocale::internalLocale());
+        document->setUndoManager(&undo);
     }
-}
+    ~Workbook()
+    {
+        for (const Ref<TSSheet>& sheet : sheets)
+            sheet->close();
+        document->close();
+    }
+    void addSheet(const QString& name)
+    {
+        sheets.push_back(makeRef<TSSheet>(name));
+        document->addSheet(sheets.back().get());
+    }
+    TSSheet* sheet(size_t index) const { return index < sheets.size() ? sheets[index].get() : nullptr; }
+    void parse(QByteArrayView tokens, QByteArrayView extra, TSSheet* sheet, int column, int row)
+    {
+        if (!sheet || ++formulas > FormulaBudget)
+            return;
+        QString reason;
+        Ref<TSExpression> tree = parser.parseTokens(tokens, extra, {TSXLSBofRecord::BIFF8, sheet, column, row}, &reason);
+        if (tree)
+            sink = sink + double(tree->descriptionWithLocale(document->locale()).size());
+        else
+            sink = sink + double(reason.size());
+    }
+};
 
 struct Globals : TSXLSGlobalsHandler {
+    Workbook& workbook;
     std::vector<TSXLSBoundsheetRecord> sheets;
+    std::vector<TSXLSNameRecord> names;
+
+    explicit Globals(Workbook& workbook) : workbook(workbook) {}
 
     void handleBoundsheet(const TSXLSBoundsheetRecord& record) override
     {
@@ -79,20 +116,39 @@ struct Globals : TSXLSGlobalsHandler {
         return true;
     }
     void handleSharedStrings(const QStringList& strings) override { strings.size(); }
-    void handleSupbook(const TSXLSSupbookRecord& record) override { record.isOwnSupbook(); }
+    void handleSupbook(const TSXLSSupbookRecord& record) override
+    {
+        use(record.isOwnSupbook(), record.isAddInSupbook());
+        workbook.parser.addSupbook(record);
+    }
+    void handleExternName(const TSXLSExternNameRecord& record) override { workbook.parser.addExternName(record); }
     void handleExternSheet(const TSXLSExternSheetRecord& record) override
     {
         for (int i = 0; i < record.numberOfReferences(); ++i)
             use(record.supbookIndexAtIndex(i), record.firstSheetIndexAtIndex(i), record.lastSheetIndexAtIndex(i));
+        workbook.parser.setExternSheet(record);
     }
     void handleName(const TSXLSNameRecord& record) override
     {
         record.name();
-        walkTokens(record.formulaData());
+        workbook.parser.addName(record);
+        names.push_back(record);
     }
 };
 
 struct Sheet : TSXLSSheetHandler {
+    Workbook& workbook;
+    TSSheet* sheet;
+
+    Sheet(Workbook& workbook, TSSheet* sheet) : workbook(workbook), sheet(sheet) {}
+
+    void handleRecord(const TSXLSRecord& record) override
+    {
+        if (record.code() != TSXLSRecordCode::Array)
+            return;
+        const TSXLSArrayRecord array(record);
+        workbook.parse(array.formulaData(), array.formulaExtraData(), sheet, array.firstColumnIndex(), array.firstRowIndex());
+    }
     void handleBlank(const TSXLSCellRecord& record) override { use(record.rowIndex(), record.columnIndex(), record.xfIndex()); }
     void handleLabel(const TSXLSLabelRecord& record) override { record.stringValue(); }
     void handleLabelSst(const TSXLSLabelSstRecord& record) override { record.SstIndex(); }
@@ -113,12 +169,15 @@ struct Sheet : TSXLSSheetHandler {
     {
         record.doubleValue();
         record.optionFlags();
-        walkTokens(record.formulaData());
+        workbook.parse(record.formulaData(), record.formulaExtraData(), sheet, record.columnIndex(), record.rowIndex());
     }
     void handleSharedFormula(const TSXLSSharedFormulaRecord& record) override
     {
         use(record.firstRowIndex(), record.lastRowIndex(), record.firstColumnIndex(), record.lastColumnIndex());
-        walkTokens(record.formulaData());
+        // Every cell of the block, as the import parses it, within the budget.
+        for (int row = record.firstRowIndex(); row <= record.lastRowIndex(); ++row)
+            for (int column = record.firstColumnIndex(); column <= record.lastColumnIndex(); ++column)
+                workbook.parse(record.formulaData(), record.formulaExtraData(), sheet, column, row);
     }
     void handleDimensions(const TSXLSDimensionsRecord& record) override
     {
@@ -179,13 +238,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                                        : TSXLSReader::readerForWorkbookStream(bytes);
         if (reader.status() != TSXLSReader::Status::Ok)
             return 0;
-        Globals globals;
+        Workbook workbook;
+        Globals globals(workbook);
         reader.readGlobals(globals);
-        // Both passes of the import.
+        for (const TSXLSBoundsheetRecord& sheet : globals.sheets) {
+            if (workbook.sheets.size() >= MaximumSheets)
+                break;
+            workbook.addSheet(sheet.sheetName());
+        }
+        for (const TSXLSNameRecord& name : globals.names) {
+            try {
+                workbook.parse(name.formulaData(), name.formulaExtraData(), workbook.sheet(0), 0, 0);
+            } catch (const Exception&) {
+            }
+        }
+        // Both passes of the import; formulas in the second.
         for (int pass = 0; pass < 2; ++pass) {
-            for (const TSXLSBoundsheetRecord& sheet : globals.sheets) {
-                Sheet handler;
-                reader.readSheet(sheet, handler);
+            for (size_t i = 0; i < globals.sheets.size(); ++i) {
+                Sheet handler(workbook, pass == 1 ? workbook.sheet(i) : nullptr);
+                reader.readSheet(globals.sheets[i], handler);
             }
         }
     } catch (const Exception&) {

@@ -131,6 +131,14 @@ void ODObject::removeAttributeForName(const QString& name)
     m_root->removeAttribute(name);
 }
 
+void ODObject::setRepeatAttribute(int count, const QString& name)
+{
+    if (count > 1)
+        setAttribute(stringFromInt(count), name);
+    else
+        removeAttributeForName(name);
+}
+
 ODXMLElement* ODObject::elementWithName(const QString& name) const
 {
     return m_root->firstElement(name);

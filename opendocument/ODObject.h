@@ -21,6 +21,8 @@ public:
     // Changes the root's attribute of that name in place, else appends it.
     void setAttribute(const QString& value, const QString& name);
     void removeAttributeForName(const QString& name);
+    // A repeat count ("table:number-rows-repeated" ...): written when above 1, else removed.
+    void setRepeatAttribute(int count, const QString& name);
     // The first child element of the root with that name, or nullptr.
     ODXMLElement* elementWithName(const QString& name) const;
     // The reference is found among the root's children by identity; when it is not a

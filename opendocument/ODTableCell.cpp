@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 const QString StyleNameAttribute = QStringLiteral("table:style-name");
@@ -137,6 +139,30 @@ void ODTableCell::setFormula(const QString& formula, double resultDouble)
 {
     setAttribute(formula, QStringLiteral("table:formula"));
     setDouble(resultDouble);
+}
+
+void ODTableCell::setFormula(const QString& formula)
+{
+    setAttribute(formula, QStringLiteral("table:formula"));
+}
+
+void ODTableCell::setBoolean(bool value)
+{
+    setValue(QStringLiteral("boolean"), QStringLiteral("office:boolean-value"), stringFromBool(value));
+}
+
+void ODTableCell::setDuration(double seconds)
+{
+    const bool negative = seconds < 0;
+    const long long total = std::llround(std::fabs(seconds));
+    const QString text = QString::asprintf("%sPT%lldH%dM%dS", negative ? "-" : "", total / 3600,
+                                           int(total / 60 % 60), int(total % 60));
+    setValue(QStringLiteral("time"), QStringLiteral("office:time-value"), text);
+}
+
+void ODTableCell::setColumnsRepeated(int count)
+{
+    setRepeatAttribute(count, QStringLiteral("table:number-columns-repeated"));
 }
 
 void ODTableCell::setSpan(const QString& attribute, int count)

@@ -31,6 +31,13 @@ public:
     void setString(const QString& text);
     // The formula text is written unchanged ("oooc:=SUM([.A1:.A3])").
     void setFormula(const QString& formula, double resultDouble);
+    // The formula alone; one of the value setters gives its cached result.
+    void setFormula(const QString& formula);
+    void setBoolean(bool value);
+    // A time of day or an elapsed time of any length, in seconds (whole seconds are written).
+    void setDuration(double seconds);
+    // Equal neighbours written once: greater than 1 writes the count, otherwise it is removed.
+    void setColumnsRepeated(int count);
     // Written when greater than 0, removed otherwise.
     void setColumnsSpanned(int columns);
     void setRowsSpanned(int rows);

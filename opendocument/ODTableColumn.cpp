@@ -23,6 +23,11 @@ void ODTableColumn::setWidth(float points)
     m_style->setWidth(points);
 }
 
+void ODTableColumn::setColumnsRepeated(int count)
+{
+    setRepeatAttribute(count, QStringLiteral("table:number-columns-repeated"));
+}
+
 void ODTableColumn::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
 {
     setStyle(automaticStyles->addStyleOfClass(m_style));

@@ -28,6 +28,11 @@ void ODTableRow::setUseOptimalRowHeight(bool optimal)
     m_style->setUseOptimalRowHeight(optimal);
 }
 
+void ODTableRow::setRowsRepeated(int count)
+{
+    setRepeatAttribute(count, QStringLiteral("table:number-rows-repeated"));
+}
+
 ODTableCell* ODTableRow::addCell()
 {
     auto cell = makeRef<ODTableCell>();

@@ -19,6 +19,8 @@ public:
     void setStyle(const Ref<ODRowStyle>& style);
     void setHeight(float points);
     void setUseOptimalRowHeight(bool optimal);
+    // Equal rows written once: greater than 1 writes the count, otherwise it is removed.
+    void setRowsRepeated(int count);
 
     const std::vector<Ref<ODTableCell>>& cells() const { return m_cells; }
     // A new cell, appended; the row owns it.

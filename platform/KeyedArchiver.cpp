@@ -3,6 +3,7 @@
 #include "BinaryPropertyList.h"
 #include "Exception.h"
 #include "ObjectVariant.h"
+#include "PlistScalar.h"
 #include "RefCounted.h"
 
 #include <QDateTime>
@@ -616,38 +617,7 @@ struct KeyedUnarchiver::Impl {
         refuse(reason);
     }
 
-    QVariant scalarValue(plist_t node) const
-    {
-        switch (type(node)) {
-        case PLIST_BOOLEAN: {
-            std::uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return QVariant(b != 0);
-        }
-        case PLIST_UINT: {
-            std::uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return QVariant(qint64(u));
-        }
-        case PLIST_REAL: {
-            double r = 0;
-            plist_get_real_val(node, &r);
-            return QVariant(r);
-        }
-        case PLIST_STRING:
-            return QVariant(stringValue(node));
-        case PLIST_DATA:
-            return QVariant(dataValue(node));
-        case PLIST_DATE: {
-            std::int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            const double seconds = double(sec) + double(usec) / 1e6 + SecondsFrom1970To2001;
-            return QVariant(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC));
-        }
-        default:
-            return QVariant();
-        }
-    }
+    QVariant scalarValue(plist_t node) const { return plistScalarValue(node); }
 
     // A boolean, integer or real under a key, as bool, qint64 or double; invalid when absent.
     QVariant number(const QString& key, const char* kind) const

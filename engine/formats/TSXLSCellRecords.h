@@ -76,6 +76,9 @@ public:
     int optionFlags() const { return getInt2AtOffset(14); }
     // The token bytes, valid while the record lives; only the layouts answer.
     virtual QByteArrayView formulaData() const;
+    // The bytes behind the tokens (the values of their array constants); empty for the BIFF4
+    // layout.
+    virtual QByteArrayView formulaExtraData() const { return {}; }
 };
 
 // FORMULA 0x0006, the BIFF8 layout: token size at 20, tokens from 22.
@@ -83,6 +86,7 @@ class TSXLSFormulaRecord8 : public TSXLSFormulaRecord {
 public:
     explicit TSXLSFormulaRecord8(const TSXLSRecord& record) : TSXLSFormulaRecord(record) {}
     QByteArrayView formulaData() const override { return bytesAtOffset(22, getInt2AtOffset(20)); }
+    QByteArrayView formulaExtraData() const override { return bytesFromOffset(22 + getInt2AtOffset(20)); }
 };
 
 // FORMULA 0x0406, the BIFF4 layout: the first non-zero 16-bit word at 16, 20, 24 ... is the
@@ -102,4 +106,17 @@ public:
     int firstColumnIndex() const { return getInt1AtOffset(4); }
     int lastColumnIndex() const { return getInt1AtOffset(5); }
     QByteArrayView formulaData() const { return bytesAtOffset(10, getInt2AtOffset(8)); }
+    QByteArrayView formulaExtraData() const { return bytesFromOffset(10 + getInt2AtOffset(8)); }
+};
+
+// ARRAY: an array formula entered over a block of cells.
+class TSXLSArrayRecord : public TSXLSRecord {
+public:
+    explicit TSXLSArrayRecord(const TSXLSRecord& record) : TSXLSRecord(record, true) {}
+    int firstRowIndex() const { return getInt2AtOffset(0); }
+    int lastRowIndex() const { return getInt2AtOffset(2); }
+    int firstColumnIndex() const { return getInt1AtOffset(4); }
+    int lastColumnIndex() const { return getInt1AtOffset(5); }
+    QByteArrayView formulaData() const { return bytesAtOffset(14, getInt2AtOffset(12)); }
+    QByteArrayView formulaExtraData() const { return bytesFromOffset(14 + getInt2AtOffset(12)); }
 };

@@ -6,6 +6,7 @@ class Exception;
 class TSXLSBoundsheetRecord;
 class TSXLSCodepageRecord;
 class TSXLSDateModeRecord;
+class TSXLSExternNameRecord;
 class TSXLSExternSheetRecord;
 class TSXLSFontRecord;
 class TSXLSFormatRecord;
@@ -37,6 +38,8 @@ public:
     // The shared-string table, as many strings as the SST record and its CONTINUE records hold.
     virtual void handleSharedStrings(const QStringList& strings) {}
     virtual void handleSupbook(const TSXLSSupbookRecord& record) {}
+    // Belongs to the SUPBOOK record handled last.
+    virtual void handleExternName(const TSXLSExternNameRecord& record) {}
     virtual void handleExternSheet(const TSXLSExternSheetRecord& record) {}
     virtual void handleName(const TSXLSNameRecord& record) {}
     // PROTECT with its flag, PASSWORD (the hash is not read).

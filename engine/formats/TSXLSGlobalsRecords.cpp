@@ -41,3 +41,13 @@ QByteArrayView TSXLSNameRecord::formulaData() const
 {
     return bytesAtOffset(formulaOffset(), getInt2AtOffset(4));
 }
+
+QByteArrayView TSXLSNameRecord::formulaExtraData() const
+{
+    return bytesFromOffset(formulaOffset() + getInt2AtOffset(4));
+}
+
+QString TSXLSExternNameRecord::name() const
+{
+    return TSXLSData::getUnicodeStringAtOffsetUse16BitLength(data(), 6, nullptr, false);
+}

@@ -82,8 +82,20 @@ public:
 class TSXLSSupbookRecord : public TSXLSRecord {
 public:
     static constexpr int OwnSupbookMarker = 0x0401;
+    static constexpr int AddInSupbookMarker = 0x3A01;
     explicit TSXLSSupbookRecord(const TSXLSRecord& record) : TSXLSRecord(record, true) {}
     bool isOwnSupbook() const { return getInt2AtOffset(2) == OwnSupbookMarker; }
+    // The add-in functions' book, whose EXTERNNAME records name the functions.
+    bool isAddInSupbook() const { return getInt2AtOffset(2) == AddInSupbookMarker; }
+};
+
+// EXTERNNAME: a name in the book of the SUPBOOK record before it (an add-in function's name,
+// a name of another workbook).
+class TSXLSExternNameRecord : public TSXLSRecord {
+public:
+    explicit TSXLSExternNameRecord(const TSXLSRecord& record) : TSXLSRecord(record, true) {}
+    int optionFlags() const { return getInt2AtOffset(0); }
+    QString name() const;
 };
 
 // EXTERNSHEET: the references of 3D formulas, 6 bytes each.
@@ -104,6 +116,8 @@ public:
     QString name() const;
     // The tokens, which start behind the name's text; valid while the record lives.
     QByteArrayView formulaData() const;
+    // Everything behind the tokens: the array constants they name come first.
+    QByteArrayView formulaExtraData() const;
 
 private:
     qsizetype formulaOffset() const;

@@ -104,6 +104,9 @@ bool TSXLSReader::readGlobals(TSXLSGlobalsHandler& handler)
         case TSXLSRecordCode::Supbook:
             handler.handleSupbook(TSXLSSupbookRecord(record));
             break;
+        case TSXLSRecordCode::ExternName:
+            handler.handleExternName(TSXLSExternNameRecord(record));
+            break;
         case TSXLSRecordCode::Format:
             handler.handleFormat(TSXLSFormatRecord(record));
             break;

@@ -2,6 +2,8 @@
 
 #include "TSXLSData.h"
 
+#include <algorithm>
+
 TSXLSRecord::TSXLSRecord(const TSXLSRecord& record, bool merge)
     : TSXLSRecord(record)
 {
@@ -73,4 +75,9 @@ QByteArrayView TSXLSRecord::bytesAtOffset(qsizetype offset, qsizetype count) con
 {
     TSXLSData::checkRange(m_data, offset, count);
     return m_data.sliced(offset, count);
+}
+
+QByteArrayView TSXLSRecord::bytesFromOffset(qsizetype offset) const
+{
+    return bytesAtOffset(offset, std::max<qsizetype>(0, m_data.size() - offset));
 }

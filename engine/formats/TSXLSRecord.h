@@ -15,6 +15,7 @@ enum : quint16 {
     Password = 0x0013,
     ExternSheet = 0x0017,
     Name = 0x0018,
+    ExternName = 0x0023,
     VerticalPageBreaks = 0x001A,
     HorizontalPageBreaks = 0x001B,
     Note = 0x001C,
@@ -43,6 +44,7 @@ enum : quint16 {
     Dimensions = 0x0200,
     Blank = 0x0201,
     Number = 0x0203,
+    Array = 0x0221,
     Label = 0x0204,
     BoolErr = 0x0205,
     String = 0x0207,
@@ -91,6 +93,8 @@ public:
     double getDouble4AtOffset(qsizetype offset) const;
     // The bytes [offset, offset + count) of the data.
     QByteArrayView bytesAtOffset(qsizetype offset, qsizetype count) const;
+    // The bytes from offset to the end of the data.
+    QByteArrayView bytesFromOffset(qsizetype offset) const;
 
     // Filling, for the stream.
     void setHeader(quint64 offset, quint32 code, quint32 length);

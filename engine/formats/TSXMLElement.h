@@ -65,6 +65,11 @@ public:
     void addElement(Ref<TSXMLNode> node) { m_elements.append(std::move(node)); }
     // Removes every occurrence of that very node.
     void removeElement(const TSXMLNode* node);
+    void removeLastElement()
+    {
+        if (!m_elements.isEmpty())
+            m_elements.removeLast();
+    }
     void addCharacter(const QString& text) { m_elements.append(TSXMLText::XMLTextWithText(text)); }
 
     int kind() const override { return Element; }

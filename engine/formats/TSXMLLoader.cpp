@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -59,6 +60,7 @@ QString unmarkEntities(const QString& text, bool decode)
 struct TreeBuilder {
     Ref<TSXMLDocument> document = makeRef<TSXMLDocument>();
     std::vector<TSXMLElement*> open;
+    TSXMLStreamHandler* handler = nullptr;
 
     void startElement(const QXmlStreamReader& reader)
     {
@@ -70,7 +72,20 @@ struct TreeBuilder {
         auto element = TSXMLElement::XMLElementWithName(reader.qualifiedName().toString(), attributes);
         TSXMLElement* parent = open.empty() ? document.get() : open.back();
         parent->addElement(element);
+        if (handler)
+            handler->elementStarted(element.get(), open);
         open.push_back(element.get());
+    }
+
+    void endElement(float progress)
+    {
+        if (open.empty())
+            return;
+        TSXMLElement* element = open.back();
+        open.pop_back();
+        // The element ended last, so it is its parent's last child.
+        if (handler && handler->elementEnded(element, open, progress))
+            (open.empty() ? document.get() : open.back())->removeLastElement();
     }
 
     void characters(const QXmlStreamReader& reader)
@@ -92,11 +107,18 @@ struct TreeBuilder {
 
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
 {
+    return parseData(data, nullptr);
+}
+
+Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data, TSXMLStreamHandler* handler)
+{
     QXmlStreamReader reader(data);
     reader.setNamespaceProcessing(false);
     KeepUndeclaredEntities resolver;
     reader.setEntityResolver(&resolver);
     TreeBuilder builder;
+    builder.handler = handler;
+    const double size = double(std::max<qsizetype>(data.size(), 1));
     try {
         while (!reader.atEnd()) {
             switch (reader.readNext()) {
@@ -104,8 +126,7 @@ Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
                 builder.startElement(reader);
                 break;
             case QXmlStreamReader::EndElement:
-                if (!builder.open.empty())
-                    builder.open.pop_back();
+                builder.endElement(float(std::min(1.0, double(reader.characterOffset()) / size)));
                 break;
             case QXmlStreamReader::Characters:
                 builder.characters(reader);
@@ -121,6 +142,9 @@ Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
     } catch (const std::exception& e) {
         // A tree cut short must not pass for the whole file.
         qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
+        return {};
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
         return {};
     }
     if (reader.hasError() || data.isEmpty()) {

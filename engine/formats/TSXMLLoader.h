@@ -4,7 +4,26 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 class TSXMLDocument;
+class TSXMLElement;
+
+// Sees the elements of a parse as it goes, so that a reader can use parts of a large file and
+// let them go: the tree then never holds the whole file.
+class TSXMLStreamHandler {
+public:
+    virtual ~TSXMLStreamHandler() = default;
+    // An element has begun: its name and attributes are known, its children not yet. `open`
+    // holds the elements around it, the root element first.
+    virtual void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) {}
+    // An element has ended with all its children; true takes it out of the tree. `progress`
+    // is the share of the bytes read so far.
+    virtual bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
+    {
+        return false;
+    }
+};
 
 // Reads XML bytes into a TSXMLDocument, keeping elements, attributes and character data.
 // No namespace processing, no validation, and no external entity is ever loaded.
@@ -18,4 +37,7 @@ public:
     // The tree, or null (with a parse error line on standard error) when the bytes are not
     // well-formed XML.
     static Ref<TSXMLDocument> parseData(const QByteArray& data);
+    // The same, telling the handler of every element. Any exception, the handler's included,
+    // fails the parse: a tree cut short never passes for the whole file.
+    static Ref<TSXMLDocument> parseData(const QByteArray& data, TSXMLStreamHandler* handler);
 };

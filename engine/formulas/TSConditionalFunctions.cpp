@@ -1,5 +1,6 @@
 #include "TSConditionalFunctions.h"
 
+#include "TSCriterionIndex.h"
 #include "TSExprError.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -38,6 +39,16 @@ double TSFuncCountIf::doubleValue() const
 {
     const Ref<TSExpression> criterion = criteriaAtIndex(1);
     const bool emptyCriterion = criterion->isEmpty();
+    if (!emptyCriterion) {
+        auto items = [this] { return expressionsAtIndex(0); };
+        const Ref<TSSortedRangeValues> index = m_keeper.entry(TSSortedRangeValues::Kind::Criteria, [&] { return TSCriterionIndex::indexOfItems(items()); });
+        if (index) {
+            const std::optional<double> counted = static_cast<const TSCriterionIndex*>(index.get())->countMatches(
+                criterion.get(), items, [&](const TSExpression* item) { return matches(criterion.get(), item); });
+            if (counted)
+                return *counted;
+        }
+    }
     double count = 0;
     for (const Ref<TSExpression>& item : expressionsAtIndex(0)) {
         if (item->isEmpty() && !emptyCriterion)

@@ -2,18 +2,24 @@
 
 #include "TSFuncSum.h"
 #include "TSFunctionCategories.h"
+#include "TSRangeValuesKeeper.h"
 
 // COUNTIF and SUMIF test the positions of a range against a criterion: a value (equal
 // positions match; texts ignore case, and "*" and "?" are ordinary characters) or a text
 // holding a comparison without its left side ("<5", ">=10"), which each position completes.
 // A tested position that shows an error passes the error on.
 
+//
+// While COUNTIF sits in a cell it keeps an index of its range (shared with every COUNTIF over
+// the same range, dropped on the first change of a covered cell), which counts most criteria
+// without testing each position.
 class TSFuncCountIf : public TSFuncStatistical {
     TS_FUNCTION_CLASS(TSFuncCountIf, TSFuncStatistical, "COUNTIF")
     static const TSParameterDescriptions* parameterDescriptions();
     static bool validateParameter(TSExprList* parameter);
     // Empty positions match only an empty criterion.
     double doubleValue() const override;
+    TS_KEEPS_RANGE_VALUES(TSFuncStatistical, 0)
 };
 
 // Adds the numbers and dates at the matching positions of the value range (the third

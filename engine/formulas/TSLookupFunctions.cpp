@@ -415,6 +415,20 @@ double TSFuncMatch::doubleValue() const
     const bool line = (size.width > 1 && size.height == 1) || (size.width == 1 && size.height > 1);
     if (!line)
         raiseNotAvailableAtIndex(0);
+    if (type == 0 && isPlainNumber(key)) {
+        const Ref<TSSortedRangeValues> keys = m_keeper.entry(TSSortedRangeValues::Kind::LineItems, [this] {
+            const QList<Ref<TSExpression>> items = expressionsAtIndex(1);
+            return TSSortedRangeValues::withItems(numericKeys(int(items.size()), [&](int i) { return items.at(i); }));
+        });
+        const double number = keys && keys->isUsable() ? key->doubleValue() : 0.0;
+        if (keys && keys->isUsable() && std::isfinite(number)) {
+            // Against numbers a plain number key compares by value alone.
+            const int place = keys->firstPositionEqual(number);
+            if (place < 0)
+                raiseNotAvailableAtIndex(0);
+            return double(place + 1);
+        }
+    }
     const QList<Ref<TSExpression>> items = expressionsAtIndex(1);
     if (type == 0) {
         for (qsizetype i = 0; i < items.size(); ++i) {

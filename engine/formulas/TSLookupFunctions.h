@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSFunctionCategories.h"
+#include "TSRangeValuesKeeper.h"
 #include "TSSortedRangeValues.h"
 
 // VLOOKUP, HLOOKUP, CHOOSE and INDEX select a node (a cell, a row or column of a range, an
@@ -108,10 +109,13 @@ class TSFuncIndex : public TSFuncSelection {
 // The position (from 1) of the key in a row or column of at least two cells: the first equal
 // item (type 0), the last item not above the key in ascending data (type 1, the default) or
 // not below it in descending data (type -1).
+// While it sits in a cell, an exact MATCH of a number keeps the sorted numbers of its range
+// (shared, dropped on the first change of a covered cell).
 class TSFuncMatch : public TSFuncMatrix {
     TS_FUNCTION_CLASS(TSFuncMatch, TSFuncMatrix, "MATCH")
     static const TSParameterDescriptions* parameterDescriptions();
     static bool validateParameter(TSExprList* parameter);
     bool isNumber() const override { return true; }
     double doubleValue() const override;
+    TS_KEEPS_RANGE_VALUES(TSFuncMatrix, 1)
 };

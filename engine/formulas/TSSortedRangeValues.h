@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class Observable;
@@ -24,9 +25,10 @@ public:
     TSSortedRangeValues() = default;
     ~TSSortedRangeValues() override;
 
-    // What an entry holds: the numbers a RANK counts, or the keys of the first column (row)
-    // of a lookup table.
-    enum class Kind { Numbers, ColumnKeys, RowKeys };
+    // What an entry holds: the numbers a RANK counts, the keys of the first column (row) of
+    // a lookup table, the flattened positions of a row or column as MATCH reads them, or the
+    // positions COUNTIF tests (a TSCriterionIndex).
+    enum class Kind { Numbers, ColumnKeys, RowKeys, LineItems, Criteria };
     struct Item {
         double value;
         int position;
@@ -37,6 +39,12 @@ public:
     // range has a missing corner.
     static Ref<TSSortedRangeValues> valuesForRange(const TSExprRangeReference* range, Kind kind,
                                                    const std::function<std::optional<std::vector<Item>>()>& items);
+    // The current entry of the kind for the range, or the unregistered one that build() makes
+    // (which may raise: then no entry is made). Null when the range has a missing corner.
+    static Ref<TSSortedRangeValues> entryForRange(const TSExprRangeReference* range, Kind kind,
+                                                  const std::function<Ref<TSSortedRangeValues>()>& build);
+    // An entry of the items, not yet registered for any range.
+    static Ref<TSSortedRangeValues> withItems(std::optional<std::vector<Item>> items);
     bool isUsable() const { return m_usable; }
 
     bool isValid() const { return m_valid; }
@@ -53,6 +61,17 @@ public:
     // The first position whose value lies within 1e-12 of the number and that matches; -1
     // when none does. Of equal values only the first position is asked.
     int firstPositionNear(double number, const std::function<bool(int position)>& matches) const;
+    // How many values TSExpression::compareDoubles(value, number) puts below, equal to and
+    // above the finite number.
+    struct Counts {
+        int below = 0;
+        int equal = 0;
+        int above = 0;
+    };
+    Counts countsAround(double number) const;
+    // The first position whose value compareDoubles calls equal to the finite number; -1 when
+    // none is.
+    int firstPositionEqual(double number) const;
 
     struct Key {
         const TSColumn* fromColumn;
@@ -63,7 +82,19 @@ public:
         bool operator<(const Key& other) const;
     };
 
+protected:
+    // Sorts the items in; none: the entry is not usable.
+    void setItems(std::optional<std::vector<Item>> items);
+    void setUsable(bool usable) { m_usable = usable; }
+
 private:
+    using Iterator = std::vector<Item>::const_iterator;
+    // The values that compareDoubles may call equal to the number (the others lie wholly
+    // below or above), as runs of equal values.
+    std::pair<Iterator, Iterator> valuesNear(double number) const;
+    // The end of the run of values equal to the one at `from`.
+    Iterator runEnd(Iterator from, Iterator last) const;
+
     Key m_key{};
     // The corners stay alive while the entry does, so no other object can take their address.
     Ref<TSColumn> m_fromColumn;
@@ -74,4 +105,5 @@ private:
     std::vector<Item> m_sorted;
     bool m_usable = true;
     bool m_valid = true;
+    bool m_registered = false;
 };

@@ -300,64 +300,6 @@ bool TSFuncRank::validateParameter(TSExprList* parameter)
     return hasArgumentCount(parameter, 2, 3);
 }
 
-namespace {
-
-// Tells its function of every change of the arguments it observes, and passes nothing on.
-class RankWatcher : public TSExpression {
-public:
-    explicit RankWatcher(const TSFuncRank* function) : m_function(function) {}
-    void observeValueForKey(ObservationKey, Observable* object, ObservationPhase, void*) override { m_function->argumentChanged(object); }
-
-private:
-    const TSFuncRank* m_function;
-};
-
-} // namespace
-
-TSFuncRank::~TSFuncRank()
-{
-    // The arguments must not tell a watcher whose function is gone.
-    if (m_observers > 0)
-        TSFunction::removeObserver(m_watcher.get());
-}
-
-void TSFuncRank::addObserver(TSExpression* cell)
-{
-    if (!cell)
-        return;
-    TSFunction::addObserver(cell);
-    if (m_observers++ > 0)
-        return;
-    if (!m_watcher)
-        m_watcher = makeRef<RankWatcher>(this);
-    TSFunction::addObserver(m_watcher.get());
-}
-
-void TSFuncRank::removeObserver(TSExpression* cell)
-{
-    if (!cell || m_observers == 0)
-        return;
-    TSFunction::removeObserver(cell);
-    if (--m_observers > 0)
-        return;
-    TSFunction::removeObserver(m_watcher.get());
-    argumentChanged(nullptr);
-}
-
-void TSFuncRank::setCell(TSExpression* cell)
-{
-    argumentChanged(nullptr);
-    TSFuncStatistical::setCell(cell);
-}
-
-void TSFuncRank::argumentChanged(const Observable* argument) const
-{
-    if (!m_sorted || !TSSortedRangeValues::concernsRange(*this, 1, argument))
-        return;
-    m_sorted->invalidate();
-    m_sorted = nullptr;
-}
-
 // The place of the first equal value in the sorted list is one more than the number of
 // values that sort before it: a binary search in the kept numbers, or else one pass.
 double TSFuncRank::doubleValue() const
@@ -367,25 +309,16 @@ double TSFuncRank::doubleValue() const
         checkForNumberAtIndex(2);
     const double number = doubleValueAtIndex(0);
     const bool ascending = count() > 2 && doubleValueAtIndex(2) != 0.0;
-    // Only a function told of every change of its range may keep its numbers; a loading
-    // sheet adds cells without telling anyone.
-    const auto* range = dynamic_cast<const TSExprRangeReference*>(expressionAtIndex(1));
-    const TSSheet* owner = range ? range->sheet() : nullptr;
-    // Asked afresh each time, as a moved corner makes it another range; the kept entry stays
-    // registered meanwhile, so asking does not rebuild it.
-    if (m_observers > 0 && !isTransient() && owner && !owner->isLoading())
-        m_sorted = TSSortedRangeValues::valuesForRange(range, TSSortedRangeValues::Kind::Numbers, [this] {
-            std::vector<TSSortedRangeValues::Item> items;
-            for (double value : rankedValues(*this, 1))
-                items.push_back({value, int(items.size())});
-            return std::optional(std::move(items));
-        });
-    else
-        m_sorted = nullptr;
-    if (m_sorted) {
-        if (!m_sorted->contains(number))
+    const Ref<TSSortedRangeValues> sorted = m_keeper.entry(TSSortedRangeValues::Kind::Numbers, [this] {
+        std::vector<TSSortedRangeValues::Item> items;
+        for (double value : rankedValues(*this, 1))
+            items.push_back({value, int(items.size())});
+        return TSSortedRangeValues::withItems(std::move(items));
+    });
+    if (sorted) {
+        if (!sorted->contains(number))
             TSExprNotAvailable::sharedInstance()->raiseException();
-        return double(ascending ? m_sorted->countBelow(number) : m_sorted->countAbove(number)) + 1;
+        return double(ascending ? sorted->countBelow(number) : sorted->countAbove(number)) + 1;
     }
     const QList<double> values = rankedValues(*this, 1);
     bool found = false;

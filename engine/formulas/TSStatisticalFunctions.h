@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TSFunctionCategories.h"
-#include "TSSortedRangeValues.h"
+#include "TSRangeValuesKeeper.h"
 
 // The statistical functions over their arguments flattened (ranges give their cells, lists
 // their members), in argument order. The value functions skip empty positions, texts and
@@ -92,21 +92,7 @@ class TSFuncSmall : public TSFuncStatistical {
 // the same range) and drops them on the first change of a covered cell.
 class TSFuncRank : public TSFuncStatistical {
     TS_RANKED_FUNCTION(TSFuncRank, "RANK")
-    ~TSFuncRank() override;
-    using TSFunction::addObserver;
-    using TSFunction::removeObserver;
-    void addObserver(TSExpression* cell) override;
-    void removeObserver(TSExpression* cell) override;
-    void setCell(TSExpression* cell) override;
-    // A change came from the argument: unless it is another than the range, lets go of the
-    // kept numbers and makes every holder build afresh.
-    void argumentChanged(const Observable* argument) const;
-
-private:
-    mutable Ref<TSSortedRangeValues> m_sorted;
-    // Observes the arguments for the function, which the cell observes directly.
-    Ref<TSExpression> m_watcher;
-    int m_observers = 0;
+    TS_KEEPS_RANGE_VALUES(TSFuncStatistical, 1)
 };
 
 #undef TS_RANKED_FUNCTION

@@ -13,6 +13,7 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
+#include "TSExpressionArchiver.h"
 #include "TSNotifications.h"
 #include "TSPrintPass.h"
 #include "TSNumberFormatter.h"
@@ -598,8 +599,9 @@ void TSCell::encodeWithCoder(KeyedArchiver& coder) const
         coder.encodeObject(m_objectValue.errorValue(), objectKey);
         break;
     }
+    // Live references are bound to this workbook; the archive keeps the position-independent form.
     if (m_expression)
-        coder.encodeObject(m_expression.get(), QStringLiteral("expression"));
+        coder.encodeObject(TSExpressionArchiver::archivedExpression(m_expression.get()).get(), QStringLiteral("expression"));
     if (!m_comment.isNull())
         coder.encodeString(m_comment, QStringLiteral("comment"));
     coder.encodeBool(m_locked, QStringLiteral("locked"));

@@ -10,6 +10,8 @@
 #include "TSLocale.h"
 #include "TSNotifications.h"
 #include "TSRow.h"
+#include "TSGraphicObject.h"
+#include "TSRange.h"
 #include "TSSheet.h"
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
@@ -213,6 +215,17 @@ QString TSDocument::findSheetName(const QString& pattern) const
     return {};
 }
 
+TSSheet* TSDocument::sheetForGraphicObject(const TSGraphicObject* graphic) const
+{
+    if (!graphic)
+        return nullptr;
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        for (const Ref<TSGraphicObject>& listed : sheet->graphicObjects())
+            if (listed.get() == graphic)
+                return sheet.get();
+    return nullptr;
+}
+
 QList<Ref<TSSheet>> TSDocument::sheetsFrom(const TSSheet* first, const TSSheet* last) const
 {
     const int a = indexOfSheet(first);
@@ -299,6 +312,9 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
     copy->setShowGrid(source->isShowGrid());
     copy->setVisible(source->isVisible());
     copy->setShowPageBreaks(source->isShowPageBreaks());
+    copy->setUserData(source->userData());
+    if (const TSPrintRange* range = source->printRange())
+        copy->setPrintRangeFromPoint(range->from(), range->to());
     for (int c = 0; c < source->columns().size(); ++c)
         if (TSColumn* column = source->columnAtIndex(c))
             copy->setColumnAttributes(column, c);
@@ -311,6 +327,13 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
     copy->setHeader(source->header());
     copy->setFooterMargin(source->footerMargin());
     copy->setFooter(source->footer());
+    copy->setPrintGridLine(source->printGridLine());
+    if (const TSColumnRange* range = source->repeatColumnHeader())
+        copy->setRepeatColumnRangeFromPoint(range->from(), range->to());
+    if (const TSRowRange* range = source->repeatRowHeader())
+        copy->setRepeatRowRangeFromPoint(range->from(), range->to());
+    if (!source->graphicObjects().isEmpty())
+        copy->setGraphicObjects(TSGraphicObject::duplicateGraphics(source->graphicObjects()));
     if (m_undoManager)
         m_undoManager->enableUndoRegistration();
     NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);

@@ -12,6 +12,7 @@
 #include <functional>
 
 class TSExpression;
+class TSGraphicObject;
 class TSParser;
 class TSSheet;
 class TSStyle;
@@ -102,6 +103,8 @@ public:
     // in the pattern are wildcards, stored names match literally.
     QString findSheetName(const QString& pattern) const;
     QList<Ref<TSSheet>> sheetsFrom(const TSSheet* first, const TSSheet* last) const;
+    // The first sheet whose graphic list holds the graphic; null for none.
+    TSSheet* sheetForGraphicObject(const TSGraphicObject* graphic) const;
 
     // Page numbering across sheets: the first page number of a sheet (1 for the first
     // sheet) and the number of the workbook's last page.

@@ -27,8 +27,6 @@ public:
     bool booleanValue() const override { return holds(); }
     double doubleValue() const override { return holds() ? 1.0 : 0.0; }
     QString stringValueWithLocaleIdentifier(const QString& localeIdentifier) const override;
-
-protected:
     // Whether the kind holds for a three-way result (-1, 0, 1).
     virtual bool holdsFor(int order) const = 0;
 };

@@ -244,7 +244,7 @@ QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
 {
     QList<Ref<TSExpression>> cells;
     const Span s = span();
-    if (!s.valid() || !sheet())
+    if (!s.valid() || !sheet() || !watchesCells())
         return cells;
     cells.reserve(std::max(numberOfCells(), 0));
     if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
@@ -263,7 +263,7 @@ QList<Ref<TSRow>> TSExprRangeReference::detectReferencedRows() const
 {
     QList<Ref<TSRow>> rows;
     const Span s = span();
-    if (!s.valid() || !sheet())
+    if (!s.valid() || !sheet() || !watchesCells())
         return rows;
     for (int r = s.fromRow; r <= s.toRow; ++r)
         if (TSRow* row = sheet()->rowAtIndex(r))
@@ -287,7 +287,8 @@ int TSExprRangeReference::numberOfCells() const
 void TSExprRangeReference::buildAndSetNewReferences()
 {
     m_builtCount = numberOfCells();
-    triggerChanges();
+    if (watchesCells())
+        triggerChanges();
 }
 
 void TSExprRangeReference::updateReferencedCells()
@@ -313,7 +314,7 @@ void TSExprRangeReference::triggerChangesFrom(TSExpression* changed)
 
 void TSExprRangeReference::relayCellChange(TSCell* cell, TSChangeController* controller)
 {
-    if (!m_cellsActive || !hasObservers(ObservationKey::value()))
+    if (!m_cellsActive || !watchesCells() || !hasObservers(ObservationKey::value()))
         return;
     Ref<TSExprRangeReference> keep(this);
     TriggerScope scope(m_trigger, cell);
@@ -331,7 +332,7 @@ void TSExprRangeReference::relayCellChange(TSCell* cell, TSChangeController* con
 
 void TSExprRangeReference::coveredCellAddedOrRemoved(TSCell* cell)
 {
-    if (!m_fromColumn || !m_toColumn)
+    if (!m_fromColumn || !m_toColumn || !watchesCells())
         return;
     TSSheet* s = sheet();
     if (!m_cellsActive || (s && s->isLoading())) {

@@ -90,6 +90,11 @@ public:
     QString descriptionWithLocale(const QVariantMap& locale) const override;
     QStringList archiveClassChain() const override;
 
+protected:
+    // A range that watches no cell (a sheet's print and repeated ranges) lists none and
+    // relays nothing; its corners still follow the sheet's rows and columns.
+    virtual bool watchesCells() const { return true; }
+
 private:
     friend class TSRangeIndex;
     TSExprRangeReference() = default;

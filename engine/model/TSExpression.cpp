@@ -289,6 +289,11 @@ int TSExpression::compareDoubleValues(const TSExpression* other) const
 {
     const double a = doubleValue();
     const double b = other->doubleValue();
+    return compareDoubles(a, b);
+}
+
+int TSExpression::compareDoubles(double a, double b)
+{
     if (a - b == 0.0)
         return 0;
     // Values this close count as equal when they print alike.

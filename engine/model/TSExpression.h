@@ -137,6 +137,9 @@ public:
     // (a tolerance, NaN): sort with TSSortKey, never with these.
     virtual int compare(const TSExpression* other) const;
     int compareDoubleValues(const TSExpression* other) const;
+    // compareDoubleValues of two numbers: equal when the difference is zero or, below 1e-12,
+    // when both print alike; NaN sorts above everything.
+    static int compareDoubles(double a, double b);
     // The order of sorting by cell values: text first, then by kind.
     int sortCompare(const TSExpression* other) const;
 

@@ -9,7 +9,9 @@
 #include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSGraphicObject.h"
 #include "TSLine.h"
+#include "TSRange.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
@@ -55,6 +57,7 @@ TSSheet::TSSheet(const QString& name)
 
 TSSheet::~TSSheet()
 {
+    observeGraphics(false);
     if (m_undoManager)
         m_undoManager->removeAllActions(this);
 }
@@ -90,8 +93,10 @@ void TSSheet::setDocument(TSDocument* document)
 {
     if (document == m_document.get())
         return;
-    if (!document)
+    if (!document) {
+        setPrintRange(nullptr);
         removeAllCells();
+    }
     if (m_document) {
         Ref<TSDocument> old = m_document;
         registerUndo([this, old] { setDocument(old.get()); });
@@ -176,8 +181,9 @@ void TSSheet::setPrintGridLine(TSLine* line)
         registerUndo([this, old] { setPrintGridLine(old.get()); });
     }
     m_printGridLine = line;
-    // Repeated column and row ranges come with the print settings; until a sheet has them
-    // the grid line shows nowhere, so there is nothing to announce.
+    // The grid line shows only where repeated ranges are printed.
+    if (m_repeatColumnHeader || m_repeatRowHeader)
+        postSheetChanged(QStringLiteral("printGrid"));
 }
 
 // --- Reading rows and columns
@@ -1524,6 +1530,11 @@ TSRangeIndex* TSSheet::makeRangeIndex()
 
 void TSSheet::close()
 {
+    // The ranges and graphics hold the sheet.
+    setPrintRange(nullptr);
+    setRepeatColumnHeader(nullptr);
+    setRepeatRowHeader(nullptr);
+    setGraphicObjects({});
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         Ref<TSRow> row = m_rows[i];
         if (row) {

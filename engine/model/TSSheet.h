@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AttributedString.h"
+#include "KeyedArchiver.h"
 #include "Observable.h"
 #include "RefCounted.h"
+#include "TSObjectSpecifier.h"
 #include "TSTypes.h"
 
 #include <QDateTime>
@@ -18,16 +20,22 @@
 #include <vector>
 
 class TSSizeIndex;
+class TSAppleScriptCell;
 class TSCell;
 class TSCellValue;
 class TSChangeProgressDelegate;
 class TSColumn;
+class TSColumnRange;
 class TSExpression;
 class TSDocument;
+class TSGraphicObject;
 class TSLine;
+class TSPrintRange;
 class TSRangeIndex;
 class TSLoaderProtocol;
 class TSRow;
+class TSRowRange;
+class TSScriptingCells;
 class TSFormatter;
 class TSStringAndValue;
 class TSStyle;
@@ -42,7 +50,7 @@ class QVariant;
 // One sheet of a workbook: sparse arrays of row and column objects (a null slot is a row or
 // column never touched), their limits and names, the sheet's flags, and the notifications
 // every change posts on the default center.
-class TSSheet : public RefCounted, public Observable {
+class TSSheet : public RefCounted, public Observable, public Codable {
 public:
     explicit TSSheet(const QString& name = QString());
     ~TSSheet() override;
@@ -376,6 +384,56 @@ private:
     mutable std::unique_ptr<GeometryCache, GeometryCacheDeleter> m_geometry;
 
 public:
+    // --- Print and repeated ranges (TSSheetExtras.cpp). Undo installs a new range over the
+    // old corners, not the old object.
+    TSPrintRange* printRange() const { return m_printRange.get(); }
+    void setPrintRange(TSPrintRange* range);
+    void setPrintRangeFromPoint(_TSPoint from, _TSPoint to);
+    TSColumnRange* repeatColumnHeader() const { return m_repeatColumnHeader.get(); }
+    TSRowRange* repeatRowHeader() const { return m_repeatRowHeader.get(); }
+    // These two register undo only while the undo manager's registration is enabled.
+    void setRepeatColumnHeader(TSColumnRange* range);
+    void setRepeatRowHeader(TSRowRange* range);
+    void setRepeatColumnRangeFromPoint(_TSPoint from, _TSPoint to);
+    void setRepeatRowRangeFromPoint(_TSPoint from, _TSPoint to);
+
+    // --- Application data, never read by the model. An invalid value removes a key.
+    const QVariantMap& userData() const { return m_userData; }
+    void setUserData(const QVariantMap& userData) { m_userData = userData; }
+    void setUserDataValue(const QVariant& value, const QString& key);
+    // "userData.<key>" (the text after the last ".") changes one entry with undo; false for
+    // other key paths.
+    bool setValueForKeyPath(const QVariant& value, const QString& keyPath);
+
+    // --- Graphic objects in drawing order, last on top. Undo of a change restores the list
+    // silently; adding and removing post "insertGraphic" / "removeGraphic".
+    const QList<Ref<TSGraphicObject>>& graphicObjects() const { return m_graphicObjects; }
+    void setGraphicObjects(const QList<Ref<TSGraphicObject>>& graphics);
+    void addGraphicObject(TSGraphicObject* graphic);
+    void removeGraphicObject(TSGraphicObject* graphic);
+
+    // --- Searching through the view protocol: no text position is ever found.
+    _TSPoint pointOfString(const QString& text, unsigned options, _TSPoint start, _TSPointRange range) const;
+
+    // --- Scripting. Every position as a scripting cell, made as it is read.
+    TSScriptingCells cells();
+    // The scripting cell at an A1 identifier; null for text that names no position.
+    Ref<TSAppleScriptCell> valueInCellsWithUniqueID(const QString& uniqueID);
+    // The application names the document a sheet belongs to; without it the sheet's
+    // specifier has no container.
+    struct ScriptingContainer {
+        QString className;
+        std::shared_ptr<const TSObjectSpecifier> specifier;
+    };
+    using ScriptingContainerProvider = std::function<ScriptingContainer(const TSSheet*)>;
+    static void setScriptingContainerProvider(ScriptingContainerProvider provider);
+    TSObjectSpecifier objectSpecifier() const;
+
+    // --- Keyed archive (TSSheetArchive.cpp): the settings and objects that are not cells.
+    QString archiveClassName() const override { return QStringLiteral("TSSheet"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
+
     // Files: the sheet written in a type's format (TSCSVDocumentType); false for a type
     // without exporter and when the write fails. Exporters register by type name.
     using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;
@@ -414,6 +472,16 @@ private:
     _TSPoint walkUnlocked(_TSPoint point, int step) const;
     void truncateRowSlots(int length);
     void truncateColumnSlots(int length);
+    // Re-posts a graphic's "visible" and "frame" changes as "SheetChanged".
+    class GraphicsObserver : public Observer {
+    public:
+        explicit GraphicsObserver(TSSheet* sheet) : m_sheet(sheet) {}
+        void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
+
+    private:
+        TSSheet* m_sheet;
+    };
+    void observeGraphics(bool observe);
 
     QString m_name;
     Ref<TSDocument> m_document;
@@ -436,4 +504,10 @@ private:
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
     // While one grouped style change runs: one undo copy per replaced style.
     std::unordered_map<TSStyle*, Ref<TSStyle>>* m_undoCopies = nullptr;
+    Ref<TSPrintRange> m_printRange;
+    Ref<TSColumnRange> m_repeatColumnHeader;
+    Ref<TSRowRange> m_repeatRowHeader;
+    QVariantMap m_userData;
+    QList<Ref<TSGraphicObject>> m_graphicObjects;
+    GraphicsObserver m_graphicsObserver{this};
 };

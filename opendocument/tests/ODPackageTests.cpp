@@ -11,6 +11,7 @@
 #include "ODTableColumn.h"
 #include "ODTableRow.h"
 #include "ODTableStyle.h"
+#include "ODFSchemaCheck.h"
 #include "ODTestSupport.h"
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
@@ -260,12 +261,10 @@ TEST(ODPackageTests, FailedSaveSaysWhy)
 
 TEST(ODPackageTests, PackageValidatesAgainstTheSchema)
 {
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty())
+    if (plenartest::xmllintProgram().isEmpty())
         GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
-    const QString schemas = QStringLiteral(PLENAR_SHARED_DIR "/data/odf-schema/");
-    if (!QFile::exists(schemas + QStringLiteral("OpenDocument-schema-v1.0-os.rng")))
-        GTEST_SKIP() << "the OpenDocument schemas are not in " << schemas.toStdString();
+    if (plenartest::odfSchemaFolder().isEmpty())
+        GTEST_SKIP() << "the OpenDocument schemas are not in the shared data";
 
     QTemporaryDir folder;
     const Package package = save(*makeSampleDocument(), folder);
@@ -273,19 +272,7 @@ TEST(ODPackageTests, PackageValidatesAgainstTheSchema)
     for (const auto& [name, bytes] : package.members) {
         if (name == QLatin1String("mimetype"))
             continue;
-        const QString file = folder.filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')));
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
-        const QString schema = schemas
-            + (name == QLatin1String("META-INF/manifest.xml") ? QStringLiteral("OpenDocument-manifest-schema-v1.0-os.rng")
-                                                              : QStringLiteral("OpenDocument-schema-v1.0-os.rng"));
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--relaxng"), schema, file});
-        ASSERT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitCode(), 0) << name.toStdString() << ": " << process.readAll().toStdString();
+        EXPECT_EQ(plenartest::odfSchemaErrors(name, bytes, QDir(folder.path())), QString()) << name.toStdString();
     }
 }
 

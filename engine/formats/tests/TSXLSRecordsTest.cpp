@@ -12,18 +12,10 @@ using namespace xlstest;
 
 namespace {
 
-TSXLSRecord read(int code, const QByteArray& payload)
-{
-    TSXLSStream stream(record(code, payload));
-    TSXLSRecord generic;
-    stream.readRecord(generic);
-    return generic;
-}
-
 template <class Record>
 Record make(int code, const QByteArray& payload)
 {
-    return Record(read(code, payload));
+    return Record(readRecord(code, payload));
 }
 
 } // namespace
@@ -95,7 +87,7 @@ TEST(TSXLSRecords, BIFF8CellFormats)
     const quint32 lines = 1u | 2u << 4 | 3u << 8 | 4u << 12 | 10u << 16 | 11u << 23;
     const quint32 more = 12u | 13u << 7 | 1u << 26;
     const QByteArray payload = Bytes().u16(5).u16(164).u16(0xFFF9).u8(0x2B).u8(0).u8(0).u8(0xEC).u32(lines).u32(more).u16(8 | 9 << 7);
-    const std::unique_ptr<TSXLSXfRecord> xf = TSXLSXfRecord::recordWithRecord(read(0xE0, payload), 0x0600);
+    const std::unique_ptr<TSXLSXfRecord> xf = TSXLSXfRecord::recordWithRecord(readRecord(0xE0, payload), 0x0600);
     ASSERT_EQ(xf->layout(), TSXLSXfRecord::Layout::BIFF8);
     EXPECT_EQ(xf->fontIndex(), 5);
     EXPECT_EQ(xf->formatIndex(), 164);
@@ -127,7 +119,7 @@ TEST(TSXLSRecords, BIFF5CellFormatsAndUnexpectedLayouts)
     const quint32 word8 = 8u | 9u << 7 | 2u << 16 | 5u << 22 | 20u << 25;
     const quint32 word12 = 1u | 2u << 3 | 3u << 6 | 21u << 9 | 22u << 16 | 23u << 23;
     const QByteArray payload = Bytes().u16(1).u16(2).u16(0x0010).u8(0x01).u8(0).u32(word8).u32(word12);
-    const std::unique_ptr<TSXLSXfRecord> xf = TSXLSXfRecord::recordWithRecord(read(0xE0, payload), 0x0500);
+    const std::unique_ptr<TSXLSXfRecord> xf = TSXLSXfRecord::recordWithRecord(readRecord(0xE0, payload), 0x0500);
     ASSERT_EQ(xf->layout(), TSXLSXfRecord::Layout::BIFF5);
     EXPECT_EQ(xf->parentIndex(), 1);
     EXPECT_EQ(xf->horizontalAlignment(), 1);
@@ -146,10 +138,10 @@ TEST(TSXLSRecords, BIFF5CellFormatsAndUnexpectedLayouts)
     EXPECT_EQ(xf->patternColorIndex(), 8);
     EXPECT_EQ(xf->backgroundColorIndex(), 9);
     // A 16-byte record in a BIFF8 workbook, a 20-byte one in a BIFF5 workbook.
-    EXPECT_EQ(TSXLSXfRecord::recordWithRecord(read(0xE0, payload), 0x0600)->layout(), TSXLSXfRecord::Layout::Unexpected);
-    EXPECT_EQ(TSXLSXfRecord::recordWithRecord(read(0xE0, payload + QByteArray(4, 0)), 0x0500)->layout(),
+    EXPECT_EQ(TSXLSXfRecord::recordWithRecord(readRecord(0xE0, payload), 0x0600)->layout(), TSXLSXfRecord::Layout::Unexpected);
+    EXPECT_EQ(TSXLSXfRecord::recordWithRecord(readRecord(0xE0, payload + QByteArray(4, 0)), 0x0500)->layout(),
               TSXLSXfRecord::Layout::Unexpected);
-    const std::unique_ptr<TSXLSXfRecord> neutral = TSXLSXfRecord::recordWithRecord(read(0xE0, pattern(20)), 0x0500);
+    const std::unique_ptr<TSXLSXfRecord> neutral = TSXLSXfRecord::recordWithRecord(readRecord(0xE0, pattern(20)), 0x0500);
     EXPECT_EQ(neutral->pattern(), 0);
     EXPECT_TRUE(neutral->isLocked());
 }

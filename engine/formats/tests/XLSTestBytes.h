@@ -4,6 +4,8 @@
 // strings and small compound documents.
 
 #include "Exception.h"
+#include "TSXLSRecord.h"
+#include "TSXLSStream.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -77,6 +79,15 @@ struct Bytes {
 inline QByteArray record(int code, const QByteArray& payload)
 {
     return Bytes().u16(code).u16(int(payload.size())).raw(payload);
+}
+
+// The record as the stream reads it.
+inline TSXLSRecord readRecord(int code, const QByteArray& payload)
+{
+    TSXLSStream stream(record(code, payload));
+    TSXLSRecord generic;
+    stream.readRecord(generic);
+    return generic;
 }
 
 inline QByteArray bof(int type = 0x0005, int version = 0x0600)

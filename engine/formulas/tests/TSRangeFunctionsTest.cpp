@@ -3,6 +3,9 @@
 
 #include "TSFunctionTestSupport.h"
 
+#include "Exception.h"
+#include "TSParser.h"
+
 using namespace functiontest;
 
 namespace {
@@ -216,4 +219,115 @@ TEST(TSRangeFunctions, KeptLookupKeysFollowEveryChange)
     expectLookups("a text key, which numbers compare with as text");
     book.enter("9", 0, 4);
     expectLookups("numbers only again");
+}
+
+namespace {
+
+// The outcome of a formula evaluated outside any cell: nothing observes it, so it keeps
+// nothing and tests every position afresh.
+QString scannedOutcome(FunctionSheet& book, const QString& formula)
+{
+    Ref<TSExpression> node = book.document()->parser()->parseExpression(formula, book.sheet(), false, true);
+    if (!node)
+        return QStringLiteral("unparsed");
+    try {
+        return QString::number(node->doubleValue(), 'g', 17);
+    } catch (const Exception& exception) {
+        const TSExprError* error = TSExprError::errorFromException(exception);
+        return error ? error->errorString() : QStringLiteral("raised");
+    }
+}
+
+} // namespace
+
+// COUNTIF keeps an index of its range and exact MATCH the sorted numbers of its line while
+// they sit in cells, shared by all formulas over the same range: after each kind of change
+// every criterion form counts, and every key finds, what testing each position gives.
+TEST(TSRangeFunctions, KeptCriterionCountsAndMatchesFollowEveryChange)
+{
+    FunctionSheet book;
+    // A1:A10 mixes numbers, texts of either case, an empty position, a covered formula and
+    // numbers within the comparison's tolerance of others.
+    if (!fill(book, {{"5", "2", "", "4"},
+                     {"abc", "", "", "abc"},
+                     {"3"},
+                     {"ABC"},
+                     {""},
+                     {"0.1"},
+                     {"=B1*2"},
+                     {"5.00000000000001"},
+                     {"b"},
+                     {"=0.1+0.2"}}))
+        GTEST_SKIP() << "range references are not in the parser yet";
+    const QStringList criteria{
+        "5", "\"5\"", "\"<5\"", "\">=3\"", "\"<>3\"", "\"!=3\"", "\"abc\"", "\"ABC\"", "\"a*\"", "\">b\"", "\"<=0.3\"",
+        "\"=4\"", "0.3", "D1", "D2", "TRUE", "\"TRUE\"", "\"\"", "\"<a\"", "\">0\"", "\"<5.00000000000001\"", "-1",
+    };
+    // C1:C8 holds numbers only (and an empty position), which exact MATCH keeps sorted.
+    const QStringList line{"4", "2", "4", "", "0.1", "7", "=0.1+0.2", "0.3"};
+    for (qsizetype row = 0; row < line.size(); ++row)
+        if (!line.at(row).isEmpty())
+            book.enter(line.at(row), 2, int(row));
+    const QStringList keys{"5", "4", "0.3", "D1", "0.1", "2", "\"abc\"", "7", "0"};
+    int height = 10;
+    QList<TSCell*> counts;
+    QList<TSCell*> matches;
+    auto countText = [&](const QString& criterion) { return QStringLiteral("COUNTIF(A$1:A$%1;%2)").arg(height).arg(criterion); };
+    auto matchText = [](const QString& key) { return QStringLiteral("MATCH(%1;C$1:C$8;0)").arg(key); };
+    for (qsizetype i = 0; i < criteria.size(); ++i)
+        counts.append(book.enter(u'=' + countText(criteria.at(i)), 6, 40 + int(i)));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        matches.append(book.enter(u'=' + matchText(keys.at(i)), 7, 40 + int(i)));
+    // The formulas' texts follow moved rows and cells.
+    auto expectAsScanned = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const QList<TSCell*>& cells : {counts, matches}) {
+            for (const TSCell* cell : cells) {
+                const QString formula = cell->expression()->descriptionWithLocale(TSLocale::internalLocale());
+                EXPECT_EQ(outcomeOf(cell).toStdString(), scannedOutcome(book, formula).toStdString()) << formula.toStdString();
+            }
+        }
+    };
+    expectAsScanned("typed");
+    EXPECT_EQ(outcomeOf(counts.at(0)), "1");
+    EXPECT_EQ(outcomeOf(counts.at(6)), "2"); // abc and ABC
+    EXPECT_EQ(outcomeOf(matches.at(1)), "1");
+    EXPECT_EQ(outcomeOf(matches.at(2)), "8"); // 0.1+0.2 prints otherwise than 0.3
+    book.enter("7", 0, 2);
+    book.enter("7", 2, 1);
+    expectAsScanned("a covered number changed");
+    book.enter("5", 0, 1);
+    expectAsScanned("a text changed into a number");
+    book.enter("3", 1, 0);
+    expectAsScanned("a number that a covered formula reads changed");
+    book.sheet()->removeCellAtColumnIndex(0, 0);
+    book.sheet()->removeCellAtColumnIndex(2, 0);
+    expectAsScanned("a covered cell removed");
+    book.enter("0", 2, 3);
+    expectAsScanned("an empty position filled");
+    book.enter("TRUE", 0, 4);
+    expectAsScanned("a boolean, which numbers cannot be compared with");
+    book.enter("=1/0", 0, 4);
+    book.enter("text", 2, 4);
+    expectAsScanned("an error, which every test passes on, and a text among the numbers");
+    book.enter("0.1", 2, 4);
+    book.sheet()->removeCellAtColumnIndex(0, 4);
+    expectAsScanned("the error removed");
+    book.enter("=DATE(1904;1;8)", 0, 4);
+    expectAsScanned("a date");
+    book.sheet()->removeCellAtColumnIndex(0, 4);
+    book.enter("0.1", 3, 0);
+    book.enter("ABC", 3, 1);
+    expectAsScanned("criteria in cells changed");
+    book.sheet()->insertRowAtIndex(3);
+    ++height;
+    book.enter("5", 0, 3);
+    expectAsScanned("a row inserted inside the range and filled");
+    book.sheet()->removeRowAtIndex(5);
+    --height;
+    expectAsScanned("a row removed inside the range");
+    book.sheet()->moveRowFromIndex(0, 6);
+    expectAsScanned("a row moved inside the range");
+    // A formula typed after the changes shares what the others keep.
+    EXPECT_EQ(book.result(u'=' + countText("\">=0\"")).toStdString(), scannedOutcome(book, countText("\">=0\"")).toStdString());
 }

@@ -33,6 +33,15 @@ public:
         }
         return out;
     }
+    // The "changed" values of the "SheetChanged" notifications an object posted.
+    QStringList sheetChanges(const void* object) const
+    {
+        QStringList changes;
+        for (const Notification& n : notifications)
+            if (n.name == QStringLiteral("SheetChanged") && n.object == object)
+                changes << n.userInfo.value(QStringLiteral("changed")).toString();
+        return changes;
+    }
     void clear() { notifications.clear(); }
 
     std::vector<Notification> notifications;

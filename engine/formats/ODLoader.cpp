@@ -1,0 +1,864 @@
+#include "ODLoader.h"
+
+#include "Exception.h"
+#include "TSCell.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSCurrencyFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDimension.h"
+#include "TSDocument.h"
+#include "TSExprDate.h"
+#include "TSExprError.h"
+#include "TSExprList.h"
+#include "TSExprNumber.h"
+#include "TSExprOperation.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
+#include "TSFunction.h"
+#include "TSLoaderProtocol.h"
+#include "TSLocale.h"
+#include "TSParser.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStandardFormatter.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+#include "TSXMLElement.h"
+#include "ZIPArchive.h"
+#include "ZIPEntry.h"
+
+#include <QDebug>
+#include <QFontDatabase>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Packages open through the workbook's reader dispatch by extension "ods" and the
+// OpenDocument type.
+const bool readerRegistered = [] {
+    TSDocument::setReader(QStringLiteral("ODLoader"), [](const QString& path, QVariantMap*) {
+        return ODLoader::documentWithPath(path, nullptr);
+    });
+    return true;
+}();
+
+// Runs at or beyond these stand for the rest of the sheet when they hold nothing.
+constexpr int RestOfColumns = 255;
+constexpr int RestOfRows = 65535;
+constexpr qint64 MaximumMergedPositions = qint64(1) << 22;
+
+const QString TableName = QStringLiteral("table:table");
+const QString TableRow = QStringLiteral("table:table-row");
+const QString TableColumn = QStringLiteral("table:table-column");
+const QString TableCell = QStringLiteral("table:table-cell");
+const QString CoveredCell = QStringLiteral("table:covered-table-cell");
+const QString Annotation = QStringLiteral("office:annotation");
+
+bool isElement(const Ref<TSXMLNode>& node)
+{
+    return node->kind() == TSXMLNode::Element;
+}
+
+// Groups that hold rows or columns of their table.
+bool isRowGroup(const QString& name)
+{
+    return name == QLatin1String("table:table-header-rows") || name == QLatin1String("table:table-rows")
+        || name == QLatin1String("table:table-row-group");
+}
+
+bool isColumnGroup(const QString& name)
+{
+    return name == QLatin1String("table:table-header-columns") || name == QLatin1String("table:table-columns")
+        || name == QLatin1String("table:table-column-group");
+}
+
+// The text of a cell's children: paragraphs joined by line ends, "text:s" as blanks. Notes
+// are left out: they are the cell's comment, not its text.
+void gatherText(const TSXMLNode* node, QString& text)
+{
+    if (node->kind() == TSXMLNode::Text) {
+        text += static_cast<const TSXMLText*>(node)->text();
+        if (text.isNull())
+            text = QLatin1String("");
+        return;
+    }
+    const auto* element = static_cast<const TSXMLElement*>(node);
+    const QString& name = element->name();
+    if (name == Annotation)
+        return;
+    if (name == QLatin1String("text:p") && !text.isNull())
+        text += u'\n';
+    else if (name == QLatin1String("text:s"))
+        text += QString(std::clamp(ODLoader::intFromString(element->valueForAttribute(QStringLiteral("text:c")), 1), 0, 1024), u' ');
+    else if (name == QLatin1String("text:tab"))
+        text += u'\t';
+    else if (name == QLatin1String("text:line-break"))
+        text += u'\n';
+    for (const Ref<TSXMLNode>& child : element->elements())
+        gatherText(child.get(), text);
+    if (text.isNull())
+        text = QLatin1String("");
+}
+
+// The blank the XML reader makes of white space between a cell's elements (pretty-printed
+// packages): a cell's text lives in its paragraphs, so it is no part of it.
+bool isLayoutBlank(const TSXMLNode* node)
+{
+    return node->kind() == TSXMLNode::Text && static_cast<const TSXMLText*>(node)->text() == QLatin1String(" ");
+}
+
+// A note's paragraphs without its author and date.
+QString annotationText(const TSXMLElement* annotation)
+{
+    QString text;
+    for (const Ref<TSXMLNode>& child : annotation->elements()) {
+        if (!isElement(child))
+            continue;
+        const QString& name = static_cast<const TSXMLElement*>(child.get())->name();
+        if (name.startsWith(QLatin1String("dc:")) || name.startsWith(QLatin1String("meta:")))
+            continue;
+        gatherText(child.get(), text);
+    }
+    return text;
+}
+
+} // namespace
+
+// One table element being read.
+struct ODLoader::Table {
+    TSXMLElement* element = nullptr;
+    Ref<TSSheet> sheet;
+    int column = 0;
+    int row = 0;
+    QStringList columnStyles;
+    bool rowLimitReported = false;
+    bool columnLimitReported = false;
+};
+
+// One cell element as read, stored at each position of its run.
+struct ODLoader::CellRun {
+    QString formula;
+    QString valueType;
+    QString value;
+    QString dateValue; // the date attribute as written, formula or not
+    QString text;
+    QString comment;
+    QString styleName;
+    int columnsSpanned = 1;
+    int rowsSpanned = 1;
+    int repeat = 1;
+    bool covered = false;
+    bool hasContent() const { return !formula.isNull() || !value.isNull() || !text.isNull() || !comment.isNull(); }
+};
+
+struct ODLoader::PendingFormula {
+    Ref<TSSheet> sheet;
+    int column;
+    int row;
+    QString text;
+};
+
+ODLoader::ODLoader()
+    : m_formulaParser(makeRef<TSParser>(TSLocale::openDocumentLocale()))
+{
+}
+
+ODLoader::~ODLoader() = default;
+
+Ref<TSDocument> ODLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate)
+{
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(path);
+    if (!archive || !archive->entryWithPath(QStringLiteral("content.xml")))
+        return nullptr;
+    auto loader = makeRef<ODLoader>();
+    loader->setDelegate(delegate);
+    return loader->loadWithArchive(archive.get());
+}
+
+void ODLoader::setProgress(float progress)
+{
+    if (m_delegate)
+        m_delegate->setProgress(progress);
+}
+
+Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
+{
+    QByteArray styles;
+    const bool hasStyles = archive->entryWithPath(QStringLiteral("styles.xml"))
+        && archive->readEntry(QStringLiteral("styles.xml"), &styles);
+    setProgress(0.05f);
+    QByteArray content;
+    if (!archive->readEntry(QStringLiteral("content.xml"), &content))
+        return nullptr;
+    return loadWithData(content, hasStyles ? styles : QByteArray());
+}
+
+Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
+{
+    if (!styles.isEmpty()) {
+        m_stylesDocument = TSXMLLoader::parseData(styles);
+        m_stylesRoot = m_stylesDocument ? m_stylesDocument->rootElement() : nullptr;
+    }
+    setProgress(0.15f);
+    m_reportedProgress = 0.2f;
+
+    // The whole fill is one change: formulas are evaluated once, after every cell is in.
+    auto controller = makeRef<TSChangeController>();
+    controller->beginWithObject(nullptr);
+    Ref<TSXMLDocument> contentDocument;
+    {
+        TSChangeController::OpenTransaction transaction(controller.get());
+        contentDocument = TSXMLLoader::parseData(content, this);
+        if (contentDocument && m_document) {
+            finishTable();
+            storeFormulas();
+            for (const auto& [sheet, locked] : m_protection)
+                sheet->setLocked(locked);
+        }
+    }
+    Ref<TSDocument> document = m_document;
+    m_document = nullptr;
+    if (!contentDocument) {
+        // A broken file gives no workbook, never the part read before the fault.
+        if (document)
+            document->close();
+        return nullptr;
+    }
+    if (!document)
+        return nullptr;
+    controller->fireChanges();
+    document->finishLoading();
+    setProgress(1.0f);
+    return document;
+}
+
+TSStyle* ODLoader::cellStyle(const QString& name) const
+{
+    return m_cellStyles.value(name).get();
+}
+
+TSFormatter* ODLoader::formatter(const QString& name) const
+{
+    return m_formatters.value(name).get();
+}
+
+// --- The walk
+
+void ODLoader::elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+{
+    const QString& name = element->name();
+    if (name == QLatin1String("office:spreadsheet")) {
+        if (!m_document && open.size() == 2 && open[1]->name() == QLatin1String("office:body"))
+            beginSpreadsheet(open[0]);
+        return;
+    }
+    if (name == TableName && m_document && !open.empty() && open.back()->name() == QLatin1String("office:spreadsheet")
+        && open.size() == 3) {
+        finishTable();
+        createTable(element);
+    }
+}
+
+bool ODLoader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
+{
+    if (!m_table)
+        return false;
+    const QString& name = element->name();
+    // The nearest enclosing element that is not a row or column group must be the table.
+    auto inTable = [&](bool (*isGroup)(const QString&)) {
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            if ((*it) == m_table->element)
+                return true;
+            if (!isGroup((*it)->name()))
+                return false;
+        }
+        return false;
+    };
+    if (name == TableRow && inTable(isRowGroup)) {
+        parseRow(element);
+        const float p = 0.2f + 0.79f * progress;
+        if (p - m_reportedProgress >= 0.01f) {
+            m_reportedProgress = p;
+            setProgress(p);
+        }
+        return true;
+    }
+    if (name == TableColumn && inTable(isColumnGroup)) {
+        parseColumn(element);
+        return true;
+    }
+    if (element == m_table->element) {
+        finishTable();
+        return true;
+    }
+    return false;
+}
+
+void ODLoader::beginSpreadsheet(TSXMLElement* contentRoot)
+{
+    m_document = makeRef<TSDocument>();
+    QVariantMap settings = m_document->settings();
+    settings.insert(QStringLiteral("dateOffset"), 3187468800.0);
+    m_document->setSettings(settings);
+
+    TSStyleManager* manager = m_document->styleManager();
+    Ref<TSStyle> style(manager->defaultStyle());
+    QString family = QStringLiteral("Arial");
+    if (!QFontDatabase::hasFamily(family))
+        family = style->font().family();
+    if (QFontDatabase::hasFamily(family)) {
+        QFont font(family);
+        font.setPointSizeF(10.0);
+        style = style->convertStyleToFont(font);
+    }
+    style = style->convertStyleToTopInset(1.0f)->convertStyleToBottomInset(0.0f);
+    m_document->setDefaultStyle(style.get());
+    m_cellStyles.insert(QStringLiteral("Default"), Ref<TSStyle>(manager->defaultStyle()));
+
+    parseStyles(contentRoot);
+}
+
+void ODLoader::createTable(TSXMLElement* element)
+{
+    m_table = std::make_unique<Table>();
+    m_table->element = element;
+    auto sheet = makeRef<TSSheet>(element->valueForAttribute(QStringLiteral("table:name")));
+    m_document->addSheet(sheet.get());
+    sheet->setDefaultColumnWidth(64.34f);
+    sheet->setDefaultRowHeight(12.84f);
+    m_table->sheet = sheet;
+    m_protection.emplace_back(sheet, boolFromString(element->valueForAttribute(QStringLiteral("table:protected")), false));
+}
+
+void ODLoader::finishTable()
+{
+    m_table.reset();
+}
+
+bool ODLoader::growSheetToColumn(int column)
+{
+    if (column >= m_maximumColumns) {
+        warnLimit(false);
+        return false;
+    }
+    TSSheet* sheet = m_table->sheet.get();
+    if (column >= sheet->maxColumns()) {
+        int limit = sheet->maxColumns();
+        while (column >= limit)
+            limit += 26;
+        sheet->setMaxColumns(std::min(limit, m_maximumColumns - 1));
+    }
+    return true;
+}
+
+bool ODLoader::growSheetToRow(int row)
+{
+    if (row >= m_maximumRows) {
+        warnLimit(true);
+        return false;
+    }
+    TSSheet* sheet = m_table->sheet.get();
+    if (row > sheet->maxRows()) {
+        int limit = sheet->maxRows();
+        while (row > limit)
+            limit += 256;
+        sheet->setMaxRows(std::min(limit, m_maximumRows - 1));
+    }
+    return true;
+}
+
+void ODLoader::warnLimit(bool rows)
+{
+    bool& reported = rows ? m_table->rowLimitReported : m_table->columnLimitReported;
+    if (reported)
+        return;
+    reported = true;
+    const QVariantMap warning = rows
+        ? TSLoaderProtocol::warningWithMessage(QStringLiteral("Rows beyond row %@ were not read."), {m_maximumRows})
+        : TSLoaderProtocol::warningWithMessage(QStringLiteral("Columns beyond column %@ were not read."), {m_maximumColumns});
+    if (m_delegate)
+        m_delegate->openDocumentWarningSheet(warning, m_table->sheet.get(), nullptr, nullptr);
+}
+
+void ODLoader::parseColumn(TSXMLElement* element)
+{
+    Table& table = *m_table;
+    TSSheet* sheet = table.sheet.get();
+    float width = -1.0f;
+    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name"))))
+        if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-column-properties"))) {
+            const QString text = properties->valueForAttribute(QStringLiteral("style:column-width"));
+            if (!text.isNull())
+                width = floatFromString(text);
+        }
+    QString defaultStyle = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
+    if (defaultStyle.isEmpty())
+        defaultStyle = QStringLiteral("Default");
+    const int extra = std::max(0, intFromString(element->valueForAttribute(QStringLiteral("table:number-columns-repeated")), 1) - 1);
+    if (qint64(table.column) + extra >= RestOfColumns) {
+        if (width >= 0.0f)
+            sheet->setDefaultColumnWidth(width);
+        return;
+    }
+    for (int i = 0; i <= extra; ++i) {
+        if (!growSheetToColumn(table.column))
+            return;
+        table.columnStyles.append(defaultStyle);
+        if (width >= 0.0f)
+            sheet->setColumnWidth(width, table.column);
+        ++table.column;
+    }
+}
+
+ODLoader::CellRun ODLoader::readCell(TSXMLElement* element) const
+{
+    CellRun cell;
+    cell.repeat = std::max(1, intFromString(element->valueForAttribute(QStringLiteral("table:number-columns-repeated")), 1));
+    if (element->name() == CoveredCell) {
+        cell.covered = true;
+        return cell;
+    }
+    for (const auto& [name, value] : element->attributes()) {
+        if (name == QLatin1String("table:formula"))
+            cell.formula = value.toString();
+        else if (name == QLatin1String("office:value-type"))
+            cell.valueType = value.toString();
+        else if (name == QLatin1String("table:style-name"))
+            cell.styleName = value.toString();
+        else if (name == QLatin1String("table:number-columns-spanned"))
+            cell.columnsSpanned = std::max(1, intFromString(value.toString(), 1));
+        else if (name == QLatin1String("table:number-rows-spanned"))
+            cell.rowsSpanned = std::max(1, intFromString(value.toString(), 1));
+        else if (name == QLatin1String("office:date-value"))
+            cell.dateValue = value.toString();
+    }
+    const QString& type = cell.valueType;
+    if (cell.formula.isNull()) {
+        if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
+            cell.value = element->valueForAttribute(QStringLiteral("office:value"));
+        else if (type == QLatin1String("date"))
+            cell.value = cell.dateValue;
+        else if (type == QLatin1String("time"))
+            cell.value = element->valueForAttribute(QStringLiteral("office:time-value"));
+    }
+    const bool needsText = cell.formula.isNull() && cell.value.isNull();
+    for (const Ref<TSXMLNode>& child : element->elements()) {
+        if (isElement(child) && static_cast<TSXMLElement*>(child.get())->name() == Annotation) {
+            cell.comment = annotationText(static_cast<TSXMLElement*>(child.get()));
+            if (cell.comment.isNull())
+                cell.comment = QLatin1String("");
+        } else if (needsText && !isLayoutBlank(child.get())) {
+            gatherText(child.get(), cell.text);
+        }
+    }
+    return cell;
+}
+
+void ODLoader::parseRow(TSXMLElement* element)
+{
+    Table& table = *m_table;
+    TSSheet* sheet = table.sheet.get();
+    bool automatic = true;
+    float height = 0.0f;
+    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name"))))
+        if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
+            automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
+            height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+        }
+    TSStyle* rowStyle = nullptr;
+    const QString rowStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
+    if (!rowStyleName.isEmpty() && rowStyleName != QLatin1String("Default"))
+        rowStyle = m_cellStyles.value(rowStyleName).get();
+    const int extra = std::max(0, intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
+
+    std::vector<CellRun> cells;
+    bool hasContent = false;
+    for (const Ref<TSXMLNode>& child : element->elements()) {
+        if (!isElement(child))
+            continue;
+        auto* cellElement = static_cast<TSXMLElement*>(child.get());
+        if (cellElement->name() != TableCell && cellElement->name() != CoveredCell) {
+            qWarning().noquote() << QStringLiteral("Unsupported element:%1!").arg(cellElement->name());
+            continue;
+        }
+        cells.push_back(readCell(cellElement));
+        hasContent = hasContent || cells.back().hasContent();
+    }
+
+    // An empty run to the end of the sheet sets the defaults of the rest; rows with content
+    // are always read, however far down they are.
+    if (!hasContent && qint64(table.row) + extra >= RestOfRows) {
+        for (int i = 0; i < table.columnStyles.size(); ++i)
+            sheet->setDefaultStyleAtColumnIndex(m_cellStyles.value(table.columnStyles[i]).get(), i);
+        if (!(automatic && height <= 0.0f)) {
+            sheet->defaultRow()->setAutomaticHeight(automatic);
+            if (height > 0.0f)
+                sheet->setDefaultRowHeight(height);
+        }
+        table.row = int(std::min<qint64>(qint64(table.row) + extra + 1, m_maximumRows));
+        return;
+    }
+    for (int i = 0; i <= extra; ++i) {
+        if (!growSheetToRow(table.row))
+            return;
+        const int row = table.row;
+        if (!(automatic && height <= 0.0f)) {
+            sheet->setAutomaticRowHeight(automatic, row);
+            if (height > 0.0f)
+                sheet->setRowHeight(height, row);
+        }
+        if (rowStyle)
+            sheet->setDefaultStyleAtRowIndex(rowStyle, row);
+        table.column = 0;
+        for (const CellRun& cell : cells)
+            parseCell(cell, row);
+        ++table.row;
+    }
+}
+
+Ref<TSExpression> ODLoader::valueExpression(const CellRun& cell) const
+{
+    const QString& type = cell.valueType;
+    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage")) {
+        bool ok = false;
+        const double number = cell.value.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return nullptr;
+        if (type == QLatin1String("percentage"))
+            return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(number * 100.0).get());
+        return TSExprNumber::numberWithDouble(number);
+    }
+    if (type == QLatin1String("date")) {
+        const QDateTime date = parseDate(cell.value);
+        return date.isValid() ? Ref<TSExpression>(TSExprDate::dateWithCalendarDate(date)) : nullptr;
+    }
+    if (type == QLatin1String("time")) {
+        const QDateTime time = parseTime(cell.value);
+        return time.isValid() ? Ref<TSExpression>(TSExprTime::dateWithCalendarDate(time)) : nullptr;
+    }
+    return nullptr;
+}
+
+TSStyle* ODLoader::adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue)
+{
+    if (!dynamic_cast<TSStandardFormatter*>(style->format()))
+        return style;
+    int kind;
+    if (valueType == QLatin1String("currency"))
+        kind = 1;
+    else if (valueType == QLatin1String("percentage"))
+        kind = 2;
+    else if (valueType == QLatin1String("date"))
+        kind = dateValue.contains(u'T') ? 3 : 4;
+    else if (valueType == QLatin1String("time"))
+        kind = 5;
+    else
+        return style;
+    const QPair<const TSStyle*, int> key{style, kind};
+    if (const auto found = m_adjustedStyles.constFind(key); found != m_adjustedStyles.cend())
+        return found->get();
+    Ref<TSFormatter> format;
+    switch (kind) {
+    case 1:
+        format = TSCurrencyFormatter::formatterWithNegativeFormat(1);
+        break;
+    case 2:
+        format = TSPercentFormatter::formatter();
+        break;
+    case 3:
+        format = TSDateFormatter::formatterWithDateStyle(1, 1);
+        break;
+    case 4:
+        format = TSDateFormatter::formatter();
+        break;
+    default:
+        format = TSDateFormatter::formatterWithDateStyle(0, 2);
+        break;
+    }
+    Ref<TSStyle> adjusted = style->convertStyleToFormat(format.get());
+    m_adjustedStyles.insert(key, adjusted);
+    return adjusted.get();
+}
+
+void ODLoader::parseCell(const CellRun& cell, int row)
+{
+    Table& table = *m_table;
+    TSSheet* sheet = table.sheet.get();
+    if (cell.covered) {
+        table.column = int(std::min<qint64>(qint64(table.column) + cell.repeat, m_maximumColumns));
+        return;
+    }
+    const int extra = cell.repeat - 1;
+    TSStyle* style = cell.styleName.isNull() ? nullptr : m_cellStyles.value(cell.styleName).get();
+    const bool unlocked = !cell.styleName.isNull() && m_unlocked.contains(cell.styleName);
+    if (!cell.hasContent() && qint64(table.column) + extra >= RestOfColumns) {
+        if (style)
+            sheet->setDefaultStyleAtRowIndex(style, row);
+        return;
+    }
+
+    QString formula;
+    if (!cell.formula.isNull())
+        formula = parseFormula(cell.formula);
+    // Each cell of a run gets its own expression.
+    const auto makeContent = [&]() -> Ref<TSExpression> {
+        if (!cell.value.isNull()) {
+            Ref<TSExpression> value = valueExpression(cell);
+            return value ? value : Ref<TSExpression>(TSExprString::stringWithString(cell.value));
+        }
+        if (!cell.text.isNull())
+            return TSExprString::stringWithString(cell.text);
+        return nullptr;
+    };
+
+    for (int i = 0; i <= extra; ++i) {
+        const int column = table.column;
+        if (!growSheetToColumn(column))
+            return;
+        if (!formula.isNull()) {
+            m_formulas.push_back({table.sheet, column, row, formula});
+        } else if (Ref<TSExpression> content = makeContent()) {
+            try {
+                sheet->setCellExpression(content.get(), column, row, false);
+            } catch (const Exception& e) {
+                qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
+            }
+        }
+        // A damaged cell (a block overlapping another) costs that cell, not the file.
+        try {
+            TSStyle* cellStyle = style;
+            bool cellUnlocked = unlocked;
+            if (!cellStyle && column < table.columnStyles.size()) {
+                cellStyle = m_cellStyles.value(table.columnStyles[column]).get();
+                cellUnlocked = m_unlocked.contains(table.columnStyles[column]);
+            }
+            if (cellStyle)
+                sheet->setStyle(adjustedStyle(cellStyle, cell.valueType, cell.dateValue), column, row, false);
+            if (cellUnlocked)
+                sheet->setCellLocked(false, column, row);
+            if (!cell.comment.isNull())
+                sheet->setCellComment(cell.comment, column, row);
+            if (cell.columnsSpanned > 1 || cell.rowsSpanned > 1) {
+                const int toColumn = std::min(column + cell.columnsSpanned - 1, m_maximumColumns - 1);
+                const int toRow = std::min(row + cell.rowsSpanned - 1, m_maximumRows - 1);
+                // A block takes every position it covers: one larger than any sheet needs is a
+                // damaged file, not a request for billions of positions.
+                if (qint64(toColumn - column + 1) * (toRow - row + 1) > MaximumMergedPositions) {
+                    qWarning().noquote() << QStringLiteral("Merged block too large at %1,%2").arg(column).arg(row);
+                } else {
+                    growSheetToColumn(toColumn);
+                    growSheetToRow(toRow);
+                    sheet->mergeCellsFrom({column, row}, {toColumn, toRow}, {column, row});
+                }
+            }
+        } catch (const Exception& e) {
+            qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
+        }
+        ++table.column;
+    }
+}
+
+void ODLoader::storeFormulas()
+{
+    for (const PendingFormula& pending : m_formulas) {
+        TSSheet* sheet = pending.sheet.get();
+        Ref<TSExpression> expression = m_formulaParser->parseExpression(pending.text, sheet);
+        if (!expression)
+            expression = TSExprString::stringWithString(pending.text);
+        try {
+            sheet->setCellExpression(expression.get(), pending.column, pending.row, false);
+        } catch (const Exception& e) {
+            qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
+        }
+        checkExpression(expression.get(), sheet, pending.column, pending.row);
+    }
+    m_formulas.clear();
+}
+
+void ODLoader::checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row)
+{
+    if (!expression)
+        return;
+    const auto warn = [&](const QString& message, const QString& function) {
+        if (m_delegate)
+            m_delegate->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(message, {function}), sheet,
+                                                 sheet->columnAtIndex(column), sheet->rowAtIndex(row));
+    };
+    if (auto* missing = dynamic_cast<TSExprFuncNotAvailable*>(expression)) {
+        warn(QStringLiteral("Unsupported function (%@)."), missing->name());
+    } else if (auto* wrong = dynamic_cast<TSExprWrongNumberOfArguments*>(expression)) {
+        warn(QStringLiteral("Wrong number of arguments (%@)."), wrong->name());
+    } else if (auto* operation = dynamic_cast<TSExprOperation*>(expression)) {
+        checkExpression(operation->leftExpression(), sheet, column, row);
+        checkExpression(operation->rightExpression(), sheet, column, row);
+    } else if (auto* wrapper = dynamic_cast<TSExprWrapper*>(expression)) {
+        checkExpression(wrapper->expression(), sheet, column, row);
+    } else if (auto* list = dynamic_cast<TSExprList*>(expression)) {
+        for (const Ref<TSExpression>& item : list->expressions())
+            checkExpression(item.get(), sheet, column, row);
+    } else if (auto* function = dynamic_cast<TSFunction*>(expression)) {
+        checkExpression(function->parameter(), sheet, column, row);
+    }
+}
+
+// --- Conversions
+
+QString ODLoader::parseFormula(const QString& formula)
+{
+    const qsizetype start = formula.indexOf(u'=');
+    if (start < 0)
+        return QString(QLatin1String(""));
+    QString out;
+    out.reserve(formula.size() - start);
+    bool inReference = false;
+    bool sheetNamed = false;
+    for (qsizetype i = start; i < formula.size(); ++i) {
+        const QChar c = formula[i];
+        if (c == u'[') {
+            inReference = true;
+            sheetNamed = false;
+            if (i + 1 < formula.size() && formula[i + 1] == u'.') {
+                ++i;
+            } else {
+                sheetNamed = true;
+                // The engine's references name sheets without an absolute mark.
+                if (i + 1 < formula.size() && formula[i + 1] == u'$')
+                    ++i;
+            }
+        } else if (c == u']') {
+            inReference = false;
+        } else if (inReference && c == u'.') {
+            if (sheetNamed) {
+                out += u'!';
+                sheetNamed = false;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Reads an unsigned integer at i; false when no digit is there.
+bool scanInt(const QString& text, qsizetype& i, int& value)
+{
+    const qsizetype begin = i;
+    qint64 number = 0;
+    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
+        number = std::min<qint64>(number * 10 + (text[i].unicode() - '0'), 1'000'000'000);
+        ++i;
+    }
+    value = int(number);
+    return i > begin;
+}
+
+bool scanChar(const QString& text, qsizetype& i, QChar c)
+{
+    if (i < text.size() && text[i] == c) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QDateTime ODLoader::parseDate(const QString& text)
+{
+    qsizetype i = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    scanInt(text, i, year);
+    if (scanChar(text, i, u'-') && scanInt(text, i, month) && scanChar(text, i, u'-'))
+        scanInt(text, i, day);
+    if (year < 1 || month < 1 || day < 1)
+        return {};
+    if (scanChar(text, i, u'T') && scanInt(text, i, hour) && scanChar(text, i, u':') && scanInt(text, i, minute)
+        && scanChar(text, i, u':'))
+        scanInt(text, i, second);
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime ODLoader::parseTime(const QString& text)
+{
+    qsizetype i = 0;
+    scanChar(text, i, u'-');
+    if (!scanChar(text, i, u'P'))
+        return {};
+    bool inTime = false;
+    double seconds = 0.0;
+    while (i < text.size()) {
+        if (scanChar(text, i, u'T')) {
+            inTime = true;
+            continue;
+        }
+        const qsizetype begin = i;
+        while (i < text.size() && ((text[i].isDigit() && text[i].unicode() < 128) || text[i] == u'.'))
+            ++i;
+        bool ok = false;
+        const double number = QStringView(text).mid(begin, i - begin).toDouble(&ok);
+        if (!ok || i >= text.size() || number > 1e9)
+            return {};
+        const QChar unit = text[i++];
+        if (unit == u'D' && !inTime)
+            seconds += number * 86400.0;
+        else if (unit == u'H' && inTime)
+            seconds += number * 3600.0;
+        else if (unit == u'M' && inTime)
+            seconds += number * 60.0;
+        else if (unit == u'S' && inTime)
+            seconds += number;
+        else if (!inTime && (unit == u'Y' || unit == u'M' || unit == u'W'))
+            continue; // calendar lengths have no fixed duration; left out
+        else
+            return {};
+    }
+    const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    return dayZero.addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+float ODLoader::floatFromString(const QString& text)
+{
+    return TSDimension(text).valueInPoint();
+}
+
+int ODLoader::intFromString(const QString& text, int defaultValue)
+{
+    if (text.isEmpty())
+        return defaultValue;
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    int value = 0;
+    scanInt(text, i, value);
+    return negative ? -value : value;
+}
+
+bool ODLoader::boolFromString(const QString& text, bool defaultValue)
+{
+    if (text.isNull())
+        return defaultValue;
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return defaultValue;
+}
+
+bool ODLoader::boolFromString(const QString& text, const QString& trueValue, bool defaultValue)
+{
+    if (text.isNull())
+        return defaultValue;
+    return text == trueValue;
+}

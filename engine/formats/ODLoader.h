@@ -1,0 +1,139 @@
+#pragma once
+
+#include "RefCounted.h"
+#include "TSXMLLoader.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TSDocument;
+class TSExpression;
+class TSFormatter;
+class TSLine;
+class TSLoaderProtocol;
+class TSParser;
+class TSSheet;
+class TSStyle;
+class TSXMLDocument;
+class TSXMLElement;
+class ZIPArchive;
+
+// Reads an OpenDocument spreadsheet package (.ods) into a new workbook: "styles.xml" for the
+// named styles, data styles and page layouts, "content.xml" for the automatic styles and the
+// tables. The tables are read row by row as the XML parse goes, so a large sheet never sits
+// in memory as one XML tree. Each table element fills the sheet made for it; formulas are
+// stored once every sheet exists, so references to later sheets resolve.
+class ODLoader : public RefCounted, private TSXMLStreamHandler {
+public:
+    // Beyond these a sheet does not grow; what lies further is reported and left out.
+    static constexpr int MaximumRows = 1048576;
+    static constexpr int MaximumColumns = 16384;
+
+    ODLoader();
+    ~ODLoader() override;
+
+    // The workbook, or null when the path is no zip archive, has no "content.xml", or that
+    // member is no spreadsheet or not well-formed.
+    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate);
+
+    // The limits of this load (the constants above unless set).
+    int maximumRows() const { return m_maximumRows; }
+    void setMaximumRows(int rows) { m_maximumRows = rows; }
+    int maximumColumns() const { return m_maximumColumns; }
+    void setMaximumColumns(int columns) { m_maximumColumns = columns; }
+
+    TSLoaderProtocol* delegate() const { return m_delegate; }
+    void setDelegate(TSLoaderProtocol* delegate) { m_delegate = delegate; }
+    void setProgress(float progress);
+
+    Ref<TSDocument> loadWithArchive(ZIPArchive* archive);
+    // The same from the two members' bytes; empty styles read as a package without them.
+    Ref<TSDocument> loadWithData(const QByteArray& content, const QByteArray& styles);
+
+    // What the style phase found, by name (after a load).
+    TSStyle* cellStyle(const QString& name) const;
+    TSFormatter* formatter(const QString& name) const;
+
+    // Formula text in the engine's notation: "of:=SUM([.A1:.B3])" gives "=SUM(A1:B3)";
+    // empty without "=".
+    static QString parseFormula(const QString& formula);
+    // "2008-02-29" or "2008-02-29T13:45:00" at GMT; invalid when unreadable.
+    static QDateTime parseDate(const QString& text);
+    // A duration "PT13H05M00S" as a time of the workbook's day 0 (1899-12-30) at GMT; a
+    // leading "-" is ignored. Invalid when unreadable.
+    static QDateTime parseTime(const QString& text);
+
+    // Conversions of attribute values.
+    static float floatFromString(const QString& text);
+    static int intFromString(const QString& text, int defaultValue);
+    static bool boolFromString(const QString& text, bool defaultValue);
+    static bool boolFromString(const QString& text, const QString& trueValue, bool defaultValue);
+    // "#rrggbb"; invalid for anything else ("transparent" without a message).
+    static QColor colorForString(const QString& text);
+    // "0.035cm solid #000000": thin, medium, thick or double by width and style; null for "none".
+    static TSLine* lineFromString(const QString& text);
+
+private:
+    struct Table;
+    struct CellRun;
+    struct PendingFormula;
+
+    // The XML walk of "content.xml".
+    void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
+    void beginSpreadsheet(TSXMLElement* contentRoot);
+    void createTable(TSXMLElement* table);
+    void finishTable();
+    void parseColumn(TSXMLElement* column);
+    void parseRow(TSXMLElement* row);
+    void parseCell(const CellRun& cell, int row);
+    CellRun readCell(TSXMLElement* cell) const;
+    bool growSheetToColumn(int column);
+    bool growSheetToRow(int row);
+    void warnLimit(bool rows);
+    void storeFormulas();
+    void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
+    Ref<TSExpression> valueExpression(const CellRun& cell) const;
+    TSStyle* adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue);
+
+    // The style phase.
+    void parseStyles(TSXMLElement* contentRoot);
+    void parseStyleContainer(TSXMLElement* container, bool withDefaultStyles);
+    void parseDefaultStyle(TSXMLElement* element);
+    void parseStyle(TSXMLElement* element);
+    Ref<TSStyle> applyCellProperties(Ref<TSStyle> style, const QString& name, TSXMLElement* element);
+
+    // Data styles.
+    void parseNumberStyle(TSXMLElement* element);
+    void parseCurrencyStyle(TSXMLElement* element);
+    void parsePercentStyle(TSXMLElement* element);
+    void parseTextStyle(TSXMLElement* element);
+    void parseDateStyle(TSXMLElement* element);
+    void parseTimeStyle(TSXMLElement* element);
+
+    TSLoaderProtocol* m_delegate = nullptr;
+    Ref<TSParser> m_formulaParser;
+    Ref<TSDocument> m_document;
+    Ref<TSXMLDocument> m_stylesDocument;
+    TSXMLElement* m_stylesRoot = nullptr;
+    QHash<QString, Ref<TSStyle>> m_cellStyles;
+    QHash<QString, TSXMLElement*> m_styles;
+    QSet<QString> m_unlocked;
+    QHash<QString, Ref<TSFormatter>> m_formatters;
+    QHash<QString, TSXMLElement*> m_pageLayoutStyles;
+    QHash<QString, TSXMLElement*> m_masterPageStyles;
+    std::unique_ptr<Table> m_table;
+    std::vector<std::pair<Ref<TSSheet>, bool>> m_protection;
+    std::vector<PendingFormula> m_formulas;
+    QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
+    float m_reportedProgress = 0.0f;
+    int m_maximumRows = MaximumRows;
+    int m_maximumColumns = MaximumColumns;
+};

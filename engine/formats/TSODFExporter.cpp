@@ -1,0 +1,728 @@
+#include "TSODFExporter.h"
+
+#include "ODCellStyle.h"
+#include "ODCurrencyStyle.h"
+#include "ODDateStyle.h"
+#include "ODMasterPageStyle.h"
+#include "ODNumberStyle.h"
+#include "ODPercentageStyle.h"
+#include "ODScientificStyle.h"
+#include "ODSpreadsheetDocument.h"
+#include "ODTable.h"
+#include "ODTableCell.h"
+#include "ODTableColumn.h"
+#include "ODTableRow.h"
+#include "ODTableStyle.h"
+#include "ODTimeStyle.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSCurrencyFormatter.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDateSerial.h"
+#include "TSDocument.h"
+#include "TSFunction.h"
+#include "TSLocale.h"
+#include "TSPositionFunctions.h"
+#include "TSExprBoolean.h"
+#include "TSExprDate.h"
+#include "TSExprComparison.h"
+#include "TSExprList.h"
+#include "TSExprNumber.h"
+#include "TSExprOperation.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
+#include "TSLine.h"
+#include "TSMergedCell.h"
+#include "TSNumberFormatter.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSScientificFormatter.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The workbook writes itself as OpenDocument through this exporter.
+const bool exporterRegistered = [] {
+    TSDocument::setExporter(QStringLiteral("TSODFExporter"),
+                            [](TSDocument* document, const QString& path, QVariantMap* error) {
+                                return TSODFExporter::exportDocument(document, path, nullptr, error);
+                            });
+    return true;
+}();
+
+// How a cell's number is typed in the file, decided by its formatter.
+enum class NumberKind { Plain, Currency, Percent, Date, Time };
+
+// Style names are XML names: anything else is written as "_hex_", the way other
+// spreadsheets encode them; the readable name goes into the display name.
+QString styleNameForName(const QString& name)
+{
+    QString encoded;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool start = c.isLetter();
+        const bool inner = start || c.isDigit() || c == u'.' || c == u'-';
+        if (i == 0 ? start : inner)
+            encoded += c;
+        else
+            encoded += QStringLiteral("_%1_").arg(c.unicode(), 0, 16);
+    }
+    return encoded.isEmpty() ? QStringLiteral("Default") : encoded;
+}
+
+void applyNumberSettings(ODNumberStyle* style, const TSNumberFormatter* formatter, bool grouping)
+{
+    style->setDecimalPlaces(formatter->decimals());
+    style->setMinIntegerDigits(formatter->zeroFormat() == TSNumberFormatter::ZeroEmpty ? 0 : 1);
+    if (grouping)
+        style->setGrouping(formatter->isThousandsSeparator());
+    const int negative = formatter->negativeFormat();
+    if (negative & TSNumberFormatter::NegativeRed)
+        style->setNegativeInRed(true, !(negative & TSNumberFormatter::NegativeNoMinus));
+}
+
+// The data style of a formatter, or null for the general and the text format.
+Ref<ODDataStyle> dataStyleForFormatter(const TSFormatter* format, NumberKind* kind)
+{
+    *kind = NumberKind::Plain;
+    if (!format)
+        return nullptr;
+    Ref<ODDateStyle> date;
+    if (const auto* dates = dynamic_cast<const TSDateFormatter*>(format)) {
+        date = ODDateStyle::styleWithFormatString(dates->formatString());
+        date->setFormatSource(1);
+    } else if (const auto* custom = dynamic_cast<const TSCustomDateFormatter*>(format)) {
+        date = ODDateStyle::styleWithFormatString(custom->formatString());
+    }
+    if (date) {
+        *kind = dynamic_cast<ODTimeStyle*>(date.get()) ? NumberKind::Time : NumberKind::Date;
+        return date;
+    }
+    const auto* number = dynamic_cast<const TSNumberFormatter*>(format);
+    if (!number)
+        return nullptr;
+    if (const auto* currency = dynamic_cast<const TSCurrencyFormatter*>(format)) {
+        auto style = makeRef<ODCurrencyStyle>();
+        applyNumberSettings(style.get(), number, true);
+        // The symbol the cell shows: a style without one would show the bare number.
+        style->setCurrencySymbol(currency->formatterCurrencySymbol());
+        *kind = NumberKind::Currency;
+        return style;
+    }
+    if (dynamic_cast<const TSPercentFormatter*>(format)) {
+        auto style = makeRef<ODPercentageStyle>();
+        applyNumberSettings(style.get(), number, true);
+        *kind = NumberKind::Percent;
+        return style;
+    }
+    if (dynamic_cast<const TSScientificFormatter*>(format)) {
+        auto style = makeRef<ODScientificStyle>();
+        applyNumberSettings(style.get(), number, false);
+        return style;
+    }
+    auto style = makeRef<ODNumberStyle>();
+    applyNumberSettings(style.get(), number, true);
+    if (!number->prefix().isNull())
+        style->setPrefixText(number->prefix());
+    if (!number->suffix().isNull())
+        style->setSuffixText(number->suffix());
+    return style;
+}
+
+void applyLocale(ODDataStyle* style, const QString& localeIdentifier)
+{
+    const qsizetype separator = localeIdentifier.indexOf(u'_');
+    if (separator < 0)
+        return;
+    const QString language = localeIdentifier.left(separator);
+    const QString country = localeIdentifier.mid(separator + 1).section(u'_', 0, 0);
+    if (language.size() >= 2 && country.size() >= 2) {
+        style->setLanguage(language);
+        style->setCountry(country);
+    }
+}
+
+void applyCellStyle(ODCellStyle* out, const TSStyle* style)
+{
+    if (!style) {
+        // A position without cell: what a cell with all-zero settings gives.
+        out->setTextAlign(0);
+        out->setVerticalAlign(1);
+        out->setPaddingLeft(1.0f);
+        out->setPaddingRight(1.0f);
+        out->setPaddingTop(0.3f);
+        out->setPaddingBottom(0.4f);
+        return;
+    }
+    if (style->isAutomaticLineBreak())
+        out->setWrapOption(true);
+    static constexpr int textAlign[] = {0, 1, 4, 5};
+    const int horizontal = style->horizontalAlignment();
+    if (horizontal >= 0 && horizontal < 4)
+        out->setTextAlign(textAlign[horizontal]);
+    const int vertical = style->verticalAlignment();
+    if (vertical >= 0 && vertical < 3)
+        out->setVerticalAlign(vertical + 1);
+    out->setPaddingLeft(style->leftInset() + 1.0f);
+    out->setPaddingRight(style->rightInset() + 1.0f);
+    out->setPaddingTop(style->topInset() + 0.3f);
+    out->setPaddingBottom(style->bottomInset() + 0.4f);
+    const QFont& font = style->font();
+    out->setFont(&font);
+    if (font.bold())
+        out->setFontWeight(1);
+    if (font.italic())
+        out->setFontStyle(1);
+    if (style->hasBackground())
+        out->setBackgroundColor(style->backgroundColor());
+    if (style->fontColor().isValid())
+        out->setColor(style->fontColor());
+    if (!style->hasLines())
+        return;
+    using Setter = void (ODCellStyle::*)(float, bool, const QColor&);
+    const std::pair<const TSLine*, Setter> borders[] = {
+        {style->topLine(), &ODCellStyle::setBorderTop},
+        {style->bottomLine(), &ODCellStyle::setBorderBottom},
+        {style->leftLine(), &ODCellStyle::setBorderLeft},
+        {style->rightLine(), &ODCellStyle::setBorderRight},
+    };
+    for (const auto& [line, setter] : borders) {
+        if (!line)
+            continue;
+        bool isDouble = false;
+        const float width = TSODFExporter::widthFromLineType(line->lineType(), &isDouble);
+        (out->*setter)(width, isDouble, line->color());
+    }
+}
+
+bool isFormula(const TSExpression* expression)
+{
+    return !dynamic_cast<const TSExprNumber*>(expression) && !dynamic_cast<const TSExprPercent*>(expression)
+        && !dynamic_cast<const TSExprDate*>(expression) && !dynamic_cast<const TSExprString*>(expression)
+        && !dynamic_cast<const TSExprBoolean*>(expression);
+}
+
+} // namespace
+
+// --- Cell and data styles, one pair per model style
+
+struct TSODFExporter::Formats {
+    struct Format {
+        Ref<ODCellStyle> style;
+        NumberKind kind = NumberKind::Plain;
+    };
+
+    const Format& formatFor(const TSStyle* style)
+    {
+        auto found = byStyle.find(style);
+        if (found != byStyle.end())
+            return found->second;
+        Format format;
+        format.style = ODCellStyle::defaultStyle();
+        applyCellStyle(format.style.get(), style);
+        const TSFormatter* formatter = style ? style->format() : nullptr;
+        if (Ref<ODDataStyle> data = dataStyleForFormatter(formatter, &format.kind)) {
+            format.style->setDataStyle(data);
+            applyLocale(data.get(), formatter->localeIdentifier());
+        }
+        return byStyle.emplace(style, std::move(format)).first->second;
+    }
+
+    // The master page name of a sheet: its name as an XML name, unique in the package.
+    QString pageNameFor(const QString& sheetName)
+    {
+        const QString base = styleNameForName(sheetName);
+        QString name = base;
+        for (int n = 2; pageNames.contains(name); ++n)
+            name = base + QString::number(n);
+        pageNames.insert(name);
+        return name;
+    }
+
+    // Styles are interned, so a pointer stands for its settings; a copy that is not
+    // interned merely costs a second entry, which the writer merges.
+    std::unordered_map<const TSStyle*, Format> byStyle;
+    QSet<QString> pageNames;
+};
+
+// --- One sheet
+
+class TSODFExporter::SheetWriter {
+public:
+    SheetWriter(TSODFExporter& exporter, TSSheet* sheet, ODTable* table)
+        : m_exporter(exporter)
+        , m_sheet(sheet)
+        , m_table(table)
+        , m_dateOffset(sheet->document() ? sheet->document()->dateOffset() : TSDocument::DefaultDateOffset)
+    {
+    }
+
+    void write()
+    {
+        writePageStyle();
+        writeColumns();
+        writeRows();
+    }
+
+private:
+    using Format = TSODFExporter::Formats::Format;
+
+    // A valueless run of one style in the row being built: its element and repeat count.
+    struct Run {
+        ODCellStyle* style = nullptr;
+        bool covered = false;
+        int count = 0;
+        bool operator==(const Run& other) const
+        {
+            return style == other.style && covered == other.covered && count == other.count;
+        }
+    };
+
+    // The row being built and what makes it equal to its neighbour.
+    struct RowState {
+        Ref<ODTableRow> row;
+        float height = 0;
+        bool optimal = false;
+        bool hasValues = false;
+        std::vector<Run> runs;
+        ODTableCell* lastCell = nullptr;
+        int repeated = 1;
+
+        bool sameAs(const RowState& other) const
+        {
+            return !hasValues && !other.hasValues && height == other.height && optimal == other.optimal
+                && runs == other.runs;
+        }
+    };
+
+    void writePageStyle()
+    {
+        ODMasterPageStyle* masterPage = m_table->style()->masterPageStyle();
+        if (!masterPage)
+            return;
+        const QString& name = m_sheet->name();
+        const QString styleName = m_exporter.m_formats->pageNameFor(name);
+        masterPage->setStyleName(styleName);
+        if (styleName != name)
+            masterPage->setAttribute(name, QStringLiteral("style:display-name"));
+        m_table->style()->setMasterPageStyle(Ref<ODMasterPageStyle>(masterPage));
+    }
+
+    void writeColumns()
+    {
+        const QList<Ref<TSColumn>>& columns = m_sheet->columns();
+        m_columnCount = int(columns.size());
+        m_slotOfColumn.reserve(columns.size());
+        ODTableColumn* last = nullptr;
+        float lastWidth = 0;
+        int repeated = 0;
+        for (int j = 0; j < m_columnCount; ++j) {
+            const TSColumn* column = columns[j] ? columns[j].get() : m_sheet->defaultColumn();
+            if (columns[j])
+                m_slotOfColumn.insert(columns[j]->hashId(), j);
+            const float width = column ? column->width() : TSColumn::DefaultWidth;
+            if (last && width == lastWidth) {
+                last->setColumnsRepeated(++repeated);
+                continue;
+            }
+            last = m_table->addColumn();
+            last->setWidth(width);
+            lastWidth = width;
+            repeated = 1;
+        }
+        // A table has at least one column.
+        if (!last) {
+            const TSColumn* column = m_sheet->defaultColumn();
+            m_table->addColumn()->setWidth(column ? column->width() : TSColumn::DefaultWidth);
+        }
+    }
+
+    void writeRows()
+    {
+        const QList<Ref<TSRow>>& rows = m_sheet->rows();
+        RowState previous;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            TSRow* row = rows[i] ? rows[i].get() : m_sheet->defaultRow();
+            RowState state;
+            state.row = makeRef<ODTableRow>();
+            state.height = row ? row->height() : 0;
+            // A hidden row keeps its zero height only when readers do not fit it.
+            state.optimal = row && row->isAutomaticHeight() && !row->isHidden();
+            state.row->setHeight(state.height);
+            state.row->setUseOptimalRowHeight(state.optimal);
+            if (rows[i] && row->hasCells())
+                writeCells(state, row);
+            else
+                addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
+
+            if (previous.row && state.sameAs(previous)) {
+                previous.row->setRowsRepeated(++previous.repeated);
+                continue;
+            }
+            m_table->addRow(state.row);
+            previous = std::move(state);
+        }
+        // A table has at least one row.
+        if (!previous.row) {
+            RowState state;
+            state.row = m_table->addRow();
+            addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
+        }
+    }
+
+    const Format& emptyFormat() { return m_exporter.m_formats->formatFor(nullptr); }
+
+    void addValueless(RowState& state, ODCellStyle* style, bool covered, int count)
+    {
+        if (count <= 0)
+            return;
+        if (!state.runs.empty() && state.lastCell) {
+            Run& last = state.runs.back();
+            if (last.style == style && last.covered == covered) {
+                last.count += count;
+                state.lastCell->setColumnsRepeated(last.count);
+                return;
+            }
+        }
+        ODTableCell* cell = covered ? state.row->addCoveredCell() : state.row->addCell();
+        cell->setStyle(Ref<ODCellStyle>(style));
+        if (count > 1)
+            cell->setColumnsRepeated(count);
+        state.runs.push_back({style, covered, count});
+        state.lastCell = cell;
+    }
+
+    ODTableCell* addValued(RowState& state, ODCellStyle* style)
+    {
+        ODTableCell* cell = state.row->addCell();
+        cell->setStyle(Ref<ODCellStyle>(style));
+        state.hasValues = true;
+        state.lastCell = nullptr;
+        return cell;
+    }
+
+    void writeCells(RowState& state, TSRow* row)
+    {
+        // The row's cells by column slot, left to right; the positions between them hold
+        // no cell.
+        std::vector<std::pair<int, TSCell*>> cells;
+        cells.reserve(std::size_t(row->cellCount()));
+        for (auto it = row->cells().constBegin(); it != row->cells().constEnd(); ++it) {
+            const int slot = m_slotOfColumn.value(it.key(), -1);
+            if (slot >= 0)
+                cells.emplace_back(slot, it.value().get());
+        }
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ODCellStyle* empty = emptyFormat().style.get();
+        int next = 0;
+        for (const auto& [slot, cell] : cells) {
+            addValueless(state, empty, false, slot - next);
+            writeCell(state, row, slot, cell);
+            next = slot + 1;
+        }
+        addValueless(state, empty, false, m_columnCount - next);
+    }
+
+    void writeCell(RowState& state, TSRow* row, int slot, TSCell* cell)
+    {
+        const Format& format = m_exporter.m_formats->formatFor(cell->style());
+        ODCellStyle* style = format.style.get();
+        if (cell->isMergedCell()) {
+            auto* merged = static_cast<TSMergedCell*>(cell);
+            if (merged->fromColumn() != m_sheet->columns()[slot].get() || merged->fromRow() != row) {
+                addValueless(state, style, true, 1);
+                return;
+            }
+            ODTableCell* anchor = addValued(state, style);
+            anchor->setColumnsSpanned(merged->numberOfColumns());
+            anchor->setRowsSpanned(merged->numberOfRows());
+            writeValue(anchor, cell, format.kind);
+            return;
+        }
+        const TSExpression* expression = cell->expression();
+        if (!expression || (cell->isEmpty() && !isFormula(expression))) {
+            addValueless(state, style, false, 1);
+            return;
+        }
+        writeValue(addValued(state, style), cell, format.kind);
+    }
+
+    void writeValue(ODTableCell* out, TSCell* cell, NumberKind kind)
+    {
+        const TSExpression* expression = cell->expression();
+        if (!expression)
+            return;
+        if (!isFormula(expression)) {
+            if (cell->isEmpty())
+                return;
+            writeConstant(out, cell, expression, kind);
+            return;
+        }
+        // The formula with its current result, so that readers that show cached values
+        // show what the workbook shows.
+        out->setFormula(m_exporter.formulaForExpression(expression));
+        const TSCellValue& value = cell->object();
+        switch (value.kind()) {
+        case TSCellValue::Kind::Empty:
+            return;
+        case TSCellValue::Kind::Number:
+            writeNumber(out, value.numberValue(), kind);
+            break;
+        case TSCellValue::Kind::Date:
+            writeMoment(out, doubleValueWithDateOffset(value.dateValue(), m_dateOffset), cell->isTime(), kind);
+            break;
+        case TSCellValue::Kind::Boolean:
+            out->setBoolean(value.booleanValue());
+            break;
+        case TSCellValue::Kind::String:
+            out->setString(value.stringValue());
+            return;
+        case TSCellValue::Kind::Error:
+            // No value type stands for an error: its text is what readers should show.
+            out->setString(cell->stringValue());
+            return;
+        }
+        out->setText(cell->stringValue());
+    }
+
+    void writeConstant(ODTableCell* out, TSCell* cell, const TSExpression* expression, NumberKind kind)
+    {
+        if (dynamic_cast<const TSExprNumber*>(expression)) {
+            if (kind == NumberKind::Currency)
+                out->setCurrency(expression->doubleValue());
+            else
+                out->setDouble(expression->doubleValue());
+        } else if (dynamic_cast<const TSExprPercent*>(expression)) {
+            out->setPercentage(expression->doubleValue());
+        } else if (dynamic_cast<const TSExprDate*>(expression)) {
+            writeMoment(out, expression->doubleValue(), expression->isTime(), kind);
+        } else if (const auto* string = dynamic_cast<const TSExprString*>(expression)) {
+            out->setString(string->stringValueWithLocaleIdentifier(QString()));
+            return;
+        } else if (dynamic_cast<const TSExprBoolean*>(expression)) {
+            out->setBoolean(expression->booleanValue());
+        }
+        out->setText(cell->stringValue());
+    }
+
+    void writeNumber(ODTableCell* out, double value, NumberKind kind)
+    {
+        switch (kind) {
+        case NumberKind::Currency:
+            out->setCurrency(value);
+            break;
+        case NumberKind::Percent:
+            out->setPercentage(value);
+            break;
+        case NumberKind::Date:
+        case NumberKind::Time:
+            writeMoment(out, value, false, kind);
+            break;
+        case NumberKind::Plain:
+            out->setDouble(value);
+            break;
+        }
+    }
+
+    // A time literal, and a moment of the first day shown as a time, is a duration; any
+    // other moment keeps its date, whatever its format shows.
+    void writeMoment(ODTableCell* out, double serial, bool isTime, NumberKind kind)
+    {
+        const bool firstDay = serial >= 0 && serial < 1;
+        if (isTime || (kind == NumberKind::Time && firstDay)) {
+            out->setDuration(serial * 86400.0);
+            return;
+        }
+        const QDateTime date = dateWithDouble(serial, m_dateOffset);
+        if (date.isValid())
+            out->setDate(date);
+        else
+            out->setDouble(serial);
+    }
+
+    TSODFExporter& m_exporter;
+    TSSheet* m_sheet;
+    ODTable* m_table;
+    double m_dateOffset;
+    int m_columnCount = 0;
+    QHash<std::int64_t, int> m_slotOfColumn;
+};
+
+// --- The exporter
+
+TSODFExporter::TSODFExporter(TSDocument* document, TSLoaderProtocol* delegate)
+    : m_delegate(delegate)
+    , m_document(document)
+{
+}
+
+TSODFExporter::~TSODFExporter() = default;
+
+bool TSODFExporter::exportDocument(TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
+                                   QVariantMap* error)
+{
+    auto exporter = makeRef<TSODFExporter>(document, delegate);
+    return exporter->exportToPath(path, error);
+}
+
+Ref<ODSpreadsheetDocument> TSODFExporter::spreadsheetDocument()
+{
+    auto spreadsheet = makeRef<ODSpreadsheetDocument>();
+    if (!m_document)
+        return spreadsheet;
+    m_formats = std::make_unique<Formats>();
+    for (const Ref<TSSheet>& sheet : m_document->sheets()) {
+        ODTable* table = spreadsheet->addTable();
+        table->setName(sheet->name());
+        SheetWriter(*this, sheet.get(), table).write();
+    }
+    m_formats.reset();
+    return spreadsheet;
+}
+
+bool TSODFExporter::exportToPath(const QString& path, QVariantMap* error)
+{
+    Ref<ODSpreadsheetDocument> spreadsheet = spreadsheetDocument();
+    QString reason;
+    if (spreadsheet->saveDocumentToPath(path, &reason))
+        return true;
+    if (error)
+        *error = {{QStringLiteral("reason"), reason}};
+    return false;
+}
+
+float TSODFExporter::widthFromLineType(int lineType, bool* isDouble)
+{
+    switch (lineType) {
+    case TSLine::Thick:
+        return 2.5f;
+    case TSLine::Double:
+        if (isDouble)
+            *isDouble = true;
+        return 1.1f;
+    case TSLine::Medium:
+        return 0.5f;
+    default:
+        return 0.05f;
+    }
+}
+
+// --- Formula text
+
+namespace {
+
+QString cornerText(const TSColumn* column, bool fixedColumn, const TSRow* row, bool fixedRow)
+{
+    // A corner whose row or column was deleted stays visibly broken instead of pointing
+    // at the first row or column.
+    QString text;
+    if (!column || column->index() < 0)
+        text += QStringLiteral("#REF!");
+    else
+        text += (fixedColumn ? QStringLiteral("$") : QString()) + TSColumn::stringForIndex(column->index());
+    if (!row || row->index() < 0)
+        text += QStringLiteral("#REF!");
+    else
+        text += (fixedRow ? QStringLiteral("$") : QString()) + TSRow::stringForIndex(row->index());
+    return text;
+}
+
+QString sheetText(const TSExprReferenceBase* reference)
+{
+    if (!reference->isSheetReference())
+        return QString();
+    const TSSheet* sheet = reference->sheet();
+    return sheet ? TSODFExporter::quotedSheetName(sheet->name()) : QStringLiteral("#REF!");
+}
+
+} // namespace
+
+QString TSODFExporter::quotedSheetName(const QString& name)
+{
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (const QChar c : name)
+        plain = plain && (c.isLetterOrNumber() || c == u'_');
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString TSODFExporter::formulaForExpression(const TSExpression* expression) const
+{
+    return QStringLiteral("oooc:=") + parseExpression(expression);
+}
+
+QString TSODFExporter::parseExpression(const TSExpression* expression) const
+{
+    if (!expression)
+        return QString();
+    if (const auto* reference = dynamic_cast<const TSExprReference*>(expression)) {
+        return u'[' + sheetText(reference) + u'.'
+            + cornerText(reference->column(), reference->isFixedColumn(), reference->row(), reference->isFixedRow())
+            + u']';
+    }
+    if (const auto* range = dynamic_cast<const TSExprRangeReference*>(expression)) {
+        return u'[' + sheetText(range) + u'.'
+            + cornerText(range->fromColumn(), range->isFromFixedColumn(), range->fromRow(), range->isFromFixedRow())
+            + QStringLiteral(":.")
+            + cornerText(range->toColumn(), range->isToFixedColumn(), range->toRow(), range->isToFixedRow()) + u']';
+    }
+    if (const auto* operation = dynamic_cast<const TSExprOperation*>(expression)) {
+        // Readers know only "<>" for not equal.
+        const QString symbol = dynamic_cast<const TSExprNotEqual*>(operation)
+            ? QStringLiteral("<>")
+            : operation->operantWithLocale(TSLocale::openDocumentLocale());
+        return parseExpression(operation->leftExpression()) + symbol + parseExpression(operation->rightExpression());
+    }
+    if (const auto* wrapper = dynamic_cast<const TSExprWrapper*>(expression)) {
+        const QString wrap = wrapper->wrapString();
+        const QString operand = parseExpression(wrapper->expression());
+        if (wrap.size() == 2)
+            return wrap[0] + operand + wrap[1];
+        if (wrap.size() == 1)
+            return wrap + operand;
+        return operand;
+    }
+    if (const auto* list = dynamic_cast<const TSExprList*>(expression)) {
+        QStringList items;
+        items.reserve(list->count());
+        for (const Ref<TSExpression>& item : list->expressions())
+            items.append(parseExpression(item.get()));
+        return items.join(u';');
+    }
+    if (const auto* function = dynamic_cast<const TSFunction*>(expression)) {
+        const QString name = function->functionIntName();
+        const TSExprList* parameter = function->parameter();
+        if (!parameter || parameter->count() == 0)
+            return name + QStringLiteral("()");
+        // The engine's address call carries a reference style in fourth place, which the
+        // formula syntax of this format does not have: its fourth argument is the sheet.
+        if (name == TSFuncAddress::intName() && parameter->count() > 4) {
+            auto arguments = makeRef<TSExprList>();
+            QList<Ref<TSExpression>> items = parameter->expressions();
+            items.removeAt(3);
+            arguments->setExpressions(items);
+            return name + u'(' + parseExpression(arguments.get()) + u')';
+        }
+        return name + u'(' + parseExpression(parameter) + u')';
+    }
+    // Truth values are calls in this syntax; a bare word would be read as a number, and the
+    // engine may print a translated word.
+    if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression))
+        return boolean->booleanValue() ? QStringLiteral("TRUE()") : QStringLiteral("FALSE()");
+    return expression->descriptionWithLocale(TSLocale::openDocumentLocale());
+}

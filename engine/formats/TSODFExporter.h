@@ -1,0 +1,58 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class ODSpreadsheetDocument;
+class TSDocument;
+class TSExpression;
+class TSLoaderProtocol;
+
+// Writes a workbook as an OpenDocument spreadsheet ("ods") through the Quenfold object
+// model: per sheet a table with its page style, columns, rows and cells, each cell with its
+// cell and data style, merged blocks as spans over covered cells, values with their types and
+// formulas in OpenDocument formula text together with their current results. Runs of equal
+// columns, of valueless cells with one style and of equal valueless rows are written once
+// with a repeat count. Runs once on the caller's thread; the workbook is only read.
+class TSODFExporter : public RefCounted {
+public:
+    TSODFExporter(TSDocument* document, TSLoaderProtocol* delegate);
+    ~TSODFExporter() override;
+
+    // False when the package cannot be written, with {"reason"} in error.
+    static bool exportDocument(TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
+                               QVariantMap* error);
+    bool exportToPath(const QString& path, QVariantMap* error);
+    // The filled writer document, not saved.
+    Ref<ODSpreadsheetDocument> spreadsheetDocument();
+
+    // Border width in points of a line type; a double line sets isDouble (which may be null)
+    // and leaves it alone otherwise.
+    static float widthFromLineType(int lineType, bool* isDouble);
+
+    // "oooc:=" and the formula text of the tree.
+    QString formulaForExpression(const TSExpression* expression) const;
+    // The formula text of one node and its children.
+    QString parseExpression(const TSExpression* expression) const;
+    // A sheet name as a formula reference writes it: in apostrophes, inner ones doubled,
+    // unless it is letters, digits and underscores not starting with a digit.
+    static QString quotedSheetName(const QString& name);
+
+    TSDocument* document() const { return m_document.get(); }
+    void setDocument(TSDocument* document) { m_document = document; }
+    TSLoaderProtocol* delegate() const { return m_delegate; }
+    void setDelegate(TSLoaderProtocol* delegate) { m_delegate = delegate; }
+
+private:
+    class SheetWriter;
+    struct Formats;
+
+    TSLoaderProtocol* m_delegate;
+    Ref<TSDocument> m_document;
+    // Cell and data styles made once per model style of the run.
+    std::unique_ptr<Formats> m_formats;
+};

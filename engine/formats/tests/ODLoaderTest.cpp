@@ -1,0 +1,657 @@
+#include "ODLoader.h"
+
+#include "TSCell.h"
+#include "TSCurrencyFormatter.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDocument.h"
+#include "TSExprDate.h"
+#include "TSExprWrapper.h"
+#include "TSLoaderProtocol.h"
+#include "TSNumberFormatter.h"
+#include "TSPatternedLine.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSScientificFormatter.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+#include "TSXMLElement.h"
+#include "TSXMLLoader.h"
+#include "ZIPArchive.h"
+#include "ZIPEntry.h"
+
+#include "QtTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const char* const Namespaces =
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+    "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+    "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+
+QByteArray content(const QString& tables, const QString& automaticStyles = {})
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content %1>"
+                          "<office:automatic-styles>%2</office:automatic-styles>"
+                          "<office:body><office:spreadsheet>%3</office:spreadsheet></office:body>"
+                          "</office:document-content>")
+        .arg(QString::fromLatin1(Namespaces), automaticStyles, tables)
+        .toUtf8();
+}
+
+QByteArray styles(const QString& named)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles %1>"
+                          "<office:styles>%2</office:styles></office:document-styles>")
+        .arg(QString::fromLatin1(Namespaces), named)
+        .toUtf8();
+}
+
+QString table(const QString& name, const QString& rows)
+{
+    return QStringLiteral("<table:table table:name=\"%1\">%2</table:table>").arg(name, rows);
+}
+
+QString row(const QString& cells, int repeat = 1)
+{
+    const QString repeated = repeat > 1 ? QStringLiteral(" table:number-rows-repeated=\"%1\"").arg(repeat) : QString();
+    return QStringLiteral("<table:table-row%1>%2</table:table-row>").arg(repeated, cells);
+}
+
+QString textCell(const QString& text)
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>").arg(text);
+}
+
+QString numberCell(double value)
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"%1\"/>").arg(value);
+}
+
+// A loaded workbook, closed at the end of its test: sheets and workbook hold each other.
+class Workbook {
+public:
+    Workbook(Ref<TSDocument> document) : m_document(std::move(document)) {}
+    ~Workbook()
+    {
+        if (m_document)
+            m_document->close();
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    TSDocument* operator->() const { return m_document.get(); }
+    explicit operator bool() const { return bool(m_document); }
+
+private:
+    Ref<TSDocument> m_document;
+};
+
+struct Warnings : TSLoaderProtocol {
+    QList<QVariantMap> located;
+    QList<TSSheet*> sheets;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn*, TSRow*) override
+    {
+        located.append(warning);
+        sheets.append(sheet);
+    }
+};
+
+Ref<TSDocument> load(const QByteArray& contentXML, const QByteArray& stylesXML = {}, TSLoaderProtocol* delegate = nullptr)
+{
+    auto loader = makeRef<ODLoader>();
+    loader->setDelegate(delegate);
+    return loader->loadWithData(contentXML, stylesXML);
+}
+
+// --- The XML reader's streaming parse
+
+struct Thrower : TSXMLStreamHandler {
+    bool standard = true;
+    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>&, float) override
+    {
+        if (element->name() == QLatin1String("b")) {
+            if (standard)
+                throw std::runtime_error("stop");
+            throw 7;
+        }
+        return false;
+    }
+};
+
+struct Collector : TSXMLStreamHandler {
+    QStringList started;
+    QStringList ended;
+    void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override
+    {
+        started.append(element->name() + QString::number(open.size()));
+    }
+    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>&, float) override
+    {
+        ended.append(element->name() + u':' + element->character());
+        return element->name() == QLatin1String("b");
+    }
+};
+
+TEST(TSXMLStream, AnExceptionInTheMiddleFailsTheParse)
+{
+    const QByteArray data("<a><b>1</b><c>2</c></a>");
+    Thrower thrower;
+    EXPECT_FALSE(TSXMLLoader::parseData(data, &thrower));
+    thrower.standard = false;
+    EXPECT_FALSE(TSXMLLoader::parseData(data, &thrower));
+}
+
+TEST(TSXMLStream, HandlerSeesElementsAndTakesThemOut)
+{
+    Collector collector;
+    Ref<TSXMLDocument> document = TSXMLLoader::parseData("<a><b>1</b><c>2</c><b>3</b></a>", &collector);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(collector.started, QStringList({"a0", "b1", "c1", "b1"}));
+    EXPECT_EQ(collector.ended, QStringList({"b:1", "c:2", "b:3", "a:"}));
+    TSXMLElement* root = document->rootElement();
+    EXPECT_EQ(root->elements().size(), 1);
+    EXPECT_TRUE(root->elementWithName("c"));
+    EXPECT_FALSE(root->elementWithName("b"));
+}
+
+// --- Packages written by peers, against the cells their own program dumped to CSV
+
+QStringList splitCSVLine(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields.append(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.append(field);
+    return fields;
+}
+
+// Compares one position with the peer's text for it: numbers (percent included), dates
+// and times in the forms the peers write, or text.
+void expectCell(TSSheet* sheet, int column, int row, const QString& expected)
+{
+    SCOPED_TRACE(QStringLiteral("%1 %2,%3 \"%4\"").arg(sheet->name()).arg(column).arg(row).arg(expected).toStdString());
+    TSCell* cell = sheet->cellAtColumnIndex(column, row);
+    const TSExpression* value = cell ? cell->expression() : nullptr;
+    if (cell && cell->isMergedCell() && !(cell->point() == _TSPoint{column, row})) {
+        EXPECT_TRUE(expected.isEmpty()); // a position the block covers shows nothing of its own
+        return;
+    }
+    if (expected.isEmpty()) {
+        EXPECT_TRUE(!value || sheet->cellStringValueAtColumnIndex(column, row).isEmpty());
+        return;
+    }
+    ASSERT_TRUE(value);
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?(%?)$"));
+    static const QRegularExpression date(QStringLiteral("^(\\d\\d)/(\\d\\d)/(\\d{4})$|^(\\d{4})[-/](\\d\\d)[-/](\\d\\d)( (\\d\\d):(\\d\\d):(\\d\\d))?$"));
+    static const QRegularExpression time(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d)( (AM|PM))?$"));
+    if (const auto m = number.match(expected); m.hasMatch()) {
+        ASSERT_TRUE(sheet->cellIsNumberAtColumnIndex(column, row));
+        const double wanted = m.captured(2).isEmpty() ? expected.toDouble() : expected.chopped(1).toDouble() / 100.0;
+        EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(column, row), wanted, 1e-9);
+    } else if (const auto d = date.match(expected); d.hasMatch()) {
+        ASSERT_TRUE(sheet->cellIsDateAtColumnIndex(column, row));
+        const QDateTime got = sheet->cellDateValueAtColumnIndex(column, row).toUTC();
+        const QDate wanted = d.captured(1).isEmpty()
+            ? QDate(d.captured(4).toInt(), d.captured(5).toInt(), d.captured(6).toInt())
+            : QDate(d.captured(3).toInt(), d.captured(1).toInt(), d.captured(2).toInt());
+        EXPECT_EQ(got.date(), wanted);
+        if (!d.captured(7).isEmpty()) {
+            EXPECT_EQ(got.time(), QTime(d.captured(8).toInt(), d.captured(9).toInt(), d.captured(10).toInt()));
+        }
+    } else if (const auto t = time.match(expected); t.hasMatch()) {
+        ASSERT_TRUE(dynamic_cast<const TSExprTime*>(value));
+        int hours = t.captured(1).toInt() % (t.captured(5).isEmpty() ? 24 : 12);
+        if (t.captured(5) == QLatin1String("PM"))
+            hours += 12;
+        const double serial = sheet->cellDoubleValueAtColumnIndex(column, row);
+        EXPECT_NEAR(serial * 86400.0, hours * 3600 + t.captured(2).toInt() * 60 + t.captured(3).toInt(), 1e-3);
+    } else {
+        EXPECT_EQ(sheet->cellStringValueAtColumnIndex(column, row), expected);
+    }
+}
+
+void expectSheetMatchesDump(TSSheet* sheet, const QString& csvPath)
+{
+    QFile file(csvPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << csvPath.toStdString();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    int width = 0;
+    for (int r = 0; r < lines.size(); ++r) {
+        const QStringList fields = splitCSVLine(lines[r]);
+        width = std::max(width, int(fields.size()));
+        for (int c = 0; c < fields.size(); ++c)
+            expectCell(sheet, c, r, fields[c]);
+    }
+    EXPECT_EQ(sheet->usedRows(), lines.size());
+    EXPECT_EQ(sheet->usedColumns(), width);
+}
+
+class PeerPackages : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PeerPackages, LoadCellByCellAsTheirProgramDumpsThem)
+{
+    const QString folder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/ods/");
+    const QString peer = QString::fromLatin1(GetParam());
+    QVariantMap error;
+    Workbook document = TSDocument::documentAtPath(folder + peer + ".ods", QString(), &error);
+    ASSERT_TRUE(document) << error.value("reason").toString().toStdString();
+    ASSERT_EQ(document->count(), 2);
+    EXPECT_EQ(document->dateOffset(), 3187468800.0);
+    TSSheet* data = document->sheetAtIndex(0);
+    TSSheet* other = document->sheetAtIndex(1);
+    EXPECT_EQ(data->name(), "Data");
+    EXPECT_EQ(other->name(), "Other");
+    expectSheetMatchesDump(data, folder + peer + "-Data.csv");
+    expectSheetMatchesDump(other, folder + peer + "-Other.csv");
+
+    // The formulas are formulas, the cross-sheet one reading the later sheet.
+    EXPECT_EQ(data->cellContentAtColumnIndex(1, 7), "=SUM(B2;B3)");
+    EXPECT_EQ(data->cellDoubleValueAtColumnIndex(1, 8), 42.0);
+    EXPECT_TRUE(data->cellContentAtColumnIndex(1, 8).startsWith("="));
+    // C14:D16 is one block; the cell after it lands in E14.
+    TSCell* block = data->cellAtColumnIndex(2, 13);
+    ASSERT_TRUE(block && block->isMergedCell());
+    for (int r = 13; r <= 15; ++r)
+        for (int c = 2; c <= 3; ++c)
+            EXPECT_EQ(data->cellAtColumnIndex(c, r), block);
+    EXPECT_NE(data->cellAtColumnIndex(4, 13), block);
+    EXPECT_EQ(data->cellStringValueAtColumnIndex(4, 13), "after");
+    // The note stays out of the text.
+    EXPECT_EQ(data->cellStringValueAtColumnIndex(0, 16), "noted");
+    if (peer == QLatin1String("libreoffice")) {
+        EXPECT_EQ(data->cellCommentAtColumnIndex(0, 16), "a note");
+    }
+    // Time values keep their type; Gnumeric writes a percentage as a float in a percent style.
+    EXPECT_TRUE(dynamic_cast<TSExprTime*>(data->cellAtColumnIndex(1, 5)->expression()));
+    if (peer == QLatin1String("libreoffice")) {
+        EXPECT_TRUE(dynamic_cast<TSExprPercent*>(data->cellAtColumnIndex(1, 2)->expression()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerPackages, ::testing::Values("libreoffice", "gnumeric"));
+
+TEST(ODLoader, PackagesThatAreNoSpreadsheetGiveNoWorkbook)
+{
+    QTemporaryDir dir;
+    const QString notZip = dir.filePath("plain.ods");
+    QFile file(notZip);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a zip");
+    file.close();
+    EXPECT_FALSE(Workbook(ODLoader::documentWithPath(notZip, nullptr)));
+    EXPECT_FALSE(Workbook(ODLoader::documentWithPath(dir.filePath("missing.ods"), nullptr)));
+
+    const QByteArray text = QStringLiteral("<office:document-content %1><office:body><office:text/></office:body>"
+                                           "</office:document-content>")
+                                .arg(QString::fromLatin1(Namespaces))
+                                .toUtf8();
+    EXPECT_FALSE(Workbook(load(text)));
+    // Cut short: no workbook, never the part before the cut.
+    const QByteArray whole = content(table("A", row(textCell("a")) + row(textCell("b"))));
+    EXPECT_TRUE(Workbook(load(whole)));
+    EXPECT_FALSE(Workbook(load(whole.left(whole.indexOf("<table:table-row", whole.indexOf("</table:table-row>"))))));
+}
+
+TEST(ODLoader, ReadsAPackageWithoutStyles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bare.ods");
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(path);
+    ASSERT_TRUE(archive);
+    archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), content(table("Only", row(numberCell(3))))));
+    ASSERT_TRUE(archive->save());
+    Workbook document = ODLoader::documentWithPath(path, nullptr);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 3.0);
+}
+
+// --- Tables, rows and cells
+
+TEST(ODLoader, EveryTableFillsItsOwnSheet)
+{
+    Workbook document = load(content(table("Data", row(textCell("first"))) + table("data", row(textCell("second")))
+                                            + QStringLiteral("<table:table>%1</table:table>").arg(row(textCell("third")))));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->count(), 3);
+    EXPECT_EQ(document->sheetAtIndex(0)->cellStringValueAtColumnIndex(0, 0), "first");
+    EXPECT_EQ(document->sheetAtIndex(1)->cellStringValueAtColumnIndex(0, 0), "second");
+    EXPECT_EQ(document->sheetAtIndex(2)->cellStringValueAtColumnIndex(0, 0), "third");
+    EXPECT_NE(document->sheetAtIndex(0)->name(), document->sheetAtIndex(1)->name());
+}
+
+TEST(ODLoader, KeepsEveryRowOfALargeSheet)
+{
+    QString rows;
+    rows.reserve(100000 * 90);
+    for (int r = 0; r < 100000; ++r)
+        rows += row(numberCell(r));
+    rows += QStringLiteral("<table:table-row table:number-rows-repeated=\"948576\"><table:table-cell/></table:table-row>");
+    Workbook document = load(content(table("Big", rows)));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_EQ(sheet->usedRows(), 100000);
+    for (int r : {0, 65534, 65535, 65536, 99999})
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, r), double(r)) << r;
+    // The empty run to the end makes no rows.
+    EXPECT_LT(sheet->rows().size(), 100300);
+}
+
+TEST(ODLoader, ContentRowsPastTheLimitAreReportedAndLeftOut)
+{
+    Warnings warnings;
+    auto loader = makeRef<ODLoader>();
+    loader->setDelegate(&warnings);
+    loader->setMaximumRows(70000);
+    loader->setMaximumColumns(300);
+    const QString wide = QStringLiteral("<table:table-cell table:number-columns-repeated=\"400\" office:value-type=\"float\" office:value=\"2\"/>");
+    const QString rows = row(textCell("top")) + row(textCell("many"), 70005) + row(wide);
+    Workbook document = loader->loadWithData(content(table("Deep", rows) + table("Wide", row(wide))), {});
+    ASSERT_TRUE(document);
+    TSSheet* deep = document->sheetAtIndex(0);
+    EXPECT_EQ(deep->cellStringValueAtColumnIndex(0, 69999), "many");
+    EXPECT_EQ(deep->maximumRows(), 70000);
+    TSSheet* wideSheet = document->sheetAtIndex(1);
+    EXPECT_EQ(wideSheet->cellDoubleValueAtColumnIndex(299, 0), 2.0);
+    EXPECT_LE(wideSheet->maximumColumns(), 300);
+    // One warning per sheet and kind.
+    ASSERT_EQ(warnings.located.size(), 2);
+    EXPECT_EQ(warnings.sheets[0], deep);
+    EXPECT_EQ(warnings.located[0].value("message"), "Rows beyond row %@ were not read.");
+    EXPECT_EQ(warnings.sheets[1], wideSheet);
+    EXPECT_EQ(warnings.located[1].value("message"), "Columns beyond column %@ were not read.");
+}
+
+TEST(ODLoader, RepeatsSpansAndCoveredCells)
+{
+    const QString cells = QStringLiteral(
+        "<table:table-cell table:number-columns-repeated=\"2\"/>"
+        "<table:table-cell table:number-columns-spanned=\"2\" table:number-rows-spanned=\"3\" office:value-type=\"string\"><text:p>C5</text:p></table:table-cell>"
+        "<table:covered-table-cell/>"
+        "<table:table-cell table:number-columns-repeated=\"3\" office:value-type=\"float\" office:value=\"4\"/>");
+    Workbook document = load(content(table("T", row("<table:table-cell/>", 4) + row(cells))));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    TSCell* block = sheet->cellAtColumnIndex(2, 4);
+    ASSERT_TRUE(block && block->isMergedCell());
+    EXPECT_EQ(sheet->cellAtColumnIndex(3, 6), block);
+    EXPECT_NE(sheet->cellAtColumnIndex(4, 4), block);
+    for (int c = 4; c <= 6; ++c)
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(c, 4), 4.0);
+    EXPECT_FALSE(sheet->cellAtColumnIndex(7, 4) && sheet->cellAtColumnIndex(7, 4)->expression());
+}
+
+TEST(ODLoader, ValuesByType)
+{
+    const QString cells = QStringLiteral(
+        "<table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"2008-02-29\"/>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"2008-02-29T13:45:00\"/>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"0-02-29\"/>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"PT13H05M00S\"/>"
+        "<table:table-cell office:value-type=\"time\" office:time-value=\"-PT1H\"/>"
+        "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"string\"><office:annotation><dc:date>2020-01-01</dc:date>"
+        "<text:p>note</text:p><text:p>more</text:p></office:annotation><text:p>one</text:p><text:p>two<text:s text:c=\"3\"/>x</text:p></table:table-cell>"
+        "<table:table-cell><text:p/></table:table-cell>");
+    const QString columns = QStringLiteral("<table:table-column table:number-columns-repeated=\"10\"/>");
+    Workbook document = load(content(table("V", columns + row(cells))));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    auto* percent = dynamic_cast<TSExprPercent*>(sheet->cellAtColumnIndex(0, 0)->expression());
+    ASSERT_TRUE(percent);
+    EXPECT_DOUBLE_EQ(percent->doubleValue(), 0.25);
+    EXPECT_TRUE(dynamic_cast<TSPercentFormatter*>(sheet->styleAtColumnIndex(0, 0)->format()));
+    EXPECT_EQ(sheet->cellDateValueAtColumnIndex(1, 0), QDateTime(QDate(2008, 2, 29), QTime(0, 0), Qt::UTC));
+    auto* shortDate = dynamic_cast<TSDateFormatter*>(sheet->styleAtColumnIndex(1, 0)->format());
+    ASSERT_TRUE(shortDate);
+    EXPECT_EQ(shortDate->timeStyle(), 0);
+    EXPECT_EQ(sheet->cellDateValueAtColumnIndex(2, 0), QDateTime(QDate(2008, 2, 29), QTime(13, 45), Qt::UTC));
+    auto* dateTime = dynamic_cast<TSDateFormatter*>(sheet->styleAtColumnIndex(2, 0)->format());
+    ASSERT_TRUE(dateTime);
+    EXPECT_EQ(dateTime->dateStyle(), 1);
+    EXPECT_EQ(dateTime->timeStyle(), 1);
+    EXPECT_FALSE(sheet->cellIsDateAtColumnIndex(3, 0));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(3, 0), "0-02-29");
+    EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(4, 0) * 24.0, 13.0 + 5.0 / 60.0, 1e-9);
+    EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(5, 0) * 24.0, 1.0, 1e-9);
+    EXPECT_FALSE(sheet->cellIsNumberAtColumnIndex(6, 0));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(6, 0), "TRUE");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(7, 0), "one\ntwo   x");
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(7, 0), "note\nmore");
+    ASSERT_TRUE(sheet->cellAtColumnIndex(8, 0));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(8, 0), "");
+}
+
+TEST(ODLoader, FormulasAndTheirWarnings)
+{
+    const QString cells = QStringLiteral(
+        "<table:table-cell table:formula=\"of:=NOSUCHFUNCTION(1)\"/>"
+        "<table:table-cell table:formula=\"of:=[Blätter.A1]*2\"/>"
+        "<table:table-cell table:number-columns-repeated=\"2\" table:formula=\"of:=NOSUCH2()\"/>");
+    Warnings warnings;
+    Workbook document = load(content(table("F", row(cells)) + table("Blätter", row(numberCell(5)))), {}, &warnings);
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 10.0);
+    ASSERT_EQ(warnings.located.size(), 3);
+    EXPECT_EQ(warnings.located[0].value("message"), "Unsupported function (%@).");
+    EXPECT_EQ(warnings.located[0].value("arguments").toList().value(0).toString(), "NOSUCHFUNCTION");
+}
+
+TEST(ODLoader, FormulaTextConversion)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"oooc:=SUM([.A1:.B3])", "=SUM(A1:B3)"},
+        {"of:=[Sheet2.C4]*2", "=Sheet2!C4*2"},
+        {"of:=[$Data.$B$2]", "=Data!$B$2"},
+        {"of:=[$'Other sheet'.A1:.B2]", "='Other sheet'!A1:B2"},
+        {"of:=[.A1]+1.5", "=A1+1.5"},
+        {"of:=[Blätter.A1]", "=Blätter!A1"},
+        {"no formula", ""},
+    };
+    for (const auto& [input, output] : cases)
+        EXPECT_EQ(ODLoader::parseFormula(QString::fromUtf8(input)), QString::fromUtf8(output)) << input;
+}
+
+TEST(ODLoader, DatesAndDurations)
+{
+    EXPECT_EQ(ODLoader::parseDate("2008-02-29T13:45:07.25"), QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7), Qt::UTC));
+    EXPECT_FALSE(ODLoader::parseDate("2008-00-10").isValid());
+    EXPECT_FALSE(ODLoader::parseDate("2008").isValid());
+    const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(ODLoader::parseTime("PT13H05M00S"), dayZero.addSecs(13 * 3600 + 5 * 60));
+    EXPECT_EQ(ODLoader::parseTime("-PT1H"), dayZero.addSecs(3600));
+    EXPECT_EQ(ODLoader::parseTime("PT36H"), dayZero.addSecs(36 * 3600));
+    EXPECT_FALSE(ODLoader::parseTime("13:05").isValid());
+    EXPECT_FALSE(ODLoader::parseTime("PT1X").isValid());
+}
+
+// --- Styles
+
+TEST(ODLoader, CellStyleProperties)
+{
+    const QString automatic = QStringLiteral(
+        "<style:style style:name=\"pad\" style:family=\"table-cell\">"
+        "<style:table-cell-properties fo:padding=\"0.1cm\" fo:padding-left=\"0.1cm\" fo:padding-right=\"0.1cm\" "
+        "fo:padding-top=\"0.1cm\" fo:padding-bottom=\"0.1cm\"/></style:style>"
+        "<style:style style:name=\"narrow\" style:family=\"table-cell\" style:parent-style-name=\"pad\">"
+        "<style:table-cell-properties fo:padding-left=\"0.5pt\"/></style:style>"
+        "<style:style style:name=\"thin\" style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.002cm solid #000000\"/></style:style>"
+        "<style:style style:name=\"medium\" style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.035cm solid #ff0000\"/></style:style>"
+        "<style:style style:name=\"thick\" style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.1cm dashed #000000\"/></style:style>"
+        "<style:style style:name=\"double\" style:family=\"table-cell\"><style:table-cell-properties fo:border=\"0.01cm double #000000\"/></style:style>"
+        "<style:style style:name=\"none\" style:family=\"table-cell\"><style:table-cell-properties fo:border=\"none\" fo:border-left=\"0.1cm solid #000000\"/></style:style>"
+        "<style:style style:name=\"left\" style:family=\"table-cell\"><style:table-cell-properties fo:border-left=\"0.1cm solid #000000\"/></style:style>"
+        "<style:style style:name=\"w700\" style:family=\"table-cell\"><style:text-properties fo:font-weight=\"700\"/></style:style>"
+        "<style:style style:name=\"bold\" style:family=\"table-cell\"><style:text-properties fo:font-weight=\"bold\" fo:font-style=\"italic\"/>"
+        "<style:paragraph-properties fo:text-align=\"center\"/></style:style>"
+        "<style:style style:name=\"dark\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#000080\" "
+        "style:vertical-align=\"middle\" fo:wrap-option=\"wrap\" style:cell-protect=\"none\"/><style:text-properties/></style:style>"
+        "<style:style style:name=\"darkPlain\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#000080\"/></style:style>");
+    auto loader = makeRef<ODLoader>();
+    Workbook document = loader->loadWithData(content(table("S", row(QStringLiteral("<table:table-cell table:style-name=\"dark\"/>"))), automatic), {});
+    ASSERT_TRUE(document);
+
+    TSStyle* pad = loader->cellStyle("pad");
+    ASSERT_TRUE(pad);
+    EXPECT_NEAR(pad->leftInset(), 1.83, 0.01);
+    EXPECT_NEAR(pad->rightInset(), 1.83, 0.01);
+    EXPECT_NEAR(pad->topInset(), 2.53, 0.01);
+    EXPECT_NEAR(pad->bottomInset(), 2.43, 0.01);
+    EXPECT_NEAR(loader->cellStyle("narrow")->leftInset(), 1.83, 0.01);
+
+    const QColor black(Qt::black);
+    EXPECT_EQ(loader->cellStyle("thin")->topLine(), TSPatternedLine::patternedLineForLineStyle(6, black));
+    EXPECT_EQ(loader->cellStyle("medium")->leftLine(), TSPatternedLine::patternedLineForLineStyle(11, QColor::fromRgbF(1, 0, 0, 1)));
+    EXPECT_EQ(loader->cellStyle("thick")->bottomLine(), TSPatternedLine::patternedLineForLineStyle(12, black));
+    EXPECT_EQ(loader->cellStyle("double")->rightLine(), TSPatternedLine::patternedLineForLineStyle(13, black));
+    EXPECT_FALSE(loader->cellStyle("none")->leftLine());
+    EXPECT_EQ(loader->cellStyle("left")->leftLine(), TSPatternedLine::patternedLineForLineStyle(12, black));
+    EXPECT_FALSE(loader->cellStyle("left")->topLine());
+
+    EXPECT_FALSE(loader->cellStyle("w700")->font().bold());
+    EXPECT_TRUE(loader->cellStyle("bold")->font().bold());
+    EXPECT_TRUE(loader->cellStyle("bold")->font().italic());
+    EXPECT_EQ(loader->cellStyle("bold")->horizontalAlignment(), TSStyle::Center);
+
+    TSStyle* dark = loader->cellStyle("dark");
+    EXPECT_EQ(dark->fontColor(), QColor(Qt::white));
+    EXPECT_EQ(dark->verticalAlignment(), TSStyle::Middle);
+    EXPECT_TRUE(dark->isAutomaticLineBreak());
+    EXPECT_NE(loader->cellStyle("darkPlain")->fontColor(), QColor(Qt::white));
+    EXPECT_EQ(ODLoader::colorForString("#00ff80"), QColor::fromRgbF(0, 1, 128 / 255.0f, 1));
+    EXPECT_FALSE(ODLoader::colorForString("transparent").isValid());
+    EXPECT_FALSE(ODLoader::colorForString("#12").isValid());
+    EXPECT_FALSE(ODLoader::colorForString("#zzzzzz").isValid());
+}
+
+TEST(ODLoader, NamedStylesComeBeforeAutomaticOnesAndTheDefault)
+{
+    const QString named = QStringLiteral(
+        "<style:default-style style:family=\"table-cell\"><style:table-cell-properties style:decimal-places=\"4\"/></style:default-style>"
+        "<style:default-style style:family=\"graphic\"/>"
+        "<style:style style:name=\"shared\" style:family=\"table-cell\"><style:paragraph-properties fo:text-align=\"end\"/></style:style>"
+        "<style:style style:name=\"co\" style:family=\"table-column\"><style:table-column-properties style:column-width=\"1in\"/></style:style>");
+    const QString automatic = QStringLiteral(
+        "<style:style style:name=\"shared\" style:family=\"table-cell\"><style:paragraph-properties fo:text-align=\"justify\"/></style:style>");
+    const QString rows = QStringLiteral("<table:table-column table:style-name=\"co\"/>") + row(numberCell(1));
+    auto loader = makeRef<ODLoader>();
+    Workbook document = loader->loadWithData(content(table("S", rows), automatic), styles(named));
+    ASSERT_TRUE(document);
+    auto* standard = dynamic_cast<TSNumberFormatter*>(loader->formatter("Standard"));
+    ASSERT_TRUE(standard);
+    EXPECT_EQ(standard->decimals(), 2);
+    EXPECT_EQ(loader->cellStyle("shared")->horizontalAlignment(), TSStyle::Justified);
+    EXPECT_FLOAT_EQ(document->sheetAtIndex(0)->columnWidthAtIndex(0), 72.0f);
+}
+
+// --- Data styles
+
+TEST(ODLoader, DataStyles)
+{
+    const QString named = QStringLiteral(
+        "<number:date-style style:name=\"dmy\"><number:day number:style=\"long\"/><number:text>.</number:text>"
+        "<number:month number:style=\"long\"/><number:text>.</number:text><number:year number:style=\"long\"/></number:date-style>"
+        "<number:date-style style:name=\"weekday\">\n <number:day-of-week number:style=\"long\"/>\n <number:text>, </number:text>\n <number:day/>\n</number:date-style>"
+        "<number:date-style style:name=\"words\"><number:year/><number:text>year</number:text><number:text>s</number:text></number:date-style>"
+        "<number:date-style style:name=\"language\" number:format-source=\"language\"><number:day/><number:month/><number:year/>"
+        "<number:hours/><number:minutes/></number:date-style>"
+        "<number:time-style style:name=\"elapsed\" number:truncate-on-overflow=\"false\"><number:hours number:style=\"long\"/>"
+        "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
+        "<number:time-style style:name=\"millis\" number:language=\"de\" number:country=\"DE\"><number:seconds number:style=\"long\" number:decimal-places=\"3\"/></number:time-style>"
+        "<number:time-style style:name=\"five\" number:language=\"de\" number:country=\"DE\"><number:seconds number:style=\"long\" number:decimal-places=\"5\"/></number:time-style>"
+        "<number:number-style style:name=\"affixed\"><number:text>Fr. </number:text><number:text>-</number:text>"
+        "<number:number number:decimal-places=\"2\" number:grouping=\"true\"/><number:text> kg</number:text><style:text-properties fo:color=\"#ff0000\"/></number:number-style>"
+        "<number:number-style style:name=\"plain\"><number:number/></number:number-style>"
+        "<number:number-style style:name=\"sci\"><number:scientific-number/></number:number-style>"
+        "<number:number-style style:name=\"fraction\"><number:fraction/></number:number-style>"
+        "<number:percentage-style style:name=\"pct\"><number:number number:decimal-places=\"1\"/><number:text>%</number:text></number:percentage-style>"
+        "<number:currency-style style:name=\"own\" number:language=\"de\" number:country=\"CH\"><number:number number:decimal-places=\"0\"/>"
+        "<number:currency-symbol number:language=\"de\" number:country=\"CH\">CHF</number:currency-symbol></number:currency-style>"
+        "<number:currency-style style:name=\"ccc\"><number:currency-symbol>CCC</number:currency-symbol><number:number/>"
+        "<style:text-properties fo:color=\"#ff0000\"/></number:currency-style>"
+        "<number:text-style style:name=\"text\"><number:text-content/></number:text-style>");
+    auto loader = makeRef<ODLoader>();
+    Workbook document = loader->loadWithData(content(table("S", row(numberCell(1)))), styles(named));
+    ASSERT_TRUE(document);
+    auto pattern = [&](const char* name) {
+        auto* format = dynamic_cast<TSCustomDateFormatter*>(loader->formatter(name));
+        return format ? format->formatString() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(pattern("dmy"), "dd.MM.yyyy");
+    EXPECT_EQ(pattern("weekday"), "EEEE, d");
+    EXPECT_EQ(pattern("words"), "yy'years'");
+    EXPECT_EQ(pattern("elapsed"), "[HH]:mm");
+    EXPECT_EQ(pattern("millis"), "ss,SSS");
+    EXPECT_EQ(pattern("five"), "ss,");
+    EXPECT_EQ(loader->formatter("millis")->localeIdentifier(), "de_DE");
+
+    auto* language = dynamic_cast<TSDateFormatter*>(loader->formatter("language"));
+    ASSERT_TRUE(language);
+    EXPECT_EQ(language->dateStyle(), 1);
+    EXPECT_EQ(language->timeStyle(), 1);
+
+    auto* affixed = dynamic_cast<TSNumberFormatter*>(loader->formatter("affixed"));
+    ASSERT_TRUE(affixed);
+    EXPECT_EQ(affixed->prefix(), "Fr. ");
+    EXPECT_EQ(affixed->suffix(), " kg");
+    EXPECT_EQ(affixed->decimals(), 2);
+    EXPECT_TRUE(affixed->isThousandsSeparator());
+    EXPECT_EQ(affixed->negativeFormat(), TSNumberFormatter::NegativeRed);
+    EXPECT_EQ(dynamic_cast<TSNumberFormatter*>(loader->formatter("plain"))->decimals(), 0);
+    auto* scientific = dynamic_cast<TSScientificFormatter*>(loader->formatter("sci"));
+    ASSERT_TRUE(scientific);
+    EXPECT_EQ(scientific->decimals(), 2);
+    EXPECT_FALSE(loader->formatter("fraction"));
+    auto* percent = dynamic_cast<TSPercentFormatter*>(loader->formatter("pct"));
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->decimals(), 1);
+
+    auto* own = dynamic_cast<TSCurrencyFormatter*>(loader->formatter("own"));
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->currencySymbol().isEmpty());
+    EXPECT_EQ(own->localeIdentifier(), "de_CH");
+    EXPECT_EQ(own->decimals(), 0);
+    auto* ccc = dynamic_cast<TSCurrencyFormatter*>(loader->formatter("ccc"));
+    ASSERT_TRUE(ccc);
+    EXPECT_EQ(ccc->currencySymbol(), "EUR");
+    EXPECT_EQ(ccc->negativeFormat(), 1);
+    EXPECT_TRUE(dynamic_cast<TSTextFormatter*>(loader->formatter("text")));
+}
+
+} // namespace

@@ -1,0 +1,454 @@
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSCurrencyFormatter.h"
+#include "TSCustomDateFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSDocument.h"
+#include "TSExprBoolean.h"
+#include "TSExprDate.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
+#include "TSNumberFormatter.h"
+#include "TSODFExporter.h"
+#include "TSPatternedLine.h"
+#include "TSPercentFormatter.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+
+#include "ODFExportSupport.h"
+#include "QtTestPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+using odftest::cellText;
+using odftest::property;
+
+namespace {
+
+// A workbook of named sheets, closed at the end of its scope.
+struct Workbook {
+    Ref<TSDocument> document = makeRef<TSDocument>();
+
+    explicit Workbook(const QStringList& names)
+    {
+        for (const QString& name : names)
+            document->addSheet(makeRef<TSSheet>(name).get());
+    }
+    ~Workbook() { document->close(); }
+    TSSheet* sheet(int index) const { return document->sheets().at(index).get(); }
+};
+
+// An exported package, read back.
+struct Exported {
+    QTemporaryDir folder;
+    QString path;
+    bool saved = false;
+    QVariantMap error;
+    Ref<TSXMLDocument> content;
+    Ref<TSXMLDocument> styles;
+
+    explicit Exported(TSDocument* document)
+        : path(folder.filePath(QStringLiteral("export.ods")))
+    {
+        saved = document->exportToPath(path, TSOpenDocumentType, &error);
+        content = odftest::readMember(path, QStringLiteral("content.xml"));
+        styles = odftest::readMember(path, QStringLiteral("styles.xml"));
+    }
+    odftest::Table table(int index) const
+    {
+        const QList<TSXMLElement*> tables = odftest::tableElements(content.get());
+        return index < tables.size() ? odftest::readTable(tables[index]) : odftest::Table{};
+    }
+    QString tableName(int index) const
+    {
+        const QList<TSXMLElement*> tables = odftest::tableElements(content.get());
+        return index < tables.size() ? tables[index]->valueForAttribute(QStringLiteral("table:name")) : QString();
+    }
+    const TSXMLElement* cellStyle(const TSXMLElement* cell) const
+    {
+        return cell ? odftest::stylesByName(content.get(), QStringLiteral("office:automatic-styles"))
+                          .value(cell->valueForAttribute(QStringLiteral("table:style-name")))
+                    : nullptr;
+    }
+    const TSXMLElement* dataStyle(const TSXMLElement* cell) const
+    {
+        const TSXMLElement* style = cellStyle(cell);
+        return style ? odftest::stylesByName(styles.get(), QStringLiteral("office:styles"))
+                           .value(style->valueForAttribute(QStringLiteral("style:data-style-name")))
+                     : nullptr;
+    }
+    QString columnWidth(const odftest::Table& table, int index) const
+    {
+        if (index >= table.columns.size())
+            return QString();
+        const TSXMLElement* style = odftest::stylesByName(content.get(), QStringLiteral("office:automatic-styles"))
+                                        .value(table.columns[index]->valueForAttribute(QStringLiteral("table:style-name")));
+        return property(style, QStringLiteral("style:table-column-properties"), QStringLiteral("style:column-width"));
+    }
+    QString rowProperty(const odftest::Table& table, int index, const QString& attribute) const
+    {
+        if (index >= table.rows.size())
+            return QString();
+        const TSXMLElement* style = odftest::stylesByName(content.get(), QStringLiteral("office:automatic-styles"))
+                                        .value(table.rows[index]->valueForAttribute(QStringLiteral("table:style-name")));
+        return property(style, QStringLiteral("style:table-row-properties"), attribute);
+    }
+};
+
+QString attribute(const TSXMLElement* element, const char* name)
+{
+    return element ? element->valueForAttribute(QString::fromLatin1(name)) : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// --- Formula text
+
+TEST(TSODFExporterFormula, FormulasInTheSyntaxOfTheFormat)
+{
+    Workbook book({QStringLiteral("Data"), QStringLiteral("Other"), QStringLiteral("My Sheet"), QStringLiteral("2024")});
+    TSSheet* data = book.sheet(0);
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"=SUM(A1:B3)", "oooc:=SUM([.A1:.B3])"},
+        {"=(A1+2)*Other!C4", "oooc:=([.A1]+2)*[Other.C4]"},
+        {"=A1*5%", "oooc:=[.A1]* 5%"},
+        {"=-A1", "oooc:=-[.A1]"},
+        {"=A1<>B1", "oooc:=[.A1]<>[.B1]"},
+        {"=A1>=B1", "oooc:=[.A1]>=[.B1]"},
+        {"=Other!A1+A1", "oooc:=[Other.A1]+[.A1]"},
+        {"='My Sheet'!B2", "oooc:=['My Sheet'.B2]"},
+        {"=SUM('My Sheet'!A1:B2)", "oooc:=SUM(['My Sheet'.A1:.B2])"},
+        {"='2024'!A1", "oooc:=['2024'.A1]"},
+        {"=$A$1+A$2+$B3", "oooc:=[.$A$1]+[.A$2]+[.$B3]"},
+        {"=PI()", "oooc:=PI()"},
+        {"=IF(A1;1.5;\"a\"\"b\")", "oooc:=IF([.A1];1.5;\"a\"\"b\")"},
+        {"=\"x\"&A1", "oooc:=\"x\"&[.A1]"},
+        {"=ADDRESS(1;2;1;TRUE();\"Other\")", "oooc:=ADDRESS(1;2;1;\"Other\")"},
+        {"=ADDRESS(1;2;1;TRUE())", "oooc:=ADDRESS(1;2;1;TRUE())"},
+        {"=IF(A1;TRUE;FALSE())", "oooc:=IF([.A1];TRUE();FALSE())"},
+        {"=ADDRESS(1;2;1;\"Other\")", "oooc:=ADDRESS(1;2;1;\"Other\")"},
+        {"=FOO(A1)", "oooc:=FOO(A1)"},
+    };
+    TSODFExporter exporter(book.document.get(), nullptr);
+    int row = 10;
+    for (const auto& c : cases) {
+        data->setCellContent(QString::fromUtf8(c.typed), 5, row);
+        TSCell* cell = data->cellAtColumnIndex(5, row++);
+        ASSERT_TRUE(cell && cell->expression()) << c.typed;
+        EXPECT_EQ(exporter.formulaForExpression(cell->expression()), QString::fromUtf8(c.written)) << c.typed;
+    }
+}
+
+TEST(TSODFExporterFormula, SheetNamesAreQuotedUnlessPlain)
+{
+    EXPECT_EQ(TSODFExporter::quotedSheetName(QStringLiteral("Sheet_1")), QStringLiteral("Sheet_1"));
+    EXPECT_EQ(TSODFExporter::quotedSheetName(QStringLiteral("Über")), QStringLiteral("Über"));
+    EXPECT_EQ(TSODFExporter::quotedSheetName(QStringLiteral("a-b")), QStringLiteral("'a-b'"));
+    EXPECT_EQ(TSODFExporter::quotedSheetName(QStringLiteral("1st")), QStringLiteral("'1st'"));
+    EXPECT_EQ(TSODFExporter::quotedSheetName(QStringLiteral("Bob's list")), QStringLiteral("'Bob''s list'"));
+}
+
+TEST(TSODFExporterFormula, BorderWidthsOfLineTypes)
+{
+    bool isDouble = false;
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(3, &isDouble), 2.5f);
+    EXPECT_FALSE(isDouble);
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(2, &isDouble), 0.5f);
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(1, &isDouble), 0.05f);
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(7, nullptr), 0.05f);
+    EXPECT_FALSE(isDouble);
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(240, &isDouble), 1.1f);
+    EXPECT_TRUE(isDouble);
+    EXPECT_FLOAT_EQ(TSODFExporter::widthFromLineType(240, nullptr), 1.1f);
+}
+
+// --- Package
+
+TEST(TSODFExporter, EmptySheetGivesOneEmptyTable)
+{
+    Workbook book({QStringLiteral("Leer")});
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved) << out.error.value("reason").toString().toStdString();
+    EXPECT_EQ(out.tableName(0), QStringLiteral("Leer"));
+    const odftest::Table table = out.table(0);
+    // A table needs a column and a row; the row needs a cell.
+    EXPECT_EQ(table.columns.size(), 1);
+    ASSERT_EQ(table.rows.size(), 1);
+    ASSERT_EQ(table.cells[0].size(), 1);
+    EXPECT_EQ(attribute(table.cell(0, 0), "office:value-type"), QString());
+}
+
+TEST(TSODFExporter, FailureComesBackWithItsReason)
+{
+    Workbook book({QStringLiteral("S")});
+    QTemporaryDir folder;
+    QVariantMap error;
+    EXPECT_FALSE(book.document->exportToPath(folder.filePath(QStringLiteral("no/such/folder/x.ods")), TSOpenDocumentType,
+                                             &error));
+    EXPECT_FALSE(error.value(QStringLiteral("reason")).toString().isEmpty());
+}
+
+TEST(TSODFExporter, ConstantsKeepTheirValueTypes)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
+    sheet->setCellContent(QStringLiteral("5%"), 1, 0);
+    sheet->setCellContent(QStringLiteral("hello  world"), 2, 0);
+    sheet->setCellContent(QStringLiteral("7"), 3, 0);
+    sheet->setCellFormat(TSCurrencyFormatter::formatterWithNegativeFormat(0).get(), 3, 0);
+    sheet->setCellExpression(TSExprBoolean::booleanTrue(), 4, 0, false);
+    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0), QTimeZone::utc());
+    sheet->setCellExpression(TSExprDate::dateWithCalendarDate(day).get(), 5, 0, false);
+    sheet->setCellContent(QStringLiteral("14:30"), 6, 0);
+    // A moment of a later day shown as a time keeps its date.
+    sheet->setCellExpression(TSExprDate::dateWithCalendarDate(day.addSecs(3600)).get(), 7, 0, false);
+    sheet->setCellFormat(TSCustomDateFormatter::formatterWithFormatString(QStringLiteral("HH:mm")).get(), 7, 0);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    const TSXMLElement* number = table.cell(0, 0);
+    EXPECT_EQ(attribute(number, "office:value-type"), QStringLiteral("float"));
+    EXPECT_EQ(attribute(number, "office:value"), QStringLiteral("12.5"));
+    EXPECT_EQ(cellText(number), sheet->cellAtColumnIndex(0, 0)->stringValue());
+    const TSXMLElement* percent = table.cell(1, 0);
+    EXPECT_EQ(attribute(percent, "office:value-type"), QStringLiteral("percentage"));
+    EXPECT_EQ(attribute(percent, "office:value"), QStringLiteral("0.05"));
+    EXPECT_EQ(cellText(percent), sheet->cellAtColumnIndex(1, 0)->stringValue());
+    EXPECT_EQ(attribute(table.cell(2, 0), "office:value-type"), QStringLiteral("string"));
+    EXPECT_EQ(table.cell(2, 0)->elementWithName(QStringLiteral("text:p"))->elementsWithName(QStringLiteral("text:s")).size(), 1);
+    EXPECT_EQ(attribute(table.cell(3, 0), "office:value-type"), QStringLiteral("currency"));
+    EXPECT_EQ(attribute(table.cell(3, 0), "office:value"), QStringLiteral("7"));
+    EXPECT_EQ(attribute(table.cell(4, 0), "office:value-type"), QStringLiteral("boolean"));
+    EXPECT_EQ(attribute(table.cell(4, 0), "office:boolean-value"), QStringLiteral("true"));
+    EXPECT_EQ(attribute(table.cell(4, 0), "table:formula"), QString());
+    EXPECT_EQ(attribute(table.cell(5, 0), "office:value-type"), QStringLiteral("date"));
+    EXPECT_EQ(attribute(table.cell(5, 0), "office:date-value"), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(attribute(table.cell(6, 0), "office:value-type"), QStringLiteral("time"));
+    EXPECT_EQ(attribute(table.cell(6, 0), "office:time-value"), QStringLiteral("PT14H30M0S"));
+    EXPECT_EQ(attribute(table.cell(7, 0), "office:value-type"), QStringLiteral("date"));
+    EXPECT_EQ(attribute(table.cell(7, 0), "office:date-value"), QStringLiteral("2024-03-05T01:00:00"));
+    EXPECT_EQ(attribute(out.dataStyle(table.cell(7, 0)), "style:name").isEmpty(), false);
+    EXPECT_EQ(out.dataStyle(table.cell(7, 0))->name(), QStringLiteral("number:time-style"));
+}
+
+TEST(TSODFExporter, FormulasCarryTheirCurrentResult)
+{
+    Workbook book({QStringLiteral("S"), QStringLiteral("Sales 2024")});
+    TSSheet* sheet = book.sheet(0);
+    book.sheet(1)->setCellContent(QStringLiteral("40"), 0, 0);
+    sheet->setCellContent(QStringLiteral("2"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=A1*3+'Sales 2024'!A1"), 1, 0);
+    sheet->setCellContent(QStringLiteral("=A1/8"), 2, 0);
+    sheet->setCellFormat(TSPercentFormatter::formatter().get(), 2, 0);
+    sheet->setCellContent(QStringLiteral("=A1*10"), 3, 0);
+    sheet->setCellFormat(TSCurrencyFormatter::formatterWithNegativeFormat(0).get(), 3, 0);
+    sheet->setCellContent(QStringLiteral("=A1<>3"), 4, 0);
+    sheet->setCellContent(QStringLiteral("=\"n=\"&A1"), 5, 0);
+    sheet->setCellContent(QStringLiteral("=DATE(2024;3;5)"), 6, 0);
+    sheet->setCellContent(QStringLiteral("=1/0"), 7, 0);
+    sheet->setCellContent(QStringLiteral("=Z100"), 8, 0);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    const struct {
+        int column;
+        const char* formula;
+        const char* type;
+        const char* valueAttribute;
+        const char* value;
+    } cases[] = {
+        {1, "oooc:=[.A1]*3+['Sales 2024'.A1]", "float", "office:value", "46"},
+        {2, "oooc:=[.A1]/8", "percentage", "office:value", "0.25"},
+        {3, "oooc:=[.A1]*10", "currency", "office:value", "20"},
+        {4, "oooc:=[.A1]<>3", "boolean", "office:boolean-value", "true"},
+        {5, "oooc:=\"n=\"&[.A1]", "string", "office:value", ""},
+        {6, "oooc:=DATE(2024;3;5)", "date", "office:date-value", "2024-03-05"},
+    };
+    for (const auto& c : cases) {
+        const TSXMLElement* cell = table.cell(c.column, 0);
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(attribute(cell, "table:formula"), QString::fromUtf8(c.formula));
+        EXPECT_EQ(attribute(cell, "office:value-type"), QString::fromLatin1(c.type));
+        EXPECT_EQ(attribute(cell, c.valueAttribute), QString::fromLatin1(c.value));
+        EXPECT_EQ(cellText(cell), sheet->cellAtColumnIndex(c.column, 0)->stringValue());
+    }
+    EXPECT_EQ(cellText(table.cell(5, 0)), QStringLiteral("n=2"));
+    // An error shows its text; a formula without result is written all the same.
+    EXPECT_EQ(attribute(table.cell(7, 0), "table:formula"), QStringLiteral("oooc:=1/0"));
+    EXPECT_EQ(cellText(table.cell(7, 0)), sheet->cellAtColumnIndex(7, 0)->stringValue());
+    EXPECT_EQ(attribute(table.cell(8, 0), "table:formula"), QStringLiteral("oooc:=[.Z100]"));
+}
+
+TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setColumnWidth(100.0f, 0);
+    sheet->setColumnWidth(100.0f, 1);
+    sheet->setColumnWidth(50.0f, 3);
+    sheet->setColumnHidden(true, 4);
+    sheet->setCellContent(QStringLiteral("c"), 2, 0);
+    sheet->setRowHeight(30.0f, 3);
+    sheet->setRowHidden(true, 5);
+    sheet->setCellContent(QStringLiteral("far"), 0, 9);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    ASSERT_EQ(table.columns.size(), 5);
+    EXPECT_EQ(out.columnWidth(table, 0), QStringLiteral("3.528cm"));
+    EXPECT_EQ(table.columns[0], table.columns[1]);
+    EXPECT_EQ(out.columnWidth(table, 2), QStringLiteral("2.646cm"));
+    EXPECT_EQ(out.columnWidth(table, 3), QStringLiteral("1.764cm"));
+    EXPECT_EQ(out.columnWidth(table, 4), QStringLiteral("0cm"));
+
+    ASSERT_EQ(table.rows.size(), 10);
+    // A single cell in column C: two empty positions written once, then the cell.
+    ASSERT_EQ(table.cells[0].size(), 5);
+    EXPECT_EQ(table.cells[0][0], table.cells[0][1]);
+    EXPECT_EQ(attribute(table.cell(0, 0), "office:value-type"), QString());
+    const TSXMLElement* empty = out.cellStyle(table.cell(0, 0));
+    EXPECT_EQ(property(empty, "style:table-cell-properties", "fo:padding-top"), QStringLiteral("0.011cm"));
+    EXPECT_EQ(property(empty, "style:table-cell-properties", "style:vertical-align"), QStringLiteral("top"));
+    EXPECT_EQ(property(empty, "style:paragraph-properties", "fo:text-align"), QStringLiteral("start"));
+    EXPECT_EQ(cellText(table.cell(2, 0)), QStringLiteral("c"));
+    EXPECT_EQ(table.cells[0][3], table.cells[0][4]);
+    // Rows 2 and 3 have no object: one element; row 4 is higher, row 6 hidden.
+    EXPECT_EQ(table.rows[1], table.rows[2]);
+    EXPECT_EQ(out.rowProperty(table, 3, "style:row-height"), QStringLiteral("1.058cm"));
+    EXPECT_EQ(out.rowProperty(table, 5, "style:row-height"), QStringLiteral("0cm"));
+    EXPECT_EQ(out.rowProperty(table, 5, "style:use-optimal-row-height"), QStringLiteral("false"));
+    EXPECT_EQ(table.rows[6], table.rows[8]);
+    EXPECT_EQ(cellText(table.cell(0, 9)), QStringLiteral("far"));
+    EXPECT_LE(table.writtenRows, 7);
+}
+
+TEST(TSODFExporter, MergedBlockSpansOverCoveredCells)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("block"), 1, 1);
+    sheet->setCellBackgroundColor(QColor(0x20, 0x40, 0x60), 1, 1);
+    sheet->mergeCellsFrom({1, 1}, {2, 3}, {1, 1});
+    sheet->setCellContent(QStringLiteral("after"), 3, 1);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    const TSXMLElement* anchor = table.cell(1, 1);
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(anchor->name(), QStringLiteral("table:table-cell"));
+    EXPECT_EQ(attribute(anchor, "table:number-columns-spanned"), QStringLiteral("2"));
+    EXPECT_EQ(attribute(anchor, "table:number-rows-spanned"), QStringLiteral("3"));
+    EXPECT_EQ(cellText(anchor), QStringLiteral("block"));
+    int covered = 0;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            const TSXMLElement* cell = table.cell(c, r);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(property(out.cellStyle(cell), "style:table-cell-properties", "fo:background-color"),
+                      QStringLiteral("#204060"));
+            if (cell->name() == QLatin1String("table:covered-table-cell")) {
+                ++covered;
+                EXPECT_EQ(cellText(cell), QString());
+            }
+        }
+    EXPECT_EQ(covered, 5);
+    EXPECT_EQ(cellText(table.cell(3, 1)), QStringLiteral("after"));
+}
+
+TEST(TSODFExporter, CellAndDataStyles)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    for (int c = 0; c < 4; ++c)
+        sheet->setCellContent(QStringLiteral("-1234.5"), c, 0);
+    QFont font(QStringLiteral("DejaVu Serif"), 14);
+    font.setBold(true);
+    font.setItalic(true);
+    sheet->setCellFont(font, 0, 0);
+    sheet->setCellHorizontalAlignment(TSStyle::Center, 0, 0);
+    sheet->setCellVerticalAlignment(TSStyle::Middle, 0, 0);
+    sheet->setCellAutomaticLineBreak(true, 0, 0);
+    sheet->setCellFontColor(QColor(0xff, 0, 0), 0, 0);
+    sheet->setCellTopLine(TSPatternedLine::patternedLineForLineStyle(13, QColor(0, 0, 0xff)), 0, 0);
+    sheet->setCellBottomLine(TSPatternedLine::patternedLineForLineStyle(12, QColor(0, 0, 0)), 0, 0);
+    auto red = TSNumberFormatter::formatterWithDecimals(
+        1, true, TSNumberFormatter::NegativeRed | TSNumberFormatter::NegativeNoMinus);
+    red->setLocaleIdentifier(QStringLiteral("de_CH"));
+    sheet->setCellFormat(red.get(), 1, 0);
+    auto parentheses = TSNumberFormatter::formatterWithDecimals(2, false, TSNumberFormatter::NegativeParentheses);
+    parentheses->setLocaleIdentifier(QStringLiteral("de"));
+    sheet->setCellFormat(parentheses.get(), 2, 0);
+    sheet->setCellFormat(TSDateFormatter::formatterWithDateStyle(1, 0).get(), 3, 0);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    const TSXMLElement* styled = out.cellStyle(table.cell(0, 0));
+    ASSERT_TRUE(styled);
+    const QString cellProperties = QStringLiteral("style:table-cell-properties");
+    const QString textProperties = QStringLiteral("style:text-properties");
+    EXPECT_EQ(property(styled, cellProperties, "fo:wrap-option"), QStringLiteral("wrap"));
+    EXPECT_EQ(property(styled, cellProperties, "style:vertical-align"), QStringLiteral("middle"));
+    EXPECT_EQ(property(styled, cellProperties, "fo:border-top"), QStringLiteral("0.039cm double #0000ff"));
+    EXPECT_EQ(property(styled, cellProperties, "fo:border-bottom"), QStringLiteral("0.088cm solid #000000"));
+    EXPECT_EQ(property(styled, "style:paragraph-properties", "fo:text-align"), QStringLiteral("center"));
+    EXPECT_EQ(property(styled, textProperties, "style:font-name"), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(property(styled, textProperties, "fo:font-size"), QStringLiteral("14pt"));
+    EXPECT_EQ(property(styled, textProperties, "fo:font-weight"), QStringLiteral("bold"));
+    EXPECT_EQ(property(styled, textProperties, "fo:font-style"), QStringLiteral("italic"));
+    EXPECT_EQ(property(styled, textProperties, "fo:color"), QStringLiteral("#ff0000"));
+
+    const TSXMLElement* redStyle = out.dataStyle(table.cell(1, 0));
+    ASSERT_TRUE(redStyle);
+    EXPECT_EQ(attribute(redStyle, "number:language"), QStringLiteral("de"));
+    EXPECT_EQ(attribute(redStyle, "number:country"), QStringLiteral("CH"));
+    const TSXMLElement* redNumber = redStyle->elementWithName(QStringLiteral("number:number"));
+    EXPECT_EQ(attribute(redNumber, "number:decimal-places"), QStringLiteral("1"));
+    EXPECT_EQ(attribute(redNumber, "number:grouping"), QStringLiteral("true"));
+    // The red twin of the style carries the colour.
+    bool redTwin = false;
+    for (const TSXMLElement* style : odftest::stylesByName(out.styles.get(), QStringLiteral("office:styles")))
+        redTwin = redTwin || property(style, textProperties, "fo:color") == QLatin1String("#ff0000");
+    EXPECT_TRUE(redTwin);
+
+    const TSXMLElement* plainStyle = out.dataStyle(table.cell(2, 0));
+    ASSERT_TRUE(plainStyle);
+    EXPECT_EQ(attribute(plainStyle, "number:language"), QString());
+    EXPECT_EQ(attribute(plainStyle->elementWithName(QStringLiteral("number:number")), "number:decimal-places"),
+              QStringLiteral("2"));
+    const TSXMLElement* dateStyle = out.dataStyle(table.cell(3, 0));
+    ASSERT_TRUE(dateStyle);
+    EXPECT_EQ(dateStyle->name(), QStringLiteral("number:date-style"));
+    EXPECT_EQ(attribute(dateStyle, "number:format-source"), QStringLiteral("language"));
+    // A number constant stays a number; readers show it through the date style.
+    EXPECT_EQ(attribute(table.cell(3, 0), "office:value-type"), QStringLiteral("float"));
+}
+
+TEST(TSODFExporter, SheetsBecomeTablesWithTheirPageStyles)
+{
+    Workbook book({QStringLiteral("First"), QStringLiteral("Second sheet")});
+    book.sheet(1)->setCellContent(QStringLiteral("1"), 0, 0);
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    EXPECT_EQ(out.tableName(0), QStringLiteral("First"));
+    EXPECT_EQ(out.tableName(1), QStringLiteral("Second sheet"));
+    const auto masters = odftest::stylesByName(out.styles.get(), QStringLiteral("office:master-styles"));
+    ASSERT_TRUE(masters.contains(QStringLiteral("First")));
+    const TSXMLElement* second = masters.value(QStringLiteral("Second_20_sheet"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(attribute(second, "style:display-name"), QStringLiteral("Second sheet"));
+}

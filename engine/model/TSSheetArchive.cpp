@@ -1,0 +1,215 @@
+// The sheet's part of the workbook's keyed archive: settings, defaults, ranges, graphics and
+// user data. Rows, columns and cells travel in the package's cell content instead.
+
+#include "TSSheet.h"
+
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSGraphicObject.h"
+#include "TSLine.h"
+#include "TSRange.h"
+#include "TSRow.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+
+#include <QDebug>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString KeyDocument = QStringLiteral("document");
+const QString KeyName = QStringLiteral("name");
+const QString KeyMaxColumns = QStringLiteral("maxColumns");
+const QString KeyMaxRows = QStringLiteral("maxRows");
+const QString KeyPrintRange = QStringLiteral("printRange");
+const QString KeyShowGrid = QStringLiteral("showGrid");
+const QString KeyVisible = QStringLiteral("visible");
+const QString KeyLocked = QStringLiteral("locked");
+const QString KeyShowPageBreaks = QStringLiteral("showPageBreaks");
+const QString KeyPrintGridLine = QStringLiteral("printGridLine");
+const QString KeyRepeatColumnHeader = QStringLiteral("repeatColumnHeader");
+const QString KeyRepeatRowHeader = QStringLiteral("repeatRowHeader");
+const QString KeyPageNumbersContinued = QStringLiteral("pageNumbersContinued");
+const QString KeyStartPageNumber = QStringLiteral("startPageNumber");
+const QString KeyDefaultStyle = QStringLiteral("defaultStyle");
+const QString KeyDefaultColumnWidth = QStringLiteral("defaultColumnWidth");
+const QString KeyDefaultRowHeight = QStringLiteral("defaultRowHeight");
+const QString KeyDefaultAutomaticRowHeight = QStringLiteral("defaultAutomaticRowHeight");
+const QString KeyGraphicObjects = QStringLiteral("graphicObjects");
+const QString KeyUserData = QStringLiteral("userData");
+
+QString fromKey(const QString& key)
+{
+    return key + QStringLiteral(".from");
+}
+
+QString toKey(const QString& key)
+{
+    return key + QStringLiteral(".to");
+}
+
+// A position as the text "column,row".
+void encodePoint(KeyedArchiver& coder, _TSPoint point, const QString& key)
+{
+    coder.encodeString(QStringLiteral("%1,%2").arg(point.column).arg(point.row), key);
+}
+
+// An integer, one character skipped, an integer. A part that is not a number reads as 0;
+// a number beyond the int range is limited to it.
+_TSPoint decodePoint(KeyedUnarchiver& coder, const QString& key)
+{
+    const QString text = coder.decodeString(key);
+    qsizetype split = 0;
+    while (split < text.size() && (text[split].isDigit() || (split == 0 && (text[0] == u'-' || text[0] == u'+'))))
+        ++split;
+    auto number = [](QStringView digits) {
+        const qlonglong value = digits.toLongLong();
+        return int(std::clamp<qlonglong>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {number(QStringView(text).left(split)), number(QStringView(text).mid(std::min(split + 1, text.size())))};
+}
+
+void encodeRange(KeyedArchiver& coder, const TSRange* range, const QString& key)
+{
+    if (!range)
+        return;
+    coder.encodeBool(true, key);
+    encodePoint(coder, range->from(), fromKey(key));
+    encodePoint(coder, range->to(), toKey(key));
+}
+
+std::optional<double> decodeNumber(KeyedUnarchiver& coder, const QString& key)
+{
+    if (!coder.containsValueForKey(key))
+        return std::nullopt;
+    const QVariant value = coder.decodePropertyList(key);
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        qWarning("TSSheet: the archived %s is not a number", qPrintable(key));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
+{
+    // The workbook is written by its own archive; a sheet outside one writes the null object.
+    coder.encodeObject(dynamic_cast<const Codable*>(m_document.get()), KeyDocument);
+    coder.encodeString(m_name, KeyName);
+    coder.encodeInt32(m_maxColumns, KeyMaxColumns);
+    coder.encodeInt32(m_maxRows, KeyMaxRows);
+    encodeRange(coder, m_printRange.get(), KeyPrintRange);
+    coder.encodeBool(m_showGrid, KeyShowGrid);
+    coder.encodeBool(m_visible, KeyVisible);
+    coder.encodeBool(m_locked, KeyLocked);
+    coder.encodeBool(m_showPageBreaks, KeyShowPageBreaks);
+    if (m_printGridLine)
+        coder.encodeObject(m_printGridLine.get(), KeyPrintGridLine);
+    encodeRange(coder, m_repeatColumnHeader.get(), KeyRepeatColumnHeader);
+    encodeRange(coder, m_repeatRowHeader.get(), KeyRepeatRowHeader);
+    coder.encodeBool(m_pageNumbersContinued, KeyPageNumbersContinued);
+    coder.encodeInt32(m_startPageNumber, KeyStartPageNumber);
+    coder.encodeObject(m_defaultStyle.get(), KeyDefaultStyle);
+    coder.encodePropertyList(m_defColumn->realWidth(), KeyDefaultColumnWidth);
+    coder.encodePropertyList(m_defRow->realHeight(), KeyDefaultRowHeight);
+    coder.encodePropertyList(m_defRow->isAutomaticHeight(), KeyDefaultAutomaticRowHeight);
+    if (!m_graphicObjects.isEmpty()) {
+        QList<const Codable*> graphics;
+        graphics.reserve(m_graphicObjects.size());
+        for (const Ref<TSGraphicObject>& graphic : m_graphicObjects)
+            graphics.append(graphic.get());
+        coder.encodeObjectArray(graphics, KeyGraphicObjects);
+    }
+    if (!m_userData.isEmpty())
+        coder.encodePropertyList(m_userData, KeyUserData);
+}
+
+void TSSheet::initWithCoder(KeyedUnarchiver& coder)
+{
+    setDocument(dynamic_cast<TSDocument*>(coder.decodeObject(KeyDocument)));
+    setName(coder.decodeString(KeyName));
+    // A crafted limit must leave a usable sheet: at least one line, and a count that fits.
+    constexpr int highestLimit = std::numeric_limits<int>::max() - 1;
+    if (coder.containsValueForKey(KeyMaxColumns))
+        setMaxColumns(std::clamp(coder.decodeInt32(KeyMaxColumns), 0, highestLimit));
+    if (coder.containsValueForKey(KeyMaxRows))
+        setMaxRows(std::clamp(coder.decodeInt32(KeyMaxRows), 0, highestLimit));
+
+    if (coder.containsValueForKey(KeyShowGrid))
+        m_showGrid = coder.decodeBool(KeyShowGrid);
+    if (coder.containsValueForKey(KeyVisible))
+        m_visible = coder.decodeBool(KeyVisible);
+    setLocked(coder.containsValueForKey(KeyLocked) && coder.decodeBool(KeyLocked));
+    if (coder.containsValueForKey(KeyShowPageBreaks))
+        m_showPageBreaks = coder.decodeBool(KeyShowPageBreaks);
+    if (coder.containsValueForKey(KeyPrintGridLine))
+        setPrintGridLine(Ref<TSLine>(coder.decodeObjectOfClass<TSLine>(KeyPrintGridLine)).get());
+
+    // Corners are limited to the sheet as it now is.
+    auto corners = [&](const QString& key) {
+        const _TSPoint from = decodePoint(coder, fromKey(key));
+        const _TSPoint to = decodePoint(coder, toKey(key));
+        auto inside = [this](_TSPoint p) {
+            return _TSPoint{std::clamp(p.column, 0, m_maxColumns), std::clamp(p.row, 0, m_maxRows)};
+        };
+        return std::pair{inside(from), inside(to)};
+    };
+    if (coder.decodeBool(KeyRepeatColumnHeader)) {
+        const auto [from, to] = corners(KeyRepeatColumnHeader);
+        setRepeatColumnRangeFromPoint(from, to);
+    }
+    if (coder.decodeBool(KeyRepeatRowHeader)) {
+        const auto [from, to] = corners(KeyRepeatRowHeader);
+        setRepeatRowRangeFromPoint(from, to);
+    }
+    if (coder.containsValueForKey(KeyPageNumbersContinued))
+        m_pageNumbersContinued = coder.decodeBool(KeyPageNumbersContinued);
+    if (coder.containsValueForKey(KeyStartPageNumber))
+        m_startPageNumber = coder.decodeInt32(KeyStartPageNumber);
+
+    if (coder.containsValueForKey(KeyDefaultStyle)) {
+        Ref<TSStyle> style(coder.decodeObjectOfClass<TSStyle>(KeyDefaultStyle));
+        if (style) {
+            TSStyleManager* manager = m_document ? m_document->styleManager() : nullptr;
+            setDefaultStyle(manager ? manager->addStyle(style.get()).get() : style.get());
+        }
+    }
+    if (const auto width = decodeNumber(coder, KeyDefaultColumnWidth))
+        setDefaultColumnWidth(float(*width));
+    if (const auto height = decodeNumber(coder, KeyDefaultRowHeight))
+        setDefaultRowHeight(float(*height));
+    if (const auto automatic = decodeNumber(coder, KeyDefaultAutomaticRowHeight))
+        setDefaultAutomaticRowHeight(*automatic != 0.0);
+
+    if (coder.decodeBool(KeyPrintRange)) {
+        const auto [from, to] = corners(KeyPrintRange);
+        setPrintRangeFromPoint(from, to);
+    }
+
+    if (coder.containsValueForKey(KeyGraphicObjects)) {
+        QList<Ref<TSGraphicObject>> graphics;
+        for (Codable* object : coder.decodeObjectArray(KeyGraphicObjects)) {
+            if (auto* graphic = dynamic_cast<TSGraphicObject*>(object))
+                graphics.append(Ref<TSGraphicObject>(graphic));
+            else
+                qWarning("TSSheet: skipped an archived graphic that is not a graphic object");
+        }
+        setGraphicObjects(graphics);
+    }
+    if (coder.containsValueForKey(KeyUserData))
+        setUserData(coder.decodePropertyList(KeyUserData).toMap());
+}
+
+namespace {
+const bool sheetRegistered = [] {
+    KeyedUnarchiver::registerClass(QStringLiteral("TSSheet"), []() -> Codable* { return new TSSheet; });
+    return true;
+}();
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+// Validating the members of an OpenDocument package with xmllint against the OpenDocument
+// 1.0 schemas in the shared data, for the tests of the writer and of the exporters.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+
+namespace plenartest {
+
+// The folder of the schemas; empty when they are not there.
+inline QString odfSchemaFolder()
+{
+    const QString folder = QStringLiteral(PLENAR_SHARED_DIR "/data/odf-schema/");
+    return QFile::exists(folder + QStringLiteral("OpenDocument-schema-v1.0-os.rng")) ? folder : QString();
+}
+
+inline QString xmllintProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+}
+
+// Writes one member into the folder and validates it (the manifest against its own schema).
+// Empty when xmllint accepts it, else what xmllint said.
+inline QString odfSchemaErrors(const QString& member, const QByteArray& bytes, const QDir& folder)
+{
+    const QString file = folder.filePath(QString(member).replace(QLatin1Char('/'), QLatin1Char('_')));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QStringLiteral("cannot write ") + file;
+    out.close();
+    const QString schema = odfSchemaFolder()
+        + (member == QLatin1String("META-INF/manifest.xml") ? QStringLiteral("OpenDocument-manifest-schema-v1.0-os.rng")
+                                                            : QStringLiteral("OpenDocument-schema-v1.0-os.rng"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xmllintProgram(), {QStringLiteral("--noout"), QStringLiteral("--relaxng"), schema, file});
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("xmllint did not finish");
+    return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAll());
+}
+
+} // namespace plenartest
