@@ -38,7 +38,7 @@ Ref<PrintInfo>& sharedSlot()
 
 PrintInfo::PrintInfo()
 {
-    m_dictionary.insert(PaperSizeKey, sizeText(LetterSize));
+    storePaperSize(LetterSize);
     m_dictionary.insert(OrientationKey, int(Portrait));
     m_dictionary.insert(TopMarginKey, 90.0);
     m_dictionary.insert(BottomMarginKey, 90.0);
@@ -55,7 +55,7 @@ PrintInfo::PrintInfo(const QVariantMap& dictionary) : PrintInfo()
         if (key == PaperSizeKey) {
             const QSizeF size = sizeFromValue(it.value());
             if (size.isValid())
-                m_dictionary.insert(key, sizeText(size));
+                storePaperSize(size);
         } else if (key == TopMarginKey || key == BottomMarginKey || key == LeftMarginKey || key == RightMarginKey
                    || key == ScalingFactorKey) {
             if (usableNumber(it.value(), &number))
@@ -82,17 +82,17 @@ void PrintInfo::setSharedPrintInfo(PrintInfo* printInfo)
     sharedSlot() = printInfo;
 }
 
-QSizeF PrintInfo::paperSize() const
+void PrintInfo::storePaperSize(const QSizeF& size)
 {
-    const QSizeF size = sizeFromValue(m_dictionary.value(PaperSizeKey));
-    return size.isValid() ? size : LetterSize;
+    m_paperSize = size;
+    m_dictionary.insert(PaperSizeKey, sizeText(size));
 }
 
 void PrintInfo::setPaperSize(const QSizeF& size)
 {
     if (!size.isValid())
         return;
-    m_dictionary.insert(PaperSizeKey, sizeText(size));
+    storePaperSize(size);
     if (size.width() != size.height())
         m_dictionary.insert(OrientationKey, size.width() > size.height() ? int(Landscape) : int(Portrait));
 }
@@ -108,7 +108,7 @@ void PrintInfo::setOrientation(Orientation orientation)
     const QSizeF size = paperSize();
     const bool wide = size.width() > size.height();
     if (wide != (orientation == Landscape) && size.width() != size.height())
-        m_dictionary.insert(PaperSizeKey, sizeText(size.transposed()));
+        storePaperSize(size.transposed());
 }
 
 float PrintInfo::marginValue(const QString& key, float fallback) const

@@ -41,7 +41,7 @@ public:
     QVariantMap dictionary() const { return m_dictionary; }
     QVariant value(const QString& key) const { return m_dictionary.value(key); }
 
-    QSizeF paperSize() const;
+    QSizeF paperSize() const { return m_paperSize; }
     // Also sets the orientation to what the size's shape says.
     void setPaperSize(const QSizeF& size);
     Orientation orientation() const;
@@ -76,5 +76,9 @@ private:
     float marginValue(const QString& key, float fallback) const;
     void setMargin(const QString& key, ObservationKey observed, float margin);
 
+    void storePaperSize(const QSizeF& size);
+
     QVariantMap m_dictionary;
+    // The dictionary's paper size, read once: pagination asks for it on every page.
+    QSizeF m_paperSize;
 };

@@ -6,6 +6,7 @@
 #include "TSAppleScriptCell.h"
 #include "TSCell.h"
 #include "TSGraphicObject.h"
+#include "TSPrintPass.h"
 #include "TSRange.h"
 #include "UndoManager.h"
 
@@ -140,6 +141,8 @@ void TSSheet::setGraphicObjects(const QList<Ref<TSGraphicObject>>& graphics)
     observeGraphics(false);
     m_graphicObjects = graphics;
     observeGraphics(true);
+    // Silent, but the pages to print depend on the graphics.
+    TSPrintStamp::changed();
 }
 
 void TSSheet::addGraphicObject(TSGraphicObject* graphic)

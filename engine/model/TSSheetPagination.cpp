@@ -6,7 +6,9 @@
 #include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSGraphicObject.h"
 #include "TSMergedCell.h"
+#include "TSRange.h"
 #include "TSRow.h"
 #include "TSSheetPrintSettings.h"
 #include "TSSizeIndex.h"
@@ -45,8 +47,15 @@ QSizeF TSSheet::pagesFromColumn(int fromColumn, int toColumn, int fromRow, int t
     if (fromColumn < 0 || toColumn < 0 || fromRow < 0 || toRow < 0)
         return QSizeF(0, 0);
     const QSizeF page = printableSize(pageSetup());
-    const float repeatWidth = 0.0f;
-    const float repeatHeight = 0.0f;
+    // Every band after the first reserves room for the repeated columns and rows.
+    float repeatWidth = 0.0f;
+    if (const TSRange* columns = m_repeatColumnHeader.get())
+        if (columns->fromColumnIndex() >= 0 && columns->toColumnIndex() >= 0)
+            repeatWidth = widthFromColumnIndex(columns->fromColumnIndex(), columns->toColumnIndex());
+    float repeatHeight = 0.0f;
+    if (const TSRange* rows = m_repeatRowHeader.get())
+        if (rows->fromRowIndex() >= 0 && rows->toRowIndex() >= 0)
+            repeatHeight = heightFromRowIndex(rows->fromRowIndex(), rows->toRowIndex());
     const auto across = columnSizes().countBands(fromColumn, toColumn, float(page.width()), repeatWidth, 1,
                                                  TSSizeIndex::Skip::Empty);
     const auto down = rowSizes().countBands(fromRow, toRow, float(page.height()), repeatHeight, 1,
@@ -98,10 +107,24 @@ QSizeF TSSheet::pagesSizeToPrint() const
 
 QSizeF TSSheet::computePagesSizeToPrint() const
 {
-    const _TSPoint extent = printableExtent(ExtentMode::Pages);
-    if (extent.column < 0 || extent.row < 0)
-        return QSizeF(0, 0);
-    return pagesFromColumn(0, extent.column, 0, extent.row);
+    QSizeF pages(0, 0);
+    if (const TSPrintRange* range = m_printRange.get()) {
+        pages = pagesFromColumn(range->fromColumnIndex(), range->toColumnIndex(), range->fromRowIndex(),
+                                range->toRowIndex());
+    } else {
+        const _TSPoint extent = printableExtent(ExtentMode::Pages);
+        if (extent.column >= 0 && extent.row >= 0)
+            pages = pagesFromColumn(0, extent.column, 0, extent.row);
+    }
+    // A visible graphic prints on its page, whatever the cells need.
+    for (const Ref<TSGraphicObject>& graphic : m_graphicObjects) {
+        if (!graphic || !graphic->isVisible())
+            continue;
+        const QSizeF page = graphic->page();
+        pages.setWidth(std::max(pages.width(), page.width() + 1));
+        pages.setHeight(std::max(pages.height(), page.height() + 1));
+    }
+    return pages;
 }
 
 // One pass over the cells that exist, row by row and left to right; overflowing text and

@@ -27,14 +27,16 @@ struct TSSheet::PrintSettings {
         std::uint64_t stamp = 0;
         std::uint64_t rows = 0;
         std::uint64_t columns = 0;
-        QSizeF page;
+        double pageWidth = 0.0;
+        double pageHeight = 0.0;
         T value{};
 
         bool holds(QSizeF printable) const
         {
             return pass != 0 && pass == TSPrintPass::current() && stamp == TSPrintStamp::value()
                 && rows == TSGeometryStamp::rows.load(std::memory_order_relaxed)
-                && columns == TSGeometryStamp::columns.load(std::memory_order_relaxed) && page == printable;
+                && columns == TSGeometryStamp::columns.load(std::memory_order_relaxed)
+                && pageWidth == printable.width() && pageHeight == printable.height();
         }
         void keep(const T& answer, QSizeF printable)
         {
@@ -42,7 +44,8 @@ struct TSSheet::PrintSettings {
             stamp = TSPrintStamp::value();
             rows = TSGeometryStamp::rows.load(std::memory_order_relaxed);
             columns = TSGeometryStamp::columns.load(std::memory_order_relaxed);
-            page = printable;
+            pageWidth = printable.width();
+            pageHeight = printable.height();
             value = answer;
         }
     };

@@ -451,6 +451,18 @@ TSSizeIndex::Index TSSizeIndex::countBands(Index from, Index to, float page, flo
             }
             ++bands;
             left = fresh - size;
+            if (n == 0 || !(left > 0.0f))
+                continue;
+            // From a fresh band the same additions repeat: every band of the stretch takes
+            // the same number of indexes, so the rest of the stretch is counted, not walked.
+            const Accumulation period = accumulate(-left, size, n, While::Negative);
+            if (period.value < 0.0f) {
+                left = -period.value;
+                break;
+            }
+            const Index whole = n / period.steps;
+            bands += whole;
+            n -= whole * period.steps;
         }
     }
     return bands;

@@ -4,7 +4,9 @@
 #include "TSPatternedLine.h"
 #include "TSPrintPass.h"
 #include "TSSizeIndex.h"
+#include "TSRange.h"
 #include "TSStyle.h"
+#include "TestGraphic.h"
 
 #include <QFont>
 #include <array>
@@ -92,6 +94,13 @@ struct Pagination : CellSheetFixture {
             value += u'w';
         }
     }
+};
+
+// A graphic placed on a given page band.
+struct PlacedGraphic : TestGraphic {
+    explicit PlacedGraphic(QSizeF band) : placed(band) {}
+    QSizeF placed;
+    QSizeF page() const override { return placed; }
 };
 
 } // namespace
@@ -245,5 +254,54 @@ TEST_F(Pagination, APassKeepsAnswersUntilSomethingChanges)
     sheet->printInfo()->setScaleFactor(0.5f); // not announced: the page size is compared
     EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 2));
     sheet->removeCellAtColumnIndex(0, 100);
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 1));
+}
+
+TEST_F(Pagination, RepeatedColumnsAndRowsTakeRoomOnLaterBands)
+{
+    sheet->setColumnWidth(100, 0);
+    EXPECT_EQ(sheet->pagesFromColumn(0, 9, 0, 0), QSizeF(2, 1));
+    sheet->setRepeatColumnRangeFromPoint({0, 0}, {0, 0});
+    // 368 pt on the second band: columns 5 to 8.
+    EXPECT_EQ(sheet->pagesFromColumn(0, 8, 0, 0), QSizeF(2, 1));
+    EXPECT_EQ(sheet->pagesFromColumn(0, 9, 0, 0), QSizeF(3, 1));
+
+    EXPECT_EQ(sheet->pagesFromColumn(0, 0, 0, 120), QSizeF(1, 3));
+    sheet->setRepeatRowRangeFromPoint({0, 0}, {0, 4});
+    EXPECT_EQ(sheet->pagesFromColumn(0, 0, 0, 120), QSizeF(1, 4));
+    // The band of a row counts without them.
+    EXPECT_EQ(sheet->pageForRowIndex(120), 2);
+}
+
+TEST_F(Pagination, APrintRangeIsWhatPrints)
+{
+    text(0, 0, QStringLiteral("a"));
+    text(0, 200, QStringLiteral("far below"));
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 5));
+    sheet->setPrintRangeFromPoint({1, 1}, {9, 4});
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(2, 1));
+    // The range follows an inserted row.
+    sheet->insertRowAtIndex(0);
+    EXPECT_EQ(sheet->printRange()->fromRowIndex(), 2);
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(2, 1));
+}
+
+TEST_F(Pagination, VisibleGraphicsPrintOnTheirPages)
+{
+    auto onFirst = makeRef<PlacedGraphic>(QSizeF(0, 0));
+    sheet->addGraphicObject(onFirst.get());
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 1));
+    onFirst->setVisible(false);
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(0, 0));
+    text(0, 0, QStringLiteral("a"));
+    endEvent();
+    auto third = makeRef<PlacedGraphic>(QSizeF(2, 0));
+    TSPrintPass pass;
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 1));
+    sheet->addGraphicObject(third.get());
+    EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(3, 1));
+    EXPECT_EQ(sheet->printPageNumbers(), 3);
+    endEvent();
+    undo.undo(); // silent, and still seen
     EXPECT_EQ(sheet->pagesSizeToPrint(), QSizeF(1, 1));
 }
