@@ -6,10 +6,10 @@
 #include "TSDocument.h"
 #include "TSSheet.h"
 #include "TSXLSLoader.h"
+#include "SsconvertRun.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -89,40 +89,13 @@ BENCHMARK(BM_ImportXLS)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->U
 
 void BM_SsconvertXLSToCSV(benchmark::State& state)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
-    if (program.isEmpty()) {
-        state.SkipWithError("ssconvert (Debian gnumeric) is not installed");
-        return;
-    }
     const QString path = workbook(int(state.range(0)));
     if (path.isEmpty()) {
         state.SkipWithError("perl with Spreadsheet::WriteExcel is missing");
         return;
     }
     const QString target = tempDir().filePath(QStringLiteral("out-%1.csv").arg(state.range(0)));
-    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
-    QStringList arguments{QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), path, target};
-    QString command = program;
-    if (!time.isEmpty()) {
-        arguments.prepend(program);
-        arguments = QStringList{QStringLiteral("-f"), QStringLiteral("peak-kB %M")} + arguments;
-        command = time;
-    }
-    QString errors;
-    for (auto _ : state) {
-        QFile::remove(target);
-        QProcess process;
-        process.start(command, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            state.SkipWithError("ssconvert failed");
-            return;
-        }
-        errors = QString::fromUtf8(process.readAllStandardError());
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-    const qsizetype peak = errors.lastIndexOf(QStringLiteral("peak-kB "));
-    if (peak >= 0)
-        state.counters["peak RSS MB"] = errors.mid(peak + 8).trimmed().toDouble() / 1024.0;
+    plenarbench::runSsconvert(state, QStringLiteral("Gnumeric_stf:stf_csv"), path, target);
 }
 BENCHMARK(BM_SsconvertXLSToCSV)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
