@@ -115,24 +115,10 @@ Operator binaryOperator(int code)
 
 TSExprError* errorWithCode(int code)
 {
-    switch (code) {
-    case 0x00:
-        return TSExprNullError::sharedInstance();
-    case 0x07:
-        return TSExprDivisionNull::sharedInstance();
-    case 0x0F:
-        return TSExprWrongDataType::sharedInstance();
-    case 0x17:
-        return TSExprBrokenReference::sharedInstance();
-    case 0x1D:
-        return TSExprWrongName::sharedInstance();
-    case 0x24:
-        return TSExprValueRange::sharedInstance();
-    case 0x2A:
-        return TSExprNotAvailable::sharedInstance();
-    default:
+    TSExprError* error = TSXLSFormulaParser::errorForCode(code);
+    if (!error)
         refuse(QStringLiteral("Unknown error code 0x%1 in the formula.").arg(code, 2, 16, QLatin1Char('0')));
-    }
+    return error;
 }
 
 // The call node of an engine function as the formula parser builds it: the function's own
@@ -791,4 +777,26 @@ Ref<TSExpression> TSXLSFormulaParser::parseTokens(QByteArrayView tokens, QByteAr
     if (reason)
         *reason = why;
     return root;
+}
+
+TSExprError* TSXLSFormulaParser::errorForCode(int code)
+{
+    switch (code) {
+    case 0x00:
+        return TSExprNullError::sharedInstance();
+    case 0x07:
+        return TSExprDivisionNull::sharedInstance();
+    case 0x0F:
+        return TSExprWrongDataType::sharedInstance();
+    case 0x17:
+        return TSExprBrokenReference::sharedInstance();
+    case 0x1D:
+        return TSExprWrongName::sharedInstance();
+    case 0x24:
+        return TSExprValueRange::sharedInstance();
+    case 0x2A:
+        return TSExprNotAvailable::sharedInstance();
+    default:
+        return nullptr;
+    }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class TSExprError;
 class TSExpression;
 class TSSheet;
 
@@ -59,6 +60,10 @@ public:
     // Token codes the parser gives up on are reported by this text ("Formula token 0x%1 not
     // supported!" with the code in two upper-case hexadecimal digits).
     static QString unsupportedTokenReason(int code);
+
+    // The error value of a BIFF error code (as tErr, BOOLERR and cached formula results hold
+    // it), or null for a code Excel does not define.
+    static TSExprError* errorForCode(int code);
 
 private:
     class Parse;

@@ -23,6 +23,7 @@
 #include "TSStyle.h"
 #include "TSXLSCellRecords.h"
 #include "TSXLSData.h"
+#include "TSXLSFormulaParser.h"
 #include "TSXLSReader.h"
 #include "TSXLSRecord.h"
 #include "TSXLSSheetHandler.h"
@@ -39,27 +40,6 @@ namespace {
 // Excel keeps 256 columns; a run that claims more ends there.
 constexpr int LastExcelColumn = 255;
 
-TSExpression* errorForExcelCode(int code)
-{
-    switch (code) {
-    case 0x00:
-        return TSExprNullError::sharedInstance();
-    case 0x07:
-        return TSExprDivisionNull::sharedInstance();
-    case 0x0F:
-        return TSExprWrongDataType::sharedInstance();
-    case 0x17:
-        return TSExprBrokenReference::sharedInstance();
-    case 0x1D:
-        return TSExprWrongName::sharedInstance();
-    case 0x24:
-        return TSExprValueRange::sharedInstance();
-    case 0x2A:
-        return TSExprNotAvailable::sharedInstance();
-    default:
-        return nullptr;
-    }
-}
 
 // The text of a STRING record. A long text runs on through CONTINUE records, each of which
 // starts with a flags byte of its own that may change the character width.
@@ -212,7 +192,7 @@ public:
         placeCell(record);
         TSExpression* value = nullptr;
         if (record.isError())
-            value = errorForExcelCode(record.intValue());
+            value = TSXLSFormulaParser::errorForCode(record.intValue());
         else
             value = record.intValue() == 1 ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse();
         if (value)
@@ -460,7 +440,7 @@ private:
             setResult(cell, record.getInt1AtOffset(8) ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse());
             break;
         case 2:
-            if (TSExpression* error = errorForExcelCode(record.getInt1AtOffset(8)))
+            if (TSExpression* error = TSXLSFormulaParser::errorForCode(record.getInt1AtOffset(8)))
                 setResult(cell, error);
             break;
         case 3: // the empty text
