@@ -162,16 +162,8 @@ SheetDump dumpSheet(const TSSheet* sheet)
 // make_cells.py there).
 TEST(TSXLSLoader, SampleWorkbooksAgreeWithXlrd)
 {
-    QFile dumpFile(FixtureFolder + QStringLiteral("/cells.txt"));
-    ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly | QIODevice::Text));
-    std::map<QString, QStringList> expected;
-    QString current;
-    for (const QString& line : QString::fromUtf8(dumpFile.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1String("file|")))
-            current = line.mid(5);
-        else
-            expected[current] << line;
-    }
+    std::map<QString, QStringList> expected = xlstest::dumpSections(FixtureFolder + QStringLiteral("/cells.txt"));
+    ASSERT_FALSE(expected.empty());
     const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), qsizetype(expected.size()));

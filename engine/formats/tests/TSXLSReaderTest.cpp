@@ -328,16 +328,9 @@ TEST(TSXLSReader, SheetsThatShareOneSubstreamAreBounded)
 // (tests/data/xls/expected.txt, made by make_expected.py there).
 TEST(TSXLSReader, SampleWorkbooksAgreeWithXlrd)
 {
-    QFile expectedFile(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/xls/expected.txt"));
-    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text));
-    std::map<QString, QStringList> expected;
-    QString current;
-    for (const QString& line : QString::fromUtf8(expectedFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.startsWith(QLatin1String("file|")))
-            current = line.mid(5);
-        else
-            expected[current] << line;
-    }
+    std::map<QString, QStringList> expected =
+        xlstest::dumpSections(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/xls/expected.txt"));
+    ASSERT_FALSE(expected.empty());
     const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), int(expected.size()));

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 #include <cstring>
 #include <functional>
@@ -75,6 +77,24 @@ struct Bytes {
     operator QByteArray() const { return data; }
     operator QByteArrayView() const { return data; }
 };
+
+// A dump of the sample workbooks: "file|<name>" lines, each followed by that file's lines.
+// Empty when the dump cannot be read.
+inline std::map<QString, QStringList> dumpSections(const QString& path)
+{
+    std::map<QString, QStringList> sections;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return sections;
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("file|")))
+            current = line.mid(5);
+        else
+            sections[current] << line;
+    }
+    return sections;
+}
 
 inline QByteArray record(int code, const QByteArray& payload)
 {
