@@ -83,16 +83,16 @@ QString TSAppleScriptCell::id() const
     return TSCellAddress(m_columnIndex, m_rowIndex).description();
 }
 
-TSObjectSpecifier TSAppleScriptCell::objectSpecifier() const
+TSScriptingObjectPath TSAppleScriptCell::scriptingObjectPath() const
 {
-    TSObjectSpecifier specifier;
-    specifier.form = TSObjectSpecifier::UniqueID;
-    specifier.containerClass = QStringLiteral("TSSheet");
+    TSScriptingObjectPath path;
+    path.form = TSScriptingObjectPath::UniqueID;
+    path.containerClass = QStringLiteral("TSSheet");
     if (m_sheet)
-        specifier.container = std::make_shared<const TSObjectSpecifier>(m_sheet->objectSpecifier());
-    specifier.key = QStringLiteral("cells");
-    specifier.value = id();
-    return specifier;
+        path.container = std::make_shared<const TSScriptingObjectPath>(m_sheet->scriptingObjectPath());
+    path.key = QStringLiteral("cells");
+    path.value = id();
+    return path;
 }
 
 TSScriptingCells::TSScriptingCells(TSSheet* sheet)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RefCounted.h"
-#include "TSObjectSpecifier.h"
+#include "TSScriptingObjectPath.h"
 
 #include <QColor>
 #include <QString>
@@ -43,7 +43,7 @@ public:
     void setFontColor(const QColor& color);
     // The A1 text of the position (B3).
     QString id() const;
-    TSObjectSpecifier objectSpecifier() const;
+    TSScriptingObjectPath scriptingObjectPath() const;
 
 private:
     TSCell* cell() const;

@@ -4,7 +4,7 @@
 #include "KeyedArchiver.h"
 #include "Observable.h"
 #include "RefCounted.h"
-#include "TSObjectSpecifier.h"
+#include "TSScriptingObjectPath.h"
 #include "TSTypes.h"
 
 #include <QDateTime>
@@ -420,14 +420,14 @@ public:
     // The scripting cell at an A1 identifier; null for text that names no position.
     Ref<TSAppleScriptCell> valueInCellsWithUniqueID(const QString& uniqueID);
     // The application names the document a sheet belongs to; without it the sheet's
-    // specifier has no container.
+    // path has no container.
     struct ScriptingContainer {
         QString className;
-        std::shared_ptr<const TSObjectSpecifier> specifier;
+        std::shared_ptr<const TSScriptingObjectPath> path;
     };
     using ScriptingContainerProvider = std::function<ScriptingContainer(const TSSheet*)>;
     static void setScriptingContainerProvider(ScriptingContainerProvider provider);
-    TSObjectSpecifier objectSpecifier() const;
+    TSScriptingObjectPath scriptingObjectPath() const;
 
     // --- Keyed archive (TSSheetArchive.cpp): the settings and objects that are not cells.
     QString archiveClassName() const override { return QStringLiteral("TSSheet"); }

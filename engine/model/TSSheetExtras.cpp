@@ -199,16 +199,16 @@ void TSSheet::setScriptingContainerProvider(ScriptingContainerProvider provider)
     scriptingContainerProvider() = std::move(provider);
 }
 
-TSObjectSpecifier TSSheet::objectSpecifier() const
+TSScriptingObjectPath TSSheet::scriptingObjectPath() const
 {
-    TSObjectSpecifier specifier;
-    specifier.form = TSObjectSpecifier::Name;
+    TSScriptingObjectPath path;
+    path.form = TSScriptingObjectPath::Name;
     if (const ScriptingContainerProvider& provider = scriptingContainerProvider()) {
         ScriptingContainer container = provider(this);
-        specifier.containerClass = container.className;
-        specifier.container = std::move(container.specifier);
+        path.containerClass = container.className;
+        path.container = std::move(container.path);
     }
-    specifier.key = QStringLiteral("sheets");
-    specifier.value = m_name;
-    return specifier;
+    path.key = QStringLiteral("sheets");
+    path.value = m_name;
+    return path;
 }

@@ -144,25 +144,25 @@ TEST_F(Extras, ScriptingCellReadsAndWritesThePosition)
     EXPECT_EQ(c->content(), "12");
 }
 
-TEST_F(Extras, ObjectSpecifiersNameTheSheetInTheApplicationsContainer)
+TEST_F(Extras, ScriptingObjectPathsNameTheSheetInTheApplicationsContainer)
 {
     Ref<TSAppleScriptCell> c = sheet->valueInCellsWithUniqueID("B3");
-    TSObjectSpecifier cellSpecifier = c->objectSpecifier();
-    EXPECT_EQ(cellSpecifier.form, TSObjectSpecifier::UniqueID);
-    EXPECT_EQ(cellSpecifier.key, "cells");
-    EXPECT_EQ(cellSpecifier.value, "B3");
-    EXPECT_EQ(cellSpecifier.containerClass, "TSSheet");
-    ASSERT_TRUE(cellSpecifier.container);
-    EXPECT_EQ(cellSpecifier.container->key, "sheets");
-    EXPECT_EQ(cellSpecifier.container->value, "Sheet1");
-    EXPECT_FALSE(cellSpecifier.container->container);
+    TSScriptingObjectPath cellPath = c->scriptingObjectPath();
+    EXPECT_EQ(cellPath.form, TSScriptingObjectPath::UniqueID);
+    EXPECT_EQ(cellPath.key, "cells");
+    EXPECT_EQ(cellPath.value, "B3");
+    EXPECT_EQ(cellPath.containerClass, "TSSheet");
+    ASSERT_TRUE(cellPath.container);
+    EXPECT_EQ(cellPath.container->key, "sheets");
+    EXPECT_EQ(cellPath.container->value, "Sheet1");
+    EXPECT_FALSE(cellPath.container->container);
 
-    auto document = std::make_shared<const TSObjectSpecifier>(TSObjectSpecifier{TSObjectSpecifier::Name, {}, {}, "documents", "Budget"});
+    auto document = std::make_shared<const TSScriptingObjectPath>(TSScriptingObjectPath{TSScriptingObjectPath::Name, {}, {}, "documents", "Budget"});
     TSSheet::setScriptingContainerProvider([document](const TSSheet*) { return TSSheet::ScriptingContainer{"PLDocument", document}; });
-    TSObjectSpecifier sheetSpecifier = sheet->objectSpecifier();
+    TSScriptingObjectPath sheetPath = sheet->scriptingObjectPath();
     TSSheet::setScriptingContainerProvider(nullptr);
-    EXPECT_EQ(sheetSpecifier.containerClass, "PLDocument");
-    EXPECT_EQ(sheetSpecifier.container, document);
+    EXPECT_EQ(sheetPath.containerClass, "PLDocument");
+    EXPECT_EQ(sheetPath.container, document);
 }
 
 TEST_F(Extras, DuplicatedSheetGetsRangesGraphicsAndUserData)
