@@ -13,16 +13,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include "BenchFiles.h"
 #include "QtBenchMain.h"
 #include "SsconvertRun.h"
 
 namespace {
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using plenarbench::peakKilobytes;
+using plenarbench::tempDir;
 
 // Numbers, decimals, words, a quoted field with a separator, a percentage and a formula-free
 // mix, so that every kind of field the scanner knows is on every row.
@@ -49,13 +47,6 @@ QString csvFile(int rows)
     }
     file.write(chunk);
     return path;
-}
-
-long peakKilobytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
 }
 
 void BM_ImportCSV(benchmark::State& state)

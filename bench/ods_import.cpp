@@ -11,16 +11,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include "BenchFiles.h"
 #include "QtBenchMain.h"
 #include "SsconvertRun.h"
 
 namespace {
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using plenarbench::peakKilobytes;
+using plenarbench::tempDir;
 
 const char* const Namespaces =
     "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -83,13 +81,6 @@ QString odsFile(int rows)
     archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), content));
     archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("META-INF/manifest.xml"), manifest));
     return archive->save() ? path : QString();
-}
-
-long peakKilobytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
 }
 
 void BM_ImportODS(benchmark::State& state)

@@ -13,9 +13,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include "BenchFiles.h"
 #include "QtBenchMain.h"
 
 namespace {
+
+using plenarbench::peakKilobytes;
+using plenarbench::tempDir;
 
 const char* WriterScript = R"perl(
 use strict;
@@ -37,12 +41,6 @@ for my $row (0 .. $rows - 1) {
 $workbook->close();
 )perl";
 
-QTemporaryDir& tempDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 QString workbook(int rows)
 {
     const QString path = tempDir().filePath(QStringLiteral("load-%1.xls").arg(rows));
@@ -53,13 +51,6 @@ QString workbook(int rows)
     if (!perl.waitForFinished(-1) || perl.exitCode() != 0)
         return {};
     return path;
-}
-
-long peakKilobytes(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
 }
 
 void BM_ImportXLS(benchmark::State& state)
