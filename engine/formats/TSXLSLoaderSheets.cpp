@@ -18,6 +18,7 @@
 #include "TSExprReference.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
+#include "PrintInfo.h"
 #include "TSLoaderProtocol.h"
 #include "TSPercentFormatter.h"
 #include "TSRow.h"
@@ -32,6 +33,7 @@
 #include "TSXLSSheetRecords.h"
 #include "TSXLSXfRecord.h"
 
+#include <QDebug>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -256,6 +258,50 @@ public:
     void handleDefRowHeight(const TSXLSDefRowHeightRecord& record) override
     {
         m_sheet->setDefaultRowHeight(roundedPoints(float(record.defaultRowHeight()) / 20.0f));
+    }
+
+    void handlePageMargin(const TSXLSPageMarginRecord& record) override
+    {
+        PrintInfo* info = m_sheet->printInfo();
+        if (!info)
+            return;
+        const float margin = float(record.pageMargin());
+        switch (record.code()) {
+        case TSXLSRecordCode::LeftMargin:
+            info->setLeftMargin(margin);
+            break;
+        case TSXLSRecordCode::RightMargin:
+            info->setRightMargin(margin);
+            break;
+        case TSXLSRecordCode::TopMargin:
+            info->setTopMargin(margin);
+            break;
+        case TSXLSRecordCode::BottomMargin:
+            info->setBottomMargin(margin);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void handleSetup(const TSXLSSetupRecord& record) override
+    {
+        // Without printer data the paper, scaling and orientation fields are not to be read.
+        if (record.isInitialised() && m_sheet->printInfo()) {
+            QVariantMap dictionary = m_sheet->printInfo()->dictionary();
+            const float scale = record.scaleFactor();
+            if (scale != 1.0f)
+                dictionary.insert(PrintInfo::ScalingFactorKey, double(std::clamp(scale, 0.25f, 4.0f)));
+            auto info = makeRef<PrintInfo>(dictionary);
+            const int paper = record.paperSizeIndex();
+            const QList<QSizeF>& sizes = m_loader->m_paperSizes;
+            if (paper >= 0 && paper < sizes.size() && sizes[paper].width() > 0 && sizes[paper].height() > 0)
+                info->setPaperSize(sizes[paper]);
+            info->setOrientation(record.orientation() == 1 ? PrintInfo::Landscape : PrintInfo::Portrait);
+            m_sheet->setPrintInfo(info.get());
+        }
+        m_sheet->setHeaderMargin(float(record.headerMargin()));
+        m_sheet->setFooterMargin(float(record.footerMargin()));
     }
 
     void handleHorizontalPageBreaks(const TSXLSHorizontalPageBreaksRecord& record) override
@@ -582,5 +628,10 @@ Ref<TSExpression> TSXLSLoader::parseFormula(QByteArrayView tokens, QByteArrayVie
     context.sheet = sheet;
     context.columnIndex = column;
     context.rowIndex = row;
-    return m_formulaParser->parseTokens(tokens, extraData, context);
+    QString why;
+    Ref<TSExpression> formula = m_formulaParser->parseTokens(tokens, extraData, context, &why);
+    if (!formula)
+        qWarning().noquote() << "Excel import:" << sheet->name() + u'!' + TSColumn::stringForIndex(column) + QString::number(row + 1)
+                             << why;
+    return formula;
 }

@@ -1,3 +1,4 @@
+#include "PrintInfo.h"
 #include "TSXLSLoader.h"
 
 #include "TSCell.h"
@@ -615,6 +616,62 @@ TEST(TSXLSLoader, FormulaCells)
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 11);
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 4), 12);
     document->close();
+}
+
+// Margins, paper, orientation, scaling and the header and footer margins of a sheet.
+TEST(TSXLSLoader, PageSetup)
+{
+    auto setup = [](int paper, int scale, int options, double header, double footer) {
+        return record(0x00A1, Bytes().u16(paper).u16(scale).u16(1).u16(1).u16(1).u16(options).u16(600).u16(600)
+                                  .f64(header).f64(footer).u16(1));
+    };
+    const int portrait = 0x02;
+    const int noPrinterData = 0x04;
+    struct Case {
+        const char* name;
+        QByteArray records;
+        QSizeF paper;
+        PrintInfo::Orientation orientation;
+        float scale;
+    };
+    const QSizeF letter(612, 792);
+    const QSizeF a4(595.26f, 841.8677f);
+    const float unchanged = 1.0f;
+    const std::vector<Case> cases = {
+        {"A4 landscape at 10 %", setup(9, 10, 0, 0.5, 0.25), a4, PrintInfo::Landscape, 0.25f},
+        {"letter portrait at 500 %", setup(1, 500, portrait, 0.5, 0.25), letter, PrintInfo::Portrait, 4.0f},
+        {"scaling 0 leaves the factor", setup(9, 0, portrait, 0.5, 0.25), a4, PrintInfo::Portrait, unchanged},
+        {"scaling 100 leaves the factor", setup(9, 100, portrait, 0.5, 0.25), a4, PrintInfo::Portrait, unchanged},
+        {"paper code past the table", setup(999, 100, 0, 0.5, 0.25), QSizeF(), PrintInfo::Landscape, unchanged},
+        {"undefined paper", setup(0, 100, 0, 0.5, 0.25), QSizeF(), PrintInfo::Landscape, unchanged},
+        // The flags say landscape, but without printer data nothing but the header and footer
+        // margins is read.
+        {"no printer data", setup(9, 50, noPrinterData, 0.5, 0.25), QSizeF(), PrintInfo().orientation(), unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray margins = record(0x0026, Bytes().f64(1.0)) + record(0x0027, Bytes().f64(0.5))
+                                   + record(0x0028, Bytes().f64(0.75)) + record(0x0029, Bytes().f64(2.0));
+        const QByteArray stream = workbookStream({}, {{QStringLiteral("S"), margins + c.records}});
+        QVariantMap failure;
+        Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure);
+        ASSERT_TRUE(document);
+        TSSheet* sheet = document->sheetAtIndex(0);
+        const PrintInfo defaults;
+        PrintInfo* info = sheet->printInfo();
+        ASSERT_TRUE(info);
+        EXPECT_FLOAT_EQ(info->leftMargin(), 72.0f);
+        EXPECT_FLOAT_EQ(info->rightMargin(), 36.0f);
+        EXPECT_FLOAT_EQ(info->topMargin(), 54.0f);
+        EXPECT_FLOAT_EQ(info->bottomMargin(), 144.0f);
+        EXPECT_EQ(info->paperSize(), c.paper.isValid() ? c.paper : defaults.paperSize());
+        EXPECT_EQ(info->orientation(), c.orientation);
+        EXPECT_FLOAT_EQ(info->scaleFactor(), c.scale == unchanged ? defaults.scaleFactor() : c.scale);
+        // Header and footer margins come in every case.
+        EXPECT_FLOAT_EQ(sheet->headerMargin(), 36.0f);
+        EXPECT_FLOAT_EQ(sheet->footerMargin(), 18.0f);
+        document->close();
+    }
 }
 
 TEST(TSXLSLoader, CachedResultsAndCodePages)
