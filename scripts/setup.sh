@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libicu-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpoppler-qt6-dev libhunspell-dev hunspell-en-us
+  libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
   libspreadsheet-writeexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils
   fonts-dejavu-core
 )
