@@ -72,9 +72,9 @@ bool isSupportedCodepage(int codepage)
 } // namespace
 
 TSXLSLoader::TSXLSLoader()
-    : m_colorMap(TSXLSColor::defaultColorMap())
+    : m_formulaParser(std::make_unique<TSXLSFormulaParser>())
+    , m_colorMap(TSXLSColor::defaultColorMap())
     , m_paperSizes(TSXLSPaperSizes::paperSizes())
-    , m_formulaParser(std::make_unique<TSXLSFormulaParser>())
     , m_progressClock(std::make_unique<QElapsedTimer>())
 {
     for (const TSXLSFormat::BuiltIn& format : TSXLSFormat::builtInFormats())

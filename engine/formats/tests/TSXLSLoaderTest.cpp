@@ -664,7 +664,9 @@ TEST(TSXLSLoader, PageSetup)
         EXPECT_FLOAT_EQ(info->rightMargin(), 36.0f);
         EXPECT_FLOAT_EQ(info->topMargin(), 54.0f);
         EXPECT_FLOAT_EQ(info->bottomMargin(), 144.0f);
-        EXPECT_EQ(info->paperSize(), c.paper.isValid() ? c.paper : defaults.paperSize());
+        // Landscape turns the paper.
+        const QSizeF paper = c.paper.isValid() ? c.paper : defaults.paperSize();
+        EXPECT_EQ(info->paperSize(), c.orientation == PrintInfo::Landscape ? paper.transposed() : paper);
         EXPECT_EQ(info->orientation(), c.orientation);
         EXPECT_FLOAT_EQ(info->scaleFactor(), c.scale == unchanged ? defaults.scaleFactor() : c.scale);
         // Header and footer margins come in every case.
