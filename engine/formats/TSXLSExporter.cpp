@@ -102,11 +102,6 @@ bool sameColor(const QColor& a, const QColor& b)
     return a.isValid() && b.isValid() && a.rgba() == b.rgba();
 }
 
-QString columnName(int index)
-{
-    return TSColumn::stringForIndex(index);
-}
-
 } // namespace
 
 // --- The program text
@@ -404,7 +399,7 @@ private:
             for (const auto& [c, cell] : cells) {
                 if (c > MaxColumn || r > MaxRow) {
                     if (leftOut++ == 0)
-                        firstLeftOut = columnName(c) + QString::number(r + 1);
+                        firstLeftOut = TSColumn::stringForIndex(c) + QString::number(r + 1);
                     continue;
                 }
                 writeCell(sheet, worksheet, columns[c].get(), row, c, r, cell);
@@ -477,8 +472,7 @@ private:
         if (const auto* error = dynamic_cast<const TSExprError*>(expression)) {
             writeError(worksheet, position, format, excelErrorCodeForError(error));
         } else if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression)) {
-            m_text += QStringLiteral("%1->write_boolean(%2,%3,%4);\n")
-                          .arg(worksheet, position, boolean->booleanValue() ? QStringLiteral("1") : QStringLiteral("0"), format);
+            writeBoolean(worksheet, position, format, boolean->booleanValue());
         } else if (dynamic_cast<const TSExprDate*>(expression)) {
             writeNumber(worksheet, position, format, serialOf(expression->dateValue(), expression->isTime(), expression->doubleValue()));
         } else {
@@ -493,6 +487,12 @@ private:
             return;
         }
         m_text += QStringLiteral("%1->write_number(%2,%3,%4);\n").arg(worksheet, position, perlNumber(value), format);
+    }
+
+    void writeBoolean(const QString& worksheet, const QString& position, const QString& format, bool value)
+    {
+        m_text += QStringLiteral("%1->write_boolean(%2,%3,%4);\n")
+                      .arg(worksheet, position, value ? QStringLiteral("1") : QStringLiteral("0"), format);
     }
 
     void writeError(const QString& worksheet, const QString& position, const QString& format, int code)
@@ -574,8 +574,7 @@ private:
             writeNumber(worksheet, position, format, serialOf(value.dateValue(), cell->isTime(), cell->doubleValue()));
             return;
         case TSCellValue::Kind::Boolean:
-            m_text += QStringLiteral("%1->write_boolean(%2,%3,%4);\n")
-                          .arg(worksheet, position, value.booleanValue() ? QStringLiteral("1") : QStringLiteral("0"), format);
+            writeBoolean(worksheet, position, format, value.booleanValue());
             return;
         case TSCellValue::Kind::String:
             m_text += QStringLiteral("%1->write_unicode(%2,%3,%4);\n")

@@ -86,6 +86,26 @@ TEST(TSXLSExporterTokens, OperatorsReferencesAndConstants)
     EXPECT_EQ(tokensOf(sheet, 5, 0), bytes({0x44, 0x00, 0x00, 0x00, 0xC0}) + two + bytes({0x0E}));
 }
 
+TEST(TSXLSExporterTokens, EveryOperatorHasItsByte)
+{
+    Workbook book({QStringLiteral("One")});
+    TSSheet* sheet = book.sheet(0);
+    const struct {
+        const char* formula;
+        int token;
+    } cases[] = {
+        {"=1+2", 0x03}, {"=1-2", 0x04}, {"=1*2", 0x05},  {"=1/2", 0x06},  {"=1^2", 0x07},  {"=1&2", 0x08},
+        {"=1<2", 0x09}, {"=1<=2", 0x0A}, {"=1=2", 0x0B}, {"=1>=2", 0x0C}, {"=1>2", 0x0D}, {"=1<>2", 0x0E},
+    };
+    const QByteArray operands = bytes({0x1F}) + doubleBytes(1.0) + bytes({0x1F}) + doubleBytes(2.0);
+    int row = 0;
+    for (const auto& c : cases) {
+        sheet->setCellContent(QString::fromLatin1(c.formula), 0, row);
+        EXPECT_EQ(tokensOf(sheet, 0, row), operands + bytes({c.token})) << c.formula;
+        ++row;
+    }
+}
+
 TEST(TSXLSExporterTokens, FunctionsTakeTheirEntrysClassesAndCounts)
 {
     Workbook book({QStringLiteral("One")});
@@ -335,6 +355,13 @@ TEST(TSXLSExporterRun, CraftedFormatsAndSheetNamesRunNothing)
     sheet->setCellContent(QStringLiteral("12"), 0, 0);
     sheet->setCellFormat(TSCustomDateFormatter::formatterWithFormatString(crafted).get(), 0, 0);
     sheet->setCellContent(QStringLiteral("x');%1#").arg(command), 1, 0);
+    auto prefixed = makeRef<TSNumberFormatter>(0, false, 0, 0, QStringLiteral("\"');%1#").arg(command), QString());
+    sheet->setCellContent(QStringLiteral("3"), 3, 0);
+    sheet->setCellFormat(prefixed.get(), 3, 0);
+    auto currency = makeRef<TSCurrencyFormatter>(2, true, 0, 0);
+    currency->setCurrencySymbol(QStringLiteral("');%1#").arg(command));
+    sheet->setCellContent(QStringLiteral("4"), 4, 0);
+    sheet->setCellFormat(currency.get(), 4, 0);
     QFont font(QStringLiteral("Arial');%1#").arg(command));
     sheet->setCellFont(font, 2, 0);
     sheet->setCellContent(QStringLiteral("2"), 2, 0);
