@@ -33,6 +33,7 @@ namespace {
 
 constexpr int MaxColumn = 255;
 constexpr int MaxRow = 65535;
+constexpr qsizetype MaxTokenBytes = 1800;
 
 // Token bytes of the operators, by their text in the Excel locale.
 int operatorToken(const TSExprOperation* operation)
@@ -287,11 +288,17 @@ private:
 bool TSXLSExporter::tokensForFormula(const TSExpression* formula, QByteArray* tokens, QString* reason) const
 {
     TokenWriter writer(m_document.get());
-    const bool written = writer.write(formula, 1);
+    bool written = writer.write(formula, 1);
+    QString why = writer.reason();
+    // Excel reads no formula of more token bytes.
+    if (written && writer.tokens().size() > MaxTokenBytes) {
+        written = false;
+        why = QStringLiteral("a formula longer than Excel's %1 token bytes").arg(MaxTokenBytes);
+    }
     if (tokens)
         *tokens = written ? writer.tokens() : QByteArray();
     if (reason)
-        *reason = writer.reason();
+        *reason = why;
     return written;
 }
 

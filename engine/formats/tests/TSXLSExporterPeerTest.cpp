@@ -229,3 +229,22 @@ TEST(TSXLSExporterPeers, GnumericsRecalculationAgreesWithTheCachedResults)
     EXPECT_EQ(recalculated, expected) << recalculated.join(u'\n').toStdString();
     EXPECT_EQ(cached, expected) << cached.join(u'\n').toStdString();
 }
+
+TEST(TSXLSExporterPeers, LongTextResultsStayOneRecord)
+{
+    if (!xlrdAvailable() || !xlsexport::perlWithModule())
+        GTEST_SKIP() << "python3-xlrd or perl with Spreadsheet::WriteExcel is missing";
+    xlsexport::Workbook book({QStringLiteral("Long")});
+    book.sheet(0)->setCellContent(QStringLiteral("=REPT(\"a\";5000)"), 0, 0);
+    book.sheet(0)->setCellContent(QStringLiteral("2"), 0, 1);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("long.xls"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->exportToPath(path, TSXLSDocumentType, &error));
+    // The cached text is cut to what one STRING record holds; the formula stays whole.
+    const QStringList lines = xlstest::runPython(
+        QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                       "print(len(s.cell(0, 0).value), s.cell(1, 0).value)"),
+        {path});
+    EXPECT_EQ(lines, QStringList{QStringLiteral("4108 2.0")});
+}

@@ -181,6 +181,13 @@ TEST(TSXLSExporterTokens, NodesWithoutTokenFormFailTheWholeFormula)
     sheet->setMaxColumns(300);
     sheet->setCellContent(QStringLiteral("=IV1+IW1"), 1, 0);
     EXPECT_EQ(tokensOf(sheet, 1, 0, &reason), QByteArray("failed"));
+    // 200 numbers of 9 bytes each pass Excel's 1800 token bytes.
+    QStringList terms;
+    for (int i = 0; i < 200; ++i)
+        terms.append(QString::number(i));
+    sheet->setCellContent(u'=' + terms.join(u'+'), 2, 0);
+    EXPECT_EQ(tokensOf(sheet, 2, 0, &reason), QByteArray("failed"));
+    EXPECT_TRUE(reason.contains(QLatin1String("1800"))) << reason.toStdString();
 }
 
 // --- Number-format codes

@@ -87,7 +87,9 @@ sub write_formula_token {
     }
     elsif ($kind eq 'string') {
         die "Uneven number of bytes in a formula's text result\n" if length($value) % 2;
-        my $text = substr($value, 0, 2 * 32767);
+        # The module splits a record of more than 8224 bytes (its 4-byte header included):
+        # 4 + 3 + 2 * 4108 fit.
+        my $text = substr($value, 0, 2 * 4108);
         $result = pack('vvvv', 0, 0, 0, 0xFFFF);
         my $utf16le = pack('v*', unpack('n*', $text));
         my $body = pack('vC', length($text) / 2, 1) . $utf16le;
@@ -105,17 +107,20 @@ sub write_formula_token {
 
     my $data = pack('vvv', $row, $col, $xf) . $result . pack('vVv', $grbit, 0, length $tokens);
     my $header = pack('vv', 0x0006, length($data) + length($tokens));
-    _tessarel_store_cell($self, $row, $col, $header . $data . $tokens . $string);
+    _tessarel_store_cell($self, $row, $col, $header . $data . $tokens, $string);
     return 0;
 }
 
+# Each record goes to its own _append: one call longer than a record may be is split with
+# CONTINUE records, which no reader expects after a FORMULA record.
 sub _tessarel_store_cell {
-    my ($self, $row, $col, $bytes) = @_;
+    my ($self, $row, $col, @records) = @_;
+    @records = grep { length } @records;
     if ($self->{_compatibility}) {
-        $self->{_table}->[$row]->[$col] = $bytes;
+        $self->{_table}->[$row]->[$col] = join('', @records);
     }
     else {
-        $self->_append($bytes);
+        $self->_append($_) for @records;
     }
 }
 
