@@ -429,7 +429,7 @@ private:
         const TSExpression* expression = anchor ? cell->expression() : nullptr;
         const QString position = QStringLiteral("%1,%2").arg(r).arg(c);
 
-        if (!expression || (!anchor)) {
+        if (!expression) {
             if (cell->style() != sheet->defaultStyleAtColumnIndex(c, r))
                 m_text += QStringLiteral("%1->write_blank(%2,%3);\n").arg(worksheet, position, format);
         } else if (const auto* string = dynamic_cast<const TSExprString*>(expression)) {
