@@ -422,9 +422,12 @@ TEST(TSXLSExporterRun, OwnImportReadsTheExportBack)
         for (int column = 0; column < 4; ++column) {
             const TSCell* theirs = sheet->cellAtColumnIndex(column, row);
             const TSCell* ours = original->cellAtColumnIndex(column, row);
-            if (!ours || !ours->expression() || ours->expression()->containsReference())
+            if (!ours || !ours->expression())
                 continue;
             ASSERT_TRUE(theirs) << column << "," << row;
+            // A constant may come back in another notation (25% as 0.25); a formula the same.
+            if (ours->content().startsWith(u'='))
+                EXPECT_EQ(theirs->content(), ours->content()) << column << "," << row;
             EXPECT_EQ(theirs->stringValue(), ours->stringValue()) << column << "," << row;
         }
     }
