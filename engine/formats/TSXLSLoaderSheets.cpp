@@ -466,7 +466,7 @@ private:
             return;
         }
         TSChangeController* controller = m_loader->changeController();
-        const bool cachedNumber = !isSpecialResult(record);
+        const bool cachedNumber = !hasNonNumberResult(record);
         try {
             if (cachedNumber && formula->isDate()) {
                 cell->setExpression(formula, true);
@@ -525,14 +525,14 @@ private:
     }
 
     // The cached result is not a number: bytes 12 and 13 are FF FF and byte 6 gives its type.
-    static bool isSpecialResult(const TSXLSFormulaRecord& record) { return record.getInt2AtOffset(12) == 0xFFFF; }
+    static bool hasNonNumberResult(const TSXLSFormulaRecord& record) { return record.getInt2AtOffset(12) == 0xFFFF; }
 
     // The result the file stored, with its own type: a number (as its cell's format shows
     // it), a text, a boolean or an error.
     void setCachedResult(TSCell* cell, const TSXLSFormulaRecord& record)
     {
         const _TSPoint point = cell->point();
-        if (!isSpecialResult(record)) {
+        if (!hasNonNumberResult(record)) {
             setNumber(record.doubleValue(), point.column, point.row);
             return;
         }
