@@ -60,8 +60,7 @@ TSCell* TSRow::cellAtColumn(const TSColumn* column) const
 
 TSCell* TSRow::cellAtColumnWithId(std::int64_t hashId) const
 {
-    auto it = m_cells.constFind(hashId);
-    return it == m_cells.constEnd() ? nullptr : it->get();
+    return m_cells.value(hashId);
 }
 
 void TSRow::setCell(TSCell* cell, TSColumn* column)
@@ -76,8 +75,7 @@ void TSRow::setCell(TSCell* cell, TSColumn* column)
         cell->setColumn(column);
         cell->setRow(this);
     }
-    auto it = m_cells.find(column->hashId());
-    if (it != m_cells.end() && it->get() == cell)
+    if (m_cells.value(column->hashId()) == cell)
         return;
     changeValueForKey(ObservationKey::cellAdded(), [&] {
         m_cells.insert(column->hashId(), keep);
@@ -94,10 +92,9 @@ void TSRow::removeCellAtColumn(TSColumn* column)
     if (!column)
         return;
     TSPrintStamp::changed();
-    auto it = m_cells.find(column->hashId());
-    if (it == m_cells.end())
+    Ref<TSCell> cell(m_cells.value(column->hashId()));
+    if (!cell)
         return;
-    Ref<TSCell> cell = *it;
     // Formulas that still read a cell taken out of the sheet show "#REF!" from now on.
     const bool leaving = !cell->isMergedCell() && cell->hasObservers(ObservationKey::value());
     changeValueForKey(ObservationKey::cellRemoved(), [&] {
@@ -106,7 +103,7 @@ void TSRow::removeCellAtColumn(TSColumn* column)
             cell->setColumn(nullptr);
             cell->setRow(nullptr);
         }
-        m_cells.remove(column->hashId());
+        m_cells.take(column->hashId());
         m_currentColumn = column;
     });
     if (TSRangeIndex* index = m_sheet ? m_sheet->rangeIndex() : nullptr)
@@ -119,13 +116,11 @@ void TSRow::closeCellAtColumn(TSColumn* column)
 {
     if (!column)
         return;
-    auto it = m_cells.find(column->hashId());
-    if (it == m_cells.end())
+    Ref<TSCell> cell = m_cells.take(column->hashId());
+    if (!cell)
         return;
-    Ref<TSCell> cell = *it;
     cell->setColumn(nullptr);
     cell->setRow(nullptr);
-    m_cells.erase(it);
 }
 
 void TSRow::copyAttributesFromRow(const TSRow* other)

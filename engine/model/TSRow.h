@@ -3,6 +3,7 @@
 #include "Observable.h"
 #include "RefCounted.h"
 #include "TSGeometryStamp.h"
+#include "TSRowCells.h"
 
 #include <QHash>
 #include <QString>
@@ -63,7 +64,7 @@ public:
     void removeCellAtColumn(TSColumn* column);
     // Takes the cell out silently; only for closing a sheet.
     void closeCellAtColumn(TSColumn* column);
-    const QHash<std::int64_t, Ref<TSCell>>& cells() const { return m_cells; }
+    const TSRowCells& cells() const { return m_cells; }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").
     TSColumn* currentColumn() const { return m_currentColumn; }
@@ -84,7 +85,7 @@ private:
     bool m_hidden = false;
     bool m_pageBreak = false;
     bool m_automaticHeight = true;
-    QHash<std::int64_t, Ref<TSCell>> m_cells;
+    TSRowCells m_cells;
     Ref<TSStyle> m_style;
     Ref<TSSheet> m_sheet;
     TSColumn* m_currentColumn = nullptr;
