@@ -33,6 +33,7 @@
 #include <QDebug>
 #include <QFontDatabase>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -126,6 +127,47 @@ QString annotationText(const TSXMLElement* annotation)
     return text;
 }
 
+// A number in the plain form files write ("-12.5", "3E-05"), read straight from the text;
+// false for anything else, which the general reader takes.
+bool readPlainNumber(QStringView text, double& number)
+{
+    char buffer[64];
+    const qsizetype length = text.size();
+    if (length == 0 || length >= qsizetype(sizeof buffer))
+        return false;
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        buffer[i++] = '-';
+    const auto copyDigits = [&] {
+        const qsizetype begin = i;
+        while (i < length && text[i] >= u'0' && text[i] <= u'9') {
+            buffer[i] = char(text[i].unicode());
+            ++i;
+        }
+        return int(i - begin);
+    };
+    if (copyDigits() == 0)
+        return false;
+    if (i < length && text[i] == u'.') {
+        buffer[i++] = '.';
+        if (copyDigits() == 0)
+            return false;
+    }
+    if (i < length && (text[i] == u'e' || text[i] == u'E')) {
+        buffer[i++] = 'e';
+        if (i < length && (text[i] == u'-' || text[i] == u'+')) {
+            buffer[i] = char(text[i].unicode());
+            ++i;
+        }
+        if (copyDigits() == 0)
+            return false;
+    }
+    if (i != length)
+        return false;
+    const auto [end, error] = std::from_chars(buffer, buffer + length, number);
+    return error == std::errc() && end == buffer + length && std::isfinite(number);
+}
+
 } // namespace
 
 // One cell element as read, stored at each position of its run.
@@ -208,8 +250,9 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     m_reportedProgress = 0.2f;
 
     // The whole fill is one change: formulas are evaluated once, after every cell is in.
-    auto controller = makeRef<TSChangeController>();
-    controller->beginWithObject(nullptr);
+    m_controller = makeRef<TSChangeController>();
+    m_controller->beginWithObject(nullptr);
+    Ref<TSChangeController> controller = m_controller;
     Ref<TSXMLDocument> contentDocument;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
@@ -223,6 +266,7 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     }
     Ref<TSDocument> document = m_document;
     m_document = nullptr;
+    m_controller = nullptr;
     // The style elements belong to the content tree, which goes now.
     m_styles.clear();
     if (!contentDocument) {
@@ -605,10 +649,13 @@ Ref<TSExpression> ODLoader::valueExpression(const CellRun& cell) const
 {
     const QString& type = cell.valueType;
     if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage")) {
-        bool ok = false;
-        const double number = cell.value.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(number))
-            return nullptr;
+        double number = 0.0;
+        if (!readPlainNumber(cell.value, number)) {
+            bool ok = false;
+            number = cell.value.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                return nullptr;
+        }
         if (type == QLatin1String("percentage"))
             return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(number * 100.0).get());
         return TSExprNumber::numberWithDouble(number);
@@ -712,7 +759,11 @@ void ODLoader::parseCell(const CellRun& cell, int row)
             m_formulas.push_back({table.sheet, column, row, formula});
         } else if (Ref<TSExpression> content = makeContent()) {
             try {
-                sheet->setCellExpression(content.get(), column, row, false);
+                // A constant goes straight into its cell within the load's transaction: no
+                // formula reads it yet (they come last), so it needs no recalculation of its own.
+                sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+                if (TSCell* created = sheet->createCellAtColumnIndex(column, row))
+                    created->setExpressionWithController(content.get(), m_controller.get());
             } catch (const Exception& e) {
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }

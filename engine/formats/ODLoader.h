@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class TSChangeController;
 class TSDocument;
 class TSExpression;
 class TSFormatter;
@@ -138,6 +139,8 @@ private:
 
     TSLoaderProtocol* m_delegate = nullptr;
     Ref<TSParser> m_formulaParser;
+    // The load's one change transaction, open while the cells go in.
+    Ref<TSChangeController> m_controller;
     Ref<TSDocument> m_document;
     Ref<TSXMLDocument> m_stylesDocument;
     TSXMLElement* m_stylesRoot = nullptr;
