@@ -234,13 +234,26 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
     const bool hasStyles = archive->entryWithPath(QStringLiteral("styles.xml"))
         && archive->readEntry(QStringLiteral("styles.xml"), &styles);
     setProgress(0.05f);
-    QByteArray content;
-    if (!archive->readEntry(QStringLiteral("content.xml"), &content))
+    const Ref<ZIPEntry> entry = archive->entryWithPath(QStringLiteral("content.xml"));
+    if (!entry)
         return nullptr;
-    return loadWithData(content, hasStyles ? styles : QByteArray());
+    // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
+    const double size = double(std::max<qint64>(entry->size(), 1));
+    return load(hasStyles ? styles : QByteArray(), [&](TSXMLLoader& reader) {
+        qint64 read = 0;
+        return archive->readEntry(QStringLiteral("content.xml"), [&](const char* piece, qsizetype length) {
+            read += length;
+            return reader.addData(piece, length, float(std::min(1.0, double(read) / size)));
+        });
+    });
 }
 
 Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
+{
+    return load(styles, [&](TSXMLLoader& reader) { return reader.addData(content); });
+}
+
+Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent)
 {
     if (!styles.isEmpty()) {
         m_stylesDocument = TSXMLLoader::parseData(styles);
@@ -256,7 +269,10 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     Ref<TSXMLDocument> contentDocument;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
-        contentDocument = TSXMLLoader::parseData(content, this);
+        TSXMLLoader reader(this);
+        // A member that cannot be read to its end gives no workbook, without a parse error.
+        if (readContent(reader) || reader.hasFailed())
+            contentDocument = reader.finish();
         if (contentDocument && m_document) {
             finishTable();
             storeFormulas();
@@ -269,6 +285,7 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     m_controller = nullptr;
     // The style elements belong to the content tree, which goes now.
     m_styles.clear();
+    m_rowStyle = {};
     if (!contentDocument) {
         // A broken file gives no workbook, never the part read before the fault.
         if (document)
@@ -587,11 +604,18 @@ void ODLoader::parseRow(TSXMLElement* element)
     TSSheet* sheet = table.sheet.get();
     bool automatic = true;
     float height = 0.0f;
-    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name"))))
-        if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
-            automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
-            height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name")))) {
+        // Rows mostly share one style: its height is read once.
+        if (style != m_rowStyle.element) {
+            m_rowStyle = {style, true, 0.0f};
+            if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
+                m_rowStyle.automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
+                m_rowStyle.height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+            }
         }
+        automatic = m_rowStyle.automatic;
+        height = m_rowStyle.height;
+    }
     TSStyle* rowStyle = nullptr;
     const QString rowStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
     if (!rowStyleName.isEmpty() && rowStyleName != QLatin1String("Default"))

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,8 @@ private:
     struct CellRun;
     struct PendingFormula;
 
+    // Reads the styles, then the content through the reader that `readContent` feeds.
+    Ref<TSDocument> load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent);
     // The XML walk of "content.xml".
     void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
@@ -155,6 +158,12 @@ private:
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
+    // The row style read last and its height.
+    struct RowStyle {
+        const TSXMLElement* element = nullptr;
+        bool automatic = true;
+        float height = 0.0f;
+    } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;

@@ -275,83 +275,169 @@ void reportError(const QByteArray& description, int code, int line, int column)
 
 } // namespace
 
+// The parser takes its input in pieces of this size at most.
+constexpr qsizetype Piece = 256 * 1024;
+
+struct TSXMLLoader::Parse {
+    xmlSAXHandler callbacks{};
+    TreeBuilder builder;
+    xmlParserCtxtPtr parser = nullptr;
+    // The first bytes, kept until there are enough to tell the encoding.
+    std::string head;
+    bool any = false;
+    bool failed = false;
+
+    ~Parse() { freeParser(); }
+
+    void freeParser()
+    {
+        if (!parser)
+            return;
+        // A document type's entity declarations leave a document behind that the context
+        // does not own.
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+        parser = nullptr;
+    }
+
+    bool start(const char* bytes, int length)
+    {
+        xmlInitParser();
+        // Plain element events with qualified names: no namespace processing, and no error
+        // channel, so the parser prints nothing of its own.
+        callbacks.startElement = onStartElement;
+        callbacks.endElement = onEndElement;
+        callbacks.characters = onCharacters;
+        callbacks.ignorableWhitespace = onCharacters;
+        callbacks.cdataBlock = onCDATA;
+        callbacks.comment = onComment;
+        callbacks.processingInstruction = onProcessingInstruction;
+        callbacks.getEntity = onGetEntity;
+        parser = xmlCreatePushParserCtxt(&callbacks, &builder, bytes, length, nullptr);
+        if (!parser)
+            return false;
+        builder.parser = parser;
+        // Entities are replaced by their text, which for every entity is the marked name;
+        // the network is never used.
+        xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
+        return true;
+    }
+
+    bool push(const char* bytes, qsizetype length, bool last)
+    {
+        do {
+            const qsizetype size = std::min(Piece, length);
+            length -= size;
+            if (xmlParseChunk(parser, bytes, int(size), last && length == 0 ? 1 : 0) != 0 || builder.failure)
+                return false;
+            bytes += size;
+        } while (length > 0);
+        return true;
+    }
+
+    bool add(const char* bytes, qsizetype length, float progress)
+    {
+        if (failed)
+            return false;
+        if (length <= 0)
+            return true;
+        any = true;
+        builder.progress = progress;
+        if (!parser) {
+            // The parser tells the encoding from the first four bytes.
+            const qsizetype take = std::min<qsizetype>(length, qsizetype(4 - head.size()));
+            head.append(bytes, std::size_t(take));
+            bytes += take;
+            length -= take;
+            if (head.size() < 4)
+                return true;
+            if (!start(head.data(), int(head.size()))) {
+                failed = true;
+                return false;
+            }
+        }
+        if (length > 0 && !push(bytes, length, false))
+            failed = true;
+        return !failed;
+    }
+
+    Ref<TSXMLDocument> finish()
+    {
+        if (!any) {
+            reportError(QByteArrayLiteral("no data"), 0, 0, 0);
+            return {};
+        }
+        if (!parser && !failed && !start(head.data(), int(head.size())))
+            failed = true;
+        if (!failed && !push(nullptr, 0, true))
+            failed = true;
+        if (builder.failure) {
+            freeParser();
+            // A tree cut short must not pass for the whole file.
+            try {
+                std::rethrow_exception(builder.failure);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
+            } catch (...) {
+                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
+            }
+            return {};
+        }
+        if (failed || !parser || !parser->wellFormed) {
+            const xmlError* error = parser ? xmlCtxtGetLastError(parser) : nullptr;
+            const QByteArray description = error && error->message ? QByteArray(error->message).trimmed() : QByteArrayLiteral("not well-formed");
+            reportError(description, error ? error->code : 0, error ? error->line : 0, error ? error->int2 : 0);
+            freeParser();
+            return {};
+        }
+        freeParser();
+        return builder.document;
+    }
+};
+
+TSXMLLoader::TSXMLLoader(TSXMLStreamHandler* handler)
+    : m_parse(std::make_unique<Parse>())
+{
+    m_parse->builder.handler = handler;
+}
+
+TSXMLLoader::~TSXMLLoader() = default;
+
+bool TSXMLLoader::addData(const char* bytes, qsizetype length, float progress)
+{
+    return m_parse->add(bytes, length, progress);
+}
+
+bool TSXMLLoader::hasFailed() const
+{
+    return m_parse->failed;
+}
+
+Ref<TSXMLDocument> TSXMLLoader::finish()
+{
+    return m_parse->finish();
+}
+
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
 {
     return parseData(data, nullptr);
 }
 
+bool TSXMLLoader::addData(const QByteArray& data)
+{
+    // In pieces, so that the handler sees the progress of the parse.
+    for (qsizetype offset = 0; offset < data.size(); offset += Piece) {
+        const qsizetype length = std::min(Piece, data.size() - offset);
+        if (!addData(data.constData() + offset, length, float(double(offset + length) / double(data.size()))))
+            return false;
+    }
+    return true;
+}
+
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data, TSXMLStreamHandler* handler)
 {
-    if (data.isEmpty()) {
-        reportError(QByteArrayLiteral("no data"), 0, 0, 0);
-        return {};
-    }
-    xmlInitParser();
-    // Plain element events with qualified names: no namespace processing, and no error
-    // channel, so the parser prints nothing of its own.
-    xmlSAXHandler callbacks{};
-    callbacks.startElement = onStartElement;
-    callbacks.endElement = onEndElement;
-    callbacks.characters = onCharacters;
-    callbacks.ignorableWhitespace = onCharacters;
-    callbacks.cdataBlock = onCDATA;
-    callbacks.comment = onComment;
-    callbacks.processingInstruction = onProcessingInstruction;
-    callbacks.getEntity = onGetEntity;
-
-    TreeBuilder builder;
-    builder.handler = handler;
-    // The first bytes let the parser tell the encoding.
-    const int head = int(std::min<qsizetype>(data.size(), 4));
-    xmlParserCtxtPtr parser = xmlCreatePushParserCtxt(&callbacks, &builder, data.constData(), head, nullptr);
-    if (!parser) {
-        reportError(QByteArrayLiteral("out of memory"), 0, 0, 0);
-        return {};
-    }
-    builder.parser = parser;
-    // Entities are replaced by their text, which for every entity is the marked name; the
-    // network is never used.
-    xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
-
-    // Fed in pieces, so that the parser's buffer stays small however large the file is.
-    constexpr qsizetype Piece = 256 * 1024;
-    const double size = double(data.size());
-    int status = 0;
-    for (qsizetype offset = head; status == 0 && !builder.failure;) {
-        const qsizetype length = std::min(Piece, data.size() - offset);
-        builder.progress = float(double(offset + length) / size);
-        const bool last = offset + length >= data.size();
-        status = xmlParseChunk(parser, data.constData() + offset, int(length), last ? 1 : 0);
-        offset += length;
-        if (last)
-            break;
-    }
-    const bool wellFormed = parser->wellFormed != 0 && status == 0;
-    const xmlError* error = xmlCtxtGetLastError(parser);
-    const QByteArray description = error && error->message ? QByteArray(error->message).trimmed() : QByteArrayLiteral("not well-formed");
-    const int code = error ? error->code : status;
-    const int line = error ? error->line : 0;
-    const int column = error ? error->int2 : 0;
-    // A document type's entity declarations leave a document behind that the context does
-    // not own.
-    if (parser->myDoc)
-        xmlFreeDoc(parser->myDoc);
-    xmlFreeParserCtxt(parser);
-
-    if (builder.failure) {
-        // A tree cut short must not pass for the whole file.
-        try {
-            std::rethrow_exception(builder.failure);
-        } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
-        }
-        return {};
-    }
-    if (!wellFormed) {
-        reportError(description, code, line, column);
-        return {};
-    }
-    return builder.document;
+    TSXMLLoader loader(handler);
+    loader.addData(data);
+    return loader.finish();
 }

@@ -343,6 +343,30 @@ TEST(ODLoader, ReadsAPackageWithoutStyles)
     EXPECT_EQ(document->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 3.0);
 }
 
+TEST(ODLoader, ADamagedContentMemberGivesNoWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.ods");
+    QString rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += row(numberCell(i) + textCell(QStringLiteral("text %1").arg(i * 7919 % 1000)));
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(path);
+    archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), content(table("Data", rows))));
+    ASSERT_TRUE(archive->save());
+    ASSERT_TRUE(Workbook(ODLoader::documentWithPath(path, nullptr)));
+
+    // One byte changed in the middle of the deflated member: the inflater or the checksum
+    // notices only after much of the content has been read.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    EXPECT_FALSE(Workbook(ODLoader::documentWithPath(path, nullptr)));
+}
+
 // --- Tables, rows and cells
 
 TEST(ODLoader, EveryTableFillsItsOwnSheet)
