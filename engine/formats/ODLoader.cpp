@@ -327,8 +327,57 @@ void ODLoader::elementStarted(TSXMLElement* element, const std::vector<TSXMLElem
     }
 }
 
+// Whether a cell's content comes from its text: not when a formula or a value gives it.
+bool ODLoader::cellTakesText(const TSXMLElement* cell)
+{
+    // One pass over the attributes: this runs for every cell element.
+    QString type;
+    bool value = false, dateValue = false, timeValue = false;
+    for (const auto& [name, text] : cell->attributes()) {
+        if (name == QLatin1String("table:formula"))
+            return false;
+        if (name == QLatin1String("office:value-type"))
+            type = text.toString();
+        else if (name == QLatin1String("office:value"))
+            value = true;
+        else if (name == QLatin1String("office:date-value"))
+            dateValue = true;
+        else if (name == QLatin1String("office:time-value"))
+            timeValue = true;
+    }
+    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
+        return !value;
+    if (type == QLatin1String("date"))
+        return !dateValue;
+    if (type == QLatin1String("time"))
+        return !timeValue;
+    return true;
+}
+
+bool ODLoader::keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+{
+    if (!m_table)
+        return true;
+    if (element->name() == TableCell) {
+        m_textlessCell = cellTakesText(element) ? nullptr : element;
+        return !m_textlessCell;
+    }
+    if (!m_textlessCell)
+        return true;
+    // Inside such a cell only its note keeps its text.
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (*it == m_textlessCell)
+            return false;
+        if ((*it)->name() == Annotation || (*it)->name() == TableRow)
+            return true;
+    }
+    return true;
+}
+
 bool ODLoader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
 {
+    if (element == m_textlessCell)
+        m_textlessCell = nullptr;
     if (!m_table)
         return false;
     const QString& name = element->name();

@@ -107,6 +107,8 @@ private:
     // The XML walk of "content.xml".
     void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
+    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    static bool cellTakesText(const TSXMLElement* cell);
     void beginSpreadsheet(TSXMLElement* contentRoot);
     void createTable(TSXMLElement* table);
     PageSetup readPageSetup(const TSXMLElement* table) const;
@@ -158,6 +160,8 @@ private:
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
+    // The cell being read when its value or formula makes its text of no use.
+    const TSXMLElement* m_textlessCell = nullptr;
     // The row style read last and its height.
     struct RowStyle {
         const TSXMLElement* element = nullptr;

@@ -136,6 +136,8 @@ private:
 struct TreeBuilder {
     Ref<TSXMLDocument> document = makeRef<TSXMLDocument>();
     std::vector<TSXMLElement*> open;
+    // For each open element, whether its text is kept.
+    std::vector<char> keepsText;
     TSXMLStreamHandler* handler = nullptr;
     xmlParserCtxtPtr parser = nullptr;
     NameTable names;
@@ -153,7 +155,7 @@ struct TreeBuilder {
         if (text.empty())
             return;
         // Text outside the root element is not kept.
-        if (!open.empty()) {
+        if (!open.empty() && keepsText.back()) {
             const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
             if (blank) {
                 static const QString oneBlank = QStringLiteral(" ");
@@ -183,9 +185,13 @@ struct TreeBuilder {
         }
         auto element = TSXMLElement::XMLElementWithName(names.name(name), read);
         parent()->addElement(element);
-        if (handler)
+        bool keep = true;
+        if (handler) {
             handler->elementStarted(element.get(), open);
+            keep = handler->keepsText(element.get(), open);
+        }
         open.push_back(element.get());
+        keepsText.push_back(keep);
     }
 
     void endElement()
@@ -195,6 +201,7 @@ struct TreeBuilder {
             return;
         TSXMLElement* element = open.back();
         open.pop_back();
+        keepsText.pop_back();
         // The element ended last, so it is its parent's last child.
         if (handler && handler->elementEnded(element, open, progress))
             parent()->removeLastElement();
@@ -235,7 +242,10 @@ void onEndElement(void* context, const xmlChar*)
 void onCharacters(void* context, const xmlChar* characters, int length)
 {
     TreeBuilder* builder = builderOf(context);
-    builder->guarded([&] { builder->text.append(reinterpret_cast<const char*>(characters), std::size_t(length)); });
+    builder->guarded([&] {
+        if (builder->keepsText.empty() || builder->keepsText.back())
+            builder->text.append(reinterpret_cast<const char*>(characters), std::size_t(length));
+    });
 }
 
 // CDATA sections, comments and processing instructions leave no text, but they end a run.

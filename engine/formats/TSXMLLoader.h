@@ -18,6 +18,9 @@ public:
     // An element has begun: its name and attributes are known, its children not yet. `open`
     // holds the elements around it, the root element first.
     virtual void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) {}
+    // Asked right after elementStarted: false leaves out the text directly inside the
+    // element (its child elements are still asked), for readers that will not use it.
+    virtual bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) { return true; }
     // An element has ended with all its children; true takes it out of the tree. `progress`
     // is the share of the bytes read so far.
     virtual bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
