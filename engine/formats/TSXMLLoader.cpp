@@ -90,6 +90,28 @@ private:
     std::unordered_map<const xmlChar*, Entry> m_names;
 };
 
+// Short word-like attribute values (types, style names, flags) repeat on every cell: each
+// distinct one is converted once. Numbers and long texts are converted each time.
+class ValueTable {
+public:
+    QString value(const char* text, std::size_t length)
+    {
+        const bool wordLike = length > 0 && length <= 15 && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+        if (!wordLike || hasEntityMark(text, length))
+            return textFromUtf8(text, length, true);
+        const std::string key(text, length);
+        if (const auto found = m_values.find(key); found != m_values.end())
+            return found->second;
+        QString value = QString::fromUtf8(text, qsizetype(length));
+        if (m_values.size() < 4096)
+            m_values.emplace(key, value);
+        return value;
+    }
+
+private:
+    std::unordered_map<std::string, QString> m_values;
+};
+
 // Every entity the file does not declare stands for itself: the parser is handed an entity
 // whose text is its name between the two marks, which the reader turns back afterwards.
 // Declarations in a document type are never read, so no entity is ever fetched or expanded.
@@ -141,6 +163,7 @@ struct TreeBuilder {
     TSXMLStreamHandler* handler = nullptr;
     xmlParserCtxtPtr parser = nullptr;
     NameTable names;
+    ValueTable values;
     EntityTable entities;
     // Character data since the last markup: the parser may report one run in pieces.
     std::string text;
@@ -180,7 +203,7 @@ struct TreeBuilder {
             read.reserve(count);
             for (qsizetype i = 0; i < count; ++i) {
                 const char* value = reinterpret_cast<const char*>(attributes[2 * i + 1]);
-                read.append({names.name(attributes[2 * i]), value ? textFromUtf8(value, std::strlen(value), true) : QString(QLatin1String(""))});
+                read.append({names.name(attributes[2 * i]), value ? values.value(value, std::strlen(value)) : QString(QLatin1String(""))});
             }
         }
         auto element = TSXMLElement::XMLElementWithName(names.name(name), read);
