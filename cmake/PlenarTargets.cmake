@@ -40,3 +40,14 @@ function(plenar_collect_sources out)
   endforeach()
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
+
+# plenar_use_program_allocator(<executable>) : a program's heap from mimalloc in large pages,
+# where mimalloc is installed. Sanitizer builds keep their own allocator.
+function(plenar_use_program_allocator target)
+  if(PLENAR_SANITIZE OR NOT TARGET mimalloc)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/allocator/LargePages.cpp)
+  # Found before the C library, its malloc stands in for every library of the process.
+  target_link_libraries(${target} PRIVATE mimalloc)
+endfunction()

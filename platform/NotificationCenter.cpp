@@ -47,6 +47,9 @@ struct NotificationCenter::Impl {
     std::uint64_t nextOrder = 0;
     std::unordered_map<BucketKey, Bucket, BucketKeyHash> buckets;
     std::unordered_multimap<const void*, RegPtr> byObserver;
+    // Live registrations by name: most posts are of names nobody listens to, and this answers
+    // them with one look-up instead of four.
+    QHash<QString, qsizetype> liveByName;
 
     // Registrations being delivered hold their own references, so dead ones can be dropped
     // at once; that waits until they are half of the bucket, to keep removal linear.
@@ -55,6 +58,8 @@ struct NotificationCenter::Impl {
         if (!r->handler)
             return;
         r->handler.reset();
+        if (auto live = liveByName.find(r->name); live != liveByName.end() && --*live == 0)
+            liveByName.erase(live);
         auto it = buckets.find({r->name, r->object});
         if (it == buckets.end())
             return;
@@ -84,6 +89,7 @@ void NotificationCenter::addObserver(const void* observer, const QString& name, 
         Registration{d->nextOrder++, observer, name, object, std::make_shared<const Handler>(std::move(handler))});
     d->buckets[{name, object}].regs.push_back(reg);
     d->byObserver.emplace(observer, reg);
+    ++d->liveByName[name];
 }
 
 void NotificationCenter::removeObserver(const void* observer)
@@ -113,6 +119,8 @@ void NotificationCenter::removeObserver(const void* observer, const QString& nam
 bool NotificationCenter::hasObservers(const QString& name, const void* object) const
 {
     std::lock_guard lock(d->mutex);
+    if (!d->liveByName.contains(name) && !d->liveByName.contains(QString()))
+        return false;
     auto live = [&](const QString& n, const void* o) {
         auto it = d->buckets.find({n, o});
         if (it == d->buckets.end())

@@ -8,8 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libicu-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpoppler-qt6-dev libhunspell-dev hunspell-en-us
-  libspreadsheet-writeexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
+  libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
+  libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
   fonts-dejavu-core
 )
 

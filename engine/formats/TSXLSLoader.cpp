@@ -13,6 +13,7 @@
 #include "TSXLSColor.h"
 #include "TSXLSData.h"
 #include "TSXLSFormat.h"
+#include "TSXLSFormulaParser.h"
 #include "TSXLSPaperSizes.h"
 #include "TSXLSReader.h"
 #include "TSXLSRecord.h"
@@ -71,7 +72,8 @@ bool isSupportedCodepage(int codepage)
 } // namespace
 
 TSXLSLoader::TSXLSLoader()
-    : m_colorMap(TSXLSColor::defaultColorMap())
+    : m_formulaParser(std::make_unique<TSXLSFormulaParser>())
+    , m_colorMap(TSXLSColor::defaultColorMap())
     , m_paperSizes(TSXLSPaperSizes::paperSizes())
     , m_progressClock(std::make_unique<QElapsedTimer>())
 {
@@ -365,17 +367,22 @@ void TSXLSLoader::handleSharedStrings(const QStringList& strings)
 
 void TSXLSLoader::handleSupbook(const TSXLSSupbookRecord& record)
 {
-    m_supbooks.push_back(record);
+    m_formulaParser->addSupbook(record);
+}
+
+void TSXLSLoader::handleExternName(const TSXLSExternNameRecord& record)
+{
+    m_formulaParser->addExternName(record);
 }
 
 void TSXLSLoader::handleExternSheet(const TSXLSExternSheetRecord& record)
 {
-    m_externSheet = record;
+    m_formulaParser->setExternSheet(record);
 }
 
 void TSXLSLoader::handleName(const TSXLSNameRecord& record)
 {
-    m_names.push_back(record);
+    m_formulaParser->addName(record);
 }
 
 void TSXLSLoader::handleProtect(bool isProtected)

@@ -27,6 +27,7 @@ class TSLoaderProtocol;
 class TSSheet;
 class TSStyle;
 class TSXLSDimensionsRecord;
+class TSXLSFormulaParser;
 class TSXLSFormulaRecord;
 class TSXLSReader;
 class TSXLSRecord;
@@ -50,6 +51,11 @@ public:
     static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error);
     // The same for the bytes of a whole file.
     Ref<TSDocument> documentWithData(const QByteArray& file, TSLoaderProtocol* delegate, QVariantMap* error);
+
+    // Off, every formula cell keeps the result the file has cached for it, as if its tokens
+    // did not parse: what Excel computed, to hold the engine's own results against.
+    bool readsFormulas() const { return m_readsFormulas; }
+    void setReadsFormulas(bool reads) { m_readsFormulas = reads; }
 
     // Failure reasons.
     static const QString NotExcelFileReason;
@@ -119,6 +125,7 @@ private:
     void handleSharedStrings(const QStringList& strings) override;
     void handleSupbook(const TSXLSSupbookRecord& record) override;
     void handleExternSheet(const TSXLSExternSheetRecord& record) override;
+    void handleExternName(const TSXLSExternNameRecord& record) override;
     void handleName(const TSXLSNameRecord& record) override;
     void handleProtect(bool isProtected) override;
     void handlePassword() override;
@@ -139,9 +146,9 @@ public:
     // The node a number becomes in a cell of the given format: a percentage, a date, a time
     // or a plain number. A number in a text format stays a number, as it is in the file.
     Ref<TSExpression> expressionForNumber(double value, const TSFormatter* format) const;
-    // The formula of a cell's tokens, or null when they do not parse. The token parser is not
-    // part of the import yet: every formula keeps its cached result.
-    Ref<TSExpression> parseFormula(QByteArrayView tokens, TSSheet* sheet, int column, int row);
+    // The formula of a cell's tokens (`extraData`: the record's bytes behind them), or null
+    // when they do not parse; the cell then keeps its cached result.
+    Ref<TSExpression> parseFormula(QByteArrayView tokens, QByteArrayView extraData, TSSheet* sheet, int column, int row);
     void addCalculatedCell(TSCell* cell);
 
 private:
@@ -154,9 +161,8 @@ private:
     std::vector<std::unique_ptr<TSXLSXfRecord>> m_extendedFormats;
     std::vector<Ref<TSStyle>> m_xfStyles;
     std::vector<char> m_xfBuilding;
-    std::vector<TSXLSSupbookRecord> m_supbooks;
-    std::vector<TSXLSNameRecord> m_names;
-    std::optional<TSXLSExternSheetRecord> m_externSheet;
+    // Keeps the SUPBOOK, EXTERNNAME, EXTERNSHEET and NAME records for the formulas.
+    std::unique_ptr<TSXLSFormulaParser> m_formulaParser;
     QList<QColor> m_colorMap;
     std::vector<TSXLSFontRecord> m_fontRecords;
     QList<QFont> m_fonts;
@@ -169,6 +175,7 @@ private:
     bool m_password = false;
     bool m_protect = false;
     bool m_updateTransient = false;
+    bool m_readsFormulas = true;
     bool m_hasDefColWidthRecord = false;
     double m_dateOffset = 0.0;
     bool m_hasDateMode = false;

@@ -14,8 +14,11 @@
 #include "TSExprDate.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
+#include "PrintInfo.h"
 #include "TSLoaderProtocol.h"
 #include "TSPercentFormatter.h"
 #include "TSRow.h"
@@ -30,6 +33,7 @@
 #include "TSXLSSheetRecords.h"
 #include "TSXLSXfRecord.h"
 
+#include <QDebug>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -256,6 +260,50 @@ public:
         m_sheet->setDefaultRowHeight(roundedPoints(float(record.defaultRowHeight()) / 20.0f));
     }
 
+    void handlePageMargin(const TSXLSPageMarginRecord& record) override
+    {
+        PrintInfo* info = m_sheet->printInfo();
+        if (!info)
+            return;
+        const float margin = float(record.pageMargin());
+        switch (record.code()) {
+        case TSXLSRecordCode::LeftMargin:
+            info->setLeftMargin(margin);
+            break;
+        case TSXLSRecordCode::RightMargin:
+            info->setRightMargin(margin);
+            break;
+        case TSXLSRecordCode::TopMargin:
+            info->setTopMargin(margin);
+            break;
+        case TSXLSRecordCode::BottomMargin:
+            info->setBottomMargin(margin);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void handleSetup(const TSXLSSetupRecord& record) override
+    {
+        // Without printer data the paper, scaling and orientation fields are not to be read.
+        if (record.isInitialised() && m_sheet->printInfo()) {
+            QVariantMap dictionary = m_sheet->printInfo()->dictionary();
+            const float scale = record.scaleFactor();
+            if (scale != 1.0f)
+                dictionary.insert(PrintInfo::ScalingFactorKey, double(std::clamp(scale, 0.25f, 4.0f)));
+            auto info = makeRef<PrintInfo>(dictionary);
+            const int paper = record.paperSizeIndex();
+            const QList<QSizeF>& sizes = m_loader->m_paperSizes;
+            if (paper >= 0 && paper < sizes.size() && sizes[paper].width() > 0 && sizes[paper].height() > 0)
+                info->setPaperSize(sizes[paper]);
+            info->setOrientation(record.orientation() == 1 ? PrintInfo::Landscape : PrintInfo::Portrait);
+            m_sheet->setPrintInfo(info.get());
+        }
+        m_sheet->setHeaderMargin(float(record.headerMargin()));
+        m_sheet->setFooterMargin(float(record.footerMargin()));
+    }
+
     void handleHorizontalPageBreaks(const TSXLSHorizontalPageBreaksRecord& record) override
     {
         const int count = record.numberOfRowIndexes();
@@ -331,7 +379,8 @@ public:
             if (const auto shared = m_sharedFormulas.constFind(anchor); shared != m_sharedFormulas.cend())
                 setSharedFormula(cell, *shared);
         } else {
-            Ref<TSExpression> formula = tokens.isEmpty() ? nullptr : m_loader->parseFormula(tokens, m_sheet, column, row);
+            Ref<TSExpression> formula =
+                tokens.isEmpty() ? nullptr : m_loader->parseFormula(tokens, record.formulaExtraData(), m_sheet, column, row);
             if (formula)
                 setFormula(cell, formula.get(), record);
             else
@@ -347,7 +396,9 @@ public:
         shared.lastRow = record.lastRowIndex();
         shared.firstColumn = record.firstColumnIndex();
         shared.lastColumn = std::min(record.lastColumnIndex(), LastExcelColumn);
-        shared.tokens = record.formulaData().toByteArray();
+        const QByteArrayView tokens = record.formulaData();
+        shared.tokens = tokens.toByteArray();
+        shared.extraData = record.formulaExtraData().toByteArray();
         const Anchor anchor{shared.firstRow, shared.firstColumn};
         m_sharedFormulas.insert(anchor, shared);
         // Only the cells whose own FORMULA record points to the block take its formula;
@@ -369,6 +420,7 @@ private:
         int firstColumn = 0;
         int lastColumn = 0;
         QByteArray tokens;
+        QByteArray extraData;
     };
 
     void setSharedFormula(TSCell* cell, const SharedFormula& shared)
@@ -377,12 +429,21 @@ private:
         if (point.row < shared.firstRow || point.row > shared.lastRow || point.column < shared.firstColumn
             || point.column > shared.lastColumn)
             return;
-        Ref<TSExpression> formula = m_loader->parseFormula(shared.tokens, m_sheet, point.column, point.row);
+        Ref<TSExpression> formula = m_loader->parseFormula(shared.tokens, shared.extraData, m_sheet, point.column, point.row);
         if (!formula)
             return;
+        // The formula's own result replaces the cached text still to come.
+        if (readsOwnCell(formula.get(), cell)) {
+            setCircular(cell, formula.get());
+            if (m_pendingText.get() == cell)
+                m_pendingText = nullptr;
+            return;
+        }
         try {
             m_loader->addCalculatedCell(cell);
             cell->setExpressionWithController(formula.get(), m_loader->changeController());
+            if (m_pendingText.get() == cell)
+                m_pendingText = nullptr;
         } catch (const Exception&) {
             // The cell keeps its cached result.
         }
@@ -400,34 +461,78 @@ private:
                                                          {static_cast<TSExprFuncNotAvailable*>(node.get())->name()}),
                     m_sheet, m_sheet->columnAtIndex(record.columnIndex()), m_sheet->rowAtIndex(record.rowIndex()));
         }
+        if (readsOwnCell(formula, cell)) {
+            setCircular(cell, formula);
+            return;
+        }
         TSChangeController* controller = m_loader->changeController();
-        const bool cachedNumber = !isSpecialResult(record);
-        if (cachedNumber && formula->isDate()) {
-            cell->setExpression(formula, true);
-            cell->setObject(TSCellValue::date(dateWithDouble(record.doubleValue(), m_loader->dateOffset())), true);
-            cell->collectObserver(controller);
-        } else if (cachedNumber && formula->isNumber() && !formula->isError() && !formula->isString()
-                   && !formula->isBoolean()) {
-            cell->setExpression(formula, true);
-            cell->setObject(TSCellValue::number(record.doubleValue()), true);
-            cell->collectObserver(controller);
-        } else {
+        const bool cachedNumber = !hasNonNumberResult(record);
+        try {
+            if (cachedNumber && formula->isDate()) {
+                cell->setExpression(formula, true);
+                cell->setObject(TSCellValue::date(dateWithDouble(record.doubleValue(), m_loader->dateOffset())), true);
+                cell->collectObserver(controller);
+            } else if (cachedNumber && formula->isNumber() && !formula->isError() && !formula->isString()
+                       && !formula->isBoolean()) {
+                cell->setExpression(formula, true);
+                cell->setObject(TSCellValue::number(record.doubleValue()), true);
+                cell->collectObserver(controller);
+            } else {
+                m_loader->addCalculatedCell(cell);
+                cell->setExpressionWithController(formula, controller);
+            }
+        } catch (const Exception&) {
+            // Asking the formula for its type evaluates it, which raises for a function the
+            // engine lacks: the cell keeps the formula and shows what evaluating it gives.
             m_loader->addCalculatedCell(cell);
             cell->setExpressionWithController(formula, controller);
+            return;
         }
         if (m_loader->m_updateTransient && formula->isTransient() && !m_sheet->isLocked())
             m_loader->addCalculatedCell(cell);
     }
 
+    // The import's one transaction looks for no cycles, so a formula that reads its own cell is
+    // caught here; a longer cycle is evaluated once with the values it finds.
+    static bool readsOwnCell(TSExpression* formula, TSCell* cell)
+    {
+        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprReference>))
+            if (static_cast<TSExprReference*>(node.get())->reference() == cell)
+                return true;
+        const _TSPoint point = cell->point();
+        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprRangeReference>)) {
+            const auto* range = static_cast<TSExprRangeReference*>(node.get());
+            if (range->sheet() != cell->sheet() || !range->fromColumn() || !range->toColumn() || !range->fromRow()
+                || !range->toRow())
+                continue;
+            const int from = range->fromColumn()->index(), to = range->toColumn()->index();
+            const int top = range->fromRow()->index(), bottom = range->toRow()->index();
+            if (point.column >= std::min(from, to) && point.column <= std::max(from, to) && point.row >= std::min(top, bottom)
+                && point.row <= std::max(top, bottom))
+                return true;
+        }
+        return false;
+    }
+
+    // A cycle shows its formula text with a remark, as a constant text.
+    void setCircular(TSCell* cell, TSExpression* formula)
+    {
+        const QString text = formula->descriptionWithLocale(cell->documentLocale());
+        Ref<TSExprString> remark = TSExprString::stringWithString(QStringLiteral("%1 (circular reference)").arg(text));
+        cell->setExpression(remark.get(), true);
+        cell->setObject(TSCellValue::string(remark->stringValueWithLocaleIdentifier(QString())), true);
+        cell->collectObserver(m_loader->changeController());
+    }
+
     // The cached result is not a number: bytes 12 and 13 are FF FF and byte 6 gives its type.
-    static bool isSpecialResult(const TSXLSFormulaRecord& record) { return record.getInt2AtOffset(12) == 0xFFFF; }
+    static bool hasNonNumberResult(const TSXLSFormulaRecord& record) { return record.getInt2AtOffset(12) == 0xFFFF; }
 
     // The result the file stored, with its own type: a number (as its cell's format shows
     // it), a text, a boolean or an error.
     void setCachedResult(TSCell* cell, const TSXLSFormulaRecord& record)
     {
         const _TSPoint point = cell->point();
-        if (!isSpecialResult(record)) {
+        if (!hasNonNumberResult(record)) {
             setNumber(record.doubleValue(), point.column, point.row);
             return;
         }
@@ -513,11 +618,20 @@ Ref<TSExpression> TSXLSLoader::expressionForNumber(double value, const TSFormatt
     return TSExprNumber::numberWithDouble(value);
 }
 
-Ref<TSExpression> TSXLSLoader::parseFormula(QByteArrayView tokens, TSSheet* sheet, int column, int row)
+Ref<TSExpression> TSXLSLoader::parseFormula(QByteArrayView tokens, QByteArrayView extraData, TSSheet* sheet,
+                                            int column, int row)
 {
-    Q_UNUSED(tokens)
-    Q_UNUSED(sheet)
-    Q_UNUSED(column)
-    Q_UNUSED(row)
-    return nullptr;
+    if (!m_readsFormulas)
+        return nullptr;
+    TSXLSFormulaContext context;
+    context.version = m_version;
+    context.sheet = sheet;
+    context.columnIndex = column;
+    context.rowIndex = row;
+    QString why;
+    Ref<TSExpression> formula = m_formulaParser->parseTokens(tokens, extraData, context, &why);
+    if (!formula)
+        qWarning().noquote() << "Excel import:" << sheet->name() + u'!' + TSColumn::stringForIndex(column) + QString::number(row + 1)
+                             << why;
+    return formula;
 }

@@ -56,65 +56,97 @@ bool sameText(const QString& a, const QString& b)
 TSCellValue TSCellValue::number(double value)
 {
     TSCellValue v;
-    v.m_kind = Kind::Number;
-    v.m_number = value;
+    v.m_value.emplace<double>(value);
     return v;
 }
 
 TSCellValue TSCellValue::date(const QDateTime& value)
 {
     TSCellValue v;
-    v.m_kind = Kind::Date;
-    v.m_date = value;
+    v.m_value.emplace<QDateTime>(value);
     return v;
 }
 
 TSCellValue TSCellValue::boolean(bool value)
 {
     TSCellValue v;
-    v.m_kind = Kind::Boolean;
-    v.m_boolean = value;
+    v.m_value.emplace<bool>(value);
     return v;
 }
 
 TSCellValue TSCellValue::string(const QString& value)
 {
     TSCellValue v;
-    v.m_kind = Kind::String;
-    v.m_string = value;
+    v.m_value.emplace<QString>(value);
     return v;
 }
 
 TSCellValue TSCellValue::error(TSExprError* value)
 {
     TSCellValue v;
-    v.m_kind = value ? Kind::Error : Kind::Empty;
-    v.m_error = value;
+    if (value)
+        v.m_value.emplace<Ref<TSExprError>>(value);
     return v;
+}
+
+double TSCellValue::numberValue() const
+{
+    const double* number = std::get_if<double>(&m_value);
+    return number ? *number : 0.0;
+}
+
+const QDateTime& TSCellValue::dateValue() const
+{
+    static const QDateTime none;
+    const QDateTime* date = std::get_if<QDateTime>(&m_value);
+    return date ? *date : none;
+}
+
+bool TSCellValue::booleanValue() const
+{
+    const bool* boolean = std::get_if<bool>(&m_value);
+    return boolean && *boolean;
+}
+
+const QString& TSCellValue::stringValue() const
+{
+    static const QString none;
+    const QString* text = std::get_if<QString>(&m_value);
+    return text ? *text : none;
+}
+
+TSExprError* TSCellValue::errorValue() const
+{
+    const Ref<TSExprError>* error = std::get_if<Ref<TSExprError>>(&m_value);
+    return error ? error->get() : nullptr;
 }
 
 TSBoolean* TSCellValue::booleanObject() const
 {
-    return m_kind == Kind::Boolean ? (m_boolean ? TSBoolean::yes() : TSBoolean::no()) : nullptr;
+    const bool* boolean = std::get_if<bool>(&m_value);
+    return boolean ? (*boolean ? TSBoolean::yes() : TSBoolean::no()) : nullptr;
 }
 
 bool TSCellValue::isSameObject(const TSCellValue& o) const
 {
-    if (m_kind != o.m_kind)
+    if (kind() != o.kind())
         return false;
-    switch (m_kind) {
+    switch (kind()) {
     case Kind::Empty:
         return true;
-    case Kind::Number:
-        return m_number == o.m_number || (m_number != m_number && o.m_number != o.m_number);
+    case Kind::Number: {
+        const double a = numberValue();
+        const double b = o.numberValue();
+        return a == b || (a != a && b != b);
+    }
     case Kind::Date:
-        return m_date == o.m_date;
+        return dateValue() == o.dateValue();
     case Kind::Boolean:
-        return m_boolean == o.m_boolean;
+        return booleanValue() == o.booleanValue();
     case Kind::String:
-        return sameText(m_string, o.m_string);
+        return sameText(stringValue(), o.stringValue());
     case Kind::Error:
-        return m_error == o.m_error;
+        return errorValue() == o.errorValue();
     }
     return false;
 }
@@ -185,7 +217,7 @@ void TSCell::setStringValue(const QString& text)
         return;
     m_stringValue = text;
     m_stringLayoutValid = false;
-    m_attributedString.reset();
+    dropAttributedString();
     postNotificationForType(QStringLiteral("stringvalue"));
 }
 
@@ -471,18 +503,52 @@ void TSCell::setStyle(TSStyle* style)
     if (style) {
         formatStringValue(false);
         m_stringLayoutValid = false;
-        m_attributedString.reset();
+        dropAttributedString();
         postNotificationForType(QStringLiteral("style"));
     }
 }
 
+const QString& TSCell::comment() const
+{
+    static const QString none;
+    return m_extras ? m_extras->comment : none;
+}
+
 void TSCell::setComment(const QString& comment)
 {
-    if (sameText(comment, m_comment))
+    const QString& current = this->comment();
+    if (sameText(comment, current))
         return;
-    if (comment.isNull() != m_comment.isNull())
+    if (comment.isNull() != current.isNull())
         postNotificationForType(QStringLiteral("comment"));
-    m_comment = comment;
+    extras().comment = comment;
+}
+
+const QList<QPair<int, int>>& TSCell::misspelledRanges() const
+{
+    static const QList<QPair<int, int>> none;
+    return m_extras ? m_extras->misspelledRanges : none;
+}
+
+const QRectF& TSCell::storedStringLayoutRect() const
+{
+    static const QRectF none;
+    return m_extras ? m_extras->stringLayoutRect : none;
+}
+
+TSCell::Extras::~Extras() = default;
+
+TSCell::Extras& TSCell::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+void TSCell::dropAttributedString()
+{
+    if (m_extras)
+        m_extras->attributedString.reset();
 }
 
 void TSCell::postNotificationForType(const QString& type) const
@@ -602,8 +668,8 @@ void TSCell::encodeWithCoder(KeyedArchiver& coder) const
     // Live references are bound to this workbook; the archive keeps the position-independent form.
     if (m_expression)
         coder.encodeObject(TSExpressionArchiver::archivedExpression(m_expression.get()).get(), QStringLiteral("expression"));
-    if (!m_comment.isNull())
-        coder.encodeString(m_comment, QStringLiteral("comment"));
+    if (!comment().isNull())
+        coder.encodeString(comment(), QStringLiteral("comment"));
     coder.encodeBool(m_locked, QStringLiteral("locked"));
 }
 

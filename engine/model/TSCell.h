@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 #include <memory>
+#include <variant>
 
 class QPainter;
 class QTextLayout;
@@ -20,7 +21,7 @@ class TSRow;
 class TSStyle;
 
 // The typed result a cell stores: nothing, a number, a date, one of the two booleans, a
-// text, or an error node.
+// text, or an error node. One slot holds whichever it is: a sheet holds many of these.
 class TSCellValue {
 public:
     enum class Kind : unsigned char { Empty, Number, Date, Boolean, String, Error };
@@ -32,25 +33,21 @@ public:
     static TSCellValue string(const QString& value);
     static TSCellValue error(TSExprError* value);
 
-    Kind kind() const { return m_kind; }
-    bool isEmpty() const { return m_kind == Kind::Empty; }
-    double numberValue() const { return m_number; }
-    const QDateTime& dateValue() const { return m_date; }
-    bool booleanValue() const { return m_boolean; }
+    Kind kind() const { return Kind(m_value.index()); }
+    bool isEmpty() const { return kind() == Kind::Empty; }
+    double numberValue() const;
+    const QDateTime& dateValue() const;
+    bool booleanValue() const;
     TSBoolean* booleanObject() const;
-    const QString& stringValue() const { return m_string; }
-    TSExprError* errorValue() const { return m_error.get(); }
+    const QString& stringValue() const;
+    TSExprError* errorValue() const;
 
     // The same stored object: equal numbers and booleans, shared text, the same error node.
     bool isSameObject(const TSCellValue& other) const;
 
 private:
-    Kind m_kind = Kind::Empty;
-    bool m_boolean = false;
-    double m_number = 0.0;
-    QDateTime m_date;
-    QString m_string;
-    Ref<TSExprError> m_error;
+    // In the order of Kind.
+    std::variant<std::monostate, double, QDateTime, bool, QString, Ref<TSExprError>> m_value;
 };
 
 // A sheet cell, and at the same time a node of the expression tree: references and ranges
@@ -130,7 +127,7 @@ public:
 
     TSStyle* style() const { return m_style.get(); }
     void setStyle(TSStyle* style);
-    const QString& comment() const { return m_comment; }
+    const QString& comment() const;
     void setComment(const QString& comment);
 
     // Rebuilds the display text from the stored result and the style's format.
@@ -146,12 +143,12 @@ public:
 
     // The display text with its colour and paragraph style, built when first asked for.
     const TSAttributedString& attributedString();
-    bool hasAttributedString() const { return m_attributedString != nullptr; }
+    bool hasAttributedString() const { return m_extras && m_extras->attributedString; }
     // Rebuilds the attributed text and the spelling marks (after the user ignored a word).
     void buildAttributedString();
     void updateSpellChecking() { buildAttributedString(); }
     // {location, length} of each misspelled word of the display text.
-    const QList<QPair<int, int>>& misspelledRanges() const { return m_misspelledRanges; }
+    const QList<QPair<int, int>>& misspelledRanges() const;
     // The editor's text of the content: "=" before a formula; a null text without content.
     TSAttributedString attributedContent() const;
 
@@ -163,7 +160,7 @@ public:
     bool isStringLayoutValid() const { return m_stringLayoutValid; }
     void setTextSystemInvalid() { m_stringLayoutValid = false; }
     // The laid-out text relative to the cell's top-left corner, before the side insets.
-    const QRectF& storedStringLayoutRect() const { return m_stringLayoutRect; }
+    const QRectF& storedStringLayoutRect() const;
     void calcStringLayoutRect();
     // The laid-out text with the side insets applied.
     QRectF stringLayoutRect();
@@ -192,16 +189,24 @@ private:
     void attachExpression(TSExpression* expression);
     void detachExpression();
 
+    // What few cells carry: a comment, and what showing the cell builds.
+    struct Extras {
+        QString comment;
+        QRectF stringLayoutRect;
+        std::unique_ptr<TSAttributedString> attributedString;
+        QList<QPair<int, int>> misspelledRanges;
+        ~Extras();
+    };
+    Extras& extras();
+    void dropAttributedString();
+
     QString m_stringValue;
     TSCellValue m_objectValue;
     Ref<TSExpression> m_expression;
     Ref<TSStyle> m_style;
     TSColumn* m_column = nullptr;
     TSRow* m_row = nullptr;
+    std::unique_ptr<Extras> m_extras;
     bool m_locked = true;
-    QString m_comment;
     bool m_stringLayoutValid = true;
-    QRectF m_stringLayoutRect;
-    std::unique_ptr<TSAttributedString> m_attributedString;
-    QList<QPair<int, int>> m_misspelledRanges;
 };

@@ -41,9 +41,9 @@ QString rectText(const QRectF& r)
 
 const TSAttributedString& TSCell::attributedString()
 {
-    if (!m_attributedString)
+    if (!hasAttributedString())
         buildAttributedString();
-    return *m_attributedString;
+    return *m_extras->attributedString;
 }
 
 void TSCell::buildAttributedString()
@@ -75,7 +75,8 @@ void TSCell::buildAttributedString()
     built->text = text;
 
     // Only typed or computed texts are spell-checked: numbers, dates and errors never are.
-    m_misspelledRanges.clear();
+    Extras& e = extras();
+    e.misspelledRanges.clear();
     const QString language = m_style ? m_style->spellCheckerLanguage() : QString();
     if (!language.isEmpty() && !m_stringValue.isEmpty() && m_objectValue.kind() == TSCellValue::Kind::String) {
         TSSheet* s = sheet();
@@ -87,11 +88,11 @@ void TSCell::buildAttributedString()
             const auto [location, length] = checker.checkSpellingOfString(text, start, language, tag);
             if (location < 0 || length <= 0)
                 break;
-            m_misspelledRanges.append({location, length});
+            e.misspelledRanges.append({location, length});
             start = location + length;
         }
     }
-    m_attributedString = std::move(built);
+    e.attributedString = std::move(built);
 }
 
 TSAttributedString TSCell::attributedContent() const
@@ -195,10 +196,10 @@ void TSCell::calcStringLayoutRect()
         }
     }
     m_stringLayoutValid = true;
-    if (r == m_stringLayoutRect)
+    if (r == storedStringLayoutRect())
         return;
-    const QRectF old = m_stringLayoutRect;
-    m_stringLayoutRect = r;
+    const QRectF old = storedStringLayoutRect();
+    extras().stringLayoutRect = r;
     TSSheet* s = sheet();
     if (m_row && m_column && s && NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, s))
         s->postSheetChanged(QStringLiteral("stringLayoutRect"),
@@ -212,7 +213,7 @@ QRectF TSCell::stringLayoutRect()
 {
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
-    QRectF r = m_stringLayoutRect;
+    QRectF r = storedStringLayoutRect();
     const qreal left = m_style ? m_style->leftInset() : 0.0;
     const qreal right = m_style ? m_style->rightInset() : 0.0;
     if (left == 0.0 && right == 0.0)
@@ -238,8 +239,8 @@ QRectF TSCell::cellLayoutRect()
 {
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
-    qreal w = std::trunc(m_stringLayoutRect.width());
-    qreal h = std::trunc(m_stringLayoutRect.height());
+    qreal w = std::trunc(storedStringLayoutRect().width());
+    qreal h = std::trunc(storedStringLayoutRect().height());
     if (w > 0.0)
         w += 3.0;
     if (h == 0.0 && m_style)

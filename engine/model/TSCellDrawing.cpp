@@ -40,7 +40,7 @@ void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& f
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
     std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(false);
-    const QRectF l = m_stringLayoutRect;
+    const QRectF l = storedStringLayoutRect();
     if (l.x() + l.width() < 0.0)
         return;
 
@@ -84,9 +84,9 @@ void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& f
     }
 
     // Marks of misspelled words belong to the screen only.
-    if (!print && !m_misspelledRanges.isEmpty()) {
+    if (!print && !misspelledRanges().isEmpty()) {
         QPainterPath marks;
-        for (const auto& [location, length] : std::as_const(m_misspelledRanges)) {
+        for (const auto& [location, length] : misspelledRanges()) {
             const QRectF b = glyphBounds(*layout, location, length);
             if (b.isNull())
                 continue;

@@ -1,3 +1,4 @@
+#include "PrintInfo.h"
 #include "TSXLSLoader.h"
 
 #include "TSCell.h"
@@ -60,6 +61,17 @@ struct Recorder : TSLoaderProtocol {
 Ref<TSDocument> load(const QString& path, Recorder* recorder = nullptr, QVariantMap* error = nullptr)
 {
     return TSXLSLoader::documentWithPath(path, recorder, error);
+}
+
+// With readsFormulas off every formula cell keeps Excel's cached result.
+Ref<TSDocument> loadCached(const QString& path, QVariantMap* error = nullptr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto loader = makeRef<TSXLSLoader>();
+    loader->setReadsFormulas(false);
+    return loader->documentWithData(file.readAll(), nullptr, error);
 }
 
 Ref<TSDocument> loadBytes(const QByteArray& bytes, QVariantMap* error, Recorder* recorder = nullptr)
@@ -170,7 +182,7 @@ TEST(TSXLSLoader, SampleWorkbooksAgreeWithXlrd)
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         QVariantMap error;
-        Ref<TSDocument> document = load(folder.filePath(name), nullptr, &error);
+        Ref<TSDocument> document = loadCached(folder.filePath(name), &error);
         ASSERT_TRUE(document) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
 
         TSSheet* sheet = nullptr;
@@ -250,6 +262,86 @@ TEST(TSXLSLoader, SampleWorkbooksAgreeWithXlrd)
         checkListed();
         document->close();
     }
+}
+
+namespace {
+
+// A cell's result as the comparison lists it: "n:2.5", "t:abc", "b:1", "e:#DIV/0!" or "-".
+QString resultText(const TSCell* cell)
+{
+    const TSCellValue& value = cell->object();
+    switch (value.kind()) {
+    case TSCellValue::Kind::Number:
+    case TSCellValue::Kind::Date:
+        return QStringLiteral("n:") + QString::number(cell->doubleValue(), 'g', 15);
+    case TSCellValue::Kind::String:
+        return QStringLiteral("t:") + value.stringValue();
+    case TSCellValue::Kind::Boolean:
+        return QStringLiteral("b:") + QString::number(value.booleanValue() ? 1 : 0);
+    case TSCellValue::Kind::Error:
+        return QStringLiteral("e:") + cell->stringValue();
+    case TSCellValue::Kind::Empty:
+        break;
+    }
+    return QStringLiteral("-");
+}
+
+bool sameResult(const TSCell* ours, const TSCell* excel)
+{
+    const bool oursNumber = ours->object().kind() == TSCellValue::Kind::Number || ours->object().kind() == TSCellValue::Kind::Date;
+    const bool excelNumber = excel->object().kind() == TSCellValue::Kind::Number || excel->object().kind() == TSCellValue::Kind::Date;
+    if (oursNumber && excelNumber) {
+        const double a = ours->doubleValue();
+        const double b = excel->doubleValue();
+        return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+    }
+    return resultText(ours) == resultText(excel);
+}
+
+} // namespace
+
+// The engine recalculates the imported formulas to the results Excel cached, except where
+// the listed differences say why it cannot (functions it lacks, array formulas, ...).
+TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
+{
+    QSet<QString> listed;
+    QFile list(FixtureFolder + QStringLiteral("/formula-differences.txt"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            listed.insert(line.section(u'|', 0, 2));
+    }
+    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    QStringList unexpected;
+    QSet<QString> seen;
+    for (const QString& name : folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name)) {
+        Ref<TSDocument> excel = loadCached(folder.filePath(name));
+        Ref<TSDocument> ours = load(folder.filePath(name));
+        ASSERT_TRUE(excel && ours) << name.toStdString();
+        for (int index = 0; index < excel->sheets().size(); ++index) {
+            TSSheet* excelSheet = excel->sheetAtIndex(index);
+            TSSheet* ourSheet = ours->sheetAtIndex(index);
+            for (TSCell* expected : cellsOf(excelSheet)) {
+                const _TSPoint p = expected->point();
+                const TSCell* cell = ourSheet->cellAtColumnIndex(p.column, p.row);
+                if (cell && sameResult(cell, expected))
+                    continue;
+                const QString key = QStringLiteral("%1|%2|%3").arg(name, excelSheet->name(), TSColumn::stringForIndex(p.column) + QString::number(p.row + 1));
+                const QString wholeSheet = QStringLiteral("%1|%2|*").arg(name, excelSheet->name());
+                seen.insert(key);
+                seen.insert(wholeSheet);
+                if (!listed.contains(key) && !listed.contains(wholeSheet))
+                    unexpected << key + u'|' + (cell ? resultText(cell) : QStringLiteral("none")) + u'|' + resultText(expected) + u'|' + (cell ? cell->content() : QString());
+            }
+        }
+        excel->close();
+        ours->close();
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    // A listed difference that went away is taken off the list.
+    for (const QString& key : listed)
+        EXPECT_TRUE(seen.contains(key)) << "no longer differs: " << key.toStdString();
 }
 
 TEST(TSXLSLoader, NumberFormatCodes)
@@ -482,6 +574,108 @@ TEST(TSXLSLoader, FilesItCannotRead)
 
 // Hand-made sheets for what the samples do not show: cached formula results of every type,
 // shared formulas that leave constants alone, and warnings for code pages.
+// Number formulas show the result the file cached; text formulas are evaluated; a cycle
+// and a function the engine lacks are kept with what the user can see of them.
+TEST(TSXLSLoader, FormulaCells)
+{
+    auto formula = [](int column, int row, const QByteArray& result, const QByteArray& tokens) {
+        return record(0x0006, Bytes().u16(row).u16(column).u16(0).raw(result).u16(0).u32(0).u16(int(tokens.size())).raw(tokens));
+    };
+    auto ref = [](int column, int row) { return Bytes().u8(0x44).u16(row).u16(0xC000 | column).data; };
+    const QByteArray one = Bytes().u8(0x1E).u16(1);
+    const QByteArray plus = Bytes().u8(0x03);
+    const QByteArray cachedText = Bytes().u8(0).zeros(5).u16(0xFFFF);
+    const QByteArray concat = Bytes().u8(0x17).biffString(QStringLiteral("a"), 1).u8(0x17).biffString(QStringLiteral("b"), 1).u8(0x08);
+    const QByteArray na = Bytes().u8(0x41).u16(10); // NA(), which the engine lacks
+    QByteArray cells = record(0x0203, Bytes().u16(0).u16(0).u16(0).f64(4))
+                       + formula(1, 0, Bytes().f64(99), ref(0, 0) + one + plus)
+                       + formula(1, 1, cachedText, concat) + record(0x0207, Bytes().biffString(QStringLiteral("zz")))
+                       + formula(1, 2, cachedText, ref(1, 2) + concat + Bytes().u8(0x08).data)
+                       + record(0x0207, Bytes().biffString(QStringLiteral("zz")))
+                       + formula(1, 3, Bytes().u8(2).u8(0).u8(0x2A).zeros(3).u16(0xFFFF), na)
+                       + formula(1, 4, Bytes().f64(0), ref(1, 0) + one + plus);
+    const QByteArray stream = workbookStream({}, {{QStringLiteral("S"), cells}});
+    Recorder recorder;
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure, &recorder);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 0), QStringLiteral("=A1+1"));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 99);
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 1), QStringLiteral("ab"));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 2), QStringLiteral("B3&(\"a\"&\"b\") (circular reference)"));
+    ASSERT_TRUE(sheet->cellAtColumnIndex(1, 3)->isError());
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 3), QStringLiteral("#NAME?"));
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 3), QStringLiteral("=NA()"));
+    ASSERT_EQ(recorder.cellWarnings.size(), 1);
+    EXPECT_EQ(recorder.cellWarnings[0].value(QStringLiteral("arguments")).toList(), QVariantList{QStringLiteral("NA")});
+    // B5 reads the cached 99 of B1.
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 4), 0);
+    // Editing A1 recalculates what reads it.
+    sheet->setCellContent(QStringLiteral("10"), 0, 0);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 11);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 4), 12);
+    document->close();
+}
+
+// Margins, paper, orientation, scaling and the header and footer margins of a sheet.
+TEST(TSXLSLoader, PageSetup)
+{
+    auto setup = [](int paper, int scale, int options, double header, double footer) {
+        return record(0x00A1, Bytes().u16(paper).u16(scale).u16(1).u16(1).u16(1).u16(options).u16(600).u16(600)
+                                  .f64(header).f64(footer).u16(1));
+    };
+    const int portrait = 0x02;
+    const int noPrinterData = 0x04;
+    struct Case {
+        const char* name;
+        QByteArray records;
+        QSizeF paper;
+        PrintInfo::Orientation orientation;
+        float scale;
+    };
+    const QSizeF letter(612, 792);
+    const QSizeF a4(595.26f, 841.8677f);
+    const float unchanged = 1.0f;
+    const std::vector<Case> cases = {
+        {"A4 landscape at 10 %", setup(9, 10, 0, 0.5, 0.25), a4, PrintInfo::Landscape, 0.25f},
+        {"letter portrait at 500 %", setup(1, 500, portrait, 0.5, 0.25), letter, PrintInfo::Portrait, 4.0f},
+        {"scaling 0 leaves the factor", setup(9, 0, portrait, 0.5, 0.25), a4, PrintInfo::Portrait, unchanged},
+        {"scaling 100 leaves the factor", setup(9, 100, portrait, 0.5, 0.25), a4, PrintInfo::Portrait, unchanged},
+        {"paper code past the table", setup(999, 100, 0, 0.5, 0.25), QSizeF(), PrintInfo::Landscape, unchanged},
+        {"undefined paper", setup(0, 100, 0, 0.5, 0.25), QSizeF(), PrintInfo::Landscape, unchanged},
+        // The flags say landscape, but without printer data nothing but the header and footer
+        // margins is read.
+        {"no printer data", setup(9, 50, noPrinterData, 0.5, 0.25), QSizeF(), PrintInfo().orientation(), unchanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray margins = record(0x0026, Bytes().f64(1.0)) + record(0x0027, Bytes().f64(0.5))
+                                   + record(0x0028, Bytes().f64(0.75)) + record(0x0029, Bytes().f64(2.0));
+        const QByteArray stream = workbookStream({}, {{QStringLiteral("S"), margins + c.records}});
+        QVariantMap failure;
+        Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure);
+        ASSERT_TRUE(document);
+        TSSheet* sheet = document->sheetAtIndex(0);
+        const PrintInfo defaults;
+        PrintInfo* info = sheet->printInfo();
+        ASSERT_TRUE(info);
+        EXPECT_FLOAT_EQ(info->leftMargin(), 72.0f);
+        EXPECT_FLOAT_EQ(info->rightMargin(), 36.0f);
+        EXPECT_FLOAT_EQ(info->topMargin(), 54.0f);
+        EXPECT_FLOAT_EQ(info->bottomMargin(), 144.0f);
+        // Landscape turns the paper.
+        const QSizeF paper = c.paper.isValid() ? c.paper : defaults.paperSize();
+        EXPECT_EQ(info->paperSize(), c.orientation == PrintInfo::Landscape ? paper.transposed() : paper);
+        EXPECT_EQ(info->orientation(), c.orientation);
+        EXPECT_FLOAT_EQ(info->scaleFactor(), c.scale == unchanged ? defaults.scaleFactor() : c.scale);
+        // Header and footer margins come in every case.
+        EXPECT_FLOAT_EQ(sheet->headerMargin(), 36.0f);
+        EXPECT_FLOAT_EQ(sheet->footerMargin(), 18.0f);
+        document->close();
+    }
+}
+
 TEST(TSXLSLoader, CachedResultsAndCodePages)
 {
     const QByteArray globals = record(0x0042, Bytes().u16(437))
@@ -496,11 +690,14 @@ TEST(TSXLSLoader, CachedResultsAndCodePages)
     const QByteArray number = Bytes().f64(2.5);
     const QByteArray ref = Bytes().u8(0x44).u16(0).u16(0xC000); // a relative reference
     const QByteArray shared = Bytes().u8(0x01).u16(5).u16(0);   // points at the block at A6
-    QByteArray cells = formula(0, 0, text, ref) + record(0x0207, Bytes().biffString(QStringLiteral("hello")))
-                       + formula(0, 1, boolean, ref) + formula(0, 2, error, ref) + formula(0, 3, empty, ref)
-                       + formula(0, 4, number, ref)
+    // Two operands without an operator: the parser refuses them and the cached result stays.
+    const QByteArray refused = ref + ref;
+    const QByteArray seven = Bytes().u8(0x1E).u16(7); // the block's formula: =7
+    QByteArray cells = formula(0, 0, text, refused) + record(0x0207, Bytes().biffString(QStringLiteral("hello")))
+                       + formula(0, 1, boolean, refused) + formula(0, 2, error, refused) + formula(0, 3, empty, refused)
+                       + formula(0, 4, number, refused)
                        + formula(0, 5, Bytes().f64(7), shared)
-                       + record(0x04BC, Bytes().u16(5).u16(6).u8(0).u8(0).u16(0).u16(int(ref.size())).raw(ref))
+                       + record(0x04BC, Bytes().u16(5).u16(6).u8(0).u8(0).u16(0).u16(int(seven.size())).raw(seven))
                        + record(0x0203, Bytes().u16(6).u16(0).u16(0).f64(99));
     const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}});
     Recorder recorder;

@@ -3,6 +3,7 @@
 #include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "TSXLSExporter.h"
 #include "TSExprNumber.h"
 #include "TSLocale.h"
 #include "TSRow.h"
@@ -218,8 +219,13 @@ TEST(TSDocumentFiles, ExportTypes)
     QVariantMap error{{"untouched", true}};
     EXPECT_FALSE(document->exportToPath("/tmp/x.csv", "CSV Document", &error));
     EXPECT_EQ(error, (QVariantMap{{"untouched", true}}));
+    // Dispatch to a name without exporter fails with a reason.
+    TSDocument::setExporter("TSXLSExporter", {});
     EXPECT_FALSE(document->exportToPath("/tmp/x.xls", TSXLSDocumentType, &error));
     EXPECT_TRUE(error.contains("reason"));
+    TSDocument::setExporter("TSXLSExporter", [](TSDocument* workbook, const QString& path, QVariantMap* failure) {
+        return TSXLSExporter::exportDocument(workbook, path, nullptr, failure);
+    });
 }
 
 TEST(TSDocumentLoading, FinishLoadingRunsEachWaitingReferenceOnce)

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "RefCounted.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class TSColumn;
+class TSDocument;
+class TSExprError;
+class TSExpression;
+class TSFormatter;
+class TSFunction;
+class TSLine;
+class TSLoaderProtocol;
+class TSRow;
+class TSSheet;
+
+// The engine's error domain: failures handed out as {"domain", "code", "reason"} maps.
+inline const QString TSTessarelErrorDomain = QStringLiteral("org.plenar.Tessarel.ErrorDomain");
+
+// Writes a workbook as an Excel 97 workbook (BIFF8, "xls"). It writes no records itself: it
+// generates a Perl program for Spreadsheet::WriteExcel, runs /usr/bin/perl with the program
+// on its standard input and takes the workbook from its standard output. Every text, name
+// and format code reaches the program as a quoted or hex-packed literal, so nothing in the
+// workbook can change what the program does. Formulas travel as BIFF8 token bytes, number
+// formats as built-in indexes or Excel format codes. The methods the program needs beyond
+// the module are the engine's Perl file "Tessarel/WriteExcelAdditions.pm".
+//
+// A one-shot worker on the caller's thread, which blocks until perl has ended; registered
+// with TSDocument as "TSXLSExporter". What does not fit the format (cells past column IV or
+// row 65536, formulas without token form) is reported as warnings, to the delegate and in
+// warnings().
+class TSXLSExporter : public RefCounted {
+public:
+    TSXLSExporter(TSDocument* document, TSLoaderProtocol* delegate);
+    ~TSXLSExporter() override;
+
+    // False when the workbook cannot be written; a failure of perl leaves
+    // {"domain": TSTessarelErrorDomain, "code": 1, "reason": perl's message} in error.
+    static bool exportDocument(TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
+                               QVariantMap* error);
+    bool exportToPath(const QString& path, QVariantMap* error);
+    // The workbook bytes; empty on failure (then exportError() may say why).
+    QByteArray createExcelDocument();
+    // The whole program text.
+    QString perlProgram();
+
+    const QVariantMap& exportError() const { return m_exportError; }
+    const QStringList& warnings() const { return m_warnings; }
+
+    // Where the Perl additions are looked for: a configured folder first, then "perl" beside
+    // the engine library, then share/plenar/perl and perl beside the program.
+    static void setPerlLibraryPath(const QString& path);
+    static QString perlLibraryPath();
+    // The interpreter run ("/usr/bin/perl" unless changed, for tests).
+    static void setPerlPath(const QString& path);
+    static QString perlPath();
+
+    // --- Program literals
+    // In apostrophes, backslashes and apostrophes escaped: reads back unchanged.
+    static QString perlString(const QString& text);
+    // pack("H*","...") of the text's UTF-16 units, big-endian.
+    static QString perlUnicodeString(const QString& text);
+    // pack("H*","...") of the bytes.
+    static QString perlTokenString(const QByteArray& tokens);
+    // The shortest text that reads back as the same double.
+    static QString perlNumber(double value);
+    // Without the characters :\/?*[] and cut to 31 characters.
+    static QString excelSheetName(const QString& name);
+
+    // --- Tables
+    // The first colour-map index of an equal colour, -1 when there is none.
+    int indexForColor(const QColor& color) const;
+    // The paper-size index whose size (truncated to whole points) matches, either way up;
+    // -1 when there is none.
+    int paperSizeIndexForSize(const QSizeF& size) const;
+    // The Excel border style of a line, 0 for none.
+    static int mapPlenarLineStyle(const TSLine* line);
+    static int excelErrorCodeForError(const TSExprError* error);
+
+    // --- Number formats: a built-in index, or an Excel format code.
+    struct NumberFormat {
+        int builtInIndex = -1;
+        QString code;
+        bool isBuiltIn() const { return builtInIndex >= 0; }
+    };
+    NumberFormat excelFormatForFormatter(const TSFormatter* formatter) const;
+
+    // --- Formula tokens. False, with the reason, when some node has no token form.
+    bool tokensForFormula(const TSExpression* formula, QByteArray* tokens, QString* reason = nullptr) const;
+    // The BIFF function number of an internal function name, -1 for none.
+    static int tokenForFunction(const QString& name);
+
+private:
+    class TokenWriter;
+    class ProgramWriter;
+
+    void warn(const QString& reason, const QString& solution);
+    // A warning about one cell; "%@" in the message stands for the cell's place.
+    void warnCell(const QString& message, TSSheet* sheet, TSColumn* column, TSRow* row);
+
+    TSLoaderProtocol* m_delegate;
+    Ref<TSDocument> m_document;
+    QList<QColor> m_colorMap;
+    QList<QSizeF> m_paperSizes;
+    // The built-in formats by index, for equality with a style's formatter.
+    QList<QPair<int, Ref<TSFormatter>>> m_builtInFormats;
+    QVariantMap m_exportError;
+    QStringList m_warnings;
+};
