@@ -88,12 +88,13 @@ void BM_ImportODS(benchmark::State& state)
     const QString path = odsFile(int(state.range(0)));
     for (auto _ : state) {
         Ref<TSDocument> document = ODLoader::documentWithPath(path, nullptr);
+        // Checking the sheet's extent scans every cell: no part of the import.
+        state.PauseTiming();
         if (!document || document->firstSheet()->usedRows() != state.range(0)
             || document->firstSheet()->usedColumns() != 10) {
             state.SkipWithError("the package did not load");
             return;
         }
-        state.PauseTiming();
         document->close();
         document = nullptr;
         state.ResumeTiming();

@@ -161,6 +161,21 @@ bool ZIPArchive::save(QString* error)
 
 bool ZIPArchive::readEntry(const QString& path, QByteArray* data, QString* error) const
 {
+    QByteArray bytes;
+    if (const Ref<ZIPEntry> entry = entryWithPath(path))
+        // A header's claim alone does not get a large block: past 64 MiB the bytes must arrive.
+        bytes.reserve(qsizetype(std::clamp<qint64>(entry->size(), 0, std::min(m_maximumEntrySize, qint64(64) * 1024 * 1024))));
+    const bool read = readEntry(path, [&bytes](const char* piece, qsizetype length) {
+        bytes.append(piece, length);
+        return true;
+    }, error);
+    if (read && data)
+        *data = bytes;
+    return read;
+}
+
+bool ZIPArchive::readEntry(const QString& path, const std::function<bool(const char*, qsizetype)>& consume, QString* error) const
+{
     if (!m_zip) {
         setError(error, QStringLiteral("The archive \"%1\" is not open for reading.").arg(m_path));
         return false;
@@ -187,9 +202,7 @@ bool ZIPArchive::readEntry(const QString& path, QByteArray* data, QString* error
         return false;
     }
     const qint64 declared = qint64(stat.size);
-    QByteArray bytes;
-    // A header's claim alone does not get a large block: past 64 MiB the bytes must arrive.
-    bytes.reserve(qsizetype(std::min<qint64>(declared, qint64(64) * 1024 * 1024)));
+    qint64 read = 0;
     char buffer[65536];
     QString failure;
     for (;;) {
@@ -201,21 +214,23 @@ bool ZIPArchive::readEntry(const QString& path, QByteArray* data, QString* error
         if (n == 0)
             break;
         // The header's size is the bound: more bytes mean a damaged or hostile entry.
-        if (bytes.size() + n > declared) {
+        if (read + n > declared) {
             failure = QStringLiteral("more data than declared");
             break;
         }
-        bytes.append(buffer, qsizetype(n));
+        read += n;
+        if (!consume(buffer, qsizetype(n))) {
+            failure = QStringLiteral("the reader stopped");
+            break;
+        }
     }
     if (zip_fclose(file) != 0 && failure.isEmpty())
         failure = QStringLiteral("damaged data");
-    if (failure.isEmpty() && bytes.size() != declared)
+    if (failure.isEmpty() && read != declared)
         failure = QStringLiteral("less data than declared");
     if (!failure.isEmpty()) {
         setError(error, QStringLiteral("Can't read the entry \"%1\": %2").arg(path, failure));
         return false;
     }
-    if (data)
-        *data = bytes;
     return true;
 }

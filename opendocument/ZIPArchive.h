@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <vector>
 
 class ZIPEntry;
@@ -41,6 +43,10 @@ public:
     void setMaximumEntrySize(qint64 size) { m_maximumEntrySize = size; }
     // The bytes of a listed entry, checked against its declared size and checksum.
     bool readEntry(const QString& path, QByteArray* data, QString* error = nullptr) const;
+    // The same bytes in pieces as they are inflated, each handed to `consume` (false from it
+    // stops the read, which then fails). The checks of size and checksum complete only with
+    // the last piece: what was consumed counts once this returns true.
+    bool readEntry(const QString& path, const std::function<bool(const char*, qsizetype)>& consume, QString* error = nullptr) const;
 
 private:
     explicit ZIPArchive(const QString& path);

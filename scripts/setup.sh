@@ -9,7 +9,7 @@ packages=(
   libicu-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
-  libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils
+  libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
   fonts-dejavu-core
 )
 

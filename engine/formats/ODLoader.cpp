@@ -33,6 +33,7 @@
 #include <QDebug>
 #include <QFontDatabase>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -126,6 +127,47 @@ QString annotationText(const TSXMLElement* annotation)
     return text;
 }
 
+// A number in the plain form files write ("-12.5", "3E-05"), read straight from the text;
+// false for anything else, which the general reader takes.
+bool readPlainNumber(QStringView text, double& number)
+{
+    char buffer[64];
+    const qsizetype length = text.size();
+    if (length == 0 || length >= qsizetype(sizeof buffer))
+        return false;
+    qsizetype i = 0;
+    if (text[0] == u'-')
+        buffer[i++] = '-';
+    const auto copyDigits = [&] {
+        const qsizetype begin = i;
+        while (i < length && text[i] >= u'0' && text[i] <= u'9') {
+            buffer[i] = char(text[i].unicode());
+            ++i;
+        }
+        return int(i - begin);
+    };
+    if (copyDigits() == 0)
+        return false;
+    if (i < length && text[i] == u'.') {
+        buffer[i++] = '.';
+        if (copyDigits() == 0)
+            return false;
+    }
+    if (i < length && (text[i] == u'e' || text[i] == u'E')) {
+        buffer[i++] = 'e';
+        if (i < length && (text[i] == u'-' || text[i] == u'+')) {
+            buffer[i] = char(text[i].unicode());
+            ++i;
+        }
+        if (copyDigits() == 0)
+            return false;
+    }
+    if (i != length)
+        return false;
+    const auto [end, error] = std::from_chars(buffer, buffer + length, number);
+    return error == std::errc() && end == buffer + length && std::isfinite(number);
+}
+
 } // namespace
 
 // One cell element as read, stored at each position of its run.
@@ -192,13 +234,26 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
     const bool hasStyles = archive->entryWithPath(QStringLiteral("styles.xml"))
         && archive->readEntry(QStringLiteral("styles.xml"), &styles);
     setProgress(0.05f);
-    QByteArray content;
-    if (!archive->readEntry(QStringLiteral("content.xml"), &content))
+    const Ref<ZIPEntry> entry = archive->entryWithPath(QStringLiteral("content.xml"));
+    if (!entry)
         return nullptr;
-    return loadWithData(content, hasStyles ? styles : QByteArray());
+    // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
+    const double size = double(std::max<qint64>(entry->size(), 1));
+    return load(hasStyles ? styles : QByteArray(), [&](TSXMLLoader& reader) {
+        qint64 read = 0;
+        return archive->readEntry(QStringLiteral("content.xml"), [&](const char* piece, qsizetype length) {
+            read += length;
+            return reader.addData(piece, length, float(std::min(1.0, double(read) / size)));
+        });
+    });
 }
 
 Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
+{
+    return load(styles, [&](TSXMLLoader& reader) { return reader.addData(content); });
+}
+
+Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent)
 {
     if (!styles.isEmpty()) {
         m_stylesDocument = TSXMLLoader::parseData(styles);
@@ -208,12 +263,16 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     m_reportedProgress = 0.2f;
 
     // The whole fill is one change: formulas are evaluated once, after every cell is in.
-    auto controller = makeRef<TSChangeController>();
-    controller->beginWithObject(nullptr);
+    m_controller = makeRef<TSChangeController>();
+    m_controller->beginWithObject(nullptr);
+    Ref<TSChangeController> controller = m_controller;
     Ref<TSXMLDocument> contentDocument;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
-        contentDocument = TSXMLLoader::parseData(content, this);
+        TSXMLLoader reader(this);
+        // A member that cannot be read to its end gives no workbook, without a parse error.
+        if (readContent(reader) || reader.hasFailed())
+            contentDocument = reader.finish();
         if (contentDocument && m_document) {
             finishTable();
             storeFormulas();
@@ -223,8 +282,10 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     }
     Ref<TSDocument> document = m_document;
     m_document = nullptr;
+    m_controller = nullptr;
     // The style elements belong to the content tree, which goes now.
     m_styles.clear();
+    m_rowStyle = {};
     if (!contentDocument) {
         // A broken file gives no workbook, never the part read before the fault.
         if (document)
@@ -266,8 +327,57 @@ void ODLoader::elementStarted(TSXMLElement* element, const std::vector<TSXMLElem
     }
 }
 
+// Whether a cell's content comes from its text: not when a formula or a value gives it.
+bool ODLoader::cellTakesText(const TSXMLElement* cell)
+{
+    // One pass over the attributes: this runs for every cell element.
+    QString type;
+    bool value = false, dateValue = false, timeValue = false;
+    for (const auto& [name, text] : cell->attributes()) {
+        if (name == QLatin1String("table:formula"))
+            return false;
+        if (name == QLatin1String("office:value-type"))
+            type = text.toString();
+        else if (name == QLatin1String("office:value"))
+            value = true;
+        else if (name == QLatin1String("office:date-value"))
+            dateValue = true;
+        else if (name == QLatin1String("office:time-value"))
+            timeValue = true;
+    }
+    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
+        return !value;
+    if (type == QLatin1String("date"))
+        return !dateValue;
+    if (type == QLatin1String("time"))
+        return !timeValue;
+    return true;
+}
+
+bool ODLoader::keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+{
+    if (!m_table)
+        return true;
+    if (element->name() == TableCell) {
+        m_textlessCell = cellTakesText(element) ? nullptr : element;
+        return !m_textlessCell;
+    }
+    if (!m_textlessCell)
+        return true;
+    // Inside such a cell only its note keeps its text.
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        if (*it == m_textlessCell)
+            return false;
+        if ((*it)->name() == Annotation || (*it)->name() == TableRow)
+            return true;
+    }
+    return true;
+}
+
 bool ODLoader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
 {
+    if (element == m_textlessCell)
+        m_textlessCell = nullptr;
     if (!m_table)
         return false;
     const QString& name = element->name();
@@ -543,11 +653,18 @@ void ODLoader::parseRow(TSXMLElement* element)
     TSSheet* sheet = table.sheet.get();
     bool automatic = true;
     float height = 0.0f;
-    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name"))))
-        if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
-            automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
-            height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name")))) {
+        // Rows mostly share one style: its height is read once.
+        if (style != m_rowStyle.element) {
+            m_rowStyle = {style, true, 0.0f};
+            if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
+                m_rowStyle.automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
+                m_rowStyle.height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+            }
         }
+        automatic = m_rowStyle.automatic;
+        height = m_rowStyle.height;
+    }
     TSStyle* rowStyle = nullptr;
     const QString rowStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
     if (!rowStyleName.isEmpty() && rowStyleName != QLatin1String("Default"))
@@ -605,10 +722,13 @@ Ref<TSExpression> ODLoader::valueExpression(const CellRun& cell) const
 {
     const QString& type = cell.valueType;
     if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage")) {
-        bool ok = false;
-        const double number = cell.value.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(number))
-            return nullptr;
+        double number = 0.0;
+        if (!readPlainNumber(cell.value, number)) {
+            bool ok = false;
+            number = cell.value.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                return nullptr;
+        }
         if (type == QLatin1String("percentage"))
             return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(number * 100.0).get());
         return TSExprNumber::numberWithDouble(number);
@@ -712,7 +832,11 @@ void ODLoader::parseCell(const CellRun& cell, int row)
             m_formulas.push_back({table.sheet, column, row, formula});
         } else if (Ref<TSExpression> content = makeContent()) {
             try {
-                sheet->setCellExpression(content.get(), column, row, false);
+                // A constant goes straight into its cell within the load's transaction: no
+                // formula reads it yet (they come last), so it needs no recalculation of its own.
+                sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+                if (TSCell* created = sheet->createCellAtColumnIndex(column, row))
+                    created->setExpressionWithController(content.get(), m_controller.get());
             } catch (const Exception& e) {
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }

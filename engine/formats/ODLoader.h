@@ -11,9 +11,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class TSChangeController;
 class TSDocument;
 class TSExpression;
 class TSFormatter;
@@ -100,9 +102,13 @@ private:
     struct CellRun;
     struct PendingFormula;
 
+    // Reads the styles, then the content through the reader that `readContent` feeds.
+    Ref<TSDocument> load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent);
     // The XML walk of "content.xml".
     void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
+    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    static bool cellTakesText(const TSXMLElement* cell);
     void beginSpreadsheet(TSXMLElement* contentRoot);
     void createTable(TSXMLElement* table);
     PageSetup readPageSetup(const TSXMLElement* table) const;
@@ -138,6 +144,8 @@ private:
 
     TSLoaderProtocol* m_delegate = nullptr;
     Ref<TSParser> m_formulaParser;
+    // The load's one change transaction, open while the cells go in.
+    Ref<TSChangeController> m_controller;
     Ref<TSDocument> m_document;
     Ref<TSXMLDocument> m_stylesDocument;
     TSXMLElement* m_stylesRoot = nullptr;
@@ -152,6 +160,14 @@ private:
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
+    // The cell being read when its value or formula makes its text of no use.
+    const TSXMLElement* m_textlessCell = nullptr;
+    // The row style read last and its height.
+    struct RowStyle {
+        const TSXMLElement* element = nullptr;
+        bool automatic = true;
+        float height = 0.0f;
+    } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;

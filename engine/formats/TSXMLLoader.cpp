@@ -3,45 +3,40 @@
 #include "TSEscaping.h"
 #include "TSXMLElement.h"
 
-#include <QBuffer>
 #include <QDebug>
-#include <QXmlStreamReader>
+
+#include <libxml/entities.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <exception>
-#include <string_view>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-// Undeclared entities come back from the stream reader wrapped in two noncharacters, so that
-// the loader can tell them from text that merely looks like an entity.
+// Undeclared entities come back from the parser wrapped in two noncharacters, so that the
+// loader can tell them from text that merely looks like an entity.
 constexpr char16_t EntityOpen = u'\xFDD0';
 constexpr char16_t EntityClose = u'\xFDD1';
+// The same two in UTF-8.
+constexpr char EntityOpenUtf8[] = "\xEF\xB7\x90";
+constexpr char EntityCloseUtf8[] = "\xEF\xB7\x91";
 
-class KeepUndeclaredEntities : public QXmlStreamEntityResolver {
-public:
-    QString resolveUndeclaredEntity(const QString& name) override
-    {
-        QString marked;
-        marked += QChar(EntityOpen);
-        // The replacement is read as markup: only a name can pass through unchanged.
-        for (QChar c : name)
-            if (c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_' || c == u':')
-                marked += c;
-        marked += QChar(EntityClose);
-        return marked;
-    }
-};
+bool hasEntityMark(const char* text, std::size_t length)
+{
+    return std::string_view(text, length).find(EntityOpenUtf8) != std::string_view::npos;
+}
 
 // Replaces each marked entity by its text as written, or, for attribute values, by its
 // decoded character when it is one of the known entities.
 QString unmarkEntities(const QString& text, bool decode)
 {
-    if (!text.contains(QChar(EntityOpen)))
-        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -60,129 +55,422 @@ QString unmarkEntities(const QString& text, bool decode)
     return out;
 }
 
-// Element and attribute names repeat throughout a file: each distinct one is stored once and
-// shared by every node that bears it.
+QString textFromUtf8(const char* text, std::size_t length, bool decode)
+{
+    QString string = QString::fromUtf8(text, qsizetype(length));
+    return hasEntityMark(text, length) ? unmarkEntities(string, decode) : string;
+}
+
+// Element and attribute names repeat throughout a file. The parser hands them out of its
+// name dictionary, so the same name comes at the same address: each is converted once.
 class NameTable {
 public:
-    QString name(QStringView view)
+    QString name(const xmlChar* utf8)
     {
-        const std::u16string_view key(reinterpret_cast<const char16_t*>(view.utf16()), std::size_t(view.size()));
-        if (const auto found = m_names.find(key); found != m_names.end())
-            return found->second;
-        QString name = view.toString();
+        const char* text = reinterpret_cast<const char*>(utf8);
+        const auto found = m_names.find(utf8);
+        // The address alone does not prove the name: a name from outside the dictionary may
+        // reuse the memory of an earlier one.
+        if (found != m_names.end() && std::strcmp(found->second.utf8.c_str(), text) == 0)
+            return found->second.name;
+        QString name = QString::fromUtf8(text);
         // A file of ever new names gains nothing from the table.
-        if (m_names.size() < 4096)
-            m_names.emplace(std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size())), name);
+        if (found != m_names.end())
+            found->second = {text, name};
+        else if (m_names.size() < 4096)
+            m_names.emplace(utf8, Entry{text, name});
         return name;
     }
 
 private:
-    // The keys view the data of the stored names, which never change.
-    std::unordered_map<std::u16string_view, QString> m_names;
+    struct Entry {
+        std::string utf8;
+        QString name;
+    };
+    std::unordered_map<const xmlChar*, Entry> m_names;
+};
+
+// Short word-like attribute values (types, style names, flags) repeat on every cell: each
+// distinct one is converted once. Numbers and long texts are converted each time.
+class ValueTable {
+public:
+    QString value(const char* text, std::size_t length)
+    {
+        const bool wordLike = length > 0 && length <= 15 && ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+        if (!wordLike || hasEntityMark(text, length))
+            return textFromUtf8(text, length, true);
+        const std::string key(text, length);
+        if (const auto found = m_values.find(key); found != m_values.end())
+            return found->second;
+        QString value = QString::fromUtf8(text, qsizetype(length));
+        if (m_values.size() < 4096)
+            m_values.emplace(key, value);
+        return value;
+    }
+
+private:
+    std::unordered_map<std::string, QString> m_values;
+};
+
+// Every entity the file does not declare stands for itself: the parser is handed an entity
+// whose text is its name between the two marks, which the reader turns back afterwards.
+// Declarations in a document type are never read, so no entity is ever fetched or expanded.
+class EntityTable {
+public:
+    EntityTable() = default;
+    EntityTable(const EntityTable&) = delete;
+    EntityTable& operator=(const EntityTable&) = delete;
+    // A declaration of the same name hands its raw text to the entity found for it.
+    ~EntityTable()
+    {
+        for (Stored& stored : m_storage)
+            if (stored.entity.orig)
+                xmlFree(stored.entity.orig);
+    }
+
+    xmlEntity* entity(const xmlChar* name)
+    {
+        const std::string key(reinterpret_cast<const char*>(name));
+        if (const auto found = m_entities.find(key); found != m_entities.end())
+            return found->second;
+        Stored& stored = m_storage.emplace_back();
+        stored.name = key;
+        stored.content = std::string(EntityOpenUtf8) + key + EntityCloseUtf8;
+        stored.entity.type = XML_ENTITY_DECL;
+        stored.entity.etype = XML_INTERNAL_GENERAL_ENTITY;
+        stored.entity.name = reinterpret_cast<const xmlChar*>(stored.name.c_str());
+        stored.entity.content = reinterpret_cast<xmlChar*>(stored.content.data());
+        stored.entity.length = int(stored.content.size());
+        m_entities.emplace(key, &stored.entity);
+        return &stored.entity;
+    }
+
+private:
+    struct Stored {
+        std::string name;
+        std::string content;
+        xmlEntity entity{};
+    };
+    std::deque<Stored> m_storage;
+    std::unordered_map<std::string, xmlEntity*> m_entities;
 };
 
 struct TreeBuilder {
     Ref<TSXMLDocument> document = makeRef<TSXMLDocument>();
     std::vector<TSXMLElement*> open;
+    // For each open element, whether its text is kept.
+    std::vector<char> keepsText;
     TSXMLStreamHandler* handler = nullptr;
+    xmlParserCtxtPtr parser = nullptr;
     NameTable names;
+    ValueTable values;
+    EntityTable entities;
+    // Character data since the last markup: the parser may report one run in pieces.
+    std::string text;
+    bool inCDATA = false;
+    float progress = 0.0f;
+    std::exception_ptr failure;
 
-    void startElement(const QXmlStreamReader& reader)
+    TSXMLElement* parent() const { return open.empty() ? document.get() : open.back(); }
+
+    void flushText()
     {
-        TSXMLElement::Attributes attributes;
-        const QXmlStreamAttributes read = reader.attributes();
-        attributes.reserve(read.size());
-        for (const QXmlStreamAttribute& a : read)
-            attributes.append({names.name(a.qualifiedName()), unmarkEntities(a.value().toString(), true)});
-        auto element = TSXMLElement::XMLElementWithName(names.name(reader.qualifiedName()), attributes);
-        TSXMLElement* parent = open.empty() ? document.get() : open.back();
-        parent->addElement(element);
-        if (handler)
-            handler->elementStarted(element.get(), open);
-        open.push_back(element.get());
+        if (text.empty())
+            return;
+        // Text outside the root element is not kept.
+        if (!open.empty() && keepsText.back()) {
+            const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+            if (blank) {
+                static const QString oneBlank = QStringLiteral(" ");
+                open.back()->addCharacter(oneBlank);
+            } else {
+                const QString string = textFromUtf8(text.data(), text.size(), false);
+                if (!string.isEmpty())
+                    open.back()->addCharacter(string);
+            }
+        }
+        text.clear();
     }
 
-    void endElement(float progress)
+    void startElement(const xmlChar* name, const xmlChar** attributes)
     {
+        flushText();
+        TSXMLElement::Attributes read;
+        if (attributes) {
+            qsizetype count = 0;
+            while (attributes[2 * count])
+                ++count;
+            read.reserve(count);
+            for (qsizetype i = 0; i < count; ++i) {
+                const char* value = reinterpret_cast<const char*>(attributes[2 * i + 1]);
+                read.append({names.name(attributes[2 * i]), value ? values.value(value, std::strlen(value)) : QString(QLatin1String(""))});
+            }
+        }
+        auto element = TSXMLElement::XMLElementWithName(names.name(name), read);
+        parent()->addElement(element);
+        bool keep = true;
+        if (handler) {
+            handler->elementStarted(element.get(), open);
+            keep = handler->keepsText(element.get(), open);
+        }
+        open.push_back(element.get());
+        keepsText.push_back(keep);
+    }
+
+    void endElement()
+    {
+        flushText();
         if (open.empty())
             return;
         TSXMLElement* element = open.back();
         open.pop_back();
+        keepsText.pop_back();
         // The element ended last, so it is its parent's last child.
         if (handler && handler->elementEnded(element, open, progress))
-            (open.empty() ? document.get() : open.back())->removeLastElement();
+            parent()->removeLastElement();
     }
 
-    void characters(const QXmlStreamReader& reader)
+    // Runs a step of the tree; an exception stops the parse and fails it.
+    template <typename Step>
+    void guarded(Step&& step)
     {
-        // Text outside the root element, and CDATA sections, are not kept.
-        if (open.empty() || reader.isCDATA())
+        if (failure)
             return;
-        if (reader.isWhitespace()) {
-            open.back()->addCharacter(QStringLiteral(" "));
-            return;
+        try {
+            step();
+        } catch (...) {
+            failure = std::current_exception();
+            xmlStopParser(parser);
         }
-        const QString text = unmarkEntities(reader.text().toString(), false);
-        if (!text.isEmpty())
-            open.back()->addCharacter(text);
     }
 };
 
+TreeBuilder* builderOf(void* context)
+{
+    return static_cast<TreeBuilder*>(context);
+}
+
+void onStartElement(void* context, const xmlChar* name, const xmlChar** attributes)
+{
+    TreeBuilder* builder = builderOf(context);
+    builder->guarded([&] { builder->startElement(name, attributes); });
+}
+
+void onEndElement(void* context, const xmlChar*)
+{
+    TreeBuilder* builder = builderOf(context);
+    builder->guarded([&] { builder->endElement(); });
+}
+
+void onCharacters(void* context, const xmlChar* characters, int length)
+{
+    TreeBuilder* builder = builderOf(context);
+    builder->guarded([&] {
+        if (builder->keepsText.empty() || builder->keepsText.back())
+            builder->text.append(reinterpret_cast<const char*>(characters), std::size_t(length));
+    });
+}
+
+// CDATA sections, comments and processing instructions leave no text, but they end a run.
+void onMarkup(void* context)
+{
+    TreeBuilder* builder = builderOf(context);
+    builder->guarded([&] { builder->flushText(); });
+}
+
+void onCDATA(void* context, const xmlChar*, int)
+{
+    onMarkup(context);
+}
+
+void onComment(void* context, const xmlChar*)
+{
+    onMarkup(context);
+}
+
+void onProcessingInstruction(void* context, const xmlChar*, const xmlChar*)
+{
+    onMarkup(context);
+}
+
+xmlEntityPtr onGetEntity(void* context, const xmlChar* name)
+{
+    TreeBuilder* builder = builderOf(context);
+    xmlEntityPtr entity = nullptr;
+    builder->guarded([&] { entity = builder->entities.entity(name); });
+    return entity;
+}
+
+void reportError(const QByteArray& description, int code, int line, int column)
+{
+    std::fprintf(stderr, "Parse error (%d) %s on line %d, character %d\n", code, description.constData(), line, column);
+}
+
 } // namespace
+
+// The parser takes its input in pieces of this size at most.
+constexpr qsizetype Piece = 256 * 1024;
+
+struct TSXMLLoader::Parse {
+    xmlSAXHandler callbacks{};
+    TreeBuilder builder;
+    xmlParserCtxtPtr parser = nullptr;
+    // The first bytes, kept until there are enough to tell the encoding.
+    std::string head;
+    bool any = false;
+    bool failed = false;
+
+    ~Parse() { freeParser(); }
+
+    void freeParser()
+    {
+        if (!parser)
+            return;
+        // A document type's entity declarations leave a document behind that the context
+        // does not own.
+        if (parser->myDoc)
+            xmlFreeDoc(parser->myDoc);
+        xmlFreeParserCtxt(parser);
+        parser = nullptr;
+    }
+
+    bool start(const char* bytes, int length)
+    {
+        xmlInitParser();
+        // Plain element events with qualified names: no namespace processing, and no error
+        // channel, so the parser prints nothing of its own.
+        callbacks.startElement = onStartElement;
+        callbacks.endElement = onEndElement;
+        callbacks.characters = onCharacters;
+        callbacks.ignorableWhitespace = onCharacters;
+        callbacks.cdataBlock = onCDATA;
+        callbacks.comment = onComment;
+        callbacks.processingInstruction = onProcessingInstruction;
+        callbacks.getEntity = onGetEntity;
+        parser = xmlCreatePushParserCtxt(&callbacks, &builder, bytes, length, nullptr);
+        if (!parser)
+            return false;
+        builder.parser = parser;
+        // Entities are replaced by their text, which for every entity is the marked name;
+        // the network is never used.
+        xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
+        return true;
+    }
+
+    bool push(const char* bytes, qsizetype length, bool last)
+    {
+        do {
+            const qsizetype size = std::min(Piece, length);
+            length -= size;
+            if (xmlParseChunk(parser, bytes, int(size), last && length == 0 ? 1 : 0) != 0 || builder.failure)
+                return false;
+            bytes += size;
+        } while (length > 0);
+        return true;
+    }
+
+    bool add(const char* bytes, qsizetype length, float progress)
+    {
+        if (failed)
+            return false;
+        if (length <= 0)
+            return true;
+        any = true;
+        builder.progress = progress;
+        if (!parser) {
+            // The parser tells the encoding from the first four bytes.
+            const qsizetype take = std::min<qsizetype>(length, qsizetype(4 - head.size()));
+            head.append(bytes, std::size_t(take));
+            bytes += take;
+            length -= take;
+            if (head.size() < 4)
+                return true;
+            if (!start(head.data(), int(head.size()))) {
+                failed = true;
+                return false;
+            }
+        }
+        if (length > 0 && !push(bytes, length, false))
+            failed = true;
+        return !failed;
+    }
+
+    Ref<TSXMLDocument> finish()
+    {
+        if (!any) {
+            reportError(QByteArrayLiteral("no data"), 0, 0, 0);
+            return {};
+        }
+        if (!parser && !failed && !start(head.data(), int(head.size())))
+            failed = true;
+        if (!failed && !push(nullptr, 0, true))
+            failed = true;
+        if (builder.failure) {
+            freeParser();
+            // A tree cut short must not pass for the whole file.
+            try {
+                std::rethrow_exception(builder.failure);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
+            } catch (...) {
+                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
+            }
+            return {};
+        }
+        if (failed || !parser || !parser->wellFormed) {
+            const xmlError* error = parser ? xmlCtxtGetLastError(parser) : nullptr;
+            const QByteArray description = error && error->message ? QByteArray(error->message).trimmed() : QByteArrayLiteral("not well-formed");
+            reportError(description, error ? error->code : 0, error ? error->line : 0, error ? error->int2 : 0);
+            freeParser();
+            return {};
+        }
+        freeParser();
+        return builder.document;
+    }
+};
+
+TSXMLLoader::TSXMLLoader(TSXMLStreamHandler* handler)
+    : m_parse(std::make_unique<Parse>())
+{
+    m_parse->builder.handler = handler;
+}
+
+TSXMLLoader::~TSXMLLoader() = default;
+
+bool TSXMLLoader::addData(const char* bytes, qsizetype length, float progress)
+{
+    return m_parse->add(bytes, length, progress);
+}
+
+bool TSXMLLoader::hasFailed() const
+{
+    return m_parse->failed;
+}
+
+Ref<TSXMLDocument> TSXMLLoader::finish()
+{
+    return m_parse->finish();
+}
 
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)
 {
     return parseData(data, nullptr);
 }
 
+bool TSXMLLoader::addData(const QByteArray& data)
+{
+    // In pieces, so that the handler sees the progress of the parse.
+    for (qsizetype offset = 0; offset < data.size(); offset += Piece) {
+        const qsizetype length = std::min(Piece, data.size() - offset);
+        if (!addData(data.constData() + offset, length, float(double(offset + length) / double(data.size()))))
+            return false;
+    }
+    return true;
+}
+
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data, TSXMLStreamHandler* handler)
 {
-    // Read through a device: the reader then takes the bytes in small chunks instead of
-    // keeping and shifting one buffer of the whole file.
-    QBuffer device;
-    device.setData(data);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&device);
-    reader.setNamespaceProcessing(false);
-    KeepUndeclaredEntities resolver;
-    reader.setEntityResolver(&resolver);
-    TreeBuilder builder;
-    builder.handler = handler;
-    const double size = double(std::max<qsizetype>(data.size(), 1));
-    try {
-        while (!reader.atEnd()) {
-            switch (reader.readNext()) {
-            case QXmlStreamReader::StartElement:
-                builder.startElement(reader);
-                break;
-            case QXmlStreamReader::EndElement:
-                builder.endElement(float(std::min(1.0, double(reader.characterOffset()) / size)));
-                break;
-            case QXmlStreamReader::Characters:
-                builder.characters(reader);
-                break;
-            case QXmlStreamReader::EntityReference:
-                if (!builder.open.empty())
-                    builder.open.back()->addCharacter(u'&' + reader.name().toString() + u';');
-                break;
-            default:
-                break;
-            }
-        }
-    } catch (const std::exception& e) {
-        // A tree cut short must not pass for the whole file.
-        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
-        return {};
-    } catch (...) {
-        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
-        return {};
-    }
-    if (reader.hasError() || data.isEmpty()) {
-        const QByteArray description = data.isEmpty() ? QByteArrayLiteral("no data") : reader.errorString().toLocal8Bit();
-        std::fprintf(stderr, "Parse error (%d) %s on line %lld, character %lld\n", int(reader.error()),
-                     description.constData(), static_cast<long long>(reader.lineNumber()),
-                     static_cast<long long>(reader.characterOffset()));
-        return {};
-    }
-    return builder.document;
+    TSXMLLoader loader(handler);
+    loader.addData(data);
+    return loader.finish();
 }

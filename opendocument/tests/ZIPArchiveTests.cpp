@@ -71,6 +71,18 @@ TEST(ZIPArchiveTests, WritesEntriesInOrderAndReadsThemBack)
     QByteArray data;
     ASSERT_TRUE(archive->readEntry(QStringLiteral("dir/big.txt"), &data, &error)) << error.toStdString();
     EXPECT_EQ(data, big);
+    // In pieces as inflated; a reader that stops fails the read.
+    QByteArray joined;
+    int pieces = 0;
+    ASSERT_TRUE(archive->readEntry(QStringLiteral("dir/big.txt"), [&](const char* piece, qsizetype length) {
+        joined.append(piece, length);
+        return ++pieces > 0;
+    }));
+    EXPECT_EQ(joined, big);
+    EXPECT_GT(pieces, 1);
+    error.clear();
+    EXPECT_FALSE(archive->readEntry(QStringLiteral("dir/big.txt"), [](const char*, qsizetype) { return false; }, &error));
+    EXPECT_FALSE(error.isEmpty());
     ASSERT_TRUE(archive->readEntry(QStringLiteral("first"), &data));
     EXPECT_EQ(data, QByteArray("stored bytes"));
     ASSERT_TRUE(archive->readEntry(QStringLiteral("empty"), &data));

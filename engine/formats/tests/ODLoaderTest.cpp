@@ -343,6 +343,30 @@ TEST(ODLoader, ReadsAPackageWithoutStyles)
     EXPECT_EQ(document->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 3.0);
 }
 
+TEST(ODLoader, ADamagedContentMemberGivesNoWorkbook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.ods");
+    QString rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += row(numberCell(i) + textCell(QStringLiteral("text %1").arg(i * 7919 % 1000)));
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(path);
+    archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), content(table("Data", rows))));
+    ASSERT_TRUE(archive->save());
+    ASSERT_TRUE(Workbook(ODLoader::documentWithPath(path, nullptr)));
+
+    // One byte changed in the middle of the deflated member: the inflater or the checksum
+    // notices only after much of the content has been read.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    EXPECT_FALSE(Workbook(ODLoader::documentWithPath(path, nullptr)));
+}
+
 // --- Tables, rows and cells
 
 TEST(ODLoader, EveryTableFillsItsOwnSheet)
@@ -430,8 +454,12 @@ TEST(ODLoader, ValuesByType)
         "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>TRUE</text:p></table:table-cell>"
         "<table:table-cell office:value-type=\"string\"><office:annotation><dc:date>2020-01-01</dc:date>"
         "<text:p>note</text:p><text:p>more</text:p></office:annotation><text:p>one</text:p><text:p>two<text:s text:c=\"3\"/>x</text:p></table:table-cell>"
-        "<table:table-cell><text:p/></table:table-cell>");
-    const QString columns = QStringLiteral("<table:table-column table:number-columns-repeated=\"10\"/>");
+        "<table:table-cell><text:p/></table:table-cell>"
+        // A value with a note; a numeric type without its value falls back on the text.
+        "<table:table-cell office:value-type=\"float\" office:value=\"7\"><office:annotation><text:p>why "
+        "<text:span>so</text:span></text:p></office:annotation><text:p>seven</text:p></table:table-cell>"
+        "<table:table-cell office:value-type=\"float\"><text:p>no <text:span>value</text:span></text:p></table:table-cell>");
+    const QString columns = QStringLiteral("<table:table-column table:number-columns-repeated=\"12\"/>");
     Workbook document = load(content(table("V", columns + row(cells))));
     ASSERT_TRUE(document);
     TSSheet* sheet = document->sheetAtIndex(0);
@@ -458,6 +486,9 @@ TEST(ODLoader, ValuesByType)
     EXPECT_EQ(sheet->cellCommentAtColumnIndex(7, 0), "note\nmore");
     ASSERT_TRUE(sheet->cellAtColumnIndex(8, 0));
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(8, 0), "");
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(9, 0), 7.0);
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(9, 0), "why so");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(10, 0), "no value");
 }
 
 TEST(ODLoader, FormulasAndTheirWarnings)

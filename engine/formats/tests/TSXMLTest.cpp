@@ -103,6 +103,26 @@ TEST(XMLLoader, UnknownEntitiesStayInTextAndUmlautsDecodeInAttributes)
     EXPECT_EQ(root->valueForAttribute(QStringLiteral("v")), QStringLiteral("&foo;x"));
 }
 
+TEST(XMLLoader, RepeatedEntitiesAndLongRunsStayAsWritten)
+{
+    auto document = parse("<a b=\"&foo;&foo;\" c=\"&auml;&auml;\">&foo; and &foo;<s/>&auml;&auml;</a>");
+    ASSERT_TRUE(document);
+    TSXMLElement* root = document->rootElement();
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("b")), QStringLiteral("&foo;&foo;"));
+    EXPECT_EQ(root->valueForAttribute(QStringLiteral("c")), QString::fromUtf8("ää"));
+    EXPECT_EQ(textChildren(root), (QStringList{QStringLiteral("&foo; and &foo;"), QStringLiteral("&auml;&auml;")}));
+
+    // Runs far longer than the pieces the parser reads at a time: one text, one blank.
+    const QByteArray word(600'000, 'x');
+    const QByteArray blanks(600'000, ' ');
+    auto large = TSXMLLoader::parseData("<a><t>" + word + "  </t><w>" + blanks + "<b/>" + blanks + "</w></a>");
+    ASSERT_TRUE(large);
+    TSXMLElement* t = large->rootElement()->elementWithName(QStringLiteral("t"));
+    EXPECT_EQ(textChildren(t), QStringList{QString::fromLatin1(word + "  ")});
+    TSXMLElement* w = large->rootElement()->elementWithName(QStringLiteral("w"));
+    EXPECT_EQ(textChildren(w), (QStringList{QStringLiteral(" "), QStringLiteral(" ")}));
+}
+
 TEST(XMLLoader, RefusesMalformedInputAndNeverLoadsExternalEntities)
 {
     for (const char* bad : {"", "<a>", "<a></b>", "<a>&b</a>", "text", "<a/><b/>"})
