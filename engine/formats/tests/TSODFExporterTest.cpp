@@ -19,6 +19,7 @@
 #include "TSStyle.h"
 
 #include "ODFExportSupport.h"
+#include "WorkbookFixture.h"
 #include "QtTestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -32,18 +33,7 @@ using odftest::property;
 
 namespace {
 
-// A workbook of named sheets, closed at the end of its scope.
-struct Workbook {
-    Ref<TSDocument> document = makeRef<TSDocument>();
-
-    explicit Workbook(const QStringList& names)
-    {
-        for (const QString& name : names)
-            document->addSheet(makeRef<TSSheet>(name).get());
-    }
-    ~Workbook() { document->close(); }
-    TSSheet* sheet(int index) const { return document->sheets().at(index).get(); }
-};
+using formatstest::Workbook;
 
 // An exported package, read back.
 struct Exported {

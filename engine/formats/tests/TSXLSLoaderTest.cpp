@@ -1,4 +1,5 @@
 #include "PrintInfo.h"
+#include "TSXLSExporter.h"
 #include "TSXLSLoader.h"
 
 #include "TSCell.h"
@@ -95,25 +96,6 @@ std::vector<TSCell*> cellsOf(const TSSheet* sheet)
     return cells;
 }
 
-int excelErrorCode(const TSExprError* error)
-{
-    if (dynamic_cast<const TSExprNullError*>(error))
-        return 0x00;
-    if (dynamic_cast<const TSExprDivisionNull*>(error))
-        return 0x07;
-    if (dynamic_cast<const TSExprWrongDataType*>(error))
-        return 0x0F;
-    if (dynamic_cast<const TSExprBrokenReference*>(error))
-        return 0x17;
-    if (dynamic_cast<const TSExprWrongName*>(error))
-        return 0x1D;
-    if (dynamic_cast<const TSExprValueRange*>(error))
-        return 0x24;
-    if (dynamic_cast<const TSExprNotAvailable*>(error))
-        return 0x2A;
-    return -1;
-}
-
 double weight(int row, int column)
 {
     return 1 + (7 * row + 13 * column) % 101;
@@ -153,7 +135,7 @@ SheetDump dumpSheet(const TSSheet* sheet)
             dump.booleans[key] = cell->object().booleanValue() ? 1 : 0;
             break;
         case TSCellValue::Kind::Error:
-            dump.errors[key] = excelErrorCode(cell->object().errorValue());
+            dump.errors[key] = TSXLSExporter::excelErrorCodeForError(cell->object().errorValue());
             break;
         case TSCellValue::Kind::Empty:
             break;

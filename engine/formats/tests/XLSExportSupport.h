@@ -14,6 +14,7 @@
 #include "TSPatternedLine.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
+#include "WorkbookFixture.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -23,17 +24,7 @@
 
 namespace xlsexport {
 
-struct Workbook {
-    Ref<TSDocument> document = makeRef<TSDocument>();
-
-    explicit Workbook(const QStringList& names)
-    {
-        for (const QString& name : names)
-            document->addSheet(makeRef<TSSheet>(name).get());
-    }
-    ~Workbook() { document->close(); }
-    TSSheet* sheet(int index) const { return document->sheets().at(index).get(); }
-};
+using formatstest::Workbook;
 
 // Two sheets: "Plan" with texts, numbers, a currency, a date, a truth value, a percentage,
 // formulas with number, text, truth and error results and one over the second sheet, a bold
