@@ -90,6 +90,7 @@ void NotificationCenter::addObserver(const void* observer, const QString& name, 
     d->buckets[{name, object}].regs.push_back(reg);
     d->byObserver.emplace(observer, reg);
     ++d->liveByName[name];
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void NotificationCenter::removeObserver(const void* observer)
@@ -99,6 +100,7 @@ void NotificationCenter::removeObserver(const void* observer)
     for (auto it = first; it != last; ++it)
         d->kill(it->second);
     d->byObserver.erase(first, last);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void NotificationCenter::removeObserver(const void* observer, const QString& name, const void* object)
@@ -114,6 +116,7 @@ void NotificationCenter::removeObserver(const void* observer, const QString& nam
             ++it;
         }
     }
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool NotificationCenter::hasObservers(const QString& name, const void* object) const

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,8 +43,31 @@ public:
 
     void post(const Notification& notification);
     void post(const QString& name, const void* object, const QVariantMap& userInfo = {});
+    // Changes whenever a registration is added or removed.
+    std::uint64_t generation() const noexcept { return m_generation.load(std::memory_order_acquire); }
 
 private:
+    std::atomic<std::uint64_t> m_generation{1};
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// The answer of hasObservers for one name and sender, kept until the registrations change:
+// for objects that ask before every one of many posts (a sheet as its cells are filled).
+class NotificationInterest {
+public:
+    bool hasObservers(const QString& name, const void* object) const
+    {
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        const std::uint64_t generation = center.generation();
+        const std::uint64_t cached = m_cached.load(std::memory_order_relaxed);
+        if (cached >> 1 == generation)
+            return cached & 1;
+        const bool answer = center.hasObservers(name, object);
+        m_cached.store(generation << 1 | std::uint64_t(answer), std::memory_order_relaxed);
+        return answer;
+    }
+
+private:
+    mutable std::atomic<std::uint64_t> m_cached{0};
 };

@@ -746,7 +746,7 @@ Ref<TSExpression> ODLoader::valueExpression(const CellRun& cell) const
 
 TSStyle* ODLoader::adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue)
 {
-    if (!dynamic_cast<TSStandardFormatter*>(style->format()))
+    if (!style->format() || !style->format()->isStandardKind())
         return style;
     int kind;
     if (valueType == QLatin1String("currency"))

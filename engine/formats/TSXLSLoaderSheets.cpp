@@ -601,16 +601,18 @@ float TSXLSLoader::roundedPoints(float points)
 
 Ref<TSExpression> TSXLSLoader::expressionForNumber(double value, const TSFormatter* format) const
 {
-    if (dynamic_cast<const TSPercentFormatter*>(format))
+    const TSFormatterKind kind = format ? format->kind() : TSFormatterKind::Abstract;
+    if (kind == TSFormatterKind::Percent)
         return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(value * 100.0).get());
-    if (const auto* date = dynamic_cast<const TSDateFormatter*>(format)) {
+    if (kind == TSFormatterKind::Date) {
+        const auto* date = static_cast<const TSDateFormatter*>(format);
         const QDateTime moment = dateWithDouble(value, m_dateOffset);
         if (moment.isValid()) {
             if (date->dateStyle() == 0)
                 return TSExprTime::dateWithCalendarDate(moment);
             return TSExprDate::dateWithCalendarDate(moment);
         }
-    } else if (dynamic_cast<const TSCustomDateFormatter*>(format)) {
+    } else if (kind == TSFormatterKind::CustomDate) {
         const QDateTime moment = dateWithDouble(value, m_dateOffset);
         if (moment.isValid())
             return TSExprDate::dateWithCalendarDate(moment);

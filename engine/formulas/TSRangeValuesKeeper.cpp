@@ -36,12 +36,14 @@ void TSRangeValuesKeeper::addObserver(TSExpression* cell)
 {
     if (!cell)
         return;
+    // The watcher is told before any cell: a change drops the entry before a cell that reads
+    // the range is evaluated again (a cell told first would read the entry kept from before).
+    if (m_observers++ == 0) {
+        if (!m_watcher)
+            m_watcher = makeRef<Watcher>(this);
+        m_function->TSFunction::addObserver(m_watcher.get());
+    }
     m_function->TSFunction::addObserver(cell);
-    if (m_observers++ > 0)
-        return;
-    if (!m_watcher)
-        m_watcher = makeRef<Watcher>(this);
-    m_function->TSFunction::addObserver(m_watcher.get());
 }
 
 void TSRangeValuesKeeper::removeObserver(TSExpression* cell)

@@ -28,12 +28,12 @@ namespace {
 
 bool isDateFormatter(const TSFormatter* f)
 {
-    return dynamic_cast<const TSDateFormatter*>(f) || dynamic_cast<const TSCustomDateFormatter*>(f);
+    return f && f->isDateKind();
 }
 
 bool isNumberFormatter(const TSFormatter* f)
 {
-    return dynamic_cast<const TSNumberFormatter*>(f) != nullptr;
+    return f && f->isNumberKind();
 }
 
 QString localeIdentifierOf(const TSFormatter* f)
@@ -323,7 +323,7 @@ void TSCell::executeExpression()
     Ref<TSExpression> e = m_expression;
     const TSFormatter* f = m_style ? m_style->format() : nullptr;
     const double d = dateOffset();
-    const QVariantMap l = documentLocale();
+    const QVariantMap& l = documentLocale();
     TSCellValue value;
     QString text;
     try {
@@ -344,8 +344,8 @@ void TSCell::executeExpression()
         } else if (e->isNumber() && isNumberFormatter(f)) {
             const double number = e->doubleValue();
             value = TSCellValue::number(number);
-            auto* scientific = dynamic_cast<const TSExprScientific*>(e.get());
-            auto* scientificFormat = dynamic_cast<const TSScientificFormatter*>(f);
+            auto* scientificFormat = f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
+            auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(e.get()) : nullptr;
             text = scientific && scientificFormat ? scientificFormat->stringWithDoubleExponent(number, scientific->exponent(), d, l)
                                                   : f->stringWithDouble(number, d, l);
         } else if (e->isBoolean()) {
@@ -557,9 +557,9 @@ void TSCell::postNotificationForType(const QString& type) const
     TSSheet* s = sheet();
     if (!s)
         return;
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    if (!center.hasObservers(TSNotification::SheetChanged, s))
+    if (!s->hasSheetChangedObservers())
         return;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
     QVariantMap info{{TSUserInfo::Row, objectVariant(m_row)},
                      {TSUserInfo::Cell, objectVariant(const_cast<TSCell*>(this))},
                      {TSUserInfo::Changed, type}};
@@ -572,7 +572,7 @@ void TSCell::formatStringValue(bool loading)
 {
     const TSFormatter* f = m_style ? m_style->format() : nullptr;
     const double d = dateOffset();
-    const QVariantMap l = documentLocale();
+    const QVariantMap& l = documentLocale();
     QString text;
     switch (m_objectValue.kind()) {
     case TSCellValue::Kind::Empty:
@@ -584,8 +584,8 @@ void TSCell::formatStringValue(bool loading)
         text = f ? f->stringWithDate(m_objectValue.dateValue(), d, l) : QString();
         break;
     case TSCellValue::Kind::Number: {
-        auto* scientific = dynamic_cast<const TSExprScientific*>(m_expression.get());
-        auto* scientificFormat = dynamic_cast<const TSScientificFormatter*>(f);
+        auto* scientificFormat = f && f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
+        auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(m_expression.get()) : nullptr;
         if (scientific && scientificFormat)
             text = scientificFormat->stringWithDoubleExponent(m_objectValue.numberValue(), scientific->exponent(), d, l);
         else

@@ -201,7 +201,7 @@ void TSCell::calcStringLayoutRect()
     const QRectF old = storedStringLayoutRect();
     extras().stringLayoutRect = r;
     TSSheet* s = sheet();
-    if (m_row && m_column && s && NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, s))
+    if (m_row && m_column && s && s->hasSheetChangedObservers())
         s->postSheetChanged(QStringLiteral("stringLayoutRect"),
                             {{TSUserInfo::Column, objectVariant(m_column)},
                              {TSUserInfo::Row, objectVariant(m_row)},

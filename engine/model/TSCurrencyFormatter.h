@@ -5,6 +5,7 @@
 // Currency amounts in the locale's currency pattern; prefix and suffix are not used.
 class TSCurrencyFormatter : public TSNumberFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Currency; }
     TSCurrencyFormatter();
     TSCurrencyFormatter(int decimals, bool thousandsSeparator, int negativeFormat, int zeroFormat);
     ~TSCurrencyFormatter() override;

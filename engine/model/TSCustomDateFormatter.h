@@ -13,6 +13,7 @@ class TSICUDateFormat;
 // "DateFormat" string table. Letters that the engine does not support are dropped.
 class TSCustomDateFormatter : public TSFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::CustomDate; }
     TSCustomDateFormatter();
     explicit TSCustomDateFormatter(const QString& formatString);
     ~TSCustomDateFormatter() override;

@@ -13,6 +13,7 @@ class TSICUDateFormat;
 // and seconds; with a date, time styles 3 and 4 are short and medium.
 class TSDateFormatter : public TSFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Date; }
     TSDateFormatter();
     TSDateFormatter(int dateStyle, int timeStyle);
     ~TSDateFormatter() override;

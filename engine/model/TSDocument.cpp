@@ -44,10 +44,11 @@ QVariantMap TSDocument::createSettings()
     return {{QStringLiteral("dateOffset"), DefaultDateOffset}};
 }
 
-double TSDocument::dateOffset() const
+void TSDocument::setSettings(const QVariantMap& settings)
 {
+    m_settings = settings;
     auto it = m_settings.constFind(QStringLiteral("dateOffset"));
-    return it == m_settings.constEnd() ? DefaultDateOffset : it->toDouble();
+    m_dateOffset = it == m_settings.constEnd() ? DefaultDateOffset : it->toDouble();
 }
 
 // --- Styles and spelling

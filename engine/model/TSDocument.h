@@ -43,9 +43,9 @@ public:
     void setDocumentPath(const QString& path) { m_documentPath = path; }
 
     const QVariantMap& settings() const { return m_settings; }
-    void setSettings(const QVariantMap& settings) { m_settings = settings; }
+    void setSettings(const QVariantMap& settings);
     // The "dateOffset" setting in seconds (the default when absent).
-    double dateOffset() const;
+    double dateOffset() const { return m_dateOffset; }
 
     const QVariantMap& locale() const { return m_locale; }
     void setLocale(const QVariantMap& locale) { m_locale = locale; }
@@ -145,6 +145,8 @@ private:
     QList<Ref<TSSheet>> m_sheets;
     UndoManager* m_undoManager = nullptr;
     QVariantMap m_settings;
+    // Read for every date cell: kept apart from the settings it comes from.
+    double m_dateOffset = DefaultDateOffset;
     QVariantMap m_locale;
     Ref<TSParser> m_parser;
     Ref<TSStyleManager> m_styleManager;

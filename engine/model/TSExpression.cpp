@@ -148,11 +148,12 @@ double TSExpression::dateOffset() const
     return document ? document->dateOffset() : TSDocument::DefaultDateOffset;
 }
 
-QVariantMap TSExpression::documentLocale() const
+const QVariantMap& TSExpression::documentLocale() const
 {
+    static const QVariantMap none;
     const TSSheet* owner = sheet();
     const TSDocument* document = owner ? owner->document() : nullptr;
-    return document ? document->locale() : QVariantMap();
+    return document ? document->locale() : none;
 }
 
 Ref<TSExpression> TSExpression::expressionAtMatrixX(int, int) const

@@ -74,7 +74,7 @@ public:
     // The workbook's "dateOffset" through the sheet; the default without sheet or workbook.
     double dateOffset() const;
     // The locale dictionary of the workbook that owns the sheet; empty without one.
-    QVariantMap documentLocale() const;
+    const QVariantMap& documentLocale() const;
 
     // --- Kinds ---------------------------------------------------------------------------
     // A matrix node (a range, or an operation or wrapper over one) stands for a grid of

@@ -11,6 +11,10 @@
 
 class QDateTime;
 
+// What a formatter is, for the paths that run for every cell and must not pay for a
+// dynamic_cast (across shared libraries it compares type names).
+enum class TSFormatterKind : unsigned char { Abstract, Standard, Text, Number, Percent, Currency, Scientific, Date, CustomDate };
+
 // The base of the formatters that turn cell values into display text. Formatters are values:
 // styles compare them with isEqual() when they are interned, and a formatter that is stored
 // is copied before one of its settings changes. Once built, a formatter may be read from any
@@ -26,6 +30,27 @@ public:
     static Ref<TSFormatter> formatterWithDictionaryRepresentation(const QVariantMap& dictionary);
     // An abstract formatter initialised from the dictionary.
     static Ref<TSFormatter> subclassWithDictionaryRepresentation(const QVariantMap& dictionary);
+
+    virtual TSFormatterKind kind() const { return TSFormatterKind::Abstract; }
+    // A number formatter or one of its subclasses (percent, currency, scientific).
+    bool isNumberKind() const
+    {
+        const TSFormatterKind k = kind();
+        return k == TSFormatterKind::Number || k == TSFormatterKind::Percent || k == TSFormatterKind::Currency
+            || k == TSFormatterKind::Scientific;
+    }
+    // A date formatter by style or by pattern.
+    bool isDateKind() const
+    {
+        const TSFormatterKind k = kind();
+        return k == TSFormatterKind::Date || k == TSFormatterKind::CustomDate;
+    }
+    // The general formatter or its text subclass.
+    bool isStandardKind() const
+    {
+        const TSFormatterKind k = kind();
+        return k == TSFormatterKind::Standard || k == TSFormatterKind::Text;
+    }
 
     // Reads the dictionary keys of this class into a freshly made formatter.
     virtual void initWithDictionaryRepresentation(const QVariantMap& dictionary);

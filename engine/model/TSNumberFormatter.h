@@ -11,6 +11,7 @@ class TSICUNumberFormat;
 // of the percent, scientific and currency formats.
 class TSNumberFormatter : public TSFormatter, public Observable {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Number; }
     // Bits of negativeFormat.
     enum NegativeFormat : int {
         NegativeRed = 1,         // red text

@@ -5,6 +5,7 @@
 // Percentages: the value times 100 with the locale's percent sign.
 class TSPercentFormatter : public TSNumberFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Percent; }
     TSPercentFormatter();
     TSPercentFormatter(int decimals, bool thousandsSeparator, int negativeFormat, int zeroFormat,
         const QString& prefix = QString(), const QString& suffix = QString());

@@ -35,8 +35,8 @@ TSRangeIndex::~TSRangeIndex()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
     NotificationCenter::defaultCenter().removeObserver(&m_unsettled);
-    for (const auto& [line, count] : m_watched)
-        line->removeObserver(this);
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        it.key()->removeObserver(this);
     if (m_leavingColumn)
         m_leavingColumn->removeObserver(this);
 }
@@ -121,7 +121,7 @@ void TSRangeIndex::watch(Observable* line)
 void TSRangeIndex::unwatch(Observable* line)
 {
     auto it = m_watched.find(line);
-    if (it == m_watched.end() || --it->second > 0)
+    if (it == m_watched.end() || --*it > 0)
         return;
     line->removeObserver(this, ObservationKey::index());
     m_watched.erase(it);
@@ -189,13 +189,12 @@ void TSRangeIndex::place(std::uint32_t slot)
     if (m_columnTrees.size() <= std::size_t(span.toColumn))
         m_columnTrees.resize(std::size_t(span.toColumn) + 1);
     const Entry entry{slot, s.generation};
-    const int last = int((std::int64_t(1) << m_levels) - 1);
     std::size_t entries = 0;
     for (int c = span.fromColumn; c <= span.toColumn; ++c) {
-        entries += insert(m_columnTrees[c], 1, 0, last, span.fromRow, span.toRow, entry);
+        entries += insert(m_columnTrees[c], span.fromRow, span.toRow, entry);
         ++m_columnTrees[c].ranges;
     }
-    entries += insert(m_rowTree, 1, 0, last, span.fromRow, span.toRow, entry);
+    entries += insert(m_rowTree, span.fromRow, span.toRow, entry);
     ++m_rowTree.ranges;
     s.placed = true;
     s.entries = entries;
@@ -219,19 +218,71 @@ void TSRangeIndex::unplace(std::uint32_t slot)
     s.placed = false;
 }
 
-std::size_t TSRangeIndex::insert(Tree& tree, std::uint64_t node, int nodeFrom, int nodeTo, int from, int to, Entry entry)
+TSRangeIndex::Page* TSRangeIndex::Tree::page(std::uint64_t number, bool make)
 {
-    if (from <= nodeFrom && nodeTo <= to) {
-        tree.nodes[node].push_back(entry);
-        return 1;
+    if (number == lastPageNumber)
+        return lastPage;
+    Page* found = nullptr;
+    if (make) {
+        std::unique_ptr<Page>& slot = pages[number];
+        if (!slot)
+            slot = std::make_unique<Page>(Page{});
+        found = slot.get();
+    } else if (auto it = pages.find(number); it != pages.end()) {
+        found = it->second.get();
+    } else {
+        return nullptr;
     }
-    const int middle = nodeFrom + (nodeTo - nodeFrom) / 2;
+    lastPageNumber = number;
+    lastPage = found;
+    return found;
+}
+
+std::uint32_t* TSRangeIndex::Tree::head(std::uint64_t node)
+{
+    Page* p = page(node >> PageBits, false);
+    return p ? &(*p)[node & ((1u << PageBits) - 1)] : nullptr;
+}
+
+std::uint32_t& TSRangeIndex::Tree::makeHead(std::uint64_t node)
+{
+    return (*page(node >> PageBits, true))[node & ((1u << PageBits) - 1)];
+}
+
+// The nodes of the heap-numbered tree (root 1, children 2n and 2n + 1) that cover the rows
+// from `from` to `to` exactly, found from the leaves up.
+std::size_t TSRangeIndex::insert(Tree& tree, int from, int to, Entry entry)
+{
+    const std::uint64_t leaves = std::uint64_t(1) << m_levels;
+    std::uint64_t low = leaves + std::uint64_t(from);
+    std::uint64_t high = leaves + std::uint64_t(to) + 1;
     std::size_t entries = 0;
-    if (from <= middle)
-        entries += insert(tree, 2 * node, nodeFrom, middle, from, to, entry);
-    if (to > middle)
-        entries += insert(tree, 2 * node + 1, middle + 1, nodeTo, from, to, entry);
+    for (; low < high; low >>= 1, high >>= 1) {
+        if (low & 1) {
+            prepend(tree, low++, entry);
+            ++entries;
+        }
+        if (high & 1) {
+            prepend(tree, --high, entry);
+            ++entries;
+        }
+    }
     return entries;
+}
+
+void TSRangeIndex::prepend(Tree& tree, std::uint64_t node, Entry entry)
+{
+    std::uint32_t link;
+    if (m_freeLinks != EndOfChain) {
+        link = m_freeLinks;
+        m_freeLinks = m_links[link].next;
+    } else {
+        link = std::uint32_t(m_links.size());
+        m_links.emplace_back();
+    }
+    std::uint32_t& head = tree.makeHead(node);
+    m_links[link] = {entry, head};
+    head = link;
 }
 
 void TSRangeIndex::rebuildIfStale()
@@ -241,6 +292,8 @@ void TSRangeIndex::rebuildIfStale()
     m_stale = false;
     m_columnTrees.clear();
     m_rowTree = Tree();
+    m_links.resize(1);
+    m_freeLinks = EndOfChain;
     m_liveEntries = 0;
     m_deadEntries = 0;
     int lastRow = 0;
@@ -270,20 +323,24 @@ void TSRangeIndex::query(Tree& tree, int row, std::vector<Ref<TSExprRangeReferen
     int from = 0;
     int to = int(size - 1);
     for (;;) {
-        auto it = tree.nodes.find(node);
-        if (it != tree.nodes.end()) {
-            std::vector<Entry>& entries = it->second;
-            for (std::size_t i = 0; i < entries.size();) {
-                const Slot& s = m_slots[entries[i].slot];
-                if (s.range && s.generation == entries[i].generation) {
+        if (std::uint32_t* head = tree.head(node)) {
+            // Entries of removed or moved ranges are unlinked as they are met.
+            std::uint32_t* previous = head;
+            for (std::uint32_t i = *previous; i != EndOfChain;) {
+                Link& link = m_links[i];
+                const Slot& s = m_slots[link.entry.slot];
+                const std::uint32_t next = link.next;
+                if (s.range && s.generation == link.entry.generation) {
                     into.emplace_back(s.range);
-                    ++i;
+                    previous = &link.next;
                 } else {
-                    entries[i] = entries.back();
-                    entries.pop_back();
+                    *previous = next;
+                    link.next = m_freeLinks;
+                    m_freeLinks = i;
                     if (m_deadEntries > 0)
                         --m_deadEntries;
                 }
+                i = next;
             }
         }
         if (from == to)

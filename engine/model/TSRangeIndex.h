@@ -3,10 +3,12 @@
 #include "Observable.h"
 #include "RefCounted.h"
 
+#include <QHash>
+#include <array>
+#include <unordered_map>
 #include <QVariantMap>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TSCell;
@@ -58,10 +60,26 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
+    // A node's entries are a chain through the index's pool: most nodes hold one or two,
+    // and a range placed over a single row touches one leaf per tree. Heads live in pages
+    // of neighbouring node numbers, so that ranges of neighbouring rows share memory.
+    static constexpr int PageBits = 6;
+    using Page = std::array<std::uint32_t, std::size_t(1) << PageBits>;
     struct Tree {
-        std::unordered_map<std::uint64_t, std::vector<Entry>> nodes;
+        std::unordered_map<std::uint64_t, std::unique_ptr<Page>> pages;
+        std::uint64_t lastPageNumber = ~std::uint64_t(0);
+        Page* lastPage = nullptr;
         std::size_t ranges = 0;
+        Page* page(std::uint64_t number, bool make);
+        std::uint32_t* head(std::uint64_t node);
+        std::uint32_t& makeHead(std::uint64_t node);
     };
+    struct Link {
+        Entry entry;
+        std::uint32_t next;
+    };
+    // Link 0 is never used, so that a head of 0 is an empty chain.
+    static constexpr std::uint32_t EndOfChain = 0;
     struct Slot {
         TSExprRangeReference* range = nullptr;
         std::uint64_t sequence = 0;
@@ -79,7 +97,8 @@ private:
     void watch(Observable* line);
     void unwatch(Observable* line);
     void rebuildIfStale();
-    std::size_t insert(Tree& tree, std::uint64_t node, int nodeFrom, int nodeTo, int from, int to, Entry entry);
+    std::size_t insert(Tree& tree, int from, int to, Entry entry);
+    void prepend(Tree& tree, std::uint64_t node, Entry entry);
     void query(Tree& tree, int row, std::vector<Ref<TSExprRangeReference>>& into);
     std::vector<Ref<TSExprRangeReference>> allRanges() const;
     void sortBySequence(std::vector<Ref<TSExprRangeReference>>& ranges) const;
@@ -94,13 +113,15 @@ private:
     std::size_t m_count = 0;
     std::uint64_t m_nextSequence = 0;
     std::vector<Tree> m_columnTrees;
+    std::vector<Link> m_links{Link{}};
+    std::uint32_t m_freeLinks = EndOfChain;
     Tree m_rowTree;
     int m_levels = 0;
     bool m_stale = true;
     std::size_t m_liveEntries = 0;
     std::size_t m_deadEntries = 0;
     // Corner lines whose index the trees depend on, with the number of corners each is.
-    std::unordered_map<Observable*, int> m_watched;
+    QHash<Observable*, int> m_watched;
     // A column on its way out and the ranges that covered it: they read their cells again
     // once it has left the sheet.
     Ref<TSColumn> m_leavingColumn;

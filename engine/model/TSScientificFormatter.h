@@ -8,6 +8,7 @@
 // Exponent notation: "0.00E00" for two decimals.
 class TSScientificFormatter : public TSNumberFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Scientific; }
     TSScientificFormatter();
     TSScientificFormatter(int decimals, bool thousandsSeparator, int negativeFormat, int zeroFormat,
         const QString& prefix = QString(), const QString& suffix = QString());

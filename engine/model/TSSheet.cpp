@@ -780,7 +780,7 @@ void TSSheet::insertCell(TSCell* cell, TSColumn* column, TSRow* row)
     const int rowIndex = row->index();
     registerUndo([this, columnIndex, rowIndex] { removeCellAtColumnIndex(columnIndex, rowIndex); });
     row->setCell(cell, column);
-    if (NotificationCenter::defaultCenter().hasObservers(TSNotification::SheetChanged, this))
+    if (hasSheetChangedObservers())
         postSheetChanged(QStringLiteral("insertCell"),
                          {{TSUserInfo::Column, objectVariant(column)}, {TSUserInfo::Row, objectVariant(row)}, {TSUserInfo::Cell, objectVariant(cell)}});
 }
@@ -1583,6 +1583,11 @@ void TSSheet::splitMergedCellAtColumnIndex(int column, int row)
         }
     if (anchorCell)
         registerUndo([anchorCell] { anchorCell->setExpression(nullptr, true); });
+}
+
+bool TSSheet::hasSheetChangedObservers() const
+{
+    return m_sheetChangedInterest.hasObservers(TSNotification::SheetChanged, this);
 }
 
 TSRangeIndex* TSSheet::makeRangeIndex()

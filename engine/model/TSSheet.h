@@ -2,6 +2,7 @@
 
 #include "AttributedString.h"
 #include "KeyedArchiver.h"
+#include "NotificationCenter.h"
 #include "Observable.h"
 #include "RefCounted.h"
 #include "TSScriptingObjectPath.h"
@@ -323,6 +324,8 @@ private:
 public:
     // The range references into this sheet; made by the first one.
     TSRangeIndex* rangeIndex() const { return m_rangeIndex.get(); }
+    // Whether anyone listens to this sheet's "SheetChanged" (asked for every cell changed).
+    bool hasSheetChangedObservers() const;
     TSRangeIndex* makeRangeIndex();
 
     // --- Geometry (TSSheetGeometry.cpp). Sizes are points; the setters round them to
@@ -502,6 +505,7 @@ private:
     int m_startPageNumber = 1;
     UndoManager* m_undoManager = nullptr;
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
+    NotificationInterest m_sheetChangedInterest;
     // While one grouped style change runs: one undo copy per replaced style.
     std::unordered_map<TSStyle*, Ref<TSStyle>>* m_undoCopies = nullptr;
     Ref<TSPrintRange> m_printRange;

@@ -9,6 +9,7 @@
 // numbers switch as their absolute value does).
 class TSStandardFormatter : public TSFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Standard; }
     TSStandardFormatter();
     ~TSStandardFormatter() override;
 

@@ -6,6 +6,7 @@
 // typed input as text.
 class TSTextFormatter : public TSStandardFormatter {
 public:
+    TSFormatterKind kind() const override { return TSFormatterKind::Text; }
     TSTextFormatter();
     ~TSTextFormatter() override;
 
