@@ -1,5 +1,7 @@
 #include "ODLoader.h"
 
+#include "ODContentReader.h"
+
 #include "Exception.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
@@ -52,150 +54,19 @@ constexpr int RestOfColumns = 255;
 constexpr int RestOfRows = 65535;
 constexpr qint64 MaximumMergedPositions = qint64(1) << 22;
 
-const QString TableName = QStringLiteral("table:table");
-const QString TableRow = QStringLiteral("table:table-row");
-const QString TableColumn = QStringLiteral("table:table-column");
-const QString TableCell = QStringLiteral("table:table-cell");
-const QString CoveredCell = QStringLiteral("table:covered-table-cell");
-const QString Annotation = QStringLiteral("office:annotation");
-
-bool isElement(const Ref<TSXMLNode>& node)
-{
-    return node->kind() == TSXMLNode::Element;
-}
-
-// Groups that hold rows or columns of their table.
-bool isRowGroup(const QString& name)
-{
-    return name == QLatin1String("table:table-header-rows") || name == QLatin1String("table:table-rows")
-        || name == QLatin1String("table:table-row-group");
-}
-
-bool isColumnGroup(const QString& name)
-{
-    return name == QLatin1String("table:table-header-columns") || name == QLatin1String("table:table-columns")
-        || name == QLatin1String("table:table-column-group");
-}
-
-// The text of a cell's children: paragraphs joined by line ends, "text:s" as blanks. Notes
-// are left out: they are the cell's comment, not its text.
-void gatherText(const TSXMLNode* node, QString& text)
-{
-    if (node->kind() == TSXMLNode::Text) {
-        text += static_cast<const TSXMLText*>(node)->text();
-        if (text.isNull())
-            text = QLatin1String("");
-        return;
-    }
-    const auto* element = static_cast<const TSXMLElement*>(node);
-    const QString& name = element->name();
-    if (name == Annotation)
-        return;
-    if (name == QLatin1String("text:p") && !text.isNull())
-        text += u'\n';
-    else if (name == QLatin1String("text:s"))
-        text += QString(std::clamp(ODLoader::intFromString(element->valueForAttribute(QStringLiteral("text:c")), 1), 0, 1024), u' ');
-    else if (name == QLatin1String("text:tab"))
-        text += u'\t';
-    else if (name == QLatin1String("text:line-break"))
-        text += u'\n';
-    for (const Ref<TSXMLNode>& child : element->elements())
-        gatherText(child.get(), text);
-    if (text.isNull())
-        text = QLatin1String("");
-}
-
-// The blank the XML reader makes of white space between a cell's elements (pretty-printed
-// packages): a cell's text lives in its paragraphs, so it is no part of it.
-bool isLayoutBlank(const TSXMLNode* node)
-{
-    return node->kind() == TSXMLNode::Text && static_cast<const TSXMLText*>(node)->text() == QLatin1String(" ");
-}
-
-// A note's paragraphs without its author and date.
-QString annotationText(const TSXMLElement* annotation)
-{
-    QString text;
-    for (const Ref<TSXMLNode>& child : annotation->elements()) {
-        if (!isElement(child))
-            continue;
-        const QString& name = static_cast<const TSXMLElement*>(child.get())->name();
-        if (name.startsWith(QLatin1String("dc:")) || name.startsWith(QLatin1String("meta:")))
-            continue;
-        gatherText(child.get(), text);
-    }
-    return text;
-}
-
-// A number in the plain form files write ("-12.5", "3E-05"), read straight from the text;
-// false for anything else, which the general reader takes.
-bool readPlainNumber(QStringView text, double& number)
-{
-    char buffer[64];
-    const qsizetype length = text.size();
-    if (length == 0 || length >= qsizetype(sizeof buffer))
-        return false;
-    qsizetype i = 0;
-    if (text[0] == u'-')
-        buffer[i++] = '-';
-    const auto copyDigits = [&] {
-        const qsizetype begin = i;
-        while (i < length && text[i] >= u'0' && text[i] <= u'9') {
-            buffer[i] = char(text[i].unicode());
-            ++i;
-        }
-        return int(i - begin);
-    };
-    if (copyDigits() == 0)
-        return false;
-    if (i < length && text[i] == u'.') {
-        buffer[i++] = '.';
-        if (copyDigits() == 0)
-            return false;
-    }
-    if (i < length && (text[i] == u'e' || text[i] == u'E')) {
-        buffer[i++] = 'e';
-        if (i < length && (text[i] == u'-' || text[i] == u'+')) {
-            buffer[i] = char(text[i].unicode());
-            ++i;
-        }
-        if (copyDigits() == 0)
-            return false;
-    }
-    if (i != length)
-        return false;
-    const auto [end, error] = std::from_chars(buffer, buffer + length, number);
-    return error == std::errc() && end == buffer + length && std::isfinite(number);
-}
 
 } // namespace
 
-// One cell element as read, stored at each position of its run.
-struct ODLoader::CellRun {
-    QString formula;
-    QString valueType;
-    QString value;
-    QString dateValue; // the date attribute as written, formula or not
-    QString text;
-    QString comment;
-    QString styleName;
-    int columnsSpanned = 1;
-    int rowsSpanned = 1;
-    int repeat = 1;
-    bool covered = false;
-    bool hasContent() const { return !formula.isNull() || !value.isNull() || !text.isNull() || !comment.isNull(); }
-};
-
 // One table element being read.
 struct ODLoader::Table {
-    TSXMLElement* element = nullptr;
     Ref<TSSheet> sheet;
     int column = 0;
     int row = 0;
     QStringList columnStyles;
+    // What each column's default cell style name stands for.
+    std::vector<NamedStyle> columnNamedStyles;
     bool rowLimitReported = false;
     bool columnLimitReported = false;
-    std::vector<CellRun> cells;
 };
 
 struct ODLoader::PendingFormula {
@@ -265,15 +136,28 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<boo
     // The whole fill is one change: formulas are evaluated once, after every cell is in.
     m_controller = makeRef<TSChangeController>();
     m_controller->beginWithObject(nullptr);
+    // Constants are evaluated as they go in; nothing reads them yet, so there is nothing to
+    // collect or check for them.
+    m_constantController = makeRef<TSChangeController>();
+    m_constantController->beginWithObject(nullptr);
+    m_constantController->setCheckCircular(false);
     Ref<TSChangeController> controller = m_controller;
-    Ref<TSXMLDocument> contentDocument;
+    bool succeeded = false;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
-        TSXMLLoader reader(this);
-        // A member that cannot be read to its end gives no workbook, without a parse error.
-        if (readContent(reader) || reader.hasFailed())
-            contentDocument = reader.finish();
-        if (contentDocument && m_document) {
+        ODContentReader reader(readContent);
+        try {
+            std::vector<ODContentEvent> events;
+            while (reader.next(events))
+                for (const ODContentEvent& event : events)
+                    handle(event);
+            succeeded = reader.succeeded();
+        } catch (const std::exception& exception) {
+            // A tree cut short must not pass for the whole file.
+            reader.stop();
+            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
+        }
+        if (succeeded && m_document) {
             finishTable();
             storeFormulas();
             for (const auto& [sheet, locked] : m_protection)
@@ -283,10 +167,12 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<boo
     Ref<TSDocument> document = m_document;
     m_document = nullptr;
     m_controller = nullptr;
-    // The style elements belong to the content tree, which goes now.
+    m_constantController = nullptr;
+    // The style elements belong to the content's styles, which go now.
     m_styles.clear();
     m_rowStyle = {};
-    if (!contentDocument) {
+    m_contentStyles = nullptr;
+    if (!succeeded) {
         // A broken file gives no workbook, never the part read before the fault.
         if (document)
             document->close();
@@ -312,112 +198,49 @@ TSFormatter* ODLoader::formatter(const QString& name) const
 
 // --- The walk
 
-void ODLoader::elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+void ODLoader::handle(const ODContentEvent& event)
 {
-    const QString& name = element->name();
-    if (name == QLatin1String("office:spreadsheet")) {
-        if (!m_document && open.size() == 2 && open[1]->name() == QLatin1String("office:body"))
-            beginSpreadsheet(open[0]);
-        return;
-    }
-    if (name == TableName && m_document && !open.empty() && open.back()->name() == QLatin1String("office:spreadsheet")
-        && open.size() == 3) {
-        finishTable();
-        createTable(element);
-    }
-}
-
-// Whether a cell's content comes from its text: not when a formula or a value gives it.
-bool ODLoader::cellTakesText(const TSXMLElement* cell)
-{
-    // One pass over the attributes: this runs for every cell element.
-    QString type;
-    bool value = false, dateValue = false, timeValue = false;
-    for (const auto& [name, text] : cell->attributes()) {
-        if (name == QLatin1String("table:formula"))
-            return false;
-        if (name == QLatin1String("office:value-type"))
-            type = text.toString();
-        else if (name == QLatin1String("office:value"))
-            value = true;
-        else if (name == QLatin1String("office:date-value"))
-            dateValue = true;
-        else if (name == QLatin1String("office:time-value"))
-            timeValue = true;
-    }
-    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
-        return !value;
-    if (type == QLatin1String("date"))
-        return !dateValue;
-    if (type == QLatin1String("time"))
-        return !timeValue;
-    return true;
-}
-
-bool ODLoader::keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open)
-{
-    if (!m_table)
-        return true;
-    if (element->name() == TableCell) {
-        m_textlessCell = cellTakesText(element) ? nullptr : element;
-        return !m_textlessCell;
-    }
-    if (!m_textlessCell)
-        return true;
-    // Inside such a cell only its note keeps its text.
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (*it == m_textlessCell)
-            return false;
-        if ((*it)->name() == Annotation || (*it)->name() == TableRow)
-            return true;
-    }
-    return true;
-}
-
-bool ODLoader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
-{
-    if (element == m_textlessCell)
-        m_textlessCell = nullptr;
-    if (!m_table)
-        return false;
-    const QString& name = element->name();
-    // The nearest enclosing element that is not a row or column group must be the table.
-    auto inTable = [&](bool (*isGroup)(const QString&)) {
-        for (auto it = open.rbegin(); it != open.rend(); ++it) {
-            if ((*it) == m_table->element)
-                return true;
-            if (!isGroup((*it)->name()))
-                return false;
+    switch (event.kind) {
+    case ODContentEvent::SpreadsheetBegun:
+        if (!m_document) {
+            m_contentStyles = event.element;
+            beginSpreadsheet(event.element.get());
         }
-        return false;
-    };
-    if (name == TableRow && inTable(isRowGroup)) {
-        parseRow(element);
-        const float p = 0.2f + 0.79f * progress;
-        if (p - m_reportedProgress >= 0.01f) {
-            m_reportedProgress = p;
-            setProgress(p);
+        break;
+    case ODContentEvent::TableBegun:
+        if (m_document) {
+            finishTable();
+            createTable(event.element.get());
         }
-        return true;
-    }
-    // Header rows repeat on every printed page.
-    if (name == QLatin1String("table:table-header-rows") && m_table->row > 0) {
-        const int lastColumn = std::max(0, int(m_table->sheet->columns().size()) - 1);
-        m_table->sheet->setRepeatRowRangeFromPoint(_TSPoint{0, 0}, _TSPoint{lastColumn, m_table->row - 1});
-        return false;
-    }
-    if (name == TableColumn && inTable(isColumnGroup)) {
-        parseColumn(element);
-        return true;
-    }
-    if (element == m_table->element) {
+        break;
+    case ODContentEvent::Column:
+        if (m_table)
+            parseColumn(event.element.get());
+        break;
+    case ODContentEvent::Row:
+        if (m_table) {
+            parseRow(event.row);
+            const float p = 0.2f + 0.79f * event.progress;
+            if (p - m_reportedProgress >= 0.01f) {
+                m_reportedProgress = p;
+                setProgress(p);
+            }
+        }
+        break;
+    case ODContentEvent::HeaderRowsEnded:
+        // Header rows repeat on every printed page.
+        if (m_table && m_table->row > 0) {
+            const int lastColumn = std::max(0, int(m_table->sheet->columns().size()) - 1);
+            m_table->sheet->setRepeatRowRangeFromPoint(_TSPoint{0, 0}, _TSPoint{lastColumn, m_table->row - 1});
+        }
+        break;
+    case ODContentEvent::TableEnded:
         finishTable();
-        return true;
+        break;
     }
-    return false;
 }
 
-void ODLoader::beginSpreadsheet(TSXMLElement* contentRoot)
+void ODLoader::beginSpreadsheet(TSXMLElement* automaticStyles)
 {
     m_document = makeRef<TSDocument>();
     QVariantMap settings = m_document->settings();
@@ -438,13 +261,12 @@ void ODLoader::beginSpreadsheet(TSXMLElement* contentRoot)
     m_document->setDefaultStyle(style.get());
     m_cellStyles.insert(QStringLiteral("Default"), Ref<TSStyle>(manager->defaultStyle()));
 
-    parseStyles(contentRoot);
+    parseStyles(automaticStyles);
 }
 
 void ODLoader::createTable(TSXMLElement* element)
 {
     m_table = std::make_unique<Table>();
-    m_table->element = element;
     auto sheet = makeRef<TSSheet>(element->valueForAttribute(QStringLiteral("table:name")));
     m_document->addSheet(sheet.get());
     sheet->setDefaultColumnWidth(64.34f);
@@ -597,63 +419,20 @@ void ODLoader::parseColumn(TSXMLElement* element)
         if (!growSheetToColumn(table.column))
             return;
         table.columnStyles.append(defaultStyle);
+        table.columnNamedStyles.push_back(namedStyle(defaultStyle));
         if (width >= 0.0f)
             sheet->setColumnWidth(width, table.column);
         ++table.column;
     }
 }
 
-ODLoader::CellRun ODLoader::readCell(TSXMLElement* element) const
-{
-    CellRun cell;
-    cell.repeat = std::max(1, intFromString(element->valueForAttribute(QStringLiteral("table:number-columns-repeated")), 1));
-    if (element->name() == CoveredCell) {
-        cell.covered = true;
-        return cell;
-    }
-    for (const auto& [name, value] : element->attributes()) {
-        if (name == QLatin1String("table:formula"))
-            cell.formula = value.toString();
-        else if (name == QLatin1String("office:value-type"))
-            cell.valueType = value.toString();
-        else if (name == QLatin1String("table:style-name"))
-            cell.styleName = value.toString();
-        else if (name == QLatin1String("table:number-columns-spanned"))
-            cell.columnsSpanned = std::max(1, intFromString(value.toString(), 1));
-        else if (name == QLatin1String("table:number-rows-spanned"))
-            cell.rowsSpanned = std::max(1, intFromString(value.toString(), 1));
-        else if (name == QLatin1String("office:date-value"))
-            cell.dateValue = value.toString();
-    }
-    const QString& type = cell.valueType;
-    if (cell.formula.isNull()) {
-        if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
-            cell.value = element->valueForAttribute(QStringLiteral("office:value"));
-        else if (type == QLatin1String("date"))
-            cell.value = cell.dateValue;
-        else if (type == QLatin1String("time"))
-            cell.value = element->valueForAttribute(QStringLiteral("office:time-value"));
-    }
-    const bool needsText = cell.formula.isNull() && cell.value.isNull();
-    for (const Ref<TSXMLNode>& child : element->elements()) {
-        if (isElement(child) && static_cast<TSXMLElement*>(child.get())->name() == Annotation) {
-            cell.comment = annotationText(static_cast<TSXMLElement*>(child.get()));
-            if (cell.comment.isNull())
-                cell.comment = QLatin1String("");
-        } else if (needsText && !isLayoutBlank(child.get())) {
-            gatherText(child.get(), cell.text);
-        }
-    }
-    return cell;
-}
-
-void ODLoader::parseRow(TSXMLElement* element)
+void ODLoader::parseRow(const ODRowRecord& record)
 {
     Table& table = *m_table;
     TSSheet* sheet = table.sheet.get();
     bool automatic = true;
     float height = 0.0f;
-    if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name")))) {
+    if (TSXMLElement* style = m_styles.value(record.styleName)) {
         // Rows mostly share one style: its height is read once.
         if (style != m_rowStyle.element) {
             m_rowStyle = {style, true, 0.0f};
@@ -666,26 +445,12 @@ void ODLoader::parseRow(TSXMLElement* element)
         height = m_rowStyle.height;
     }
     TSStyle* rowStyle = nullptr;
-    const QString rowStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
+    const QString& rowStyleName = record.defaultCellStyleName;
     if (!rowStyleName.isEmpty() && rowStyleName != QLatin1String("Default"))
         rowStyle = m_cellStyles.value(rowStyleName).get();
-    const int extra = std::max(0, intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
-
-    // One buffer serves every row.
-    std::vector<CellRun>& cells = m_table->cells;
-    cells.clear();
-    bool hasContent = false;
-    for (const Ref<TSXMLNode>& child : element->elements()) {
-        if (!isElement(child))
-            continue;
-        auto* cellElement = static_cast<TSXMLElement*>(child.get());
-        if (cellElement->name() != TableCell && cellElement->name() != CoveredCell) {
-            qWarning().noquote() << QStringLiteral("Unsupported element:%1!").arg(cellElement->name());
-            continue;
-        }
-        cells.push_back(readCell(cellElement));
-        hasContent = hasContent || cells.back().hasContent();
-    }
+    const int extra = record.extra;
+    const std::vector<ODCellRun>& cells = record.cells;
+    const bool hasContent = record.hasContent;
 
     // An empty run to the end of the sheet sets the defaults of the rest; rows with content
     // are always read, however far down they are.
@@ -712,50 +477,52 @@ void ODLoader::parseRow(TSXMLElement* element)
         if (rowStyle)
             sheet->setDefaultStyleAtRowIndex(rowStyle, row);
         table.column = 0;
-        for (const CellRun& cell : cells)
+        for (const ODCellRun& cell : cells)
             parseCell(cell, row);
         ++table.row;
     }
 }
 
-Ref<TSExpression> ODLoader::valueExpression(const CellRun& cell) const
+Ref<TSExpression> ODLoader::valueExpression(const ODCellRun& cell) const
 {
-    const QString& type = cell.valueType;
-    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage")) {
-        double number = 0.0;
-        if (!readPlainNumber(cell.value, number)) {
-            bool ok = false;
-            number = cell.value.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(number))
-                return nullptr;
-        }
-        if (type == QLatin1String("percentage"))
-            return TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(number * 100.0).get());
-        return TSExprNumber::numberWithDouble(number);
-    }
-    if (type == QLatin1String("date")) {
+    using Kind = ODCellRun::ValueKind;
+    switch (cell.kind) {
+    case Kind::Float:
+    case Kind::Currency:
+        return cell.number ? Ref<TSExpression>(TSExprNumber::numberWithDouble(*cell.number)) : nullptr;
+    case Kind::Percentage:
+        return cell.number ? Ref<TSExpression>(TSExprPercent::wrapperForExpression(TSExprNumber::numberWithDouble(*cell.number * 100.0).get()))
+                           : nullptr;
+    case Kind::Date:
+    case Kind::DateTime: {
         const QDateTime date = parseDate(cell.value);
         return date.isValid() ? Ref<TSExpression>(TSExprDate::dateWithCalendarDate(date)) : nullptr;
     }
-    if (type == QLatin1String("time")) {
+    case Kind::Time: {
         const QDateTime time = parseTime(cell.value);
         return time.isValid() ? Ref<TSExpression>(TSExprTime::dateWithCalendarDate(time)) : nullptr;
+    }
+    case Kind::Other:
+        break;
     }
     return nullptr;
 }
 
-TSStyle* ODLoader::adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue)
+TSStyle* ODLoader::adjustedStyle(TSStyle* style, ODCellRun::ValueKind valueKind)
 {
     if (!style->format() || !style->format()->isStandardKind())
         return style;
+    using Kind = ODCellRun::ValueKind;
     int kind;
-    if (valueType == QLatin1String("currency"))
+    if (valueKind == Kind::Currency)
         kind = 1;
-    else if (valueType == QLatin1String("percentage"))
+    else if (valueKind == Kind::Percentage)
         kind = 2;
-    else if (valueType == QLatin1String("date"))
-        kind = dateValue.contains(u'T') ? 3 : 4;
-    else if (valueType == QLatin1String("time"))
+    else if (valueKind == Kind::DateTime)
+        kind = 3;
+    else if (valueKind == Kind::Date)
+        kind = 4;
+    else if (valueKind == Kind::Time)
         kind = 5;
     else
         return style;
@@ -785,6 +552,16 @@ TSStyle* ODLoader::adjustedStyle(TSStyle* style, const QString& valueType, const
     return adjusted.get();
 }
 
+ODLoader::NamedStyle ODLoader::namedStyle(const QString& name)
+{
+    // Cells of one style share one text of its name, as the XML reader hands it out.
+    if (name.constData() != m_lastStyleName.constData() || name.size() != m_lastStyleName.size()) {
+        m_lastStyleName = name;
+        m_lastNamedStyle = {m_cellStyles.value(name).get(), m_unlocked.contains(name)};
+    }
+    return m_lastNamedStyle;
+}
+
 TSStyle* ODLoader::internedStyle(TSStyle* style)
 {
     auto found = m_internedStyles.find(style);
@@ -793,7 +570,7 @@ TSStyle* ODLoader::internedStyle(TSStyle* style)
     return found->get();
 }
 
-void ODLoader::parseCell(const CellRun& cell, int row)
+void ODLoader::parseCell(const ODCellRun& cell, int row)
 {
     Table& table = *m_table;
     TSSheet* sheet = table.sheet.get();
@@ -802,8 +579,9 @@ void ODLoader::parseCell(const CellRun& cell, int row)
         return;
     }
     const int extra = cell.repeat - 1;
-    TSStyle* style = cell.styleName.isNull() ? nullptr : m_cellStyles.value(cell.styleName).get();
-    const bool unlocked = !cell.styleName.isNull() && m_unlocked.contains(cell.styleName);
+    const NamedStyle named = cell.styleName.isNull() ? NamedStyle{} : namedStyle(cell.styleName);
+    TSStyle* style = named.style;
+    const bool unlocked = named.unlocked;
     if (!cell.hasContent() && qint64(table.column) + extra >= RestOfColumns) {
         if (style)
             sheet->setDefaultStyleAtRowIndex(style, row);
@@ -836,7 +614,7 @@ void ODLoader::parseCell(const CellRun& cell, int row)
                 // formula reads it yet (they come last), so it needs no recalculation of its own.
                 sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
                 if (TSCell* created = sheet->createCellAtColumnIndex(column, row))
-                    created->setExpressionWithController(content.get(), m_controller.get());
+                    created->setExpressionWithController(content.get(), m_constantController.get());
             } catch (const Exception& e) {
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }
@@ -845,13 +623,13 @@ void ODLoader::parseCell(const CellRun& cell, int row)
         try {
             TSStyle* cellStyle = style;
             bool cellUnlocked = unlocked;
-            if (!cellStyle && column < table.columnStyles.size()) {
-                cellStyle = m_cellStyles.value(table.columnStyles[column]).get();
-                cellUnlocked = m_unlocked.contains(table.columnStyles[column]);
+            if (!cellStyle && std::size_t(column) < table.columnNamedStyles.size()) {
+                cellStyle = table.columnNamedStyles[std::size_t(column)].style;
+                cellUnlocked = table.columnNamedStyles[std::size_t(column)].unlocked;
             }
             // Most cells show the style they would inherit anyway: those need no cell style.
             if (cellStyle) {
-                TSStyle* target = internedStyle(adjustedStyle(cellStyle, cell.valueType, cell.dateValue));
+                TSStyle* target = internedStyle(adjustedStyle(cellStyle, cell.kind));
                 if (sheet->styleAtColumnIndex(column, row) != target)
                     sheet->setStyle(target, column, row, false);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RefCounted.h"
+#include "ODContentReader.h"
 #include "TSXMLLoader.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ class ZIPArchive;
 // tables. The tables are read row by row as the XML parse goes, so a large sheet never sits
 // in memory as one XML tree. Each table element fills the sheet made for it; formulas are
 // stored once every sheet exists, so references to later sheets resolve.
-class ODLoader : public RefCounted, private TSXMLStreamHandler {
+class ODLoader : public RefCounted {
 public:
     // Beyond these a sheet does not grow; what lies further is reported and left out.
     static constexpr int MaximumRows = 1048576;
@@ -99,36 +100,37 @@ public:
 
 private:
     struct Table;
-    struct CellRun;
     struct PendingFormula;
 
     // Reads the styles, then the content through the reader that `readContent` feeds.
     Ref<TSDocument> load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent);
-    // The XML walk of "content.xml".
-    void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
-    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
-    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
-    static bool cellTakesText(const TSXMLElement* cell);
-    void beginSpreadsheet(TSXMLElement* contentRoot);
+    // One step of the walk of "content.xml".
+    void handle(const ODContentEvent& event);
+    void beginSpreadsheet(TSXMLElement* automaticStyles);
     void createTable(TSXMLElement* table);
     PageSetup readPageSetup(const TSXMLElement* table) const;
     static void applyPageSetup(TSSheet* sheet, const PageSetup& setup);
     void finishTable();
     void parseColumn(TSXMLElement* column);
-    void parseRow(TSXMLElement* row);
-    void parseCell(const CellRun& cell, int row);
-    CellRun readCell(TSXMLElement* cell) const;
+    void parseRow(const ODRowRecord& row);
+    void parseCell(const ODCellRun& cell, int row);
     bool growSheetToColumn(int column);
     bool growSheetToRow(int row);
     void warnLimit(bool rows);
     void storeFormulas();
     void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
-    Ref<TSExpression> valueExpression(const CellRun& cell) const;
-    TSStyle* adjustedStyle(TSStyle* style, const QString& valueType, const QString& dateValue);
+    Ref<TSExpression> valueExpression(const ODCellRun& cell) const;
+    TSStyle* adjustedStyle(TSStyle* style, ODCellRun::ValueKind valueKind);
     TSStyle* internedStyle(TSStyle* style);
+    struct NamedStyle {
+        TSStyle* style = nullptr;
+        bool unlocked = false;
+    };
+    // The cell style of that name and whether it unlocks its cells.
+    NamedStyle namedStyle(const QString& name);
 
     // The style phase.
-    void parseStyles(TSXMLElement* contentRoot);
+    void parseStyles(TSXMLElement* automaticStyles);
     void parseStyleContainer(TSXMLElement* container, bool withDefaultStyles);
     void parseDefaultStyle(TSXMLElement* element);
     void parseStyle(TSXMLElement* element);
@@ -146,6 +148,7 @@ private:
     Ref<TSParser> m_formulaParser;
     // The load's one change transaction, open while the cells go in.
     Ref<TSChangeController> m_controller;
+    Ref<TSChangeController> m_constantController;
     Ref<TSDocument> m_document;
     Ref<TSXMLDocument> m_stylesDocument;
     TSXMLElement* m_stylesRoot = nullptr;
@@ -160,8 +163,8 @@ private:
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
-    // The cell being read when its value or formula makes its text of no use.
-    const TSXMLElement* m_textlessCell = nullptr;
+    // The content's automatic styles, which m_styles points into.
+    Ref<TSXMLElement> m_contentStyles;
     // The row style read last and its height.
     struct RowStyle {
         const TSXMLElement* element = nullptr;
@@ -169,6 +172,8 @@ private:
         float height = 0.0f;
     } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
+    QString m_lastStyleName;
+    NamedStyle m_lastNamedStyle;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;
     int m_maximumColumns = MaximumColumns;

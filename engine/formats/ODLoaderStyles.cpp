@@ -149,12 +149,11 @@ void storeFormat(QHash<QString, Ref<TSFormatter>>& formatters, const TSXMLElemen
 
 } // namespace
 
-void ODLoader::parseStyles(TSXMLElement* contentRoot)
+void ODLoader::parseStyles(TSXMLElement* automaticStyles)
 {
     if (m_stylesRoot)
         parseStyleContainer(m_stylesRoot->elementWithName(QStringLiteral("office:styles")), true);
-    if (contentRoot)
-        parseStyleContainer(contentRoot->elementWithName(QStringLiteral("office:automatic-styles")), false);
+    parseStyleContainer(automaticStyles, false);
     if (!m_stylesRoot)
         return;
     if (TSXMLElement* automatic = m_stylesRoot->elementWithName(QStringLiteral("office:automatic-styles")))

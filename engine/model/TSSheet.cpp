@@ -131,6 +131,8 @@ void TSSheet::registerUndo(std::function<void()> action)
 void TSSheet::postSheetChanged(const QString& changed, QVariantMap userInfo) const
 {
     TSPrintStamp::changed();
+    if (!hasSheetChangedObservers())
+        return;
     userInfo.insert(TSUserInfo::Changed, changed);
     NotificationCenter::defaultCenter().post(TSNotification::SheetChanged, this, userInfo);
 }
@@ -411,7 +413,7 @@ void TSSheet::replaceRowAtIndex(int index, TSRow* row)
         old->setIndex(-1);
         old->setSheet(nullptr);
     }
-    if (!isLoading()) {
+    if (!isLoading() && m_didAddRowInterest.hasObservers(TSNotification::DidAddRow, this)) {
         QVariantMap info{{TSUserInfo::RowIndex, index}};
         if (row)
             info.insert(TSUserInfo::Row, objectVariant(row));
@@ -429,6 +431,8 @@ void TSSheet::replaceColumnAtIndex(int index, TSColumn* column)
     m_columns[index] = keep;
     if (old && old != keep)
         old->setIndex(-1);
+    if (!m_didAddColumnInterest.hasObservers(TSNotification::DidAddColumn, this))
+        return;
     QVariantMap info{{TSUserInfo::ColumnIndex, index}};
     if (column)
         info.insert(TSUserInfo::Column, objectVariant(column));

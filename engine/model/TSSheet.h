@@ -506,6 +506,8 @@ private:
     UndoManager* m_undoManager = nullptr;
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
     NotificationInterest m_sheetChangedInterest;
+    NotificationInterest m_didAddRowInterest;
+    NotificationInterest m_didAddColumnInterest;
     // While one grouped style change runs: one undo copy per replaced style.
     std::unordered_map<TSStyle*, Ref<TSStyle>>* m_undoCopies = nullptr;
     Ref<TSPrintRange> m_printRange;

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "RefCounted.h"
+#include "TSXMLLoader.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class TSXMLElement;
+
+// One cell element as read, stored at each position of its run.
+struct ODCellRun {
+    // The value type, which decides the value and the format a cell of the general format takes.
+    enum class ValueKind : unsigned char { Other, Float, Currency, Percentage, Date, DateTime, Time };
+
+    QString formula;
+    QString valueType;
+    QString value;
+    QString dateValue; // the date attribute as written, formula or not
+    QString text;
+    QString comment;
+    QString styleName;
+    int columnsSpanned = 1;
+    int rowsSpanned = 1;
+    int repeat = 1;
+    bool covered = false;
+    ValueKind kind = ValueKind::Other;
+    // The value of a float, currency or percentage cell; none when its text is no number.
+    std::optional<double> number;
+    bool hasContent() const { return !formula.isNull() || !value.isNull() || !text.isNull() || !comment.isNull(); }
+};
+
+// One row element as read.
+struct ODRowRecord {
+    QString styleName;
+    QString defaultCellStyleName;
+    // The further rows it stands for ("table:number-rows-repeated" minus one).
+    int extra = 0;
+    std::vector<ODCellRun> cells;
+    bool hasContent = false;
+};
+
+// What the tables of "content.xml" hand the OpenDocument import, in file order. Each element
+// belongs to the event alone: the reader has let go of it.
+struct ODContentEvent {
+    enum Kind {
+        // The spreadsheet body begins; `element` holds the content's automatic styles, or
+        // is null when the file has none before the body.
+        SpreadsheetBegun,
+        // A table begins; `element` is a copy of the table element without its children.
+        TableBegun,
+        Column,
+        Row,
+        HeaderRowsEnded,
+        TableEnded,
+    };
+    Kind kind = SpreadsheetBegun;
+    Ref<TSXMLElement> element;
+    // The row of a Row event, read here, so that its elements go where they were made.
+    ODRowRecord row;
+    // The share of the content read when the event was made.
+    float progress = 0.0f;
+};
+
+// Inflates and parses "content.xml" on a thread of its own while the caller builds the
+// workbook from the events: the caller never waits for the parse of rows it has not reached,
+// and rows come already read, so that the caller only fills cells.
+// The reader decides alone which text is kept and which elements leave the tree, by the
+// structure of the file, so that it never waits for the caller either.
+class ODContentReader : private TSXMLStreamHandler {
+public:
+    // Feeds the whole member to the XML reader; false when it could not be read to its end.
+    using Feed = std::function<bool(TSXMLLoader&)>;
+
+    // Starts reading at once.
+    explicit ODContentReader(Feed feed);
+    // Stops the reading (when not finished) and waits for the thread.
+    ~ODContentReader() override;
+    ODContentReader(const ODContentReader&) = delete;
+    ODContentReader& operator=(const ODContentReader&) = delete;
+
+    // Replaces `events` with the next events in order, waiting for them; false once the
+    // reading has ended and every event has been handed out.
+    bool next(std::vector<ODContentEvent>& events);
+    // After next() answered false: whether the member was read to its end as well-formed XML.
+    bool succeeded() const;
+    // The caller gives up: the reading stops as soon as it can and fails.
+    void stop();
+
+private:
+    void run();
+    void add(ODContentEvent::Kind kind, Ref<TSXMLElement> element = nullptr);
+    void publish();
+    void stopIfAsked() const;
+
+    void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
+    bool inTable(const std::vector<TSXMLElement*>& open, bool rows) const;
+
+    Feed m_feed;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::vector<ODContentEvent>> m_batches;
+    bool m_finished = false;
+    bool m_succeeded = false;
+    std::atomic<bool> m_stopped{false};
+
+    // The reading thread's own state.
+    std::vector<ODContentEvent> m_pending;
+    float m_progress = 0.0f;
+    Ref<TSXMLElement> m_automaticStyles;
+    bool m_spreadsheetBegun = false;
+    TSXMLElement* m_table = nullptr;
+    // The cell being read when its value or formula makes its text of no use.
+    const TSXMLElement* m_textlessCell = nullptr;
+};
