@@ -30,6 +30,9 @@ const QString Annotation = QStringLiteral("office:annotation");
 // memory follows the batches, not the file.
 constexpr std::size_t BatchSize = 256;
 constexpr std::size_t MaximumBatches = 8;
+// The inflated bytes go to the parse in pieces of about this size, as many at most ahead.
+constexpr qsizetype PieceSize = 256 * 1024;
+constexpr std::size_t MaximumPieces = 8;
 
 // Thrown into the parse when the caller gives up.
 struct Stopped : std::exception {
@@ -271,11 +274,12 @@ ODRowRecord readRow(const TSXMLElement* element)
 
 } // namespace
 
-ODContentReader::ODContentReader(Feed feed)
-    : m_feed(std::move(feed))
+ODContentReader::ODContentReader(Source source)
+    : m_source(std::move(source))
 {
     // The parser's global state is set up once, before any thread parses.
     xmlInitParser();
+    m_inflater = std::thread([this] { inflate(); });
     m_thread = std::thread([this] { run(); });
 }
 
@@ -284,6 +288,8 @@ ODContentReader::~ODContentReader()
     stop();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_inflater.joinable())
+        m_inflater.join();
 }
 
 bool ODContentReader::next(std::vector<ODContentEvent>& events)
@@ -315,13 +321,74 @@ void ODContentReader::stop()
     m_changed.notify_all();
 }
 
+// The inflating thread: pieces of the member, in order, until the parse has had enough.
+void ODContentReader::inflate()
+{
+    Piece piece;
+    const auto send = [this](Piece& next) {
+        std::unique_lock lock(m_piecesMutex);
+        m_piecesChanged.wait(lock, [this] { return m_pieces.size() < MaximumPieces || m_parseEnded; });
+        if (m_parseEnded)
+            return false;
+        m_pieces.push_back(std::exchange(next, {}));
+        m_piecesChanged.notify_all();
+        return true;
+    };
+    bool readToEnd = false;
+    try {
+        readToEnd = m_source([&](const char* bytes, qsizetype length, float progress) {
+            if (piece.bytes.isEmpty())
+                piece.bytes.reserve(PieceSize + length);
+            piece.bytes.append(bytes, length);
+            piece.progress = progress;
+            return piece.bytes.size() < PieceSize || send(piece);
+        });
+        if (readToEnd && !piece.bytes.isEmpty())
+            readToEnd = send(piece);
+    } catch (const std::exception& exception) {
+        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
+        readToEnd = false;
+    }
+    std::lock_guard lock(m_piecesMutex);
+    m_inflated = true;
+    m_readToEnd = readToEnd;
+    m_piecesChanged.notify_all();
+}
+
+// The next piece for the parse; false once the member has been handed out whole.
+bool ODContentReader::takeBytes(QByteArray& bytes, float& progress)
+{
+    std::unique_lock lock(m_piecesMutex);
+    m_piecesChanged.wait(lock, [this] { return !m_pieces.empty() || m_inflated; });
+    if (m_pieces.empty())
+        return false;
+    bytes = std::move(m_pieces.front().bytes);
+    progress = m_pieces.front().progress;
+    m_pieces.pop_front();
+    m_piecesChanged.notify_all();
+    return true;
+}
+
 void ODContentReader::run()
 {
     bool succeeded = false;
     try {
         TSXMLLoader reader(this);
+        QByteArray bytes;
+        float progress = 0.0f;
+        bool parsing = true;
+        while (parsing && takeBytes(bytes, progress))
+            parsing = reader.addData(bytes.constData(), bytes.size(), progress);
+        bool readToEnd;
+        {
+            std::lock_guard lock(m_piecesMutex);
+            // The inflater stops at its next piece when the parse has ended early.
+            m_parseEnded = true;
+            m_piecesChanged.notify_all();
+            readToEnd = m_inflated && m_readToEnd && parsing;
+        }
         // A member that cannot be read to its end gives no workbook, without a parse error.
-        if (m_feed(reader) || reader.hasFailed())
+        if (readToEnd || reader.hasFailed())
             succeeded = reader.finish() != nullptr;
     } catch (const std::exception& exception) {
         qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));

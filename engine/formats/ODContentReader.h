@@ -3,6 +3,7 @@
 #include "RefCounted.h"
 #include "TSXMLLoader.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -70,18 +71,21 @@ struct ODContentEvent {
     float progress = 0.0f;
 };
 
-// Inflates and parses "content.xml" on a thread of its own while the caller builds the
-// workbook from the events: the caller never waits for the parse of rows it has not reached,
-// and rows come already read, so that the caller only fills cells.
-// The reader decides alone which text is kept and which elements leave the tree, by the
-// structure of the file, so that it never waits for the caller either.
+// Reads "content.xml" while the caller builds the workbook from the events: one thread
+// inflates the member, another parses it and reads its rows, so that the caller only fills
+// cells and never waits for rows it has not reached. The reader decides alone which text is
+// kept and which elements leave the tree, by the structure of the file, so that it never
+// waits for the caller either.
 class ODContentReader : private TSXMLStreamHandler {
 public:
-    // Feeds the whole member to the XML reader; false when it could not be read to its end.
-    using Feed = std::function<bool(TSXMLLoader&)>;
+    // Takes the member's next bytes with the share of the member read so far; false stops
+    // the source.
+    using Sink = std::function<bool(const char* bytes, qsizetype length, float progress)>;
+    // Hands the whole member to the sink in order; false when it could not be read to its end.
+    using Source = std::function<bool(const Sink&)>;
 
     // Starts reading at once.
-    explicit ODContentReader(Feed feed);
+    explicit ODContentReader(Source source);
     // Stops the reading (when not finished) and waits for the thread.
     ~ODContentReader() override;
     ODContentReader(const ODContentReader&) = delete;
@@ -96,7 +100,9 @@ public:
     void stop();
 
 private:
+    void inflate();
     void run();
+    bool takeBytes(QByteArray& bytes, float& progress);
     void add(ODContentEvent::Kind kind, Ref<TSXMLElement> element = nullptr);
     void publish();
     void stopIfAsked() const;
@@ -106,8 +112,21 @@ private:
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
     bool inTable(const std::vector<TSXMLElement*>& open, bool rows) const;
 
-    Feed m_feed;
+    Source m_source;
     std::thread m_thread;
+    std::thread m_inflater;
+
+    // The inflated bytes on their way to the parse.
+    struct Piece {
+        QByteArray bytes;
+        float progress = 0.0f;
+    };
+    std::mutex m_piecesMutex;
+    std::condition_variable m_piecesChanged;
+    std::deque<Piece> m_pieces;
+    bool m_inflated = false;
+    bool m_readToEnd = false;
+    bool m_parseEnded = false;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

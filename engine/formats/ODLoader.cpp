@@ -110,22 +110,32 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
         return nullptr;
     // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
     const double size = double(std::max<qint64>(entry->size(), 1));
-    return load(hasStyles ? styles : QByteArray(), [&](TSXMLLoader& reader) {
+    return load(hasStyles ? styles : QByteArray(), [archive, size](const ODContentReader::Sink& sink) {
         qint64 read = 0;
         return archive->readEntry(QStringLiteral("content.xml"), [&](const char* piece, qsizetype length) {
             read += length;
-            return reader.addData(piece, length, float(std::min(1.0, double(read) / size)));
+            return sink(piece, length, float(std::min(1.0, double(read) / size)));
         });
     });
 }
 
 Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
 {
-    return load(styles, [&](TSXMLLoader& reader) { return reader.addData(content); });
+    return load(styles, [content](const ODContentReader::Sink& sink) {
+        constexpr qsizetype Slice = 256 * 1024;
+        for (qsizetype offset = 0; offset < content.size(); offset += Slice) {
+            const qsizetype length = std::min(Slice, content.size() - offset);
+            if (!sink(content.constData() + offset, length, float(double(offset + length) / double(content.size()))))
+                return false;
+        }
+        return true;
+    });
 }
 
-Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent)
+Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentReader::Source& readContent)
 {
+    // The content is read meanwhile.
+    ODContentReader reader(readContent);
     if (!styles.isEmpty()) {
         m_stylesDocument = TSXMLLoader::parseData(styles);
         m_stylesRoot = m_stylesDocument ? m_stylesDocument->rootElement() : nullptr;
@@ -145,7 +155,6 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const std::function<boo
     bool succeeded = false;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
-        ODContentReader reader(readContent);
         try {
             std::vector<ODContentEvent> events;
             while (reader.next(events))
@@ -562,6 +571,14 @@ ODLoader::NamedStyle ODLoader::namedStyle(const QString& name)
     return m_lastNamedStyle;
 }
 
+TSStyle* ODLoader::targetStyle(TSStyle* style, ODCellRun::ValueKind kind)
+{
+    // Runs of cells share their style and kind of value.
+    if (style != m_lastTarget.style || kind != m_lastTarget.kind)
+        m_lastTarget = {style, kind, internedStyle(adjustedStyle(style, kind))};
+    return m_lastTarget.target;
+}
+
 TSStyle* ODLoader::internedStyle(TSStyle* style)
 {
     auto found = m_internedStyles.find(style);
@@ -602,10 +619,30 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
         return nullptr;
     };
 
+    // The cell style of the run, as the cells show it.
+    TSStyle* cellStyle = style;
+    bool cellUnlocked = unlocked;
     for (int i = 0; i <= extra; ++i) {
         const int column = table.column;
         if (!growSheetToColumn(column))
             return;
+        if (!style) {
+            const bool inColumns = std::size_t(column) < table.columnNamedStyles.size();
+            cellStyle = inColumns ? table.columnNamedStyles[std::size_t(column)].style : nullptr;
+            cellUnlocked = inColumns && table.columnNamedStyles[std::size_t(column)].unlocked;
+        }
+        // The style goes first, so that the value is shown in it once. A damaged cell (a block
+        // overlapping another) costs that cell, not the file.
+        try {
+            // Most cells show the style they would inherit anyway: those need no cell style.
+            if (cellStyle) {
+                TSStyle* target = targetStyle(cellStyle, cell.kind);
+                if (sheet->styleAtColumnIndex(column, row) != target)
+                    sheet->setStyle(target, column, row, false);
+            }
+        } catch (const Exception& e) {
+            qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
+        }
         if (!formula.isNull()) {
             m_formulas.push_back({table.sheet, column, row, formula});
         } else if (Ref<TSExpression> content = makeContent()) {
@@ -619,20 +656,7 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }
         }
-        // A damaged cell (a block overlapping another) costs that cell, not the file.
         try {
-            TSStyle* cellStyle = style;
-            bool cellUnlocked = unlocked;
-            if (!cellStyle && std::size_t(column) < table.columnNamedStyles.size()) {
-                cellStyle = table.columnNamedStyles[std::size_t(column)].style;
-                cellUnlocked = table.columnNamedStyles[std::size_t(column)].unlocked;
-            }
-            // Most cells show the style they would inherit anyway: those need no cell style.
-            if (cellStyle) {
-                TSStyle* target = internedStyle(adjustedStyle(cellStyle, cell.kind));
-                if (sheet->styleAtColumnIndex(column, row) != target)
-                    sheet->setStyle(target, column, row, false);
-            }
             if (cellUnlocked)
                 sheet->setCellLocked(false, column, row);
             if (!cell.comment.isNull())

@@ -102,8 +102,8 @@ private:
     struct Table;
     struct PendingFormula;
 
-    // Reads the styles, then the content through the reader that `readContent` feeds.
-    Ref<TSDocument> load(const QByteArray& styles, const std::function<bool(TSXMLLoader&)>& readContent);
+    // Reads the styles, then the content that `readContent` hands out.
+    Ref<TSDocument> load(const QByteArray& styles, const ODContentReader::Source& readContent);
     // One step of the walk of "content.xml".
     void handle(const ODContentEvent& event);
     void beginSpreadsheet(TSXMLElement* automaticStyles);
@@ -122,6 +122,8 @@ private:
     Ref<TSExpression> valueExpression(const ODCellRun& cell) const;
     TSStyle* adjustedStyle(TSStyle* style, ODCellRun::ValueKind valueKind);
     TSStyle* internedStyle(TSStyle* style);
+    // The interned style a cell of that style and kind of value shows.
+    TSStyle* targetStyle(TSStyle* style, ODCellRun::ValueKind kind);
     struct NamedStyle {
         TSStyle* style = nullptr;
         bool unlocked = false;
@@ -173,6 +175,11 @@ private:
     } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     QString m_lastStyleName;
+    struct {
+        TSStyle* style = nullptr;
+        ODCellRun::ValueKind kind = ODCellRun::ValueKind::Other;
+        TSStyle* target = nullptr;
+    } m_lastTarget;
     NamedStyle m_lastNamedStyle;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;

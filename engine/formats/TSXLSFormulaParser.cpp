@@ -3,7 +3,6 @@
 #include "Exception.h"
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
-#include "TSExprComparison.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
 #include "TSExprNone.h"
@@ -88,21 +87,6 @@ int precedence(Operator op)
     }
 }
 
-int precedence(const TSExpression* node)
-{
-    if (dynamic_cast<const TSExprComparison*>(node))
-        return 1;
-    if (dynamic_cast<const TSExprConcat*>(node))
-        return 2;
-    if (dynamic_cast<const TSExprAdd*>(node) || dynamic_cast<const TSExprSub*>(node))
-        return 3;
-    if (dynamic_cast<const TSExprMul*>(node) || dynamic_cast<const TSExprDiv*>(node))
-        return 4;
-    if (dynamic_cast<const TSExprPow*>(node))
-        return 5;
-    return 0;
-}
-
 Operator binaryOperator(int code)
 {
     static constexpr Operator operators[] = {
@@ -166,6 +150,8 @@ private:
     struct Node {
         Ref<TSExpression> expression;
         int depth = 1;
+        // The binding strength of the binary operation the node is; 0 for any other node.
+        int level = 0;
     };
 
     // The state of one token array.
@@ -412,16 +398,14 @@ private:
     Node operation(Operator op, const Node& left, const Node& right)
     {
         const int level = precedence(op);
-        const int leftLevel = precedence(left.expression.get());
-        const int rightLevel = precedence(right.expression.get());
-        const Node l = bracketed(left, leftLevel > 0 && leftLevel < level);
-        const Node r = bracketed(right, rightLevel > 0 && rightLevel <= level);
-        return {m_builder.operation(op, l.expression.get(), r.expression.get()), std::max(l.depth, r.depth) + 1};
+        const Node l = bracketed(left, left.level > 0 && left.level < level);
+        const Node r = bracketed(right, right.level > 0 && right.level <= level);
+        return {m_builder.operation(op, l.expression.get(), r.expression.get()), std::max(l.depth, r.depth) + 1, level};
     }
 
     Node wrap(Wrapper kind, const Node& operand)
     {
-        const Node child = bracketed(operand, precedence(operand.expression.get()) > 0);
+        const Node child = bracketed(operand, operand.level > 0);
         return {m_builder.wrapper(kind, child.expression.get()), child.depth + 1};
     }
 

@@ -93,38 +93,43 @@ public:
     void handleRecord(const TSXLSRecord& record) override { m_loader->handleRecord(record); }
 
 protected:
-    // Grows the sheet, creates the cell and gives it its format; false (nothing placed) for
+    // Grows the sheet, creates the cell and gives it its format; null (nothing placed) for
     // an XF index without record.
-    bool placeCell(int column, int row, int xfIndex)
+    TSCell* placeCell(int column, int row, int xfIndex)
     {
         if (!m_loader->extendedFormatAtIndex(xfIndex))
-            return false;
+            return nullptr;
         growSheet(m_sheet, column, row);
-        m_sheet->createCellAtColumnIndex(column, row);
-        m_loader->handleXfRecordSetting(xfIndex, m_sheet, column, row);
-        return true;
+        TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
+        if (cell)
+            m_loader->handleXfRecordSettingOfCell(xfIndex, m_sheet, cell);
+        return cell;
     }
-    bool placeCell(const TSXLSCellRecord& record)
+    TSCell* placeCell(const TSXLSCellRecord& record)
     {
         return placeCell(record.columnIndex(), record.rowIndex(), record.xfIndex());
     }
 
     // Stores a constant within the import's one transaction: it is evaluated at once, and
-    // what reads it hears of it when the transaction fires.
-    TSCell* setConstant(TSExpression* expression, int column, int row)
+    // what reads it hears of it when the transaction fires. `placed` is the cell placeCell
+    // made, when it made one.
+    TSCell* setConstant(TSExpression* expression, int column, int row, TSCell* placed = nullptr)
     {
         Ref<TSExpression> keep(expression);
-        m_sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
-        TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
+        TSCell* cell = placed;
+        if (!cell) {
+            m_sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+            cell = m_sheet->createCellAtColumnIndex(column, row);
+        }
         if (cell)
             cell->setExpressionWithController(expression, m_loader->changeController());
         return cell;
     }
 
-    void setNumber(double value, int column, int row)
+    void setNumber(double value, int column, int row, TSCell* placed = nullptr)
     {
-        const TSFormatter* format = m_sheet->styleAtColumnIndex(column, row)->format();
-        setConstant(m_loader->expressionForNumber(value, format).get(), column, row);
+        const TSStyle* style = placed && placed->style() ? placed->style() : m_sheet->styleAtColumnIndex(column, row);
+        setConstant(m_loader->expressionForNumber(value, style->format()).get(), column, row, placed);
     }
 
     TSXLSLoader* m_loader;
@@ -142,30 +147,30 @@ public:
 
     void handleLabel(const TSXLSLabelRecord& record) override
     {
-        placeCell(record);
-        setConstant(TSExprString::stringWithString(record.stringValue()).get(), record.columnIndex(), record.rowIndex());
+        TSCell* cell = placeCell(record);
+        setConstant(TSExprString::stringWithString(record.stringValue()).get(), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleLabelSst(const TSXLSLabelSstRecord& record) override
     {
-        placeCell(record);
+        TSCell* cell = placeCell(record);
         Ref<TSExprString> text = TSExprString::stringWithString(m_loader->sharedStringAtIndex(record.SstIndex()));
         // Text typed with a leading apostrophe stays text when edited.
         if (const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex()); xf && xf->isQuoted())
             text->setQuoted(true);
-        setConstant(text.get(), record.columnIndex(), record.rowIndex());
+        setConstant(text.get(), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleNumber(const TSXLSNumberRecord& record) override
     {
-        placeCell(record);
-        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex());
+        TSCell* cell = placeCell(record);
+        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleRk(const TSXLSRkRecord& record) override
     {
-        placeCell(record);
-        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex());
+        TSCell* cell = placeCell(record);
+        setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleMulRk(const TSXLSMulRkRecord& record) override
@@ -176,8 +181,8 @@ public:
         growSheet(m_sheet, last, row);
         for (int column = first; column <= last; ++column) {
             const int i = column - first;
-            m_loader->handleXfRecordSetting(record.xfIndexAtIndex(i), m_sheet, column, row);
-            setNumber(record.doubleValueAtIndex(i), column, row);
+            TSCell* cell = placeCell(column, row, record.xfIndexAtIndex(i));
+            setNumber(record.doubleValueAtIndex(i), column, row, cell);
         }
     }
 
@@ -193,14 +198,14 @@ public:
 
     void handleBoolErr(const TSXLSBoolErrRecord& record) override
     {
-        placeCell(record);
+        TSCell* cell = placeCell(record);
         TSExpression* value = nullptr;
         if (record.isError())
             value = TSXLSFormulaParser::errorForCode(record.intValue());
         else
             value = record.intValue() == 1 ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse();
         if (value)
-            setConstant(value, record.columnIndex(), record.rowIndex());
+            setConstant(value, record.columnIndex(), record.rowIndex(), cell);
     }
 
     // --- Layout
@@ -533,7 +538,7 @@ private:
     {
         const _TSPoint point = cell->point();
         if (!hasNonNumberResult(record)) {
-            setNumber(record.doubleValue(), point.column, point.row);
+            setNumber(record.doubleValue(), point.column, point.row, cell);
             return;
         }
         switch (record.getInt1AtOffset(6)) {

@@ -183,6 +183,20 @@ TSStyle* TSXLSLoader::buildStyleAtIndex(int index)
     return interned.get();
 }
 
+void TSXLSLoader::handleXfRecordSettingOfCell(int xfIndex, TSSheet* sheet, TSCell* cell)
+{
+    const TSXLSXfRecord* xf = extendedFormatAtIndex(xfIndex);
+    if (!xf)
+        return;
+    if (!xf->isLocked()) {
+        const _TSPoint point = cell->point();
+        sheet->setCellLocked(false, point.column, point.row);
+    }
+    // The style is interned in this workbook already, and an import registers no undo.
+    if (TSStyle* style = styleOfExtendedFormat(xfIndex); style && cell->style() != style)
+        cell->setStyle(style);
+}
+
 void TSXLSLoader::handleXfRecordSetting(int xfIndex, TSSheet* sheet, int column, int row)
 {
     const TSXLSXfRecord* xf = extendedFormatAtIndex(xfIndex);
