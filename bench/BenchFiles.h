@@ -3,6 +3,7 @@
 // What the file benchmarks share: one temporary folder per benchmark program for the
 // generated inputs, and the process's peak memory.
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 
@@ -12,6 +13,16 @@ inline QTemporaryDir& tempDir()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// Where generated inputs go: the folder PLENAR_BENCH_INPUTS names keeps them from one run to
+// the next (some take a minute to make), else the run's temporary folder.
+inline QDir inputDir()
+{
+    const QString kept = qEnvironmentVariable("PLENAR_BENCH_INPUTS");
+    if (!kept.isEmpty() && QDir().mkpath(kept))
+        return QDir(kept);
+    return QDir(tempDir().path());
 }
 
 // Peak resident size in kilobytes of RUSAGE_SELF or RUSAGE_CHILDREN.

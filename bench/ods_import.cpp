@@ -30,7 +30,7 @@ const char* const Namespaces =
 
 QString odsFile(int rows)
 {
-    const QString path = tempDir().filePath(QStringLiteral("data-%1.ods").arg(rows));
+    const QString path = plenarbench::inputDir().filePath(QStringLiteral("data-%1.ods").arg(rows));
     if (QFile::exists(path))
         return path;
     static const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};

@@ -43,7 +43,7 @@ $workbook->close();
 
 QString workbook(int rows)
 {
-    const QString path = tempDir().filePath(QStringLiteral("load-%1.xls").arg(rows));
+    const QString path = plenarbench::inputDir().filePath(QStringLiteral("load-%1.xls").arg(rows));
     if (QFile::exists(path))
         return path;
     QProcess perl;

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QReadWriteLock>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +63,116 @@ PLENAR_KEY(cellRemoved, "cellRemoved")
 PLENAR_KEY(sheets, "sheets")
 #undef PLENAR_KEY
 
+namespace {
+
+// Observer to the index of its latest live registration, for long lists: open addressing
+// with linear probing in one array, so that a registration costs one or two cache lines.
+class ObserverIndex {
+public:
+    std::uint32_t* find(const Observer* key)
+    {
+        if (m_count == 0)
+            return nullptr;
+        for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+            Slot& slot = m_slots[i];
+            if (slot.key == key)
+                return &slot.value;
+            if (!slot.key)
+                return nullptr;
+        }
+    }
+
+    // The value of the key, made (holding `value`) when absent.
+    std::uint32_t& findOrInsert(Observer* key, std::uint32_t value, bool& inserted)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+        std::size_t i = home(key);
+        while (m_slots[i].key && m_slots[i].key != key)
+            i = (i + 1) & mask();
+        inserted = !m_slots[i].key;
+        if (inserted) {
+            m_slots[i] = {key, value};
+            ++m_count;
+        }
+        return m_slots[i].value;
+    }
+
+    void erase(const Observer* key)
+    {
+        if (m_count == 0)
+            return;
+        std::size_t i = home(key);
+        while (m_slots[i].key != key) {
+            if (!m_slots[i].key)
+                return;
+            i = (i + 1) & mask();
+        }
+        // Backward shift: later keys of the run move up into the hole they may use.
+        for (std::size_t next = (i + 1) & mask();; next = (next + 1) & mask()) {
+            const Observer* moving = m_slots[next].key;
+            if (!moving)
+                break;
+            const std::size_t wanted = home(moving);
+            if (((next - wanted) & mask()) >= ((next - i) & mask())) {
+                m_slots[i] = m_slots[next];
+                i = next;
+            }
+        }
+        m_slots[i] = {};
+        --m_count;
+    }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_count = 0;
+    }
+
+    void reserve(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        if (size > m_slots.size())
+            rehash(size);
+    }
+
+private:
+    struct Slot {
+        Observer* key = nullptr;
+        std::uint32_t value = 0;
+    };
+
+    std::size_t mask() const { return m_slots.size() - 1; }
+    std::size_t home(const Observer* key) const
+    {
+        auto x = std::uint64_t(reinterpret_cast<std::uintptr_t>(key));
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return std::size_t(x) & mask();
+    }
+
+    void rehash(std::size_t size)
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
+        for (const Slot& slot : old) {
+            if (!slot.key)
+                continue;
+            std::size_t i = home(slot.key);
+            while (m_slots[i].key)
+                i = (i + 1) & mask();
+            m_slots[i] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+} // namespace
+
 struct Observable::List {
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
     struct Entry {
@@ -77,7 +189,7 @@ struct Observable::List {
     static constexpr std::size_t IndexThreshold = 16;
 
     std::vector<Entry> entries;
-    QHash<Observer*, std::uint32_t> index;
+    ObserverIndex index;
     std::size_t live = 0;
     int delivering = 0;
     bool orphaned = false; // the object went away while it was telling its observers
@@ -86,14 +198,10 @@ struct Observable::List {
 
     void link(std::uint32_t i)
     {
-        auto it = index.find(entries[i].observer);
-        if (it == index.end()) {
-            entries[i].previous = None;
-            index.insert(entries[i].observer, i);
-        } else {
-            entries[i].previous = *it;
-            *it = i;
-        }
+        bool inserted = false;
+        std::uint32_t& latest = index.findOrInsert(entries[i].observer, i, inserted);
+        entries[i].previous = inserted ? None : latest;
+        latest = i;
     }
 
     void rebuildIndex()
@@ -101,7 +209,7 @@ struct Observable::List {
         index.clear();
         if (!indexed())
             return;
-        index.reserve(qsizetype(live));
+        index.reserve(live);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live)
                 link(i);
@@ -140,8 +248,8 @@ struct Observable::List {
     // every one of them with `all`.
     void removeIndexed(Observer* observer, std::uint32_t key, bool all)
     {
-        auto it = index.find(observer);
-        if (it == index.end())
+        std::uint32_t* it = index.find(observer);
+        if (!it)
             return;
         std::uint32_t later = None; // the registration after `i` in the chain
         for (std::uint32_t i = *it; i != None;) {
@@ -160,7 +268,7 @@ struct Observable::List {
             i = previous;
         }
         if (*it == None)
-            index.erase(it);
+            index.erase(observer);
     }
 
     void remove(Observer* observer, std::uint32_t key)

@@ -211,11 +211,13 @@ ODCellRun readCell(const TSXMLElement* element)
         cell.covered = true;
         return cell;
     }
+    QString valueType;
+    QString dateValue;
     for (const auto& [name, value] : element->attributes()) {
         if (name == QLatin1String("table:formula"))
             cell.formula = value.toString();
         else if (name == QLatin1String("office:value-type"))
-            cell.valueType = value.toString();
+            valueType = value.toString();
         else if (name == QLatin1String("table:style-name"))
             cell.styleName = value.toString();
         else if (name == QLatin1String("table:number-columns-spanned"))
@@ -223,17 +225,18 @@ ODCellRun readCell(const TSXMLElement* element)
         else if (name == QLatin1String("table:number-rows-spanned"))
             cell.rowsSpanned = std::max(1, ODLoader::intFromString(value.toString(), 1));
         else if (name == QLatin1String("office:date-value"))
-            cell.dateValue = value.toString();
+            dateValue = value.toString();
     }
     using Kind = ODCellRun::ValueKind;
-    cell.kind = valueKindOf(cell.valueType, cell.dateValue);
+    // The date attribute as written decides the format, formula or not.
+    cell.kind = valueKindOf(valueType, dateValue);
     if (cell.formula.isNull()) {
         if (cell.kind == Kind::Float || cell.kind == Kind::Currency || cell.kind == Kind::Percentage) {
             cell.value = element->valueForAttribute(QStringLiteral("office:value"));
             if (!cell.value.isNull())
                 cell.number = numberOfValue(cell.value);
         } else if (cell.kind == Kind::Date || cell.kind == Kind::DateTime) {
-            cell.value = cell.dateValue;
+            cell.value = dateValue;
         } else if (cell.kind == Kind::Time) {
             cell.value = element->valueForAttribute(QStringLiteral("office:time-value"));
         }

@@ -21,11 +21,10 @@ class TSXMLElement;
 struct ODCellRun {
     // The value type, which decides the value and the format a cell of the general format takes.
     enum class ValueKind : unsigned char { Other, Float, Currency, Percentage, Date, DateTime, Time };
+    static constexpr std::size_t ValueKinds = 7;
 
     QString formula;
-    QString valueType;
     QString value;
-    QString dateValue; // the date attribute as written, formula or not
     QString text;
     QString comment;
     QString styleName;

@@ -573,10 +573,11 @@ ODLoader::NamedStyle ODLoader::namedStyle(const QString& name)
 
 TSStyle* ODLoader::targetStyle(TSStyle* style, ODCellRun::ValueKind kind)
 {
-    // Runs of cells share their style and kind of value.
-    if (style != m_lastTarget.style || kind != m_lastTarget.kind)
-        m_lastTarget = {style, kind, internedStyle(adjustedStyle(style, kind))};
-    return m_lastTarget.target;
+    // Columns of cells share their style for each kind of value.
+    LastTarget& last = m_lastTargets[std::size_t(kind)];
+    if (style != last.style)
+        last = {style, internedStyle(adjustedStyle(style, kind))};
+    return last.target;
 }
 
 TSStyle* ODLoader::internedStyle(TSStyle* style)

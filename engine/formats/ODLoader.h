@@ -5,6 +5,7 @@
 #include "TSXMLLoader.h"
 
 #include <QByteArray>
+#include <array>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -175,11 +176,11 @@ private:
     } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     QString m_lastStyleName;
-    struct {
+    struct LastTarget {
         TSStyle* style = nullptr;
-        ODCellRun::ValueKind kind = ODCellRun::ValueKind::Other;
         TSStyle* target = nullptr;
-    } m_lastTarget;
+    };
+    std::array<LastTarget, ODCellRun::ValueKinds> m_lastTargets{};
     NamedStyle m_lastNamedStyle;
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;
