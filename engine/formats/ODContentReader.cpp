@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <exception>
 #include <utility>
 
@@ -21,10 +23,7 @@ const QString AutomaticStyles = QStringLiteral("office:automatic-styles");
 const QString TableName = QStringLiteral("table:table");
 const QString TableRow = QStringLiteral("table:table-row");
 const QString TableColumn = QStringLiteral("table:table-column");
-const QString TableCell = QStringLiteral("table:table-cell");
-const QString CoveredCell = QStringLiteral("table:covered-table-cell");
 const QString HeaderRows = QStringLiteral("table:table-header-rows");
-const QString Annotation = QStringLiteral("office:annotation");
 
 // Events travel in batches, and the reader runs at most this many batches ahead, so that
 // memory follows the batches, not the file.
@@ -51,228 +50,173 @@ bool isColumnGroup(const QString& name)
         || name == QLatin1String("table:table-column-group");
 }
 
-// A number in the plain form files write ("-12.5", "3E-05"), read straight from the text;
+// A number in the plain form files write ("-12.5", "3E-05"), read straight from the bytes;
 // false for anything else, which the general reader takes.
-bool readPlainNumber(QStringView text, double& number)
+bool readPlainNumber(std::string_view text, double& number)
 {
-    char buffer[64];
-    const qsizetype length = text.size();
-    if (length == 0 || length >= qsizetype(sizeof buffer))
+    const std::size_t length = text.size();
+    if (length == 0 || length >= 64)
         return false;
-    qsizetype i = 0;
-    if (text[0] == u'-')
-        buffer[i++] = '-';
-    const auto copyDigits = [&] {
-        const qsizetype begin = i;
-        while (i < length && text[i] >= u'0' && text[i] <= u'9') {
-            buffer[i] = char(text[i].unicode());
+    std::size_t i = 0;
+    if (text[0] == '-')
+        ++i;
+    const auto digits = [&] {
+        const std::size_t begin = i;
+        while (i < length && text[i] >= '0' && text[i] <= '9')
             ++i;
-        }
-        return int(i - begin);
+        return i - begin;
     };
-    if (copyDigits() == 0)
+    if (digits() == 0)
         return false;
-    if (i < length && text[i] == u'.') {
-        buffer[i++] = '.';
-        if (copyDigits() == 0)
+    if (i < length && text[i] == '.') {
+        ++i;
+        if (digits() == 0)
             return false;
     }
-    if (i < length && (text[i] == u'e' || text[i] == u'E')) {
-        buffer[i++] = 'e';
-        if (i < length && (text[i] == u'-' || text[i] == u'+')) {
-            buffer[i] = char(text[i].unicode());
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < length && (text[i] == '-' || text[i] == '+'))
             ++i;
-        }
-        if (copyDigits() == 0)
+        if (digits() == 0)
             return false;
     }
     if (i != length)
         return false;
-    const auto [end, error] = std::from_chars(buffer, buffer + length, number);
-    return error == std::errc() && end == buffer + length && std::isfinite(number);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + length, number);
+    return error == std::errc() && end == text.data() + length && std::isfinite(number);
 }
 
-// The number of a value text: the plain form directly, anything else through the general reader.
-std::optional<double> numberOfValue(const QString& text)
+// The number of a value text through the general reader.
+std::optional<double> numberOfText(const QString& text)
 {
-    double number = 0.0;
-    if (readPlainNumber(text, number))
-        return number;
     bool ok = false;
-    number = text.trimmed().toDouble(&ok);
+    const double number = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;
 }
 
-ODCellRun::ValueKind valueKindOf(const QString& type, const QString& dateValue)
+ODCellRun::ValueKind valueKindOf(const char* type, const char* dateValue)
 {
     using Kind = ODCellRun::ValueKind;
-    if (type == QLatin1String("float"))
+    if (!type)
+        return Kind::Other;
+    if (std::strcmp(type, "float") == 0)
         return Kind::Float;
-    if (type == QLatin1String("currency"))
+    if (std::strcmp(type, "currency") == 0)
         return Kind::Currency;
-    if (type == QLatin1String("percentage"))
+    if (std::strcmp(type, "percentage") == 0)
         return Kind::Percentage;
-    if (type == QLatin1String("date"))
-        return dateValue.contains(u'T') ? Kind::DateTime : Kind::Date;
-    if (type == QLatin1String("time"))
+    if (std::strcmp(type, "date") == 0)
+        return dateValue && std::strchr(dateValue, 'T') ? Kind::DateTime : Kind::Date;
+    if (std::strcmp(type, "time") == 0)
         return Kind::Time;
     return Kind::Other;
 }
 
-// Whether a cell's content comes from its text: not when a formula or a value gives it.
-bool cellTakesText(const TSXMLElement* cell)
+bool isNamed(const char* name, const char* expected)
 {
-    // One pass over the attributes: this runs for every cell element.
-    QString type;
-    bool value = false, dateValue = false, timeValue = false;
-    for (const auto& [name, text] : cell->attributes()) {
-        if (name == QLatin1String("table:formula"))
-            return false;
-        if (name == QLatin1String("office:value-type"))
-            type = text.toString();
-        else if (name == QLatin1String("office:value"))
-            value = true;
-        else if (name == QLatin1String("office:date-value"))
-            dateValue = true;
-        else if (name == QLatin1String("office:time-value"))
-            timeValue = true;
-    }
-    if (type == QLatin1String("float") || type == QLatin1String("currency") || type == QLatin1String("percentage"))
-        return !value;
-    if (type == QLatin1String("date"))
-        return !dateValue;
-    if (type == QLatin1String("time"))
-        return !timeValue;
-    return true;
+    return std::strcmp(name, expected) == 0;
 }
 
-bool isElement(const Ref<TSXMLNode>& node)
+bool startsWith(const char* name, const char* prefix)
 {
-    return node->kind() == TSXMLNode::Element;
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
-// The text of a cell's children: paragraphs joined by line ends, "text:s" as blanks. Notes
-// are left out: they are the cell's comment, not its text.
-void gatherText(const TSXMLNode* node, QString& text)
+int intAttribute(const TSXMLRawElement& element, const char* name, int defaultValue)
 {
-    if (node->kind() == TSXMLNode::Text) {
-        text += static_cast<const TSXMLText*>(node)->text();
-        if (text.isNull())
-            text = QLatin1String("");
-        return;
-    }
-    const auto* element = static_cast<const TSXMLElement*>(node);
-    const QString& name = element->name();
-    if (name == Annotation)
-        return;
-    if (name == QLatin1String("text:p") && !text.isNull())
-        text += u'\n';
-    else if (name == QLatin1String("text:s"))
-        text += QString(std::clamp(ODLoader::intFromString(element->valueForAttribute(QStringLiteral("text:c")), 1), 0, 1024), u' ');
-    else if (name == QLatin1String("text:tab"))
-        text += u'\t';
-    else if (name == QLatin1String("text:line-break"))
-        text += u'\n';
-    for (const Ref<TSXMLNode>& child : element->elements())
-        gatherText(child.get(), text);
-    if (text.isNull())
-        text = QLatin1String("");
+    const char* value = element.value(name);
+    return value ? ODLoader::intFromString(element.textOfValue(value), defaultValue) : defaultValue;
 }
 
-// The blank the XML reader makes of white space between a cell's elements (pretty-printed
-// packages): a cell's text lives in its paragraphs, so it is no part of it.
-bool isLayoutBlank(const TSXMLNode* node)
-{
-    return node->kind() == TSXMLNode::Text && static_cast<const TSXMLText*>(node)->text() == QLatin1String(" ");
-}
-
-// A note's paragraphs without its author and date.
-QString annotationText(const TSXMLElement* annotation)
-{
-    QString text;
-    for (const Ref<TSXMLNode>& child : annotation->elements()) {
-        if (!isElement(child))
-            continue;
-        const QString& name = static_cast<const TSXMLElement*>(child.get())->name();
-        if (name.startsWith(QLatin1String("dc:")) || name.startsWith(QLatin1String("meta:")))
-            continue;
-        gatherText(child.get(), text);
-    }
-    return text;
-}
-
-ODCellRun readCell(const TSXMLElement* element)
+// A cell element's attributes.
+ODCellRun readCell(const TSXMLRawElement& element)
 {
     ODCellRun cell;
-    cell.repeat = std::max(1, ODLoader::intFromString(element->valueForAttribute(QStringLiteral("table:number-columns-repeated")), 1));
-    if (element->name() == CoveredCell) {
+    cell.repeat = std::max(1, intAttribute(element, "table:number-columns-repeated", 1));
+    if (isNamed(element.name(), "table:covered-table-cell")) {
         cell.covered = true;
         return cell;
     }
-    QString valueType;
-    QString dateValue;
-    for (const auto& [name, value] : element->attributes()) {
-        if (name == QLatin1String("table:formula"))
-            cell.formula = value.toString();
-        else if (name == QLatin1String("office:value-type"))
-            valueType = value.toString();
-        else if (name == QLatin1String("table:style-name"))
-            cell.styleName = value.toString();
-        else if (name == QLatin1String("table:number-columns-spanned"))
-            cell.columnsSpanned = std::max(1, ODLoader::intFromString(value.toString(), 1));
-        else if (name == QLatin1String("table:number-rows-spanned"))
-            cell.rowsSpanned = std::max(1, ODLoader::intFromString(value.toString(), 1));
-        else if (name == QLatin1String("office:date-value"))
-            dateValue = value.toString();
+    const char* type = nullptr;
+    const char* dateValue = nullptr;
+    const char* value = nullptr;
+    const char* timeValue = nullptr;
+    for (int i = 0, n = element.count(); i < n; ++i) {
+        const char* name = element.attributeName(i);
+        const char* text = element.attributeValue(i);
+        if (!text)
+            text = "";
+        if (isNamed(name, "table:formula"))
+            cell.formula = element.textOfValue(text);
+        else if (isNamed(name, "office:value-type"))
+            type = text;
+        else if (isNamed(name, "table:style-name"))
+            cell.styleName = element.textOfValue(text);
+        else if (isNamed(name, "table:number-columns-spanned"))
+            cell.columnsSpanned = std::max(1, ODLoader::intFromString(element.textOfValue(text), 1));
+        else if (isNamed(name, "table:number-rows-spanned"))
+            cell.rowsSpanned = std::max(1, ODLoader::intFromString(element.textOfValue(text), 1));
+        else if (isNamed(name, "office:date-value"))
+            dateValue = text;
+        else if (isNamed(name, "office:value"))
+            value = text;
+        else if (isNamed(name, "office:time-value"))
+            timeValue = text;
     }
     using Kind = ODCellRun::ValueKind;
     // The date attribute as written decides the format, formula or not.
-    cell.kind = valueKindOf(valueType, dateValue);
-    if (cell.formula.isNull()) {
-        if (cell.kind == Kind::Float || cell.kind == Kind::Currency || cell.kind == Kind::Percentage) {
-            cell.value = element->valueForAttribute(QStringLiteral("office:value"));
-            if (!cell.value.isNull())
-                cell.number = numberOfValue(cell.value);
-        } else if (cell.kind == Kind::Date || cell.kind == Kind::DateTime) {
-            cell.value = dateValue;
-        } else if (cell.kind == Kind::Time) {
-            cell.value = element->valueForAttribute(QStringLiteral("office:time-value"));
+    cell.kind = valueKindOf(type, dateValue);
+    if (!cell.formula.isNull())
+        return cell;
+    if (cell.kind == Kind::Float || cell.kind == Kind::Currency || cell.kind == Kind::Percentage) {
+        if (!value)
+            return cell;
+        cell.hasValue = true;
+        double number = 0.0;
+        if (readPlainNumber(value, number)) {
+            cell.number = number;
+        } else {
+            // Not a plain number: the text decides, and stands for itself when it is none.
+            cell.value = element.textOfValue(value);
+            cell.number = numberOfText(cell.value);
         }
-    }
-    const bool needsText = cell.formula.isNull() && cell.value.isNull();
-    for (const Ref<TSXMLNode>& child : element->elements()) {
-        if (isElement(child) && static_cast<TSXMLElement*>(child.get())->name() == Annotation) {
-            cell.comment = annotationText(static_cast<TSXMLElement*>(child.get()));
-            if (cell.comment.isNull())
-                cell.comment = QLatin1String("");
-        } else if (needsText && !isLayoutBlank(child.get())) {
-            gatherText(child.get(), cell.text);
+    } else if (cell.kind == Kind::Date || cell.kind == Kind::DateTime) {
+        if (dateValue) {
+            cell.hasValue = true;
+            cell.value = element.textOfValue(dateValue);
+        }
+    } else if (cell.kind == Kind::Time) {
+        if (timeValue) {
+            cell.hasValue = true;
+            cell.value = element.textOfValue(timeValue);
         }
     }
     return cell;
 }
 
-// The row's attributes and cells; other children are reported and left out.
-ODRowRecord readRow(const TSXMLElement* element)
+// What a paragraph mark or a space element adds to the text gathered so far.
+void beginTextElement(const TSXMLRawElement& element, QString& text)
 {
-    ODRowRecord row;
-    row.styleName = element->valueForAttribute(QStringLiteral("table:style-name"));
-    row.defaultCellStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
-    row.extra = std::max(0, ODLoader::intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
-    for (const Ref<TSXMLNode>& child : element->elements()) {
-        if (!isElement(child))
-            continue;
-        const auto* cell = static_cast<const TSXMLElement*>(child.get());
-        if (cell->name() != TableCell && cell->name() != CoveredCell) {
-            qWarning().noquote() << QStringLiteral("Unsupported element:%1!").arg(cell->name());
-            continue;
-        }
-        row.cells.push_back(readCell(cell));
-        row.hasContent = row.hasContent || row.cells.back().hasContent();
+    const char* name = element.name();
+    if (isNamed(name, "text:p")) {
+        if (!text.isNull())
+            text += u'\n';
+    } else if (isNamed(name, "text:s")) {
+        text += QString(std::clamp(intAttribute(element, "text:c", 1), 0, 1024), u' ');
+    } else if (isNamed(name, "text:tab")) {
+        text += u'\t';
+    } else if (isNamed(name, "text:line-break")) {
+        text += u'\n';
     }
-    return row;
+}
+
+void appendRun(QString& text, const QString& run)
+{
+    text += run;
+    if (text.isNull())
+        text = QLatin1String("");
 }
 
 } // namespace
@@ -455,24 +399,123 @@ void ODContentReader::elementStarted(TSXMLElement* element, const std::vector<TS
     }
 }
 
-bool ODContentReader::keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+bool ODContentReader::keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>&)
 {
-    if (!m_table)
-        return true;
-    if (element->name() == TableCell) {
-        m_textlessCell = cellTakesText(element) ? nullptr : element;
-        return !m_textlessCell;
-    }
-    if (!m_textlessCell)
-        return true;
-    // Inside such a cell only its note keeps its text.
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        if (*it == m_textlessCell)
-            return false;
-        if ((*it)->name() == Annotation || (*it)->name() == TableRow)
-            return true;
-    }
+    // The text between a row's cells is layout.
+    return !m_table || element->name() != TableRow;
+}
+
+bool ODContentReader::readsContent(const TSXMLElement* element, const std::vector<TSXMLElement*>& open)
+{
+    if (!m_table || element->name() != TableRow || !inTable(open, true))
+        return false;
+    m_row = {};
+    m_frames.clear();
+    m_cell = nullptr;
     return true;
+}
+
+// A row's cells as their elements come: the cell's text from its paragraphs (line ends between
+// them, "text:s" as blanks), its note apart as its comment without author and date.
+bool ODContentReader::contentStarted(const TSXMLRawElement& element)
+{
+    const char* name = element.name();
+    if (m_frames.empty()) {
+        const bool cell = isNamed(name, "table:table-cell");
+        if (!cell && !isNamed(name, "table:covered-table-cell")) {
+            qWarning().noquote() << QStringLiteral("Unsupported element:%1!").arg(QString::fromUtf8(name));
+            m_frames.push_back(Frame::Skipped);
+            return false;
+        }
+        m_cell = &m_row.cells.emplace_back(readCell(element));
+        if (!cell) {
+            m_frames.push_back(Frame::Skipped);
+            return false;
+        }
+        m_frames.push_back(Frame::Cell);
+        return m_cell->formula.isNull() && !m_cell->hasValue;
+    }
+    const bool annotation = isNamed(name, "office:annotation");
+    switch (m_frames.back()) {
+    case Frame::Cell:
+        if (annotation) {
+            m_cell->comment = QString();
+            m_frames.push_back(Frame::Note);
+            return false;
+        }
+        if (m_cell->formula.isNull() && !m_cell->hasValue) {
+            beginTextElement(element, m_cell->text);
+            m_frames.push_back(Frame::Text);
+            return true;
+        }
+        break;
+    case Frame::Note:
+        // Only the note's elements count, and not its author and date.
+        if (startsWith(name, "dc:") || startsWith(name, "meta:"))
+            break;
+        beginTextElement(element, m_cell->comment);
+        m_frames.push_back(Frame::NoteText);
+        return true;
+    case Frame::Text:
+    case Frame::NoteText:
+        if (annotation)
+            break;
+        beginTextElement(element, m_frames.back() == Frame::Text ? m_cell->text : m_cell->comment);
+        m_frames.push_back(m_frames.back());
+        return true;
+    case Frame::Skipped:
+        break;
+    }
+    m_frames.push_back(Frame::Skipped);
+    return false;
+}
+
+void ODContentReader::contentText(const QString& text)
+{
+    if (m_frames.empty() || !m_cell)
+        return;
+    switch (m_frames.back()) {
+    case Frame::Cell:
+        // The blank between a cell's elements is layout, not text.
+        if (text != QLatin1String(" "))
+            appendRun(m_cell->text, text);
+        break;
+    case Frame::Text:
+        appendRun(m_cell->text, text);
+        break;
+    case Frame::NoteText:
+        appendRun(m_cell->comment, text);
+        break;
+    case Frame::Note:
+    case Frame::Skipped:
+        break;
+    }
+}
+
+void ODContentReader::contentEnded()
+{
+    if (m_frames.empty())
+        return;
+    const Frame frame = m_frames.back();
+    m_frames.pop_back();
+    switch (frame) {
+    case Frame::Text:
+        if (m_cell->text.isNull())
+            m_cell->text = QLatin1String("");
+        break;
+    case Frame::NoteText:
+    case Frame::Note:
+        if (m_cell->comment.isNull())
+            m_cell->comment = QLatin1String("");
+        break;
+    case Frame::Cell:
+    case Frame::Skipped:
+        break;
+    }
+    if (m_frames.empty() && m_cell) {
+        m_row.hasContent = m_row.hasContent || m_cell->hasContent();
+        m_cell = nullptr;
+    }
 }
 
 // The nearest enclosing element that is not a row (column) group must be the table.
@@ -490,8 +533,6 @@ bool ODContentReader::inTable(const std::vector<TSXMLElement*>& open, bool rows)
 bool ODContentReader::elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress)
 {
     m_progress = progress;
-    if (element == m_textlessCell)
-        m_textlessCell = nullptr;
     const QString& name = element->name();
     if (!m_table) {
         // The content's own styles, taken out for the caller when the body begins.
@@ -503,7 +544,12 @@ bool ODContentReader::elementEnded(TSXMLElement* element, const std::vector<TSXM
     }
     if (name == TableRow && inTable(open, true)) {
         add(ODContentEvent::Row);
-        m_pending.back().row = readRow(element);
+        ODRowRecord& row = m_pending.back().row;
+        row = std::move(m_row);
+        m_row = {};
+        row.styleName = element->valueForAttribute(QStringLiteral("table:style-name"));
+        row.defaultCellStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
+        row.extra = std::max(0, ODLoader::intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
         return true;
     }
     if (name == HeaderRows) {

@@ -32,10 +32,13 @@ struct ODCellRun {
     int rowsSpanned = 1;
     int repeat = 1;
     bool covered = false;
+    // A value attribute gives the content (`number`, or `value` as written for dates, times
+    // and numbers that do not read as such).
+    bool hasValue = false;
     ValueKind kind = ValueKind::Other;
     // The value of a float, currency or percentage cell; none when its text is no number.
     std::optional<double> number;
-    bool hasContent() const { return !formula.isNull() || !value.isNull() || !text.isNull() || !comment.isNull(); }
+    bool hasContent() const { return !formula.isNull() || hasValue || !text.isNull() || !comment.isNull(); }
 };
 
 // One row element as read.
@@ -108,6 +111,10 @@ private:
 
     void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
     bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    bool readsContent(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override;
+    bool contentStarted(const TSXMLRawElement& element) override;
+    void contentText(const QString& text) override;
+    void contentEnded() override;
     bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override;
     bool inTable(const std::vector<TSXMLElement*>& open, bool rows) const;
 
@@ -140,6 +147,9 @@ private:
     Ref<TSXMLElement> m_automaticStyles;
     bool m_spreadsheetBegun = false;
     TSXMLElement* m_table = nullptr;
-    // The cell being read when its value or formula makes its text of no use.
-    const TSXMLElement* m_textlessCell = nullptr;
+    // The row being read, and what each element open inside it is to the row's cells.
+    enum class Frame : unsigned char { Cell, Text, Note, NoteText, Skipped };
+    ODRowRecord m_row;
+    std::vector<Frame> m_frames;
+    ODCellRun* m_cell = nullptr;
 };

@@ -611,7 +611,7 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
         formula = parseFormula(cell.formula);
     // Each cell of a run gets its own expression.
     const auto makeContent = [&]() -> Ref<TSExpression> {
-        if (!cell.value.isNull()) {
+        if (cell.hasValue) {
             Ref<TSExpression> value = valueExpression(cell);
             return value ? value : Ref<TSExpression>(TSExprString::stringWithString(cell.value));
         }

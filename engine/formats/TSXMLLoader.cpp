@@ -160,6 +160,10 @@ struct TreeBuilder {
     std::vector<TSXMLElement*> open;
     // For each open element, whether its text is kept.
     std::vector<char> keepsText;
+    // While the handler reads an element's content: the depth of that element in `open`, and
+    // for each open element inside it whether its text is kept.
+    std::size_t contentRoot = 0;
+    std::vector<char> contentKeepsText;
     TSXMLStreamHandler* handler = nullptr;
     xmlParserCtxtPtr parser = nullptr;
     NameTable names;
@@ -173,21 +177,43 @@ struct TreeBuilder {
 
     TSXMLElement* parent() const { return open.empty() ? document.get() : open.back(); }
 
+    bool readingContent() const { return contentRoot > 0; }
+    bool insideContentElement() const { return !contentKeepsText.empty(); }
+    bool keepingText() const
+    {
+        if (insideContentElement())
+            return contentKeepsText.back();
+        return keepsText.empty() || keepsText.back();
+    }
+
+    // A run of text as the tree holds it: white space alone is one blank.
+    QString runOfText() const
+    {
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            static const QString oneBlank = QStringLiteral(" ");
+            return oneBlank;
+        }
+        return textFromUtf8(text.data(), text.size(), false);
+    }
+
     void flushText()
     {
         if (text.empty())
             return;
+        if (insideContentElement()) {
+            if (contentKeepsText.back()) {
+                const QString run = runOfText();
+                if (!run.isEmpty())
+                    handler->contentText(run);
+            }
+            text.clear();
+            return;
+        }
         // Text outside the root element is not kept.
         if (!open.empty() && keepsText.back()) {
-            const bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
-            if (blank) {
-                static const QString oneBlank = QStringLiteral(" ");
-                open.back()->addCharacter(oneBlank);
-            } else {
-                const QString string = textFromUtf8(text.data(), text.size(), false);
-                if (!string.isEmpty())
-                    open.back()->addCharacter(string);
-            }
+            const QString run = runOfText();
+            if (!run.isEmpty())
+                open.back()->addCharacter(run);
         }
         text.clear();
     }
@@ -195,6 +221,13 @@ struct TreeBuilder {
     void startElement(const xmlChar* name, const xmlChar** attributes)
     {
         flushText();
+        if (readingContent()) {
+            static const char* const none[] = {nullptr};
+            const TSXMLRawElement raw(reinterpret_cast<const char*>(name),
+                                      attributes ? reinterpret_cast<const char* const*>(attributes) : none, &values);
+            contentKeepsText.push_back(handler->contentStarted(raw));
+            return;
+        }
         TSXMLElement::Attributes read;
         if (attributes) {
             qsizetype count = 0;
@@ -209,17 +242,28 @@ struct TreeBuilder {
         auto element = TSXMLElement::XMLElementWithName(names.name(name), read);
         parent()->addElement(element);
         bool keep = true;
+        bool readsContent = false;
         if (handler) {
             handler->elementStarted(element.get(), open);
             keep = handler->keepsText(element.get(), open);
+            readsContent = handler->readsContent(element.get(), open);
         }
         open.push_back(element.get());
         keepsText.push_back(keep);
+        if (readsContent)
+            contentRoot = open.size();
     }
 
     void endElement()
     {
         flushText();
+        if (insideContentElement()) {
+            contentKeepsText.pop_back();
+            handler->contentEnded();
+            return;
+        }
+        // The element whose content the handler read ends itself.
+        contentRoot = 0;
         if (open.empty())
             return;
         TSXMLElement* element = open.back();
@@ -266,7 +310,7 @@ void onCharacters(void* context, const xmlChar* characters, int length)
 {
     TreeBuilder* builder = builderOf(context);
     builder->guarded([&] {
-        if (builder->keepsText.empty() || builder->keepsText.back())
+        if (builder->keepingText())
             builder->text.append(reinterpret_cast<const char*>(characters), std::size_t(length));
     });
 }
@@ -307,6 +351,33 @@ void reportError(const QByteArray& description, int code, int line, int column)
 }
 
 } // namespace
+
+const char* TSXMLRawElement::value(const char* attribute) const
+{
+    for (int i = 0; m_attributes[2 * i]; ++i)
+        if (std::strcmp(m_attributes[2 * i], attribute) == 0)
+            return m_attributes[2 * i + 1] ? m_attributes[2 * i + 1] : "";
+    return nullptr;
+}
+
+QString TSXMLRawElement::text(const char* attribute) const
+{
+    const char* found = value(attribute);
+    return found ? textOfValue(found) : QString();
+}
+
+int TSXMLRawElement::count() const
+{
+    int n = 0;
+    while (m_attributes[2 * n])
+        ++n;
+    return n;
+}
+
+QString TSXMLRawElement::textOfValue(const char* value) const
+{
+    return static_cast<ValueTable*>(m_values)->value(value, std::strlen(value));
+}
 
 // The parser takes its input in pieces of this size at most.
 constexpr qsizetype Piece = 256 * 1024;

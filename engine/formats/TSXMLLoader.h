@@ -7,8 +7,36 @@
 #include <memory>
 #include <vector>
 
+class QString;
 class TSXMLDocument;
 class TSXMLElement;
+
+// An element inside one whose content a handler reads itself, as the parser gives it: names
+// and values in UTF-8, undeclared entities still marked. `text` gives a value as an element of
+// the tree would hold it.
+class TSXMLRawElement {
+public:
+    TSXMLRawElement(const char* name, const char* const* attributes, void* values)
+        : m_name(name), m_attributes(attributes), m_values(values)
+    {
+    }
+    // The qualified name ("text:p").
+    const char* name() const { return m_name; }
+    // The value of the attribute as the parser gives it; null when absent.
+    const char* value(const char* attribute) const;
+    // The value as a tree element holds it; null when absent.
+    QString text(const char* attribute) const;
+    // The attributes in order, name and value.
+    int count() const;
+    const char* attributeName(int index) const { return m_attributes[2 * index]; }
+    const char* attributeValue(int index) const { return m_attributes[2 * index + 1]; }
+    QString textOfValue(const char* value) const;
+
+private:
+    const char* m_name;
+    const char* const* m_attributes;
+    void* m_values;
+};
 
 // Sees the elements of a parse as it goes, so that a reader can use parts of a large file and
 // let them go: the tree then never holds the whole file.
@@ -27,6 +55,17 @@ public:
     {
         return false;
     }
+
+    // Asked right after keepsText: true hands what lies inside the element to the handler as
+    // events instead of building it into the tree, where the element stays without children
+    // (its own text is kept or not as keepsText said). For readers of many small elements,
+    // which need not become objects.
+    virtual bool readsContent(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) { return false; }
+    // An element inside such an element begins; true keeps its direct text, which then comes
+    // to contentText in the runs a tree would hold.
+    virtual bool contentStarted(const TSXMLRawElement& element) { return false; }
+    virtual void contentText(const QString& text) {}
+    virtual void contentEnded() {}
 };
 
 // Reads XML bytes into a TSXMLDocument, keeping elements, attributes and character data.

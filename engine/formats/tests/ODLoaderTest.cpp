@@ -171,6 +171,52 @@ TEST(TSXMLStream, HandlerSeesElementsAndTakesThemOut)
     EXPECT_FALSE(root->elementWithName("b"));
 }
 
+// Reads the content of every "r" as events, keeping the text of "t" elements only.
+struct ContentLog : TSXMLStreamHandler {
+    QStringList events;
+    bool throwAtX = false;
+    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>&) override
+    {
+        return element->name() != QLatin1String("r");
+    }
+    bool readsContent(const TSXMLElement* element, const std::vector<TSXMLElement*>&) override
+    {
+        return element->name() == QLatin1String("r");
+    }
+    bool contentStarted(const TSXMLRawElement& element) override
+    {
+        if (throwAtX && QByteArray(element.name()) == "x")
+            throw std::runtime_error("stop");
+        QString entry = u'<' + QString::fromUtf8(element.name());
+        for (int i = 0; i < element.count(); ++i)
+            entry += u' ' + QString::fromUtf8(element.attributeName(i)) + u'=' + element.textOfValue(element.attributeValue(i));
+        events.append(entry + u'>');
+        return QByteArray(element.name()) == "t";
+    }
+    void contentText(const QString& text) override { events.append(u'"' + text + u'"'); }
+    void contentEnded() override { events.append(QStringLiteral("/")); }
+};
+
+TEST(TSXMLStream, AHandlerReadsAnElementsContentAsEvents)
+{
+    ContentLog log;
+    Ref<TSXMLDocument> document = TSXMLLoader::parseData(
+        "<a><r k='1'> <t v='&auml;'>x  &foo; <!-- c --> y</t><u>dropped</u><t>   </t><t><t>in</t></t></r><t>kept</t></a>", &log);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(log.events, QStringList({"<t v=ä>", "\"x  &foo; \"", "\" y\"", "/", "<u>", "/", "<t>", "\" \"", "/", "<t>", "<t>",
+                                       "\"in\"", "/", "/"}));
+    // The element stays without children; what lies outside it is built as usual.
+    TSXMLElement* root = document->rootElement();
+    TSXMLElement* reading = root->elementWithName("r");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->valueForAttribute("k"), QStringLiteral("1"));
+    EXPECT_TRUE(reading->elements().isEmpty());
+    EXPECT_EQ(root->elementWithName("t")->character(), QStringLiteral("kept"));
+
+    log.throwAtX = true;
+    EXPECT_FALSE(TSXMLLoader::parseData("<a><r><x/></r></a>", &log));
+}
+
 // --- Packages written by peers, against the cells their own program dumped to CSV
 
 QStringList splitCSVLine(const QString& line)
