@@ -632,27 +632,40 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
             cellStyle = inColumns ? table.columnNamedStyles[std::size_t(column)].style : nullptr;
             cellUnlocked = inColumns && table.columnNamedStyles[std::size_t(column)].unlocked;
         }
+        // A constant goes straight into its cell within the load's transaction: no formula
+        // reads it yet (they come last), so it needs no recalculation of its own.
+        Ref<TSExpression> content = formula.isNull() ? makeContent() : nullptr;
+        TSCell* created = nullptr;
+        if (content) {
+            try {
+                sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
+                created = sheet->createCellAtColumnIndex(column, row);
+            } catch (const Exception& e) {
+                qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
+            }
+        }
         // The style goes first, so that the value is shown in it once. A damaged cell (a block
         // overlapping another) costs that cell, not the file.
         try {
             // Most cells show the style they would inherit anyway: those need no cell style.
             if (cellStyle) {
                 TSStyle* target = targetStyle(cellStyle, cell.kind);
-                if (sheet->styleAtColumnIndex(column, row) != target)
+                // Both are interned: the same style is the same object.
+                if (created) {
+                    if (created->style() != target)
+                        created->setStyle(target);
+                } else if (sheet->styleAtColumnIndex(column, row) != target) {
                     sheet->setStyle(target, column, row, false);
+                }
             }
         } catch (const Exception& e) {
             qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
         }
         if (!formula.isNull()) {
             m_formulas.push_back({table.sheet, column, row, formula});
-        } else if (Ref<TSExpression> content = makeContent()) {
+        } else if (created) {
             try {
-                // A constant goes straight into its cell within the load's transaction: no
-                // formula reads it yet (they come last), so it needs no recalculation of its own.
-                sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
-                if (TSCell* created = sheet->createCellAtColumnIndex(column, row))
-                    created->setExpressionWithController(content.get(), m_constantController.get());
+                created->setExpressionWithController(content.get(), m_constantController.get());
             } catch (const Exception& e) {
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }
