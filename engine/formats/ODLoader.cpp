@@ -29,6 +29,7 @@
 #include "TSStyle.h"
 #include "TSStyleManager.h"
 #include "TSXMLElement.h"
+#include "TSXMLLoader.h"
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
 
@@ -110,7 +111,7 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
         return nullptr;
     // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
     const double size = double(std::max<qint64>(entry->size(), 1));
-    return load(hasStyles ? styles : QByteArray(), [archive, size](const ODContentReader::Sink& sink) {
+    return load(hasStyles ? styles : QByteArray(), [archive, size](const ODContentSink& sink) {
         qint64 read = 0;
         return archive->readEntry(QStringLiteral("content.xml"), [&](const char* piece, qsizetype length) {
             read += length;
@@ -121,7 +122,7 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
 
 Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
 {
-    return load(styles, [content](const ODContentReader::Sink& sink) {
+    return load(styles, [content](const ODContentSink& sink) {
         constexpr qsizetype Slice = 256 * 1024;
         for (qsizetype offset = 0; offset < content.size(); offset += Slice) {
             const qsizetype length = std::min(Slice, content.size() - offset);
@@ -132,7 +133,7 @@ Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArr
     });
 }
 
-Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentReader::Source& readContent)
+Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& readContent)
 {
     // The content is read meanwhile.
     ODContentReader reader(readContent);

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "ODContentEvent.h"
 #include "RefCounted.h"
-#include "ODContentReader.h"
-#include "TSXMLLoader.h"
 
 #include <QByteArray>
-#include <array>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -13,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,7 +103,7 @@ private:
     struct PendingFormula;
 
     // Reads the styles, then the content that `readContent` hands out.
-    Ref<TSDocument> load(const QByteArray& styles, const ODContentReader::Source& readContent);
+    Ref<TSDocument> load(const QByteArray& styles, const ODContentSource& readContent);
     // One step of the walk of "content.xml".
     void handle(const ODContentEvent& event);
     void beginSpreadsheet(TSXMLElement* automaticStyles);
