@@ -31,9 +31,10 @@ class ZIPArchive;
 
 // Reads an OpenDocument spreadsheet package (.ods) into a new workbook: "styles.xml" for the
 // named styles, data styles and page layouts, "content.xml" for the automatic styles and the
-// tables. The tables are read row by row as the XML parse goes, so a large sheet never sits
-// in memory as one XML tree. Each table element fills the sheet made for it; formulas are
-// stored once every sheet exists, so references to later sheets resolve.
+// tables. The content is inflated and parsed on threads of their own (ODContentReader) and
+// comes row by row, so a large sheet never sits in memory as one XML tree, while the workbook
+// is built here on the caller's thread. Each table element fills the sheet made for it;
+// formulas are stored once every sheet exists, so references to later sheets resolve.
 class ODLoader : public RefCounted {
 public:
     // Beyond these a sheet does not grow; what lies further is reported and left out.
