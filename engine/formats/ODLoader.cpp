@@ -166,6 +166,9 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
             // A tree cut short must not pass for the whole file.
             reader.stop();
             qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
+        } catch (...) {
+            reader.stop();
+            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
         }
         if (succeeded && m_document) {
             finishTable();

@@ -444,6 +444,25 @@ TEST(ODLoader, KeepsEveryRowOfALargeSheet)
     EXPECT_LT(sheet->rows().size(), 100300);
 }
 
+// The workbook is built while other threads read on: a failure while building gives no
+// workbook, and the readers stop instead of reading the rest.
+TEST(ODLoader, AFailureWhileBuildingStopsTheReadingAndGivesNoWorkbook)
+{
+    struct FailingProgress : TSLoaderProtocol {
+        int calls = 0;
+        void setProgress(float progress) override
+        {
+            if (++calls > 3 && progress > 0.2f)
+                throw std::runtime_error("the user gave up");
+        }
+    } delegate;
+    QString rows;
+    for (int r = 0; r < 50000; ++r)
+        rows += row(numberCell(r));
+    EXPECT_FALSE(Workbook(load(content(table("Big", rows)), {}, &delegate)));
+    EXPECT_GT(delegate.calls, 3);
+}
+
 TEST(ODLoader, ContentRowsPastTheLimitAreReportedAndLeftOut)
 {
     Warnings warnings;
