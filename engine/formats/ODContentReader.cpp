@@ -126,8 +126,7 @@ bool startsWith(const char* name, const char* prefix)
 
 int intAttribute(const TSXMLRawElement& element, const char* name, int defaultValue)
 {
-    const char* value = element.value(name);
-    return value ? ODLoader::intFromString(element.textOfValue(value), defaultValue) : defaultValue;
+    return ODLoader::intFromString(element.text(name), defaultValue);
 }
 
 // A cell element's attributes.
@@ -223,6 +222,8 @@ void appendRun(QString& text, const QString& run)
 
 ODContentReader::ODContentReader(Source source)
     : m_source(std::move(source))
+    , m_pieces(MaximumPieces)
+    , m_batches(MaximumBatches)
 {
     // The parser's global state is set up once, before any thread parses.
     xmlInitParser();
@@ -241,46 +242,26 @@ ODContentReader::~ODContentReader()
 
 bool ODContentReader::next(std::vector<ODContentEvent>& events)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_batches.empty() || m_finished; });
-    if (m_batches.empty()) {
-        events.clear();
-        return false;
-    }
-    events = std::move(m_batches.front());
-    m_batches.pop_front();
-    m_changed.notify_all();
-    return true;
+    if (m_batches.take(events))
+        return true;
+    events.clear();
+    return false;
 }
 
 bool ODContentReader::succeeded() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_finished && m_succeeded && !m_stopped;
+    return m_batches.complete();
 }
 
 void ODContentReader::stop()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_finished)
-        return;
-    m_stopped = true;
-    m_changed.notify_all();
+    m_batches.abandon();
 }
 
 // The inflating thread: pieces of the member, in order, until the parse has had enough.
 void ODContentReader::inflate()
 {
     Piece piece;
-    const auto send = [this](Piece& next) {
-        std::unique_lock lock(m_piecesMutex);
-        m_piecesChanged.wait(lock, [this] { return m_pieces.size() < MaximumPieces || m_parseEnded; });
-        if (m_parseEnded)
-            return false;
-        m_pieces.push_back(std::exchange(next, {}));
-        m_piecesChanged.notify_all();
-        return true;
-    };
     bool readToEnd = false;
     try {
         readToEnd = m_source([&](const char* bytes, qsizetype length, float progress) {
@@ -288,32 +269,15 @@ void ODContentReader::inflate()
                 piece.bytes.reserve(PieceSize + length);
             piece.bytes.append(bytes, length);
             piece.progress = progress;
-            return piece.bytes.size() < PieceSize || send(piece);
+            return piece.bytes.size() < PieceSize || m_pieces.put(std::exchange(piece, {}));
         });
         if (readToEnd && !piece.bytes.isEmpty())
-            readToEnd = send(piece);
-    } catch (const std::exception& exception) {
-        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
+            readToEnd = m_pieces.put(std::exchange(piece, {}));
+    } catch (...) {
+        TSXMLLoader::reportFailure(std::current_exception());
         readToEnd = false;
     }
-    std::lock_guard lock(m_piecesMutex);
-    m_inflated = true;
-    m_readToEnd = readToEnd;
-    m_piecesChanged.notify_all();
-}
-
-// The next piece for the parse; false once the member has been handed out whole.
-bool ODContentReader::takeBytes(QByteArray& bytes, float& progress)
-{
-    std::unique_lock lock(m_piecesMutex);
-    m_piecesChanged.wait(lock, [this] { return !m_pieces.empty() || m_inflated; });
-    if (m_pieces.empty())
-        return false;
-    bytes = std::move(m_pieces.front().bytes);
-    progress = m_pieces.front().progress;
-    m_pieces.pop_front();
-    m_piecesChanged.notify_all();
-    return true;
+    m_pieces.finish(readToEnd);
 }
 
 void ODContentReader::run()
@@ -321,34 +285,22 @@ void ODContentReader::run()
     bool succeeded = false;
     try {
         TSXMLLoader reader(this);
-        QByteArray bytes;
-        float progress = 0.0f;
+        Piece piece;
         bool parsing = true;
-        while (parsing && takeBytes(bytes, progress))
-            parsing = reader.addData(bytes.constData(), bytes.size(), progress);
-        bool readToEnd;
-        {
-            std::lock_guard lock(m_piecesMutex);
-            // The inflater stops at its next piece when the parse has ended early.
-            m_parseEnded = true;
-            m_piecesChanged.notify_all();
-            readToEnd = m_inflated && m_readToEnd && parsing;
-        }
+        while (parsing && m_pieces.take(piece))
+            parsing = reader.addData(piece.bytes.constData(), piece.bytes.size(), piece.progress);
+        // The inflater stops at its next piece when the parse has ended early.
+        m_pieces.abandon();
         // A member that cannot be read to its end gives no workbook, without a parse error.
-        if (readToEnd || reader.hasFailed())
+        if ((parsing && m_pieces.complete()) || reader.hasFailed())
             succeeded = reader.finish() != nullptr;
-    } catch (const std::exception& exception) {
-        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
     } catch (...) {
-        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
+        TSXMLLoader::reportFailure(std::current_exception());
     }
     m_automaticStyles = nullptr;
-    std::unique_lock lock(m_mutex);
     if (!m_pending.empty())
-        m_batches.push_back(std::exchange(m_pending, {}));
-    m_succeeded = succeeded;
-    m_finished = true;
-    m_changed.notify_all();
+        m_batches.put(std::exchange(m_pending, {}));
+    m_batches.finish(succeeded);
 }
 
 void ODContentReader::add(ODContentEvent::Kind kind, Ref<TSXMLElement> element)
@@ -363,17 +315,13 @@ void ODContentReader::add(ODContentEvent::Kind kind, Ref<TSXMLElement> element)
 // until then, and its references must not be counted on two threads at once.
 void ODContentReader::publish()
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_batches.size() < MaximumBatches || m_stopped; });
-    if (m_stopped)
+    if (!m_batches.put(std::exchange(m_pending, {})))
         throw Stopped();
-    m_batches.push_back(std::exchange(m_pending, {}));
-    m_changed.notify_all();
 }
 
 void ODContentReader::stopIfAsked() const
 {
-    if (m_stopped.load(std::memory_order_relaxed))
+    if (m_batches.abandoned())
         throw Stopped();
 }
 

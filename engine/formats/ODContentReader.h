@@ -1,14 +1,11 @@
 #pragma once
 
 #include "ODContentEvent.h"
+#include "ODHandoffQueue.h"
 #include "TSXMLLoader.h"
 
 #include <QByteArray>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 // Reads "content.xml" while the caller builds the workbook from the events: one thread
@@ -39,7 +36,6 @@ public:
 private:
     void inflate();
     void run();
-    bool takeBytes(QByteArray& bytes, float& progress);
     void add(ODContentEvent::Kind kind, Ref<TSXMLElement> element = nullptr);
     void publish();
     void stopIfAsked() const;
@@ -57,24 +53,13 @@ private:
     std::thread m_thread;
     std::thread m_inflater;
 
-    // The inflated bytes on their way to the parse.
+    // The inflated bytes on their way to the parse, and the events on their way to the caller.
     struct Piece {
         QByteArray bytes;
         float progress = 0.0f;
     };
-    std::mutex m_piecesMutex;
-    std::condition_variable m_piecesChanged;
-    std::deque<Piece> m_pieces;
-    bool m_inflated = false;
-    bool m_readToEnd = false;
-    bool m_parseEnded = false;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::vector<ODContentEvent>> m_batches;
-    bool m_finished = false;
-    bool m_succeeded = false;
-    std::atomic<bool> m_stopped{false};
+    ODHandoffQueue<Piece> m_pieces;
+    ODHandoffQueue<std::vector<ODContentEvent>> m_batches;
 
     // The reading thread's own state.
     std::vector<ODContentEvent> m_pending;

@@ -63,7 +63,6 @@ struct ODLoader::Table {
     Ref<TSSheet> sheet;
     int column = 0;
     int row = 0;
-    QStringList columnStyles;
     // What each column's default cell style name stands for.
     std::vector<NamedStyle> columnNamedStyles;
     bool rowLimitReported = false;
@@ -162,13 +161,10 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
                 for (const ODContentEvent& event : events)
                     handle(event);
             succeeded = reader.succeeded();
-        } catch (const std::exception& exception) {
+        } catch (...) {
             // A tree cut short must not pass for the whole file.
             reader.stop();
-            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(exception.what()));
-        } catch (...) {
-            reader.stop();
-            qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
+            TSXMLLoader::reportFailure(std::current_exception());
         }
         if (succeeded && m_document) {
             finishTable();
@@ -431,7 +427,6 @@ void ODLoader::parseColumn(TSXMLElement* element)
     for (int i = 0; i <= extra; ++i) {
         if (!growSheetToColumn(table.column))
             return;
-        table.columnStyles.append(defaultStyle);
         table.columnNamedStyles.push_back(namedStyle(defaultStyle));
         if (width >= 0.0f)
             sheet->setColumnWidth(width, table.column);
@@ -468,8 +463,8 @@ void ODLoader::parseRow(const ODRowRecord& record)
     // An empty run to the end of the sheet sets the defaults of the rest; rows with content
     // are always read, however far down they are.
     if (!hasContent && qint64(table.row) + extra >= RestOfRows) {
-        for (int i = 0; i < table.columnStyles.size(); ++i)
-            sheet->setDefaultStyleAtColumnIndex(m_cellStyles.value(table.columnStyles[i]).get(), i);
+        for (std::size_t i = 0; i < table.columnNamedStyles.size(); ++i)
+            sheet->setDefaultStyleAtColumnIndex(table.columnNamedStyles[i].style, int(i));
         if (!(automatic && height <= 0.0f)) {
             sheet->defaultRow()->setAutomaticHeight(automatic);
             if (height > 0.0f)

@@ -141,8 +141,8 @@ public:
     // Applies an XF record's lock flag and style to a cell, a whole row (column -1), a whole
     // column (row -1) or the sheet (both -1); grows the sheet for the position.
     void handleXfRecordSetting(int xfIndex, TSSheet* sheet, int column, int row);
-    // The same for a cell the sheet holds already.
-    void handleXfRecordSettingOfCell(int xfIndex, TSSheet* sheet, TSCell* cell);
+    // The same for the cell at (column, row), which the sheet holds already.
+    void handleXfRecordSettingOfCell(int xfIndex, TSSheet* sheet, TSCell* cell, int column, int row);
     // Raises the sheet's limits in steps of 26 columns and 256 rows until the position fits.
     static void growSheet(TSSheet* sheet, int column, int row);
     // The node a number becomes in a cell of the given format: a percentage, a date, a time

@@ -102,7 +102,7 @@ protected:
         growSheet(m_sheet, column, row);
         TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
         if (cell)
-            m_loader->handleXfRecordSettingOfCell(xfIndex, m_sheet, cell);
+            m_loader->handleXfRecordSettingOfCell(xfIndex, m_sheet, cell, column, row);
         return cell;
     }
     TSCell* placeCell(const TSXLSCellRecord& record)

@@ -183,15 +183,13 @@ TSStyle* TSXLSLoader::buildStyleAtIndex(int index)
     return interned.get();
 }
 
-void TSXLSLoader::handleXfRecordSettingOfCell(int xfIndex, TSSheet* sheet, TSCell* cell)
+void TSXLSLoader::handleXfRecordSettingOfCell(int xfIndex, TSSheet* sheet, TSCell* cell, int column, int row)
 {
     const TSXLSXfRecord* xf = extendedFormatAtIndex(xfIndex);
     if (!xf)
         return;
-    if (!xf->isLocked()) {
-        const _TSPoint point = cell->point();
-        sheet->setCellLocked(false, point.column, point.row);
-    }
+    if (!xf->isLocked())
+        sheet->setCellLocked(false, column, row);
     // The style is interned in this workbook already, and an import registers no undo.
     if (TSStyle* style = styleOfExtendedFormat(xfIndex); style && cell->style() != style)
         cell->setStyle(style);
@@ -203,16 +201,17 @@ void TSXLSLoader::handleXfRecordSetting(int xfIndex, TSSheet* sheet, int column,
     if (!xf)
         return;
     growSheet(sheet, column, row);
+    if (column >= 0 && row >= 0) {
+        if (TSCell* cell = sheet->createCellAtColumnIndex(column, row))
+            handleXfRecordSettingOfCell(xfIndex, sheet, cell, column, row);
+        return;
+    }
     if (!xf->isLocked())
         sheet->setCellLocked(false, column, row);
     TSStyle* style = styleOfExtendedFormat(xfIndex);
     if (!style)
         return;
-    if (column >= 0 && row >= 0) {
-        // The style is interned in this workbook already, and an import registers no undo.
-        if (TSCell* cell = sheet->createCellAtColumnIndex(column, row); cell && cell->style() != style)
-            cell->setStyle(style);
-    } else if (column >= 0)
+    if (column >= 0)
         sheet->setDefaultStyleAtColumnIndex(style, column);
     else if (row >= 0)
         sheet->setDefaultStyleAtRowIndex(style, row);

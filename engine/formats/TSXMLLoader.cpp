@@ -160,9 +160,9 @@ struct TreeBuilder {
     std::vector<TSXMLElement*> open;
     // For each open element, whether its text is kept.
     std::vector<char> keepsText;
-    // While the handler reads an element's content: the depth of that element in `open`, and
-    // for each open element inside it whether its text is kept.
-    std::size_t contentRoot = 0;
+    // While the handler reads an element's content: for each open element inside it whether
+    // its text is kept.
+    bool readingContent = false;
     std::vector<char> contentKeepsText;
     TSXMLStreamHandler* handler = nullptr;
     xmlParserCtxtPtr parser = nullptr;
@@ -177,7 +177,6 @@ struct TreeBuilder {
 
     TSXMLElement* parent() const { return open.empty() ? document.get() : open.back(); }
 
-    bool readingContent() const { return contentRoot > 0; }
     bool insideContentElement() const { return !contentKeepsText.empty(); }
     bool keepingText() const
     {
@@ -221,7 +220,7 @@ struct TreeBuilder {
     void startElement(const xmlChar* name, const xmlChar** attributes)
     {
         flushText();
-        if (readingContent()) {
+        if (readingContent) {
             static const char* const none[] = {nullptr};
             const TSXMLRawElement raw(reinterpret_cast<const char*>(name),
                                       attributes ? reinterpret_cast<const char* const*>(attributes) : none, &values);
@@ -250,8 +249,7 @@ struct TreeBuilder {
         }
         open.push_back(element.get());
         keepsText.push_back(keep);
-        if (readsContent)
-            contentRoot = open.size();
+        readingContent = readsContent;
     }
 
     void endElement()
@@ -263,7 +261,7 @@ struct TreeBuilder {
             return;
         }
         // The element whose content the handler read ends itself.
-        contentRoot = 0;
+        readingContent = false;
         if (open.empty())
             return;
         TSXMLElement* element = open.back();
@@ -479,13 +477,7 @@ struct TSXMLLoader::Parse {
         if (builder.failure) {
             freeParser();
             // A tree cut short must not pass for the whole file.
-            try {
-                std::rethrow_exception(builder.failure);
-            } catch (const std::exception& e) {
-                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
-            } catch (...) {
-                qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
-            }
+            TSXMLLoader::reportFailure(builder.failure);
             return {};
         }
         if (failed || !parser || !parser->wellFormed) {
@@ -521,6 +513,17 @@ bool TSXMLLoader::hasFailed() const
 Ref<TSXMLDocument> TSXMLLoader::finish()
 {
     return m_parse->finish();
+}
+
+void TSXMLLoader::reportFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Error in TSXMLLoader parse: unknown exception");
+    }
 }
 
 Ref<TSXMLDocument> TSXMLLoader::parseData(const QByteArray& data)

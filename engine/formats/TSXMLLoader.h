@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,8 @@ public:
     Ref<TSXMLDocument> finish();
 
     static Ref<TSXMLDocument> parseData(const QByteArray& data);
+    // Logs the exception that failed a parse (a handler's, or one met while reading the input).
+    static void reportFailure(std::exception_ptr failure);
     static Ref<TSXMLDocument> parseData(const QByteArray& data, TSXMLStreamHandler* handler);
 
 private:
