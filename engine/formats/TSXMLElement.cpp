@@ -1,12 +1,129 @@
 #include "TSXMLElement.h"
 
-#include "TSEscaping.h"
+#include <algorithm>
 
 QString TSXMLText::descriptionWithLevel(const QString&) const
 {
     if (m_text.isEmpty())
         return QStringLiteral("");
-    return TSHTMLString::stringWithEncodedHTMLEntities(m_text, false);
+    QString out;
+    appendEscaped(out, m_text, false);
+    return out;
+}
+
+namespace {
+
+bool isXMLWhiteSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+void appendEscapedUnit(QString& out, char16_t c)
+{
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    out += QChar(TSXMLText::EscapeMark);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += QChar(digits[(c >> shift) & 0xF]);
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+void TSXMLText::appendEscaped(QString& out, QStringView text, bool attribute)
+{
+    const qsizetype size = text.size();
+    if (!attribute && size > 0 && text != u" "
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return isXMLWhiteSpace(c.unicode()); })) {
+        for (QChar c : text)
+            appendEscapedUnit(out, c.unicode());
+        return;
+    }
+    const char16_t* units = text.utf16();
+    qsizetype plain = 0; // start of the run not yet appended
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = units[i];
+        const char* entity = nullptr;
+        bool escape = false;
+        if (c < 0x20) {
+            if (c == u'\r')
+                entity = "&#13;";
+            else if (c == u'\n')
+                entity = attribute ? "&#10;" : nullptr;
+            else if (c == u'\t')
+                entity = attribute ? "&#9;" : nullptr;
+            else
+                escape = true;
+        } else if (c < 0x80) {
+            switch (c) {
+            case u'&': entity = "&amp;"; break;
+            case u'"': entity = "&quot;"; break;
+            case u'\'': entity = "&apos;"; break;
+            case u'<': entity = "&lt;"; break;
+            case u'>': entity = "&gt;"; break;
+            default: break;
+            }
+        } else if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < size && QChar::isLowSurrogate(units[i + 1]))
+                ++i;
+            else
+                escape = true;
+        } else if (QChar::isLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF || c == EscapeMark
+                   // the XML reader's marks of undeclared entities
+                   || c == 0xFDD0 || c == 0xFDD1) {
+            escape = true;
+        }
+        if (!entity && !escape)
+            continue;
+        out += text.mid(plain, i - plain);
+        if (entity)
+            out += QLatin1String(entity);
+        else
+            appendEscapedUnit(out, c);
+        plain = i + 1;
+    }
+    if (plain == 0)
+        out += text;
+    else
+        out += text.mid(plain);
+}
+
+QString TSXMLText::decodedText(const QString& text)
+{
+    qsizetype at = text.indexOf(QChar(EscapeMark));
+    if (at < 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype plain = 0;
+    while (at >= 0) {
+        if (at + 4 < text.size()) {
+            int unit = 0;
+            bool valid = true;
+            for (int k = 1; k <= 4 && valid; ++k) {
+                const int digit = hexValue(text[at + k].unicode());
+                valid = digit >= 0;
+                unit = unit * 16 + digit;
+            }
+            if (valid) {
+                out += QStringView(text).mid(plain, at - plain);
+                out += QChar(char16_t(unit));
+                plain = at + 5;
+            }
+        }
+        at = text.indexOf(QChar(EscapeMark), std::max(plain, at + 1));
+    }
+    out += QStringView(text).mid(plain);
+    return out;
 }
 
 Ref<TSXMLElement> TSXMLElement::XMLElementWithName(const QString& name, const Attributes& attributes)
@@ -71,19 +188,31 @@ QString TSXMLElement::descriptionWithLevel(const QString& level) const
     return out;
 }
 
-void TSXMLElement::appendDescription(QString& out, const QString& level) const
+void TSXMLElement::appendStartTag(QString& out) const
 {
-    if (!level.isNull())
-        out += level;
     out += u'<';
     out += m_name;
     for (const auto& [key, value] : m_attributes) {
         out += u' ';
         out += key;
         out += QLatin1String("=\"");
-        out += TSHTMLString::stringWithEncodedHTMLEntities(value.toString(), false);
+        TSXMLText::appendEscaped(out, value.toString(), true);
         out += u'"';
     }
+}
+
+void TSXMLElement::appendEndTag(QString& out) const
+{
+    out += QLatin1String("</");
+    out += m_name;
+    out += u'>';
+}
+
+void TSXMLElement::appendDescription(QString& out, const QString& level) const
+{
+    if (!level.isNull())
+        out += level;
+    appendStartTag(out);
     if (m_elements.isEmpty()) {
         out += QLatin1String("/>");
         return;
@@ -92,15 +221,13 @@ void TSXMLElement::appendDescription(QString& out, const QString& level) const
     out += u'>';
     for (const Ref<TSXMLNode>& node : m_elements) {
         if (node->kind() == Text)
-            out += node->descriptionWithLevel(childLevel);
+            TSXMLText::appendEscaped(out, static_cast<const TSXMLText*>(node.get())->text(), false);
         else
             static_cast<const TSXMLElement*>(node.get())->appendDescription(out, childLevel);
     }
     if (!level.isNull())
         out += level;
-    out += QLatin1String("</");
-    out += m_name;
-    out += u'>';
+    appendEndTag(out);
 }
 
 TSXMLElement* TSXMLDocument::rootElement() const

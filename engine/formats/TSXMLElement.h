@@ -30,6 +30,17 @@ public:
     // The escaped text; empty for none.
     QString descriptionWithLevel(const QString& level) const override;
 
+    // Appends the text as XML character data or as an attribute value (between quotation
+    // marks). Besides the five entities: a carriage return (and, in attribute values, line
+    // feeds and tabs) becomes a character reference, since readers normalise them away; what
+    // XML 1.0 cannot carry at all (most control characters, unpaired surrogates, U+FFFE,
+    // U+FFFF) becomes EscapeMark and four hexadecimal digits of the UTF-16 unit, as do the
+    // mark itself and a text of white space alone (which readers shrink to one blank).
+    // decodedText() turns such a text back.
+    static void appendEscaped(QString& out, QStringView text, bool attribute);
+    static QString decodedText(const QString& text);
+    static constexpr char16_t EscapeMark = u'\xF8F0';
+
 private:
     QString m_text;
 };
@@ -75,6 +86,10 @@ public:
     int kind() const override { return Element; }
     QString descriptionWithLevel(const QString& level) const override;
     QString string() const { return descriptionWithLevel(QString()); }
+    // The start and end tags alone, as the compact text writes them around the children: a
+    // writer can give out a large element piece by piece.
+    void appendStartTag(QString& out) const;
+    void appendEndTag(QString& out) const;
     QString description() const { return descriptionWithLevel(QStringLiteral("")); }
 
 private:

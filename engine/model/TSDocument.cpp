@@ -422,9 +422,9 @@ const FileRule ReaderRules[] = {
     {"cwk", "PLDocumentTypeAppleWorks", "TSAppleWorksLoader"},
 };
 
-QHash<QString, TSDocument::Reader>& readers()
+QHash<QString, TSDocument::DelegatingReader>& readers()
 {
-    static QHash<QString, TSDocument::Reader> table;
+    static QHash<QString, TSDocument::DelegatingReader> table;
     return table;
 }
 
@@ -447,7 +447,41 @@ void fillError(QVariantMap* error, const QString& reason, const QString& detail 
 
 void TSDocument::setReader(const QString& readerName, Reader reader)
 {
+    if (!reader) {
+        readers().insert(readerName, nullptr);
+        return;
+    }
+    readers().insert(readerName, [reader = std::move(reader)](const QString& path, TSLoaderProtocol*,
+                                                              QVariantMap* error) { return reader(path, error); });
+}
+
+void TSDocument::setReader(const QString& readerName, DelegatingReader reader)
+{
     readers().insert(readerName, std::move(reader));
+}
+
+namespace {
+TSDocument::Writer& writer()
+{
+    static TSDocument::Writer registered;
+    return registered;
+}
+} // namespace
+
+void TSDocument::setWriter(Writer writer)
+{
+    ::writer() = std::move(writer);
+}
+
+bool TSDocument::writeToPath(const QString& path, const QString&, bool autosave, TSLoaderProtocol* delegate,
+                             QVariantMap* error)
+{
+    if (!::writer()) {
+        fillError(error, QStringLiteral("The document could not be saved."),
+                  QStringLiteral("No writer of the native package is available."));
+        return false;
+    }
+    return ::writer()(this, path, autosave, delegate, error);
 }
 
 void TSDocument::setExporter(const QString& exporterName, Exporter exporter)
@@ -489,6 +523,12 @@ int TSDocument::continuedPageCount() const
 
 Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& typeName, QVariantMap* error)
 {
+    return documentAtPath(path, typeName, nullptr, error);
+}
+
+Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate,
+                                           QVariantMap* error)
+{
     const QString readerName = readerNameForPath(path, typeName);
     if (readerName.isEmpty()) {
         fillError(error, QStringLiteral("The file format of the document is not supported!"));
@@ -500,7 +540,7 @@ Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& t
                   QStringLiteral("No reader %1 is available for %2.").arg(readerName, QFileInfo(path).fileName()));
         return nullptr;
     }
-    Ref<TSDocument> document = (*reader)(path, error);
+    Ref<TSDocument> document = (*reader)(path, delegate, error);
     if (!document)
         return nullptr;
     if (!document->sheets().isEmpty()) {

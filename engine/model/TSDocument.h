@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedArchiver.h"
 #include "Observable.h"
 #include "RefCounted.h"
 
@@ -13,6 +14,7 @@
 
 class TSExpression;
 class TSGraphicObject;
+class TSLoaderProtocol;
 class TSParser;
 class TSSheet;
 class TSStyle;
@@ -29,7 +31,7 @@ inline const QString TSCSVDocumentType = QStringLiteral("CSV Document");
 
 // The workbook: the ordered sheets and what they share (settings, locale, user data, undo
 // manager), reader and exporter dispatch, and the loading list.
-class TSDocument : public RefCounted, public Observable {
+class TSDocument : public RefCounted, public Observable, public Codable {
 public:
     TSDocument();
     ~TSDocument() override;
@@ -131,10 +133,28 @@ public:
     // The reader class for a path's extension (any case) or a type name; empty for none.
     static QString readerNameForPath(const QString& path, const QString& typeName);
     static Ref<TSDocument> documentAtPath(const QString& path, const QString& typeName, QVariantMap* error);
+    // Readers that report progress and warnings take the delegate (which may be null).
+    using DelegatingReader =
+        std::function<Ref<TSDocument>(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)>;
+    static void setReader(const QString& readerName, DelegatingReader reader);
+    static Ref<TSDocument> documentAtPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate,
+                                          QVariantMap* error);
+    // The native package, for saves and autosaves alike; the type name is not looked at. A
+    // failure leaves what was at the path as it was and says why through `error`.
+    using Writer = std::function<bool(TSDocument* document, const QString& path, bool autosave,
+                                      TSLoaderProtocol* delegate, QVariantMap* error)>;
+    static void setWriter(Writer writer);
+    bool writeToPath(const QString& path, const QString& typeName, bool autosave, TSLoaderProtocol* delegate,
+                     QVariantMap* error = nullptr);
     bool exportToPath(const QString& path, const QString& typeName, QVariantMap* error);
 
     // Cuts the links between the workbook and its sheets; the list stays.
     void close();
+
+    // The workbook's part of the native package: sheets, styles, user data, ignored words.
+    QString archiveClassName() const override { return QStringLiteral("TSDocument"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override;
+    void initWithCoder(KeyedUnarchiver& coder) override;
 
 private:
     void setSheets(const QList<Ref<TSSheet>>& sheets);

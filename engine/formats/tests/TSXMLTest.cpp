@@ -157,3 +157,37 @@ TEST(Dimension, ReadsUnitsAndRoundsConversions)
     EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("1cm")).valueInInch(), 0.39f);
     EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("0.1783in")).valueInInch(), 0.1783f);
 }
+
+// Every text the writer gives out reads back the same, even what XML 1.0 cannot carry.
+TEST(XMLElement, TextsXMLCannotCarryReadBackUnchanged)
+{
+    const QString mark(QChar(TSXMLText::EscapeMark));
+    const QStringList texts{
+        QStringLiteral("plain"),
+        QStringLiteral("tab\tand line\nbreak\r\nand return\r"),
+        QString::fromUtf16(u"nul\u0000 bell\u0007 escape\u001b end"),
+        QString::fromUtf16(u"not characters \uFFFE\uFFFF"),
+        QString(QChar(0xD800)) + QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" pair ") + QChar(0xD83D) + QChar(0xDE00),
+        mark + QStringLiteral("0041 written mark"),
+        QString::fromUtf16(u"reader marks \uFDD0x\uFDD1"),
+        QStringLiteral("   "),
+        QStringLiteral("\n"),
+        QStringLiteral(" "),
+        QStringLiteral("<&'\">"),
+    };
+    for (const QString& text : texts) {
+        auto element = TSXMLElement::XMLElementWithName(QStringLiteral("Cell"), {{QStringLiteral("Comment"), text}});
+        element->addCharacter(text);
+        const QString written = element->string();
+        // Attribute values keep their breaks and tabs as character references.
+        EXPECT_FALSE(written.section(u'>', 0, 0).contains(u'\n'));
+        Ref<TSXMLDocument> read = TSXMLLoader::parseData(written.toUtf8());
+        ASSERT_TRUE(read) << written.toStdString();
+        TSXMLElement* cell = read->rootElement();
+        EXPECT_EQ(TSXMLText::decodedText(cell->valueForAttribute(QStringLiteral("Comment"))), text);
+        EXPECT_EQ(TSXMLText::decodedText(cell->character()), text);
+    }
+    // Texts without a mark are left as they are; a mark without four digits stays.
+    EXPECT_EQ(TSXMLText::decodedText(mark + QStringLiteral("12")), mark + QStringLiteral("12"));
+    EXPECT_EQ(TSXMLText::decodedText(mark + QStringLiteral("004Ax")), QStringLiteral("Jx"));
+}

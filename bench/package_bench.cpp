@@ -1,0 +1,139 @@
+// Save and reopen of the native package: a sheet of 10,000 and of 100,000 rows × 10 columns
+// (numbers, texts and formulas over their neighbours, in 50 styles). Reports the package's
+// size and the peak memory each step adds (the resident high-water mark, reset before it).
+
+#include "TSDocument.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+
+#include <QColor>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QtBenchMain.h"
+
+namespace {
+
+constexpr int Columns = 10;
+
+// The resident high-water mark in bytes, and its reset to the current size.
+double peakResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+double currentResident()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+qint64 folderSize(const QString& folder)
+{
+    qint64 size = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        size += it.fileInfo().size();
+    }
+    return size;
+}
+
+struct Workbook {
+    Ref<TSDocument> document = makeRef<TSDocument>();
+
+    explicit Workbook(int rows)
+    {
+        auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+        document->addSheet(sheet.get());
+        sheet->setMaxRows(rows - 1);
+        sheet->setMaxColumns(Columns - 1);
+        std::vector<Ref<TSStyle>> styles;
+        for (int i = 0; i < 50; ++i)
+            styles.push_back(document->styleManager()->addStyle(
+                sheet->defaultStyle()->convertStyleToBackgroundColor(QColor::fromRgb(QRgb(0x203040 + i * 131))).get()));
+        for (int r = 0; r < rows; ++r) {
+            const QString row = QString::number(r + 1);
+            for (int c = 0; c < Columns; ++c) {
+                QString text;
+                if (c < 4)
+                    text = QString::number(r * 0.25 + c);
+                else if (c < 7)
+                    text = QStringLiteral("text %1 of row %2").arg(c).arg(r);
+                else
+                    text = QStringLiteral("=A%1+%2%1").arg(row).arg(QChar(u'A' + c - 1));
+                sheet->setCellContent(text, c, r);
+                sheet->setStyle(styles[std::size_t(r * 7 + c) % styles.size()].get(), c, r, false);
+            }
+        }
+    }
+    ~Workbook() { document->close(); }
+};
+
+void BM_SaveAndReopenPackage(benchmark::State& state)
+{
+    Workbook book(int(state.range(0)));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Bench.plenar"));
+    double save = 0;
+    double open = 0;
+    double savePeak = 0;
+    double openPeak = 0;
+    qint64 size = 0;
+    for (auto _ : state) {
+        resetPeak();
+        double base = currentResident();
+        auto start = std::chrono::steady_clock::now();
+        if (!book.document->writeToPath(path, QString(), false, nullptr))
+            state.SkipWithError("save failed");
+        save += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        savePeak = std::max(savePeak, peakResident() - base);
+        size = folderSize(path);
+
+        resetPeak();
+        base = currentResident();
+        start = std::chrono::steady_clock::now();
+        Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
+        open += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        openPeak = std::max(openPeak, peakResident() - base);
+        if (!read)
+            state.SkipWithError("reopen failed");
+        else
+            read->close();
+        read = nullptr;
+        QDir(path).removeRecursively();
+    }
+    state.counters["save_s"] = benchmark::Counter(save, benchmark::Counter::kAvgIterations);
+    state.counters["open_s"] = benchmark::Counter(open, benchmark::Counter::kAvgIterations);
+    state.counters["save_peak_MB"] = savePeak / 1e6;
+    state.counters["open_peak_MB"] = openPeak / 1e6;
+    state.counters["package_MB"] = double(size) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveAndReopenPackage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+PLENAR_BENCHMARK_APPLICATION_MAIN()

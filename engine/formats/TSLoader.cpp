@@ -1,0 +1,813 @@
+#include "TSLoader.h"
+
+#include "Exception.h"
+#include "KeyedArchiver.h"
+#include "TSBoolean.h"
+#include "TSCell.h"
+#include "TSChangeController.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprBoolean.h"
+#include "TSExprError.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
+#include "TSExprString.h"
+#include "TSLoaderProtocol.h"
+#include "TSLocale.h"
+#include "TSMergedCell.h"
+#include "TSParser.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+#include "TSXMLElement.h"
+#include "TSXMLLoader.h"
+#include "UserDefaults.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+struct TSLoader::Content {
+    int column = 0;
+    int repeat = 1;
+    QString text; // null: no content
+    QString type;
+    QString resultType;
+    QString result;
+    bool hasType = false;
+};
+
+struct TSLoader::RowContent {
+    TSSheet* sheet = nullptr;
+    int row = 0;
+    int repeat = 1;
+    std::vector<Content> cells;
+};
+
+namespace {
+
+const bool readerRegistered = [] {
+    TSDocument::setReader(QStringLiteral("TSLoader"),
+                          [](const QString& path, TSLoaderProtocol* delegate, QVariantMap* error) {
+                              return TSLoader::documentWithPath(path, delegate, error);
+                          });
+    return true;
+}();
+
+const QString ArchiveMember = QStringLiteral("archiv");
+const QString LegacyDocumentMember = QStringLiteral("document");
+const QString LegacyStylesMember = QStringLiteral("styles");
+const QString ContentMember = QStringLiteral("content.xml");
+const QString ResourcesMember = QStringLiteral("Resources");
+
+const QString SheetName = QStringLiteral("Sheet");
+const QString ColumnName = QStringLiteral("Column");
+const QString RowName = QStringLiteral("Row");
+const QString CellName = QStringLiteral("Cell");
+const QString DocumentName = QStringLiteral("Document");
+
+const QString NameKey = QStringLiteral("Name");
+const QString IndexKey = QStringLiteral("Index");
+const QString RepeatKey = QStringLiteral("Repeat");
+const QString WidthKey = QStringLiteral("Width");
+const QString HeightKey = QStringLiteral("Height");
+const QString HiddenKey = QStringLiteral("Hidden");
+const QString PageBreakKey = QStringLiteral("PageBreak");
+const QString DefaultStyleKey = QStringLiteral("DefaultStyle");
+const QString StyleKey = QStringLiteral("Style");
+const QString AutomaticHeightKey = QStringLiteral("AutomaticHeight");
+const QString CommentKey = QStringLiteral("Comment");
+const QString LockedKey = QStringLiteral("Locked");
+const QString TypeKey = QStringLiteral("Type");
+const QString ResultTypeKey = QStringLiteral("ResultType");
+const QString ResultKey = QStringLiteral("Result");
+
+constexpr double FixedDateOffset = 3061152000.0;
+
+// The integer value of an attribute as the platform reads one: leading blanks, a sign,
+// digits; anything else ends it. 0 when there is none; limited to the int range.
+int intValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = std::min<qint64>(value * 10 + (text[i].unicode() - u'0'), qint64(1) << 32);
+    value = negative ? -value : value;
+    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+float floatValue(const QString& text)
+{
+    bool ok = false;
+    const float value = text.trimmed().toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+bool flagValue(const QString& text)
+{
+    return !text.isNull() && (intValue(text) & 0xFF) != 0;
+}
+
+float roundHundredths(float value)
+{
+    const float x = value * 100.0f;
+    const float floor = std::floor(x);
+    return (x - floor >= 0.5f ? std::ceil(x) : floor) / 100.0f;
+}
+
+QString decoded(const QString& text)
+{
+    return TSXMLText::decodedText(text);
+}
+
+bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
+{
+    const QFileInfo info(folder + u'/' + name);
+    *present = info.exists() || info.isSymLink();
+    if (!*present)
+        return true;
+    // Members are plain files: a link could make the reader take any file of the system.
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *data = file.readAll();
+    return true;
+}
+
+// Whether "Resources" holds only plain files and folders.
+bool resourcesArePlain(const QString& folder)
+{
+    const QFileInfo resources(folder + u'/' + ResourcesMember);
+    if (resources.isSymLink())
+        return false;
+    if (!resources.exists())
+        return true;
+    QDirIterator it(resources.filePath(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().isSymLink())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Hands the loader each column and row of "content.xml" as soon as the reader has it, and
+// takes it out of the tree.
+class TSLoaderContentHandler : public TSXMLStreamHandler {
+public:
+    explicit TSLoaderContentHandler(TSLoader& loader) : m_loader(loader) {}
+
+    void elementStarted(TSXMLElement* element, const std::vector<TSXMLElement*>& open) override
+    {
+        if (open.empty()) {
+            m_inDocument = element->name() == DocumentName;
+            return;
+        }
+        if (m_inDocument && open.size() == 1 && element->name() == SheetName)
+            guarded([&] { m_loader.beginSheet(element); });
+    }
+
+    bool keepsText(const TSXMLElement* element, const std::vector<TSXMLElement*>& open) override
+    {
+        // Only cells hold text that the loader reads.
+        return open.size() >= 3 && element->name() == CellName;
+    }
+
+    bool elementEnded(TSXMLElement* element, const std::vector<TSXMLElement*>& open, float progress) override
+    {
+        if (!m_inDocument)
+            return open.size() == 1;
+        if (open.size() == 2) {
+            if (element->name() == ColumnName)
+                guarded([&] { m_loader.parseColumn(element); });
+            else if (element->name() == RowName)
+                guarded([&] { m_loader.parseRow(element); });
+            m_loader.setProgress(0.1f + 0.1f * progress);
+            return true;
+        }
+        if (open.size() == 1) {
+            m_loader.m_sheet = nullptr;
+            return true;
+        }
+        return false;
+    }
+
+    std::exception_ptr failure() const { return m_failure; }
+
+private:
+    // A failure of the model is the load's, not the XML's: it is kept apart and raised again.
+    template <typename Step>
+    void guarded(Step&& step)
+    {
+        try {
+            step();
+        } catch (...) {
+            m_failure = std::current_exception();
+            throw;
+        }
+    }
+
+    TSLoader& m_loader;
+    bool m_inDocument = false;
+    std::exception_ptr m_failure;
+};
+
+TSLoader::TSLoader() : m_formulaParser(makeRef<TSParser>(TSLocale::internalLocale())) {}
+
+TSLoader::~TSLoader() = default;
+
+const QString& TSLoader::damagedReason()
+{
+    static const QString text = QStringLiteral("It is heavily damaged!");
+    return text;
+}
+
+const QString& TSLoader::newerVersionReason()
+{
+    static const QString text = QStringLiteral("It is created with a newer version of Plenar!");
+    return text;
+}
+
+const QString& TSLoader::parseErrorReason()
+{
+    static const QString text = QStringLiteral("Error parsing document!");
+    return text;
+}
+
+const QString& TSLoader::contactSupportDetail()
+{
+    static const QString text = QStringLiteral("Please contact the Plenar support.");
+    return text;
+}
+
+void TSLoader::setProgress(float progress)
+{
+    if (m_delegate)
+        m_delegate->setProgress(progress);
+}
+
+Ref<TSDocument> TSLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
+{
+    if (!QFileInfo(path).isDir())
+        return nullptr;
+    TSLoader loader;
+    loader.setDelegate(delegate);
+    loader.setPath(path);
+    return loader.loadDocumentError(error);
+}
+
+Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
+{
+    auto failWith = [&](const QString& reason) -> Ref<TSDocument> {
+        if (error)
+            *error = TSLoaderProtocol::errorWithReason(reason);
+        return nullptr;
+    };
+    QByteArray archive;
+    QByteArray legacyDocument;
+    QByteArray legacyStyles;
+    QByteArray content;
+    bool hasArchive = false;
+    bool hasLegacyDocument = false;
+    bool hasLegacyStyles = false;
+    bool hasContent = false;
+    if (!readMember(m_path, LegacyDocumentMember, &legacyDocument, &hasLegacyDocument)
+        || !readMember(m_path, ArchiveMember, &archive, &hasArchive)
+        || !readMember(m_path, LegacyStylesMember, &legacyStyles, &hasLegacyStyles)
+        || !readMember(m_path, ContentMember, &content, &hasContent) || !resourcesArePlain(m_path))
+        return failWith(damagedReason());
+    return load(hasArchive ? &archive : nullptr, hasLegacyDocument ? &legacyDocument : nullptr,
+                hasLegacyStyles ? &legacyStyles : nullptr, hasContent ? &content : nullptr, error);
+}
+
+Ref<TSDocument> TSLoader::loadWithData(const QByteArray& archive, const QByteArray& content, QVariantMap* error)
+{
+    return load(archive.isNull() ? nullptr : &archive, nullptr, nullptr, content.isNull() ? nullptr : &content, error);
+}
+
+Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* legacyDocument,
+                               const QByteArray* legacyStyles, const QByteArray* content, QVariantMap* error)
+{
+    auto failWith = [&](const QString& reason, const QString& detail = {}) -> Ref<TSDocument> {
+        if (error)
+            *error = TSLoaderProtocol::errorWithReason(reason, detail);
+        if (m_document)
+            m_document->close();
+        m_document = nullptr;
+        return nullptr;
+    };
+    setProgress(0.0f);
+    m_updateTransient = UserDefaults::standard().boolForKey(QStringLiteral("UpdateTransientWhenLoaded"));
+    try {
+        if (legacyDocument) {
+            std::unique_ptr<KeyedUnarchiver> unarchiver;
+            Codable* root = KeyedUnarchiver::unarchiveRoot(*legacyDocument, &unarchiver);
+            auto* document = dynamic_cast<TSDocument*>(root);
+            if (!document)
+                return failWith(damagedReason());
+            m_document = document;
+            m_version = 60;
+        } else {
+            if (!archive)
+                return failWith(damagedReason());
+            KeyedUnarchiver unarchiver(*archive);
+            m_version = unarchiver.containsValueForKey(QStringLiteral("version"))
+                            ? unarchiver.decodeInt32(QStringLiteral("version"))
+                            : 0;
+            if (m_version == 0)
+                m_version = 60;
+            if (m_version > NewestVersion)
+                return failWith(newerVersionReason());
+            Ref<TSDocument> document{unarchiver.decodeObjectOfClass<TSDocument>(QStringLiteral("document"))};
+            if (!document)
+                return failWith(damagedReason());
+            m_document = document;
+            if (m_version <= 10399)
+                m_document->styleManager()->convertInsets();
+            // TODO resources
+        }
+        setProgress(0.05f);
+
+        if (legacyStyles) {
+            KeyedUnarchiver unarchiver(*legacyStyles);
+            QList<TSStyle*> styles;
+            for (Codable* object : unarchiver.decodeObjectArray(QStringLiteral("root"))) {
+                auto* style = dynamic_cast<TSStyle*>(object);
+                if (!style)
+                    return failWith(damagedReason());
+                styles.append(style);
+            }
+            setStyles(styles);
+            m_version = 50;
+        }
+        setProgress(0.1f);
+        if (m_version == 50 && m_document->styleManager())
+            m_version = 60;
+
+        if (!content)
+            return failWith(damagedReason());
+        TSLoaderContentHandler handler(*this);
+        Ref<TSXMLDocument> tree = TSXMLLoader::parseData(*content, &handler);
+        if (handler.failure())
+            std::rethrow_exception(handler.failure());
+        if (!tree)
+            return failWith(parseErrorReason(), contactSupportDetail());
+        setProgress(0.2f);
+
+        parseContent();
+        setProgress(0.99f);
+
+        if (!m_legacyStyles)
+            m_document->styleManager()->cleanUpStyles();
+        // TODO resources cleanUp
+        // TODO graphics awakeFromLoad
+    } catch (const std::exception& exception) {
+        qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
+        return failWith(damagedReason());
+    }
+    Ref<TSDocument> document = std::move(m_document);
+    return document;
+}
+
+void TSLoader::setStyles(const QList<TSStyle*>& styles)
+{
+    m_legacyStyles = true;
+    m_styleArray.clear();
+    for (TSStyle* style : styles)
+        m_styleArray.push_back(m_document->styleManager()->addStyle(style));
+}
+
+TSStyle* TSLoader::styleWithID(int identifier) const
+{
+    if (m_legacyStyles && identifier >= 0 && identifier < int(m_styleArray.size()))
+        return m_styleArray[std::size_t(identifier)].get();
+    return m_document->styleManager()->styleWithID(identifier);
+}
+
+void TSLoader::countCells(qint64 cells)
+{
+    m_cells += cells;
+    if (m_maximumCells >= 0 && m_cells > m_maximumCells)
+        throw Exception(Exception::RangeError, QStringLiteral("More cells than the loader may make"));
+}
+
+void TSLoader::checkIndex(int index) const
+{
+    if (m_maximumIndex >= 0 && index > m_maximumIndex)
+        throw Exception(Exception::RangeError, QStringLiteral("An index beyond what the loader may make"));
+}
+
+// --- Structure pass
+
+void TSLoader::beginSheet(const TSXMLElement* element)
+{
+    m_sheet = m_document->sheetWithName(decoded(element->valueForAttribute(NameKey)));
+    m_columnIndex = 0;
+    m_rowIndex = 0;
+    if (!m_sheet)
+        return;
+    if (m_version <= 179) {
+        m_sheet->setMaxColumns(255);
+        m_sheet->setMaxRows(1024);
+    }
+    if (m_version <= 10399) {
+        if (TSStyle* style = m_sheet->styleAtColumnIndex(-1, -1))
+            m_sheet->setDefaultRowHeight(style->defaultHeight());
+        m_sheet->setPageNumbersContinued(false);
+    }
+}
+
+void TSLoader::parseColumn(const TSXMLElement* element)
+{
+    if (!m_sheet)
+        return;
+    const QString styleText = element->valueForAttribute(DefaultStyleKey);
+    TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
+    const bool hidden = flagValue(element->valueForAttribute(HiddenKey));
+    const bool pageBreak = flagValue(element->valueForAttribute(PageBreakKey));
+    const QString widthText = element->valueForAttribute(WidthKey);
+    const float width = widthText.isNull() ? -1.0f : floatValue(widthText);
+    const QString name = decoded(element->valueForAttribute(NameKey));
+    if (const QString index = element->valueForAttribute(IndexKey); !index.isNull())
+        m_columnIndex = intValue(index);
+    const QString repeatText = element->valueForAttribute(RepeatKey);
+    int repeat = repeatText.isNull() ? 1 : intValue(repeatText);
+    // Repeating past the last column could only fail.
+    repeat = std::min<qint64>(repeat, std::max<qint64>(qint64(m_sheet->maxColumns()) - m_columnIndex + 1, 1));
+    for (int i = 0; i < repeat; ++i) {
+        countCells(1);
+        checkIndex(m_columnIndex);
+        if (style)
+            m_sheet->setDefaultStyleAtColumnIndex(style, m_columnIndex);
+        if (width >= 0.0f)
+            m_sheet->setColumnWidth(width, m_columnIndex);
+        if (hidden)
+            m_sheet->setColumnHidden(true, m_columnIndex);
+        if (pageBreak)
+            m_sheet->setColumnPageBreak(true, m_columnIndex);
+        if (!name.isEmpty())
+            m_sheet->createColumnAtIndex(m_columnIndex)->setName(name);
+        ++m_columnIndex;
+    }
+}
+
+void TSLoader::parseRow(const TSXMLElement* element)
+{
+    if (!m_sheet)
+        return;
+    const QString styleText = element->valueForAttribute(DefaultStyleKey);
+    TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
+    const QString automaticText = element->valueForAttribute(AutomaticHeightKey);
+    const bool automatic = automaticText.isNull() || intValue(automaticText) == 1;
+    const bool hidden = flagValue(element->valueForAttribute(HiddenKey));
+    const bool pageBreak = flagValue(element->valueForAttribute(PageBreakKey));
+    const QString heightText = element->valueForAttribute(HeightKey);
+    const float height = heightText.isNull() ? -1.0f : roundHundredths(floatValue(heightText));
+    const QString name = decoded(element->valueForAttribute(NameKey));
+    if (const QString index = element->valueForAttribute(IndexKey); !index.isNull())
+        m_rowIndex = intValue(index);
+    const QString repeatText = element->valueForAttribute(RepeatKey);
+    int repeat = repeatText.isNull() ? 1 : intValue(repeatText);
+    repeat = std::min<qint64>(repeat, std::max<qint64>(qint64(m_sheet->maxRows()) - m_rowIndex + 1, 1));
+    if (repeat <= 0)
+        return;
+
+    const QList<TSXMLElement*> cellElements = element->elementsWithName(CellName);
+    RowContent content;
+    content.sheet = m_sheet;
+    content.row = m_rowIndex;
+    content.repeat = repeat;
+    const bool defaultAutomatic = m_sheet->defaultRow()->isAutomaticHeight();
+    for (int i = 0; i < repeat; ++i) {
+        countCells(1 + cellElements.size());
+        checkIndex(m_rowIndex);
+        TSRow* row = nullptr;
+        auto rowObject = [&] {
+            if (!row)
+                row = m_sheet->createRowAtIndex(m_rowIndex);
+            return row;
+        };
+        if (height >= 0.0f)
+            m_sheet->setRowHeight(height, m_rowIndex);
+        if (automatic != defaultAutomatic)
+            rowObject()->setAutomaticHeight(automatic);
+        if (hidden)
+            m_sheet->setRowHidden(true, m_rowIndex);
+        if (pageBreak)
+            m_sheet->setRowPageBreak(true, m_rowIndex);
+        if (style)
+            m_sheet->setDefaultStyleAtRowIndex(style, m_rowIndex);
+        if (!name.isEmpty())
+            rowObject()->setName(name);
+        m_columnIndex = 0;
+        for (const TSXMLElement* cell : cellElements) {
+            if (i == 0) {
+                // The content pass reads the cells once more, from what is kept here.
+                Content kept;
+                if (const QString index = cell->valueForAttribute(IndexKey); !index.isNull())
+                    m_columnIndex = intValue(index);
+                kept.column = m_columnIndex;
+                const QString repeatCell = cell->valueForAttribute(RepeatKey);
+                kept.repeat = repeatCell.isNull() ? 1 : intValue(repeatCell);
+                kept.text = cell->character();
+                if (!kept.text.isNull())
+                    kept.text = decoded(kept.text);
+                kept.type = cell->valueForAttribute(TypeKey);
+                kept.hasType = !kept.type.isNull();
+                kept.resultType = cell->valueForAttribute(ResultTypeKey);
+                kept.result = decoded(cell->valueForAttribute(ResultKey));
+                content.cells.push_back(std::move(kept));
+            }
+            parseCell(cell, i);
+        }
+        ++m_rowIndex;
+    }
+    if (!content.cells.empty())
+        m_rows.push_back(std::move(content));
+}
+
+void TSLoader::parseCell(const TSXMLElement* element, int)
+{
+    if (const QString index = element->valueForAttribute(IndexKey); !index.isNull())
+        m_columnIndex = intValue(index);
+    const QString widthText = element->valueForAttribute(WidthKey);
+    const QString heightText = element->valueForAttribute(HeightKey);
+    const QString comment = element->valueForAttribute(CommentKey);
+    const QString locked = element->valueForAttribute(LockedKey);
+    const QString styleText = element->valueForAttribute(StyleKey);
+    TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
+    const QString repeatText = element->valueForAttribute(RepeatKey);
+    int repeat = repeatText.isNull() ? 1 : intValue(repeatText);
+    repeat = std::min<qint64>(repeat, std::max<qint64>(qint64(m_sheet->maxColumns()) - m_columnIndex + 1, 1));
+    countCells(std::max(repeat, 0));
+    for (int i = 0; i < repeat; ++i) {
+        checkIndex(m_columnIndex);
+        TSCell* cell = m_sheet->createCellAtColumnIndex(m_columnIndex, m_rowIndex);
+        if (!cell)
+            throw Exception(Exception::InvalidArgument, QStringLiteral("No cell at a negative position"));
+        if (style)
+            cell->setStyle(style);
+        if (!widthText.isNull() || !heightText.isNull()) {
+            int w = widthText.isNull() ? 0 : intValue(widthText);
+            int h = heightText.isNull() ? 0 : intValue(heightText);
+            if (qint64(m_columnIndex) + w - 1 > m_sheet->maxColumns())
+                w = m_sheet->maxColumns() - m_columnIndex + 1;
+            if (qint64(m_rowIndex) + h - 1 > m_sheet->maxRows())
+                h = m_sheet->maxRows() - m_rowIndex + 1;
+            // A block needs a size in both directions: one that ends before it begins is none.
+            if ((w > 1 || h > 1) && w >= 1 && h >= 1) {
+                const _TSPoint from{m_columnIndex, m_rowIndex};
+                const _TSPoint to{m_columnIndex + w - 1, m_rowIndex + h - 1};
+                m_sheet->mergeCellsFrom(from, to, from);
+                m_mergedBlocks[m_sheet].push_back({from.column, from.row, to.column, to.row});
+                cell = m_sheet->cellAtColumnIndex(m_columnIndex, m_rowIndex);
+            }
+        }
+        if (!comment.isNull())
+            cell->setComment(decoded(comment));
+        if (!locked.isNull())
+            cell->setLocked(locked == u"1");
+        ++m_columnIndex;
+    }
+}
+
+// --- Content pass
+
+void TSLoader::parseContent()
+{
+    m_document->setLoading(true);
+    const int sheets = std::max(m_document->count(), 1);
+    const float share = 0.79f / float(sheets);
+    // Rows of one sheet are kept together; progress runs per sheet.
+    std::size_t k = 0;
+    while (k < m_rows.size()) {
+        TSSheet* sheet = m_rows[k].sheet;
+        std::size_t end = k;
+        while (end < m_rows.size() && m_rows[end].sheet == sheet)
+            ++end;
+        const int si = std::max(m_document->indexOfSheet(sheet), 0);
+        const std::size_t m = end - k;
+        m_sheet = sheet;
+        for (std::size_t j = k; j < end; ++j) {
+            RowContent& row = m_rows[j];
+            for (int i = 0; i < row.repeat; ++i) {
+                m_rowIndex = row.row + i;
+                for (const Content& cell : row.cells)
+                    parseCellContent(cell, sheet, m_rowIndex);
+            }
+            // What the row held is not needed any more.
+            std::vector<Content>().swap(row.cells);
+            const std::size_t done = j - k + 1;
+            if (done * 1000 / m != (done - 1) * 1000 / m)
+                setProgress(float(si) * share + 0.2f + (share / float(m)) * float(done));
+        }
+        k = end;
+    }
+    m_rows.clear();
+    m_document->finishLoading();
+    m_document->setLoading(false);
+
+    if (!m_calculatedCells.empty()) {
+        auto controller = makeRef<TSChangeController>();
+        for (const Ref<TSCell>& cell : m_calculatedCells)
+            cell->recalculate(controller.get());
+        controller->fireChanges();
+    }
+}
+
+void TSLoader::addCalculatedCell(TSCell* cell)
+{
+    if (cell)
+        m_calculatedCells.emplace_back(cell);
+}
+
+void TSLoader::parseCellContent(const Content& cell, TSSheet* sheet, int row)
+{
+    const int repeat = std::min<qint64>(cell.repeat, std::max<qint64>(qint64(sheet->maxColumns()) - cell.column + 1, 1));
+    for (int i = 0; i < repeat; ++i) {
+        const int column = cell.column + i;
+        m_columnIndex = column;
+        Ref<TSExpression> expression;
+        TSCellValue value;
+        contentExpression(cell, &expression, &value);
+        if (!expression)
+            continue;
+        try {
+            TSCell* target = sheet->createCellAtColumnIndex(column, row);
+            if (!target)
+                continue;
+            const bool loading = m_version > 80;
+            target->setExpression(expression.get(), loading);
+            if (loading)
+                target->setObject(value, true);
+            if (expression->needUpdate()
+                || (m_updateTransient && expression->isTransient() && !sheet->isLocked())
+                || (m_version <= 10101 && !expression->isResult()) || value.kind() == TSCellValue::Kind::Error)
+                addCalculatedCell(target);
+        } catch (const std::exception& exception) {
+            qWarning("Error parseing Cell (%s) Content (%s): %s",
+                     qPrintable(QStringLiteral("%1!%2%3").arg(sheet->name(), TSColumn::stringForIndex(column),
+                                                              TSRow::stringForIndex(row))),
+                     qPrintable(cell.text), exception.what());
+        }
+    }
+}
+
+void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result, TSCellValue* savedValue)
+{
+    Ref<TSExpression> expression;
+    TSCellValue value;
+    const QString& text = cell.text;
+    if (text.isNull())
+        return;
+    const QString& type = cell.type;
+    if (type == u"string") {
+        if (text.startsWith(u'\'')) {
+            auto quoted = TSExprString::stringWithString(m_version <= 179 ? text : text.mid(1));
+            quoted->setQuoted(true);
+            expression = quoted;
+        } else if (!text.isEmpty()) {
+            expression = TSExprString::stringWithString(text);
+        }
+        if (expression)
+            value = TSCellValue::string(static_cast<TSExprString*>(expression.get())->string());
+    } else if (type == u"number" || type == u"scientific") {
+        expression = m_formulaParser->parseNumber(text);
+        if (expression)
+            value = TSCellValue::number(expression->doubleValue());
+    } else if (type == u"date" || type == u"time") {
+        expression = m_formulaParser->parseDate(text, FixedDateOffset);
+        if (expression)
+            value = TSCellValue::date(expression->dateValue());
+    } else if (type == u"boolean") {
+        expression = text == u"TRUE" ? TSExprBoolean::booleanTrue() : TSExprBoolean::booleanFalse();
+        value = TSCellValue::boolean(expression->booleanValue());
+    } else if (m_version <= 69 && (m_version != 60 || text.startsWith(u'='))) {
+        expression = parseFormula(text);
+    } else {
+        const QString& resultType = cell.resultType;
+        const QString& result = cell.result;
+        if (m_version >= 10100 && m_version <= 10104 && resultType == u"boolean")
+            expression = TSExprBoolean::booleanWithString(text, TSLocale::internalLocale());
+        if (!expression && !cell.hasType && resultType == u"error" && text.startsWith(u'#')) {
+            TSExprError* error = TSExprError::expressionWithName(result);
+            expression = error;
+            value = TSCellValue::error(error);
+        }
+        if (!expression) {
+            expression = parseFormula(u'=' + text);
+            if (dynamic_cast<TSExprString*>(expression.get())) {
+                expression = TSExprString::stringWithString(u'=' + text);
+                value = TSCellValue::string(u'=' + text);
+            } else if (resultType == u"string") {
+                value = TSCellValue::string(result);
+            } else if (resultType == u"number") {
+                if (Ref<TSExpression> number = m_formulaParser->parseNumber(result))
+                    value = TSCellValue::number(number->doubleValue());
+            } else if (resultType == u"date" || resultType == u"time") {
+                if (Ref<TSExpression> date = m_formulaParser->parseDate(result, FixedDateOffset))
+                    value = TSCellValue::date(date->dateValue());
+            } else if (resultType == u"boolean") {
+                value = TSCellValue::boolean(result == u"1");
+            } else if (resultType == u"error") {
+                value = TSCellValue::error(TSExprError::expressionWithName(result));
+            }
+        }
+    }
+    if (!expression)
+        expression = TSExprString::stringWithString(text);
+    *result = expression;
+    *savedValue = value;
+}
+
+Ref<TSExpression> TSLoader::parseFormula(const QString& text)
+{
+    Ref<TSExpression> expression = m_formulaParser->parseExpression(text, m_sheet);
+    if (!expression || m_version > 10499 || !expression->containsReference())
+        return expression;
+    // Old files could refer to covered cells of merged blocks; a sheet without blocks has
+    // nothing to repair.
+    if (m_mergedBlocks.isEmpty())
+        return expression;
+    repairMergedReferences(expression);
+    return expression;
+}
+
+void TSLoader::repairMergedReferences(Ref<TSExpression>& expression)
+{
+    TSColumn* column = m_sheet->columnAtIndex(m_columnIndex);
+    TSRow* row = m_sheet->rowAtIndex(m_rowIndex);
+    for (const Ref<TSExpression>& node : expression->expressionsKindOfClass(expressionKindOfClass<TSExprReference>)) {
+        auto* reference = static_cast<TSExprReference*>(node.get());
+        TSCell* target = reference->reference();
+        if (!target || !target->isMergedCell())
+            continue;
+        auto* merged = static_cast<TSMergedCell*>(target);
+        const int c = reference->column() ? reference->column()->index() : -1;
+        const int r = reference->row() ? reference->row()->index() : -1;
+        if (c == merged->fromColumn()->index() && r == merged->fromRow()->index())
+            continue;
+        const QString description = reference->descriptionWithLocale(TSLocale::internalLocale());
+        if (m_delegate)
+            m_delegate->openDocumentWarningSheet(
+            TSLoaderProtocol::warningWithMessage(
+                QStringLiteral("Reference to merged cell (%@) fixed. Please check whether the result is as expected!"),
+                {description}),
+            m_sheet, column, row);
+        auto replacement = makeRef<TSExprReference>(reference->sheet(), merged->fromColumn()->index(),
+                                                    reference->isFixedColumn(), merged->fromRow()->index(),
+                                                    reference->isFixedRow());
+        if (node.get() == expression.get())
+            expression = replacement;
+        else
+            expression = expression->replaceExpression(reference, replacement.get());
+    }
+    for (const Ref<TSExpression>& node :
+         expression->expressionsKindOfClass(expressionKindOfClass<TSExprRangeReference>)) {
+        auto* range = static_cast<TSExprRangeReference*>(node.get());
+        TSSheet* sheet = range->sheet() ? range->sheet() : m_sheet;
+        const auto blocks = m_mergedBlocks.constFind(sheet);
+        if (blocks == m_mergedBlocks.constEnd())
+            continue;
+        const int fromColumn = range->fromColumn() ? range->fromColumn()->index() : 0;
+        const int toColumn = range->toColumn() ? range->toColumn()->index() : sheet->maxColumns();
+        const int fromRow = range->fromRow() ? range->fromRow()->index() : 0;
+        const int toRow = range->toRow() ? range->toRow()->index() : sheet->maxRows();
+        // The covered positions of every block inside the range, in the order a walk of the
+        // range row by row would meet them.
+        std::vector<std::pair<int, int>> covered;
+        for (const auto& block : *blocks) {
+            for (int r = std::max(block[1], fromRow); r <= std::min(block[3], toRow); ++r)
+                for (int c = std::max(block[0], fromColumn); c <= std::min(block[2], toColumn); ++c)
+                    if (c != block[0] || r != block[1])
+                        covered.emplace_back(r, c);
+        }
+        std::sort(covered.begin(), covered.end());
+        covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+        for (std::size_t i = 0; m_delegate && i < covered.size(); ++i) {
+            m_delegate->openDocumentWarningSheet(
+                TSLoaderProtocol::warningWithMessage(QStringLiteral(
+                    "Range reference with merged cell found. Please check whether the result is as expected!")),
+                m_sheet, column, row);
+        }
+        if (!covered.empty())
+            addCalculatedCell(m_sheet->cellAtColumnIndex(m_columnIndex, m_rowIndex));
+    }
+}

@@ -1,0 +1,556 @@
+#include "TSSaver.h"
+
+#include "Exception.h"
+#include "KeyedArchiver.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprBoolean.h"
+#include "TSExprDate.h"
+#include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSLoaderProtocol.h"
+#include "TSLocale.h"
+#include "TSMergedCell.h"
+#include "TSPackageThumbnail.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+#include "TSXMLElement.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace {
+
+const bool writerRegistered = [] {
+    TSDocument::setWriter([](TSDocument* document, const QString& path, bool autosave, TSLoaderProtocol* delegate,
+                             QVariantMap* error) { return TSSaver::saveDocument(document, path, autosave, delegate, error); });
+    return true;
+}();
+
+const QString ArchiveMember = QStringLiteral("archiv");
+const QString ContentMember = QStringLiteral("content.xml");
+const QString ResourcesMember = QStringLiteral("Resources");
+const QString QuickLookMember = QStringLiteral("QuickLook");
+const QString PackageExtension = QStringLiteral(".plenar");
+
+// The shortest text that reads back as the same single-precision value.
+QString floatText(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+// Gives out one element of the compact text.
+class ElementWriter {
+public:
+    explicit ElementWriter(QString& out) : m_out(out) {}
+    void open(QLatin1String name)
+    {
+        m_out += u'<';
+        m_out += name;
+    }
+    void attribute(QLatin1String name, QStringView value)
+    {
+        m_out += u' ';
+        m_out += name;
+        m_out += QLatin1String("=\"");
+        TSXMLText::appendEscaped(m_out, value, true);
+        m_out += u'"';
+    }
+    void attribute(QLatin1String name, qint64 value) { attribute(name, QString::number(value)); }
+    void attribute(QLatin1String name, QLatin1String value) { attribute(name, QString(value)); }
+    void endStart() { m_out += u'>'; }
+    void closeEmpty() { m_out += QLatin1String("/>"); }
+    void close(QLatin1String name)
+    {
+        m_out += QLatin1String("</");
+        m_out += name;
+        m_out += u'>';
+    }
+
+private:
+    QString& m_out;
+};
+
+// Pieces of at most TextPieceLength units that never part a surrogate pair.
+void appendLongText(QString& out, const QString& text)
+{
+    if (text.size() <= TSSaver::TextPieceLength) {
+        TSXMLText::appendEscaped(out, text, false);
+        return;
+    }
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype length = std::min<qsizetype>(TSSaver::TextPieceLength, text.size() - at);
+        if (at + length < text.size() && length > 1 && text[at + length - 1].isHighSurrogate()
+            && text[at + length].isLowSurrogate())
+            --length;
+        TSXMLText::appendEscaped(out, QStringView(text).mid(at, length), false);
+        out += QLatin1String("<Text/>");
+        at += length;
+    }
+}
+
+QString resultText(TSExpression* value, TSSheet* sheet)
+{
+    value->setSheet(sheet);
+    return value->descriptionWithLocale(TSLocale::internalLocale());
+}
+
+bool removePackage(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
+}
+
+// A name beside the target that nothing has.
+QString freshSibling(const QString& target, const QString& kind)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString candidate = info.absolutePath() + QStringLiteral("/.%1.%2-%3")
+                                                            .arg(info.fileName(), kind)
+                                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+bool copyMember(const QString& from, const QString& to)
+{
+    const QFileInfo info(from);
+    // A link would bring in whatever it points at.
+    if (info.isSymLink())
+        return false;
+    if (!info.isDir())
+        return QFile::copy(from, to);
+    if (!QDir().mkdir(to))
+        return false;
+    bool copied = true;
+    const QDir folder(from);
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        copied = copyMember(folder.filePath(name), to + u'/' + name) && copied;
+    return copied;
+}
+
+} // namespace
+
+TSSaver::TSSaver(TSDocument* document, bool autosave, TSLoaderProtocol* delegate)
+    : m_document(document), m_autosave(autosave), m_delegate(delegate)
+{
+}
+
+TSSaver::~TSSaver() = default;
+
+const QString& TSSaver::contentHeader()
+{
+    static const QString header = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    return header;
+}
+
+const QString& TSSaver::savingFailedReason()
+{
+    static const QString reason = QStringLiteral("The document could not be saved.");
+    return reason;
+}
+
+void TSSaver::setProgress(float progress)
+{
+    if (m_delegate && progress > m_lastProgress) {
+        m_lastProgress = progress;
+        m_delegate->setProgress(progress);
+    }
+}
+
+bool TSSaver::fail(const QString& detail)
+{
+    m_error = TSLoaderProtocol::errorWithReason(savingFailedReason(), detail);
+    qWarning("TSSaver: %s", qPrintable(detail));
+    return false;
+}
+
+int TSSaver::addStyle(const TSStyle* style) const
+{
+    if (!style)
+        return -1;
+    return m_document->styleManager()->styleID(style);
+}
+
+QString TSSaver::previousVersionPath(const QString& documentPath)
+{
+    if (!documentPath.endsWith(PackageExtension))
+        return {};
+    const QFileInfo info(documentPath);
+    const QString sibling = info.absolutePath() + QStringLiteral("/%1~.plenar").arg(info.completeBaseName());
+    if (QFileInfo(sibling).isDir() && !QDir(sibling).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return sibling;
+    return info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autosave, TSLoaderProtocol* delegate,
+                           QVariantMap* error)
+{
+    TSSaver saver(document, autosave, delegate);
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString fresh = freshSibling(target, QStringLiteral("saving"));
+    bool saved = false;
+    try {
+        saved = saver.saveToPath(fresh);
+    } catch (const std::exception& exception) {
+        saved = saver.fail(QStringLiteral("Writing the package failed: %1").arg(QString::fromUtf8(exception.what())));
+    }
+    if (saved) {
+        // The old package moves aside first, so that it comes back when the new one cannot
+        // take its name.
+        QString aside;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            aside = freshSibling(target, QStringLiteral("replaced"));
+            if (!QDir().rename(target, aside))
+                saved = saver.fail(QStringLiteral("The previous version at %1 could not be replaced.").arg(target));
+        }
+        if (saved && !QDir().rename(fresh, target)) {
+            saved = saver.fail(QStringLiteral("The package could not be moved to %1.").arg(target));
+            if (!aside.isEmpty() && !QDir().rename(aside, target))
+                qWarning("TSSaver: the previous version stays at %s", qPrintable(aside));
+            aside.clear();
+        }
+        if (!aside.isEmpty() && !removePackage(aside))
+            qWarning("TSSaver: the previous version at %s could not be removed", qPrintable(aside));
+    }
+    if (!saved) {
+        if (QFileInfo::exists(fresh))
+            removePackage(fresh);
+        if (error)
+            *error = saver.error();
+        return false;
+    }
+    return true;
+}
+
+bool TSSaver::saveToPath(const QString& path)
+{
+    createContent();
+
+    const QString current = m_document->documentPath();
+    const bool previous = !m_autosave && current.endsWith(PackageExtension);
+    if (!QDir().mkdir(path))
+        return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
+    if (previous) {
+        const QFileInfo currentInfo(QFileInfo(current).canonicalFilePath());
+        if (currentInfo.exists())
+            QFile::setPermissions(path, currentInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ExeOwner);
+        copyForeignMembers(path);
+    }
+
+    // TODO resources
+
+    KeyedArchiver archiver;
+    archiver.encodeInt32(Version, QStringLiteral("version"));
+    archiver.encodeObject(m_document, QStringLiteral("document"));
+    const QByteArray archive = archiver.finishEncoding();
+    QSaveFile archiveFile(path + u'/' + ArchiveMember);
+    if (!archiveFile.open(QIODevice::WriteOnly) || archiveFile.write(archive) != archive.size() || !archiveFile.commit())
+        return fail(QStringLiteral("The archive could not be written: %1").arg(archiveFile.errorString()));
+    setProgress(0.9f);
+
+    setProgress(0.95f);
+    QSaveFile contentFile(path + u'/' + ContentMember);
+    if (!contentFile.open(QIODevice::WriteOnly) || contentFile.write(m_content) != m_content.size() || !contentFile.commit())
+        return fail(QStringLiteral("The cell content could not be written: %1").arg(contentFile.errorString()));
+
+    if (m_autosave)
+        return true;
+    writeThumbnail(path);
+    return true;
+}
+
+void TSSaver::copyForeignMembers(const QString& packagePath)
+{
+    const QString previous = previousVersionPath(m_document->documentPath());
+    if (previous.isEmpty())
+        return;
+    const QDir folder(previous);
+    const QStringList known{ArchiveMember, ContentMember, ResourcesMember, QuickLookMember};
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (known.contains(name))
+            continue;
+        if (!copyMember(folder.filePath(name), packagePath + u'/' + name) && m_delegate)
+            m_delegate->openDocumentWarning(TSLoaderProtocol::warningWithReason(
+                QStringLiteral("The member %1 of the previous version could not be kept.").arg(name),
+                QStringLiteral("The document was saved without it.")));
+    }
+}
+
+void TSSaver::writeThumbnail(const QString& packagePath)
+{
+    const QString folder = packagePath + u'/' + QuickLookMember;
+    if (!QDir().mkdir(folder))
+        return;
+    const QImage image = TSPackageThumbnail::thumbnail(m_document);
+    if (image.isNull())
+        return;
+    QSaveFile file(folder + QStringLiteral("/Thumbnail.jpg"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(85);
+    if (writer.write(image))
+        file.commit();
+}
+
+bool TSSaver::createContent()
+{
+    QString text = contentHeader();
+    m_content.clear();
+    const int count = m_document->count();
+    text += QLatin1String("<Document");
+    if (count == 0) {
+        text += QLatin1String("/>");
+    } else {
+        text += u'>';
+        for (int i = 0; i < count; ++i) {
+            writeSheet(text, m_document->sheetAtIndex(i), i, count);
+            // Large sheets go out in UTF-8 as they are written: the text is never whole.
+            m_content += text.toUtf8();
+            text.clear();
+        }
+        text += QLatin1String("</Document>");
+    }
+    m_content += text.toUtf8();
+    return true;
+}
+
+void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
+{
+    ElementWriter xml(out);
+    xml.open(QLatin1String("Sheet"));
+    xml.attribute(QLatin1String("Name"), sheet->name());
+    TSStyle* sheetStyle = sheet->styleAtColumnIndex(-1, -1);
+    if (const int id = addStyle(sheetStyle); id >= 0)
+        xml.attribute(QLatin1String("DefaultStyle"), id);
+
+    const QList<Ref<TSColumn>>& columns = sheet->columns();
+    const int columnSlots = int(std::min<qsizetype>(qsizetype(sheet->maxColumns()) + 1, columns.size()));
+    const QList<Ref<TSRow>>& rows = sheet->rows();
+    const int rowSlots = int(std::min<qsizetype>(qsizetype(sheet->maxRows()) + 1, rows.size()));
+    const float defaultWidth = sheet->defaultColumn()->realWidth();
+    const float defaultHeight = sheet->defaultRow()->realHeight();
+    bool open = false;
+    auto openSheet = [&] {
+        if (!open)
+            xml.endStart();
+        open = true;
+    };
+
+    bool previousWritten = true; // the slot before the first counts as written
+    for (int c = 0; c < columnSlots; ++c) {
+        TSColumn* column = columns[c].get();
+        if (!column) {
+            previousWritten = false;
+            continue;
+        }
+        const int style = addStyle(column->style());
+        const bool widthDiffers = column->realWidth() != defaultWidth;
+        if (column->name().isEmpty() && !widthDiffers && !column->isHidden() && !column->isPageBreak() && style < 0) {
+            previousWritten = false;
+            continue;
+        }
+        openSheet();
+        xml.open(QLatin1String("Column"));
+        if (!previousWritten)
+            xml.attribute(QLatin1String("Index"), c);
+        if (!column->name().isEmpty())
+            xml.attribute(QLatin1String("Name"), column->name());
+        if (widthDiffers)
+            xml.attribute(QLatin1String("Width"), floatText(column->realWidth()));
+        if (column->isHidden())
+            xml.attribute(QLatin1String("Hidden"), 1);
+        if (column->isPageBreak())
+            xml.attribute(QLatin1String("PageBreak"), 1);
+        if (style >= 0)
+            xml.attribute(QLatin1String("DefaultStyle"), style);
+        xml.closeEmpty();
+        previousWritten = true;
+    }
+
+    // Cells are keyed by their column's id: one look-up table per sheet.
+    QHash<std::int64_t, int> columnOfId;
+    columnOfId.reserve(columnSlots);
+    for (int c = 0; c < columnSlots; ++c)
+        if (columns[c])
+            columnOfId.insert(columns[c]->hashId(), c);
+
+    const float step = 0.85f / float(count);
+    std::vector<std::pair<int, TSCell*>> cells;
+    int reported = -1;
+    previousWritten = true;
+    for (int r = 0; r < rowSlots; ++r) {
+        // Progress in at most a thousand steps per sheet.
+        const int permille = int(qint64(r + 1) * 1000 / rowSlots);
+        if (permille != reported) {
+            reported = permille;
+            setProgress(step * float(index) + (step / float(rowSlots)) * float(r + 1));
+        }
+        TSRow* row = rows[r].get();
+        if (!row) {
+            previousWritten = false;
+            continue;
+        }
+        const int rowStyle = addStyle(row->style());
+        const bool heightDiffers = row->realHeight() != defaultHeight;
+        if (row->name().isEmpty() && row->isAutomaticHeight() && !row->isHidden() && !row->isPageBreak() && !heightDiffers
+            && rowStyle < 0 && !row->hasCells()) {
+            previousWritten = false;
+            continue;
+        }
+        openSheet();
+        xml.open(QLatin1String("Row"));
+        if (!previousWritten)
+            xml.attribute(QLatin1String("Index"), r);
+        if (!row->name().isEmpty())
+            xml.attribute(QLatin1String("Name"), row->name());
+        if (!row->isAutomaticHeight())
+            xml.attribute(QLatin1String("AutomaticHeight"), 0);
+        if (row->isHidden())
+            xml.attribute(QLatin1String("Hidden"), 1);
+        if (row->isPageBreak())
+            xml.attribute(QLatin1String("PageBreak"), 1);
+        if (heightDiffers)
+            xml.attribute(QLatin1String("Height"), floatText(row->realHeight()));
+        if (rowStyle >= 0)
+            xml.attribute(QLatin1String("DefaultStyle"), rowStyle);
+        previousWritten = true;
+
+        // The row's own cells in column order, instead of asking every column slot.
+        cells.clear();
+        for (auto it = row->cells().constBegin(); it != row->cells().constEnd(); ++it) {
+            const auto found = columnOfId.constFind(it.key());
+            if (found != columnOfId.constEnd())
+                cells.emplace_back(*found, it.value().get());
+        }
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        bool rowOpen = false;
+        int previousCell = -1;
+        for (const auto& [c, cell] : cells) {
+            TSMergedCell* merged = cell->isMergedCell() ? static_cast<TSMergedCell*>(cell) : nullptr;
+            if (merged && (merged->fromColumn()->index() != c || merged->fromRow()->index() != r))
+                continue;
+            TSStyle* inherited = row->style() ? row->style() : columns[c]->style() ? columns[c]->style() : sheet->defaultStyle();
+            const int style = cell->style() && cell->style() != inherited ? addStyle(cell->style()) : -1;
+            if (style < 0 && !merged && cell->isEmpty() && cell->comment().isEmpty() && cell->isLocked() && !cell->hasObserver())
+                continue;
+
+            TSExpression* expression = cell->expression();
+            QLatin1String type;
+            QLatin1String resultType;
+            QString result;
+            QString content;
+            if (expression) {
+                if (auto* string = dynamic_cast<TSExprString*>(expression)) {
+                    type = QLatin1String("string");
+                    content = string->descriptionWithLocale(TSLocale::internalLocale());
+                    // A text of its own that begins with an apostrophe keeps it: the reader
+                    // takes one leading apostrophe for the quoted mark.
+                    if (!string->isQuoted() && string->string().startsWith(u'\''))
+                        content.prepend(u'\'');
+                } else {
+                    if (dynamic_cast<TSExprScientific*>(expression))
+                        type = QLatin1String("scientific");
+                    else if (dynamic_cast<TSExprNumber*>(expression))
+                        type = QLatin1String("number");
+                    else if (dynamic_cast<TSExprTime*>(expression))
+                        type = QLatin1String("time");
+                    else if (dynamic_cast<TSExprDate*>(expression))
+                        type = QLatin1String("date");
+                    else if (dynamic_cast<TSExprBoolean*>(expression))
+                        type = QLatin1String("boolean");
+                    content = expression->descriptionWithLocale(TSLocale::internalLocale());
+                }
+                if (type.isEmpty()) {
+                    if (cell->isError()) {
+                        resultType = QLatin1String("error");
+                        TSExprError* error = cell->error() ? cell->error() : TSExprError::sharedInstance();
+                        result = error->exceptionName();
+                    } else if (cell->isString()) {
+                        resultType = QLatin1String("string");
+                        result = cell->object().stringValue();
+                    } else if (cell->isBoolean()) {
+                        resultType = QLatin1String("boolean");
+                        result = cell->booleanValue() ? QStringLiteral("1") : QStringLiteral("0");
+                    } else if (cell->isTime()) {
+                        resultType = QLatin1String("time");
+                        result = resultText(TSExprTime::dateWithCalendarDate(cell->dateValue()).get(), sheet);
+                    } else if (cell->isDate()) {
+                        resultType = QLatin1String("date");
+                        result = resultText(TSExprDate::dateWithCalendarDate(cell->dateValue()).get(), sheet);
+                    } else if (cell->isNumber()) {
+                        resultType = QLatin1String("number");
+                        result = TSExprNumber::descriptionWithLocale(TSLocale::internalLocale(), cell->doubleValue());
+                    }
+                }
+            }
+
+            if (!rowOpen) {
+                xml.endStart();
+                rowOpen = true;
+            }
+            xml.open(QLatin1String("Cell"));
+            if (merged) {
+                xml.attribute(QLatin1String("Width"), merged->numberOfColumns());
+                xml.attribute(QLatin1String("Height"), merged->numberOfRows());
+            }
+            if (c != previousCell + 1)
+                xml.attribute(QLatin1String("Index"), c);
+            if (style >= 0)
+                xml.attribute(QLatin1String("Style"), style);
+            if (!type.isEmpty())
+                xml.attribute(QLatin1String("Type"), type);
+            if (!resultType.isEmpty()) {
+                xml.attribute(QLatin1String("ResultType"), resultType);
+                xml.attribute(QLatin1String("Result"), result);
+            }
+            if (!cell->comment().isEmpty())
+                xml.attribute(QLatin1String("Comment"), cell->comment());
+            if (!cell->isLocked())
+                xml.attribute(QLatin1String("Locked"), 0);
+            if (content.isEmpty()) {
+                xml.closeEmpty();
+            } else {
+                xml.endStart();
+                appendLongText(out, content);
+                xml.close(QLatin1String("Cell"));
+            }
+            previousCell = c;
+        }
+        if (rowOpen)
+            xml.close(QLatin1String("Row"));
+        else
+            xml.closeEmpty();
+    }
+    if (open)
+        xml.close(QLatin1String("Sheet"));
+    else
+        xml.closeEmpty();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+class TSCell;
+class TSDocument;
+class TSLoaderProtocol;
+class TSSheet;
+class TSStyle;
+
+// Writes a workbook as a native package: a folder ending in ".plenar" holding "archiv" (the
+// keyed archive of everything but the cells), "content.xml" (rows, columns and cells),
+// "Resources" (embedded files) and, unless autosaving, "QuickLook/Thumbnail.jpg". Members
+// of the previous version that the writer does not know are kept.
+//
+// saveDocument never puts a half-written package where the old one was: the new package is
+// built under a fresh name beside the target and takes its place by renaming only once it
+// is complete. A failed save leaves the target as it was and says why.
+class TSSaver {
+public:
+    TSSaver(TSDocument* document, bool autosave, TSLoaderProtocol* delegate);
+    ~TSSaver();
+    TSSaver(const TSSaver&) = delete;
+    TSSaver& operator=(const TSSaver&) = delete;
+
+    static bool saveDocument(TSDocument* document, const QString& path, bool autosave, TSLoaderProtocol* delegate,
+                             QVariantMap* error = nullptr);
+
+    // The whole package at a path where nothing is yet. On failure what was written stays.
+    bool saveToPath(const QString& path);
+    // The bytes of "content.xml".
+    bool createContent();
+    const QByteArray& content() const { return m_content; }
+    // The style's identifier in the file; -1 for none or a style the workbook does not list.
+    int addStyle(const TSStyle* style) const;
+    void setProgress(float progress);
+    // {"reason", "detail"} of the last failure.
+    const QVariantMap& error() const { return m_error; }
+
+    // The package folder of the previous version that a save keeps foreign members of:
+    // "…/Name~.plenar" beside the document when it exists, else the document's own package.
+    static QString previousVersionPath(const QString& documentPath);
+
+    static constexpr int Version = 10500;
+    // Longest run of text in one text node of a cell.
+    static constexpr int TextPieceLength = 999999;
+    static const QString& contentHeader();
+    static const QString& savingFailedReason();
+
+private:
+    void writeSheet(QString& out, TSSheet* sheet, int index, int count);
+    bool fail(const QString& detail);
+    void copyForeignMembers(const QString& packagePath);
+    void writeThumbnail(const QString& packagePath);
+
+    TSDocument* m_document;
+    bool m_autosave;
+    TSLoaderProtocol* m_delegate;
+    QByteArray m_content;
+    QVariantMap m_error;
+    float m_lastProgress = -1.0f;
+};

@@ -1,0 +1,608 @@
+#include "Exception.h"
+#include "KeyedArchiver.h"
+#include "PrintInfo.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprError.h"
+#include "TSExprString.h"
+#include "TSLoader.h"
+#include "TSLoaderProtocol.h"
+#include "TSMergedCell.h"
+#include "TSPackageThumbnail.h"
+#include "TSPatternedLine.h"
+#include "TSRange.h"
+#include "TSRow.h"
+#include "TSSaver.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSStyleManager.h"
+#include "TSXMLElement.h"
+#include "TSXMLLoader.h"
+
+#include "WorkbookFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using formatstest::Workbook;
+
+struct Recorder : TSLoaderProtocol {
+    QList<float> progress;
+    QList<QVariantMap> warnings;
+    QList<QVariantMap> cellWarnings;
+    void setProgress(float value) override { progress.append(value); }
+    void openDocumentWarning(const QVariantMap& warning) override { warnings.append(warning); }
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet*, TSColumn*, TSRow*) override
+    {
+        cellWarnings.append(warning);
+    }
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file of a folder with the digest of its bytes, so that two trees compare whole.
+QMap<QString, QByteArray> folderDigest(const QString& folder)
+{
+    QMap<QString, QByteArray> digest;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(folder).relativeFilePath(path);
+        digest[name] = it.fileInfo().isDir() ? QByteArray("folder")
+                                             : QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
+    }
+    return digest;
+}
+
+Ref<TSDocument> reopen(const QString& path, QVariantMap* error = nullptr, TSLoaderProtocol* delegate = nullptr)
+{
+    return TSDocument::documentAtPath(path, QString(), delegate, error);
+}
+
+QString reasonOf(const QVariantMap& error)
+{
+    return error.value(TSLoaderProtocol::Reason).toString();
+}
+
+// Compares two workbooks sheet by sheet, slot by slot, cell by cell and style by style.
+void expectEqualWorkbooks(TSDocument* expected, TSDocument* actual)
+{
+    ASSERT_EQ(expected->count(), actual->count());
+    for (int s = 0; s < expected->count(); ++s) {
+        TSSheet* a = expected->sheetAtIndex(s);
+        TSSheet* b = actual->sheetAtIndex(s);
+        SCOPED_TRACE(a->name().toStdString());
+        EXPECT_EQ(a->name(), b->name());
+        EXPECT_EQ(a->maxColumns(), b->maxColumns());
+        EXPECT_EQ(a->maxRows(), b->maxRows());
+        EXPECT_TRUE(a->styleAtColumnIndex(-1, -1)->isEqual(b->styleAtColumnIndex(-1, -1)));
+        EXPECT_EQ(a->headerMargin(), b->headerMargin());
+        ASSERT_TRUE(a->printInfo() && b->printInfo());
+        EXPECT_EQ(a->printInfo()->paperSize(), b->printInfo()->paperSize());
+        EXPECT_EQ(a->printInfo()->leftMargin(), b->printInfo()->leftMargin());
+        EXPECT_EQ(bool(a->printRange()), bool(b->printRange()));
+        if (a->printRange() && b->printRange())
+            EXPECT_EQ(a->printRange()->toRowIndex(), b->printRange()->toRowIndex());
+        EXPECT_EQ(a->header().string(), b->header().string());
+        EXPECT_EQ(a->isLocked(), b->isLocked());
+        for (int c = 0; c <= a->maxColumns(); ++c) {
+            TSColumn* x = a->columnAtIndex(c);
+            TSColumn* y = b->columnAtIndex(c);
+            if (!x || !y)
+                continue;
+            EXPECT_EQ(x->realWidth(), y->realWidth()) << c;
+            EXPECT_EQ(x->isHidden(), y->isHidden()) << c;
+            EXPECT_EQ(x->name(), y->name()) << c;
+        }
+        for (int r = 0; r <= std::min(a->maxRows(), 400); ++r) {
+            TSRow* x = a->rowAtIndex(r);
+            TSRow* y = b->rowAtIndex(r);
+            if (x && y) {
+                EXPECT_EQ(x->realHeight(), y->realHeight()) << r;
+                EXPECT_EQ(x->isHidden(), y->isHidden()) << r;
+                EXPECT_EQ(x->isPageBreak(), y->isPageBreak()) << r;
+                EXPECT_EQ(x->isAutomaticHeight(), y->isAutomaticHeight()) << r;
+                EXPECT_EQ(x->name(), y->name()) << r;
+            }
+            for (int c = 0; c <= std::min(a->maxColumns(), 40); ++c) {
+                SCOPED_TRACE(QStringLiteral("%1%2").arg(TSColumn::stringForIndex(c)).arg(r + 1).toStdString());
+                TSCell* p = a->cellAtColumnIndex(c, r);
+                TSCell* q = b->cellAtColumnIndex(c, r);
+                EXPECT_TRUE(a->styleAtColumnIndex(c, r)->isEqual(b->styleAtColumnIndex(c, r)));
+                const bool pEmpty = !p || (p->isEmpty() && p->comment().isEmpty() && !p->isMergedCell());
+                const bool qEmpty = !q || (q->isEmpty() && q->comment().isEmpty() && !q->isMergedCell());
+                ASSERT_EQ(pEmpty, qEmpty);
+                if (pEmpty)
+                    continue;
+                EXPECT_EQ(p->content(), q->content());
+                EXPECT_EQ(p->stringValue(), q->stringValue());
+                EXPECT_EQ(int(p->object().kind()), int(q->object().kind()));
+                EXPECT_EQ(p->comment(), q->comment());
+                EXPECT_EQ(p->isLocked(), q->isLocked());
+                ASSERT_EQ(p->isMergedCell(), q->isMergedCell());
+                if (p->isMergedCell()) {
+                    EXPECT_EQ(static_cast<TSMergedCell*>(p)->pointRange().to.column,
+                              static_cast<TSMergedCell*>(q)->pointRange().to.column);
+                    EXPECT_EQ(static_cast<TSMergedCell*>(p)->pointRange().to.row,
+                              static_cast<TSMergedCell*>(q)->pointRange().to.row);
+                }
+            }
+        }
+    }
+}
+
+// A workbook with something of everything a package keeps.
+struct RichWorkbook : Workbook {
+    QString longText;
+    RichWorkbook() : Workbook({QStringLiteral("Data"), QStringLiteral("Notes & \"Plans\""), QStringLiteral("Empty")})
+    {
+        TSSheet* data = sheet(0);
+        data->setMaxRows(499);
+        data->setCellContent(QStringLiteral("12.5"), 0, 0);
+        data->setCellContent(QStringLiteral("=A1*2"), 1, 0);
+        data->setCellContent(QStringLiteral("=A1/0"), 2, 0);
+        data->setCellContent(QStringLiteral("#DIV/0!"), 3, 0);
+        data->setCellContent(QStringLiteral("=\"a\"&\"b\""), 4, 0);
+        data->setCellContent(QStringLiteral("=A1>3"), 5, 0);
+        data->setCellContent(QStringLiteral("TRUE"), 6, 0);
+        data->setCellContent(QStringLiteral("1/2/2024"), 7, 0);
+        data->setCellContent(QStringLiteral("'007"), 0, 1);
+        // A text of its own that begins with an apostrophe, as a CSV import leaves it.
+        data->setCellExpression(TSExprString::stringWithString(QStringLiteral("'tis")).get(), 1, 1, false);
+        data->setCellExpression(TSExprString::stringWithString(QStringLiteral("tab\there\x01\x1f and \xEF\xBF\xBE end")).get(),
+                                2, 1, false);
+        data->setCellExpression(TSExprString::stringWithString(QStringLiteral("line\r\nbreaks\n")).get(), 3, 1, false);
+        data->setCellExpression(TSExprString::stringWithString(QStringLiteral("  \n ")).get(), 4, 1, false);
+        data->setCellExpression(TSExprString::stringWithString(QStringLiteral("<&'\"> \xF8\xF0 mark")).get(), 5, 1, false);
+        data->setCellComment(QStringLiteral("first line\nsecond\tline\r\nthird \x02"), 0, 0);
+        longText = QString(2500000, u'x');
+        longText[999998] = QChar(0xD83D); // a surrogate pair across the first cut
+        longText[999999] = QChar(0xDE00);
+        data->setCellExpression(TSExprString::stringWithString(longText).get(), 0, 3, false);
+        data->setCellContent(QStringLiteral("merged"), 1, 5);
+        data->mergeCellsFrom({1, 5}, {3, 6}, {1, 5});
+        data->setCellContent(QStringLiteral("=B6"), 0, 8);
+        data->setRowName(QStringLiteral("Totals"), 8);
+        data->setColumnName(QStringLiteral("Amount\ntwo lines"), 2);
+        data->setColumnWidth(90.3f, 2);
+        data->setColumnHidden(true, 4);
+        data->setRowHeight(31.25f, 2);
+        data->setRowHidden(true, 10);
+        data->setRowPageBreak(true, 12);
+        data->setCellLocked(false, 6, 6);
+        data->setCellFont(QFont(QStringLiteral("Serif"), 14), 0, 0);
+        data->setCellBackgroundColor(QColor(200, 10, 10), 1, 0);
+        data->setCellTopLine(TSPatternedLine::patternedLineForLineStyle(13, QColor(0, 0, 0xff)), 2, 2);
+        data->setCellHorizontalAlignment(TSStyle::Right, 3, 3);
+        data->setPrintRangeFromPoint({0, 0}, {5, 20});
+        data->setHeaderMargin(20.0f);
+
+        TSSheet* notes = sheet(1);
+        notes->setCellContent(QStringLiteral("=Data!A1+1"), 0, 0);
+        notes->setCellContent(QStringLiteral("=SUM(Data!A1:B1)"), 1, 0);
+        notes->setDefaultStyleAtRowIndex(notes->styleAtColumnIndex(0, 3), 3);
+        notes->setCellFontColor(QColor(0, 128, 0), 0, 3);
+        notes->setLocked(true);
+    }
+};
+
+TEST(Package, SaveAndReopenGiveAnEqualWorkbook)
+{
+    RichWorkbook book;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Budget.plenar"));
+    Recorder recorder;
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, TSPlenarDocumentType, false, &recorder, &error)) << reasonOf(error).toStdString();
+    EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
+    EXPECT_FLOAT_EQ(recorder.progress.last(), 0.95f);
+    EXPECT_TRUE(QFileInfo(path + "/QuickLook/Thumbnail.jpg").isFile());
+
+    Recorder reading;
+    Ref<TSDocument> read = reopen(path, &error, &reading);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    EXPECT_TRUE(reading.cellWarnings.isEmpty());
+    EXPECT_EQ(read->documentPath(), path);
+    expectEqualWorkbooks(book.document.get(), read.get());
+
+    TSSheet* data = read->sheetAtIndex(0);
+    EXPECT_EQ(data->cellAtColumnIndex(0, 3)->stringValue(), book.longText);
+    EXPECT_EQ(data->cellAtColumnIndex(1, 1)->stringValue(), QStringLiteral("'tis"));
+    EXPECT_EQ(data->cellAtColumnIndex(0, 1)->stringValue(), QStringLiteral("007"));
+    EXPECT_EQ(data->cellAtColumnIndex(2, 1)->stringValue(), QStringLiteral("tab\there\x01\x1f and \xEF\xBF\xBE end"));
+    EXPECT_EQ(data->cellAtColumnIndex(3, 1)->stringValue(), QStringLiteral("line\r\nbreaks\n"));
+    EXPECT_EQ(data->cellAtColumnIndex(4, 1)->stringValue(), QStringLiteral("  \n "));
+    EXPECT_EQ(data->cellAtColumnIndex(0, 0)->comment(), QStringLiteral("first line\nsecond\tline\r\nthird \x02"));
+    EXPECT_EQ(data->rowAtIndex(8)->name(), QStringLiteral("Totals"));
+    EXPECT_EQ(data->cellAtColumnIndex(2, 0)->error()->exceptionName(), QStringLiteral("DivisionNull"));
+    EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(1, 0)->doubleValue(), 25.0);
+    // The formulas depend on their cells again.
+    data->setCellContent(QStringLiteral("4"), 0, 0);
+    EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(1, 0)->doubleValue(), 8.0);
+    EXPECT_DOUBLE_EQ(read->sheetAtIndex(1)->cellAtColumnIndex(0, 0)->doubleValue(), 5.0);
+    read->close();
+}
+
+TEST(Package, ContentFollowsTheFileGrammar)
+{
+    Workbook book({QStringLiteral("One"), QStringLiteral("Two")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setColumnWidth(80.0f, 0);
+    sheet->setColumnWidth(81.0f, 1);
+    sheet->setColumnHidden(true, 3);
+    sheet->setCellContent(QStringLiteral("=A1/0"), 0, 0);
+    sheet->setCellContent(QStringLiteral("x"), 2, 0);
+    sheet->setCellContent(QStringLiteral("y"), 2, 4);
+    sheet->setCellContent(QStringLiteral("m"), 1, 1);
+    sheet->mergeCellsFrom({1, 1}, {3, 2}, {1, 1});
+    sheet->setRowName(QStringLiteral("Named"), 6);
+    TSSaver saver(book.document.get(), false, nullptr);
+    ASSERT_TRUE(saver.createContent());
+    const QByteArray content = saver.content();
+    ASSERT_TRUE(content.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"One\""));
+    Ref<TSXMLDocument> tree = TSXMLLoader::parseData(content);
+    ASSERT_TRUE(tree);
+    TSXMLElement* one = tree->rootElement()->elementWithName(QStringLiteral("Sheet"));
+    const QList<TSXMLElement*> columns = one->elementsWithName(QStringLiteral("Column"));
+    ASSERT_EQ(columns.size(), 3);
+    EXPECT_TRUE(columns[0]->valueForAttribute(QStringLiteral("Index")).isNull());
+    EXPECT_TRUE(columns[1]->valueForAttribute(QStringLiteral("Index")).isNull());
+    EXPECT_EQ(columns[1]->valueForAttribute(QStringLiteral("Width")), QStringLiteral("81"));
+    EXPECT_EQ(columns[2]->valueForAttribute(QStringLiteral("Index")), QStringLiteral("3"));
+    EXPECT_EQ(columns[2]->valueForAttribute(QStringLiteral("Hidden")), QStringLiteral("1"));
+
+    const QList<TSXMLElement*> rows = one->elementsWithName(QStringLiteral("Row"));
+    ASSERT_EQ(rows.size(), 5); // 0, 1, 2 (covered cells only), 4, 6
+    const QList<TSXMLElement*> first = rows[0]->elementsWithName(QStringLiteral("Cell"));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0]->character(), QStringLiteral("A1/0"));
+    EXPECT_TRUE(first[0]->valueForAttribute(QStringLiteral("Type")).isNull());
+    EXPECT_EQ(first[0]->valueForAttribute(QStringLiteral("ResultType")), QStringLiteral("error"));
+    EXPECT_EQ(first[0]->valueForAttribute(QStringLiteral("Result")), QStringLiteral("DivisionNull"));
+    EXPECT_EQ(first[1]->valueForAttribute(QStringLiteral("Index")), QStringLiteral("2"));
+    EXPECT_EQ(first[1]->valueForAttribute(QStringLiteral("Type")), QStringLiteral("string"));
+    const QList<TSXMLElement*> merged = rows[1]->elementsWithName(QStringLiteral("Cell"));
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0]->valueForAttribute(QStringLiteral("Index")), QStringLiteral("1"));
+    EXPECT_EQ(merged[0]->valueForAttribute(QStringLiteral("Width")), QStringLiteral("3"));
+    EXPECT_EQ(merged[0]->valueForAttribute(QStringLiteral("Height")), QStringLiteral("2"));
+    EXPECT_TRUE(rows[2]->elements().isEmpty());
+    EXPECT_EQ(rows[3]->valueForAttribute(QStringLiteral("Index")), QStringLiteral("4"));
+    EXPECT_EQ(rows[4]->valueForAttribute(QStringLiteral("Name")), QStringLiteral("Named"));
+
+    TSXMLElement* two = tree->rootElement()->elementsWithName(QStringLiteral("Sheet")).value(1);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->valueForAttribute(QStringLiteral("Name")), QStringLiteral("Two"));
+    EXPECT_TRUE(two->elements().isEmpty());
+}
+
+TEST(Package, LongTextsArePiecesCutAtCodePoints)
+{
+    Workbook book({QStringLiteral("Long")});
+    QString text(2500000, u'a');
+    text[999998] = QChar(0xD83D);
+    text[999999] = QChar(0xDE00);
+    book.sheet(0)->setCellExpression(TSExprString::stringWithString(text).get(), 0, 0, false);
+    TSSaver saver(book.document.get(), false, nullptr);
+    saver.createContent();
+    Ref<TSXMLDocument> tree = TSXMLLoader::parseData(saver.content());
+    ASSERT_TRUE(tree);
+    TSXMLElement* cell = tree->rootElement()->elementWithName("Sheet")->elementWithName("Row")->elementWithName("Cell");
+    QList<qsizetype> pieces;
+    int texts = 0;
+    for (const Ref<TSXMLNode>& node : cell->elements()) {
+        if (node->kind() == TSXMLNode::Text)
+            pieces.append(static_cast<TSXMLText*>(node.get())->text().size());
+        else
+            ++texts;
+    }
+    EXPECT_EQ(pieces, (QList<qsizetype>{999998, 999999, 500003}));
+    EXPECT_EQ(texts, 3);
+    EXPECT_EQ(cell->character(), text);
+}
+
+TEST(Package, ArchiveIsABinaryPropertyListOfTheSystemsClasses)
+{
+    RichWorkbook book;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Plist.plenar"));
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr));
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import plistlib,sys\n"
+                                 "p=plistlib.load(open(sys.argv[1],'rb'))\n"
+                                 "top=p['$top']\n"
+                                 "names=sorted({o['$classname'] for o in p['$objects'] if isinstance(o,dict) and '$classname' in o})\n"
+                                 "print(p['$archiver'], top['version'], ' '.join(names))\n"),
+                  path + QStringLiteral("/archiv")});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    const QString output = QString::fromUtf8(python.readAllStandardOutput());
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("NSKeyedArchiver 10500 "))) << output.toStdString();
+    for (const char* name : {"TSDocument", "TSSheet", "TSStyleManager", "TSStyle"})
+        EXPECT_TRUE(output.contains(QLatin1String(name))) << name << " in " << output.toStdString();
+}
+
+class DamagedPackage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Workbook book({QStringLiteral("Sheet1")});
+        book.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
+        path = folder.filePath(QStringLiteral("Damaged.plenar"));
+        ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr));
+    }
+    Ref<TSDocument> read(QVariantMap* error) { return reopen(path, error); }
+
+    QTemporaryDir folder;
+    QString path;
+};
+
+TEST_F(DamagedPackage, UnknownArchivedClassIsRefused)
+{
+    QByteArray archive = readFile(path + "/archiv");
+    const qsizetype at = archive.indexOf("TSStyleManager");
+    ASSERT_GE(at, 0);
+    archive.replace(at, 14, "NSUnknownThing");
+    writeFile(path + "/archiv", archive);
+    QVariantMap error;
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("It is heavily damaged!"));
+}
+
+TEST_F(DamagedPackage, LinkInResourcesIsRefused)
+{
+    ASSERT_TRUE(QDir().mkdir(path + "/Resources"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), path + "/Resources/picture.png"));
+    QVariantMap error;
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("It is heavily damaged!"));
+}
+
+TEST_F(DamagedPackage, TruncatedContentIsAParseError)
+{
+    const QByteArray content = readFile(path + "/content.xml");
+    writeFile(path + "/content.xml", content.left(content.size() / 2));
+    QVariantMap error;
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("Error parsing document!"));
+    EXPECT_EQ(error.value("detail").toString(), QStringLiteral("Please contact the Plenar support."));
+}
+
+TEST_F(DamagedPackage, MissingMembersAreDamage)
+{
+    QVariantMap error;
+    QFile::remove(path + "/content.xml");
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("It is heavily damaged!"));
+    QFile::remove(path + "/archiv");
+    error.clear();
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("It is heavily damaged!"));
+}
+
+TEST_F(DamagedPackage, NewerVersionIsRefused)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    KeyedArchiver archiver;
+    archiver.encodeInt32(10501, QStringLiteral("version"));
+    archiver.encodeObject(book.document.get(), QStringLiteral("document"));
+    writeFile(path + "/archiv", archiver.finishEncoding());
+    QVariantMap error;
+    EXPECT_FALSE(read(&error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("It is created with a newer version of Plenar!"));
+}
+
+TEST(Package, AutosaveWritesNoPreviewAndSavesKeepForeignMembers)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    book.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Budget.plenar"));
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(path + "/QuickLook"));
+    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"archiv", "content.xml"}));
+
+    writeFile(path + "/Notes.rtf", "{\\rtf1 notes}");
+    ASSERT_TRUE(QDir().mkdir(path + "/Extras"));
+    writeFile(path + "/Extras/inner.txt", "inner");
+    book.document->setDocumentPath(path);
+    Recorder recorder;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), false, &recorder));
+    EXPECT_EQ(readFile(path + "/Notes.rtf"), QByteArray("{\\rtf1 notes}"));
+    EXPECT_EQ(readFile(path + "/Extras/inner.txt"), QByteArray("inner"));
+    EXPECT_TRUE(QFileInfo(path + "/QuickLook/Thumbnail.jpg").isFile());
+    EXPECT_TRUE(recorder.warnings.isEmpty());
+    // Nothing is left beside the package.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Budget.plenar"});
+
+    // A member that cannot be kept is reported.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), path + "/Link"));
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), false, &recorder));
+    ASSERT_EQ(recorder.warnings.size(), 1);
+    EXPECT_TRUE(recorder.warnings[0].value("reason").toString().contains("Link"));
+    EXPECT_EQ(readFile(path + "/Notes.rtf"), QByteArray("{\\rtf1 notes}"));
+}
+
+TEST(Package, PreviousVersionBesideTheDocumentGivesItsMembers)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    QTemporaryDir folder;
+    const QString previous = folder.filePath(QStringLiteral("Budget~.plenar"));
+    ASSERT_TRUE(QDir().mkdir(previous));
+    ASSERT_TRUE(QDir().mkdir(previous + "/QuickLook"));
+    writeFile(previous + "/Notes.rtf", "kept");
+    writeFile(previous + "/archiv", "old");
+    book.document->setDocumentPath(folder.filePath(QStringLiteral("Budget.plenar")));
+    const QString path = folder.filePath(QStringLiteral("Budget.plenar"));
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), false, nullptr));
+    EXPECT_EQ(readFile(path + "/Notes.rtf"), QByteArray("kept"));
+    EXPECT_NE(readFile(path + "/archiv"), QByteArray("old"));
+}
+
+TEST(Package, FailedSaveLeavesThePreviousPackageAsItWas)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    book.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Budget.plenar"));
+    book.document->setDocumentPath(path);
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), false, nullptr));
+    writeFile(path + "/Notes.rtf", "notes");
+    const auto before = folderDigest(path);
+
+    // A value that has no archived form makes the writer fail after it began the package.
+    book.sheet(0)->setCellContent(QStringLiteral("2"), 0, 0);
+    book.sheet(0)->setUserDataValue(QVariant(QPointF(1, 2)), QStringLiteral("unarchivable"));
+    QVariantMap error;
+    EXPECT_FALSE(book.document->writeToPath(path, QString(), false, nullptr, &error));
+    EXPECT_EQ(reasonOf(error), QStringLiteral("The document could not be saved."));
+    EXPECT_FALSE(error.value("detail").toString().isEmpty());
+    EXPECT_EQ(folderDigest(path), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Budget.plenar"});
+
+    // A folder that cannot be written to fails the same way.
+    book.sheet(0)->setUserDataValue(QVariant(), QStringLiteral("unarchivable"));
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(book.document->writeToPath(path, QString(), false, nullptr, &error));
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(folderDigest(path), before);
+}
+
+TEST(Package, ThumbnailShowsTheFirstPage)
+{
+    int width = 0;
+    int height = 0;
+    TSPackageThumbnail::scaledSize(600, 800, &width, &height);
+    EXPECT_EQ(QSize(width, height), QSize(384, 512));
+    TSPackageThumbnail::scaledSize(800, 600, &width, &height);
+    EXPECT_EQ(QSize(width, height), QSize(512, 384));
+
+    RichWorkbook book;
+    const QImage image = TSPackageThumbnail::thumbnail(book.document.get());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(std::max(image.width(), image.height()), 512);
+    // The red background of B1 shows near the top left of the page.
+    bool red = false;
+    for (int y = 0; y < image.height() / 4 && !red; ++y)
+        for (int x = 0; x < image.width() / 2 && !red; ++x)
+            red = image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 60;
+    EXPECT_TRUE(red);
+    if (qEnvironmentVariableIsSet("PLENAR_KEEP_THUMBNAIL"))
+        image.save(qEnvironmentVariable("PLENAR_KEEP_THUMBNAIL"));
+}
+
+// A package as an older version wrote it: the archive of this workbook at that version and
+// the content as given.
+QString oldPackage(const QTemporaryDir& folder, TSDocument* document, int version, const QByteArray& content)
+{
+    const QString path = folder.filePath(QStringLiteral("Old%1.plenar").arg(version));
+    QDir().mkdir(path);
+    KeyedArchiver archiver;
+    archiver.encodeInt32(version, QStringLiteral("version"));
+    archiver.encodeObject(document, QStringLiteral("document"));
+    writeFile(path + "/archiv", archiver.finishEncoding());
+    writeFile(path + "/content.xml", content);
+    return path;
+}
+
+TEST(Package, OldVersionsRepairReferencesToMergedCells)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    QTemporaryDir folder;
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Sheet1\">"
+        "<Row><Cell Width=\"3\" Height=\"3\" Type=\"number\">7</Cell></Row><Row/><Row/>"
+        "<Row><Cell ResultType=\"number\" Result=\"0\">B2</Cell><Cell ResultType=\"number\" Result=\"0\">SUM(A1:B2)</Cell></Row>"
+        "</Sheet></Document>";
+    for (int version : {10400, 10500}) {
+        Recorder recorder;
+        QVariantMap error;
+        Ref<TSDocument> read = reopen(oldPackage(folder, book.document.get(), version, content), &error, &recorder);
+        ASSERT_TRUE(read) << reasonOf(error).toStdString();
+        TSSheet* sheet = read->sheetAtIndex(0);
+        if (version == 10400) {
+            EXPECT_EQ(sheet->cellAtColumnIndex(0, 3)->content(), QStringLiteral("=A1"));
+            ASSERT_EQ(recorder.cellWarnings.size(), 4);
+            EXPECT_EQ(recorder.cellWarnings[0].value("arguments").toList(), QVariantList{QStringLiteral("B2")});
+            EXPECT_FALSE(recorder.cellWarnings[1].contains("arguments"));
+            // The range is recalculated: the saved result 0 gives way to the block's value.
+            EXPECT_GT(sheet->cellAtColumnIndex(1, 3)->doubleValue(), 0.0);
+        } else {
+            EXPECT_EQ(sheet->cellAtColumnIndex(0, 3)->content(), QStringLiteral("=B2"));
+            EXPECT_TRUE(recorder.cellWarnings.isEmpty());
+            EXPECT_DOUBLE_EQ(sheet->cellAtColumnIndex(1, 3)->doubleValue(), 0.0);
+        }
+        read->close();
+    }
+}
+
+TEST(Package, ReaderRulesOfTheContent)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    QTemporaryDir folder;
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"sheet1\">"
+        "<Column Repeat=\"3\" Width=\"90\"/><Column Repeat=\"0\" Width=\"10\"/>"
+        "<Row Height=\"15.555\" AutomaticHeight=\"2\"><Cell Type=\"string\">'007</Cell>"
+        "<Cell Index=\"24\" Width=\"5\" Height=\"1\" Type=\"string\">wide</Cell></Row>"
+        "<Row><Cell>looks like text</Cell><Cell ResultType=\"error\" Result=\"DivisionNull\">1/0</Cell>"
+        "<Cell ResultType=\"number\" Result=\"42\">A3</Cell></Row>"
+        "</Sheet></Document>";
+    QVariantMap error;
+    Ref<TSDocument> read = reopen(oldPackage(folder, book.document.get(), 10500, content), &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* sheet = read->sheetAtIndex(0);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(sheet->columnWidthAtIndex(c), 90.0f);
+    EXPECT_NE(sheet->columnWidthAtIndex(3), 10.0f);
+    EXPECT_FLOAT_EQ(sheet->rowAtIndex(0)->realHeight(), 15.56f);
+    EXPECT_FALSE(sheet->rowAtIndex(0)->isAutomaticHeight());
+    auto* quoted = dynamic_cast<TSExprString*>(sheet->cellAtColumnIndex(0, 0)->expression());
+    ASSERT_TRUE(quoted);
+    EXPECT_TRUE(quoted->isQuoted());
+    EXPECT_EQ(quoted->string(), QStringLiteral("007"));
+    // A block past the last column is cut at it.
+    auto* merged = static_cast<TSMergedCell*>(sheet->cellAtColumnIndex(24, 0));
+    ASSERT_TRUE(merged->isMergedCell());
+    EXPECT_EQ(merged->numberOfColumns(), 2);
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 1)->content().startsWith(u'='));
+    // A saved error is computed again; a saved number stays until its cells change.
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 1)->error()->exceptionName(), QStringLiteral("DivisionNull"));
+    EXPECT_DOUBLE_EQ(sheet->cellAtColumnIndex(2, 1)->doubleValue(), 42.0);
+    read->close();
+
+    // A root that is not a Document loads the workbook without cells.
+    Ref<TSDocument> bare = reopen(oldPackage(folder, book.document.get(), 10499, "<Other><Sheet Name=\"Sheet1\"><Row><Cell Type=\"number\">1</Cell></Row></Sheet></Other>"), &error);
+    ASSERT_TRUE(bare);
+    EXPECT_FALSE(bare->sheetAtIndex(0)->cellAtColumnIndex(0, 0));
+    bare->close();
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// The workbook's part of the native package's keyed archive. Cells are not in it: they
+// travel in the package's cell content.
+
+#include "TSDocument.h"
+
+#include "Exception.h"
+#include "TSSheet.h"
+#include "TSStyleManager.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString KeyIgnoredWords = QStringLiteral("ignoredWords");
+const QString KeySheets = QStringLiteral("sheets");
+const QString KeyUserData = QStringLiteral("userData");
+const QString KeyStyleManager = QStringLiteral("styleManager");
+
+} // namespace
+
+void TSDocument::encodeWithCoder(KeyedArchiver& coder) const
+{
+    if (hasUniqueIdentifier()) {
+        const QStringList words = ignoredWords();
+        if (!words.isEmpty())
+            coder.encodePropertyList(words, KeyIgnoredWords);
+    }
+    QList<const Codable*> sheets;
+    sheets.reserve(m_sheets.size());
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        sheets.append(sheet.get());
+    coder.encodeObjectArray(sheets, KeySheets);
+    coder.encodePropertyList(m_userData, KeyUserData);
+    coder.encodeObject(m_styleManager.get(), KeyStyleManager);
+}
+
+void TSDocument::initWithCoder(KeyedUnarchiver& coder)
+{
+    // The style manager comes before the sheets, whose default styles it interns.
+    if (coder.containsValueForKey(KeyStyleManager)) {
+        if (Ref<TSStyleManager> manager{coder.decodeObjectOfClass<TSStyleManager>(KeyStyleManager)})
+            setStyleManager(manager.get());
+    }
+    if (coder.containsValueForKey(KeyUserData)) {
+        const QVariant userData = coder.decodePropertyList(KeyUserData);
+        if (userData.isValid() && userData.metaType() != QMetaType::fromType<QVariantMap>())
+            throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("The workbook's user data is not a dictionary"));
+        m_userData = userData.toMap();
+    }
+    QList<Ref<TSSheet>> sheets;
+    for (Codable* object : coder.decodeObjectArray(KeySheets)) {
+        auto* sheet = dynamic_cast<TSSheet*>(object);
+        if (!sheet)
+            throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("An archived sheet is not a sheet"));
+        sheets.append(Ref<TSSheet>(sheet));
+    }
+    for (const Ref<TSSheet>& sheet : sheets) {
+        // Two sheets of one name would make the cell content of the second fill the first.
+        sheet->setDocument(this);
+        validateSheetName(sheet.get());
+        m_sheets.append(sheet);
+    }
+    if (coder.containsValueForKey(KeyIgnoredWords)) {
+        QStringList words;
+        for (const QVariant& word : coder.decodePropertyList(KeyIgnoredWords).toList())
+            if (word.metaType() == QMetaType::fromType<QString>())
+                words.append(word.toString());
+        setIgnoredWords(words);
+    }
+}
+
+namespace {
+const bool documentRegistered = [] {
+    KeyedUnarchiver::registerClass(QStringLiteral("TSDocument"), []() -> Codable* { return new TSDocument; });
+    return true;
+}();
+} // namespace
