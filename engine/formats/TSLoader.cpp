@@ -54,7 +54,7 @@ struct TSLoader::RowContent {
 namespace {
 
 const bool readerRegistered = [] {
-    TSDocument::setReader(QStringLiteral("TSLoader"),
+    TSDocument::setDelegatingReader(QStringLiteral("TSLoader"),
                           [](const QString& path, TSLoaderProtocol* delegate, QVariantMap* error) {
                               return TSLoader::documentWithPath(path, delegate, error);
                           });
@@ -259,8 +259,11 @@ const QString& TSLoader::contactSupportDetail()
 
 void TSLoader::setProgress(float progress)
 {
-    if (m_delegate)
-        m_delegate->setProgress(progress);
+    // Steps smaller than a thousandth show nothing and would cost a repaint each.
+    if (!m_delegate || (progress < m_lastProgress + 0.001f && progress != 0.0f && progress < 0.99f))
+        return;
+    m_lastProgress = progress;
+    m_delegate->setProgress(progress);
 }
 
 Ref<TSDocument> TSLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
@@ -575,6 +578,10 @@ void TSLoader::parseCell(const TSXMLElement* element, int)
             if ((w > 1 || h > 1) && w >= 1 && h >= 1) {
                 const _TSPoint from{m_columnIndex, m_rowIndex};
                 const _TSPoint to{m_columnIndex + w - 1, m_rowIndex + h - 1};
+                // The block stands in every position it covers.
+                countCells(qint64(w) * h);
+                checkIndex(to.column);
+                checkIndex(to.row);
                 m_sheet->mergeCellsFrom(from, to, from);
                 m_mergedBlocks[m_sheet].push_back({from.column, from.row, to.column, to.row});
                 cell = m_sheet->cellAtColumnIndex(m_columnIndex, m_rowIndex);

@@ -100,6 +100,7 @@ private:
     bool m_updateTransient = false;
     qint64 m_maximumCells = -1;
     qint64 m_cells = 0;
+    float m_lastProgress = -1.0f;
     int m_maximumIndex = -1;
     std::vector<RowContent> m_rows;
     // Merged blocks made while reading, per sheet: {from column, from row, to column, to row}.

@@ -455,7 +455,7 @@ void TSDocument::setReader(const QString& readerName, Reader reader)
                                                               QVariantMap* error) { return reader(path, error); });
 }
 
-void TSDocument::setReader(const QString& readerName, DelegatingReader reader)
+void TSDocument::setDelegatingReader(const QString& readerName, DelegatingReader reader)
 {
     readers().insert(readerName, std::move(reader));
 }

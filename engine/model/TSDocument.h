@@ -136,7 +136,7 @@ public:
     // Readers that report progress and warnings take the delegate (which may be null).
     using DelegatingReader =
         std::function<Ref<TSDocument>(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)>;
-    static void setReader(const QString& readerName, DelegatingReader reader);
+    static void setDelegatingReader(const QString& readerName, DelegatingReader reader);
     static Ref<TSDocument> documentAtPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate,
                                           QVariantMap* error);
     // The native package, for saves and autosaves alike; the type name is not looked at. A

@@ -360,6 +360,10 @@ protected:
         book.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
         path = folder.filePath(QStringLiteral("Damaged.plenar"));
         ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr));
+        // The fuzz corpus takes a package as its content, a NUL byte and its archive.
+        if (qEnvironmentVariableIsSet("PLENAR_KEEP_PACKAGE"))
+            writeFile(qEnvironmentVariable("PLENAR_KEEP_PACKAGE"),
+                      readFile(path + "/content.xml") + QByteArray(1, '\0') + readFile(path + "/archiv"));
     }
     Ref<TSDocument> read(QVariantMap* error) { return reopen(path, error); }
 
