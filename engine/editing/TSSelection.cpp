@@ -112,56 +112,53 @@ void TSSelection::setCurrent(_TSPoint current)
     NotificationCenter::defaultCenter().post(SelectionChanged, this);
 }
 
-// Only the axis of movement skips a merged block: the step to the next line is a plain
-// one, so the cursor may rest on a covered slot and leave it by the block's edge next time.
-void TSSelection::keyTabWithModifier(Qt::KeyboardModifiers modifiers)
-{
-    int c = m_current.column;
-    int r = m_current.row;
-    const TSCell* cell = m_sheet ? m_sheet->cellAtColumnIndex(c, r) : nullptr;
-    const TSMergedCell* block = cell && cell->isMergedCell() ? static_cast<const TSMergedCell*>(cell) : nullptr;
-    if (!(modifiers & Qt::ShiftModifier)) {
-        if (block)
-            c = block->toColumn()->index();
-        if (++c > m_to.column) {
-            c = m_from.column;
-            if (++r > m_to.row)
-                r = m_from.row;
-        }
-    } else {
-        if (block)
-            c = block->fromColumn()->index();
-        if (--c < m_from.column) {
-            c = m_to.column;
-            if (--r < m_from.row)
-                r = m_to.row;
+// One cursor step along an axis of the rectangle (columns for Tab, rows for Return),
+// wrapping onto the next line across it. Only the axis of movement skips a merged block:
+// the step to the next line is a plain one, so the cursor may rest on a covered slot and
+// leave it by the block's edge next time.
+namespace {
+
+struct CursorStep {
+    int& along;
+    int& across;
+    int firstAlong, lastAlong, firstAcross, lastAcross;
+
+    void forward(int blockLast)
+    {
+        along = std::max(along, blockLast);
+        if (++along > lastAlong) {
+            along = firstAlong;
+            if (++across > lastAcross)
+                across = firstAcross;
         }
     }
-    setCurrent({c, r});
-}
+    void backward(int blockFirst)
+    {
+        along = std::min(along, blockFirst);
+        if (--along < firstAlong) {
+            along = lastAlong;
+            if (--across < firstAcross)
+                across = lastAcross;
+        }
+    }
+};
 
-void TSSelection::keyReturnWithModifier(Qt::KeyboardModifiers modifiers)
+} // namespace
+
+void TSSelection::stepCursor(bool downRows, Qt::KeyboardModifiers modifiers)
 {
     int c = m_current.column;
     int r = m_current.row;
     const TSCell* cell = m_sheet ? m_sheet->cellAtColumnIndex(c, r) : nullptr;
-    const TSMergedCell* block = cell && cell->isMergedCell() ? static_cast<const TSMergedCell*>(cell) : nullptr;
-    if (!(modifiers & Qt::ShiftModifier)) {
-        if (block)
-            r = block->toRow()->index();
-        if (++r > m_to.row) {
-            r = m_from.row;
-            if (++c > m_to.column)
-                c = m_from.column;
-        }
+    const auto* block = cell && cell->isMergedCell() ? static_cast<const TSMergedCell*>(cell) : nullptr;
+    const bool backwards = modifiers & Qt::ShiftModifier;
+    if (downRows) {
+        CursorStep step{r, c, m_from.row, m_to.row, m_from.column, m_to.column};
+        backwards ? step.backward(block ? block->fromRow()->index() : r) : step.forward(block ? block->toRow()->index() : r);
     } else {
-        if (block)
-            r = block->fromRow()->index();
-        if (--r < m_from.row) {
-            r = m_to.row;
-            if (--c < m_from.column)
-                c = m_to.column;
-        }
+        CursorStep step{c, r, m_from.column, m_to.column, m_from.row, m_to.row};
+        backwards ? step.backward(block ? block->fromColumn()->index() : c)
+                  : step.forward(block ? block->toColumn()->index() : c);
     }
     setCurrent({c, r});
 }

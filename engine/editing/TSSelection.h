@@ -65,8 +65,8 @@ public:
     void setCurrent(_TSPoint current);
     // The cursor steps through the range, wrapping, over merged blocks along the axis of
     // movement; Shift goes backwards.
-    void keyTabWithModifier(Qt::KeyboardModifiers modifiers);
-    void keyReturnWithModifier(Qt::KeyboardModifiers modifiers);
+    void keyTabWithModifier(Qt::KeyboardModifiers modifiers) { stepCursor(false, modifiers); }
+    void keyReturnWithModifier(Qt::KeyboardModifiers modifiers) { stepCursor(true, modifiers); }
 
     // --- Counts and text
     bool isEmpty() const { return m_current == TSNotFoundPoint; }
@@ -110,6 +110,8 @@ public:
     static QList<Ref<TSExpression>> observerForRange(_TSPointRange range, TSSheet* sheet);
 
 private:
+    void stepCursor(bool downRows, Qt::KeyboardModifiers modifiers);
+
     Ref<TSSheet> m_sheet;
     _TSPoint m_from{-1, -1};
     _TSPoint m_to{-1, -1};
