@@ -3,23 +3,17 @@
 #include "Exception.h"
 #include "PLDocument.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QMutex>
-#include <QThread>
-#include <QWaitCondition>
+#include <QList>
+#include <QTimer>
 
 namespace {
 
-struct Workers {
-    QMutex mutex;
-    QWaitCondition done;
-    int running = 0;
-};
-
-Workers& workers()
+QList<PLCloseDocument*>& pending()
 {
-    static Workers w;
-    return w;
+    static QList<PLCloseDocument*> workers;
+    return workers;
 }
 
 } // namespace
@@ -33,13 +27,14 @@ PLCloseDocument::~PLCloseDocument() = default;
 
 void PLCloseDocument::startThread()
 {
-    {
-        QMutexLocker lock(&workers().mutex);
-        ++workers().running;
-    }
-    QThread* thread = QThread::create([this] { run(); });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start(QThread::LowestPriority);
+    pending().append(this);
+    m_timer = new QTimer;
+    m_timer->setSingleShot(true);
+    QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] {
+        if (pending().removeOne(this))
+            run();
+    });
+    m_timer->start(0);
 }
 
 void PLCloseDocument::run()
@@ -51,23 +46,19 @@ void PLCloseDocument::run()
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(QString::fromUtf8(e.what()));
     }
-    // The document's Qt objects belong to the main thread: it is deleted there.
     m_document->deleteLater();
+    if (m_timer)
+        m_timer->deleteLater();
     delete this;
-    QMutexLocker lock(&workers().mutex);
-    --workers().running;
-    workers().done.wakeAll();
 }
 
 void PLCloseDocument::waitForAll()
 {
-    QMutexLocker lock(&workers().mutex);
-    while (workers().running > 0)
-        workers().done.wait(&workers().mutex);
+    while (!pending().isEmpty())
+        pending().takeFirst()->run();
 }
 
 int PLCloseDocument::runningCount()
 {
-    QMutexLocker lock(&workers().mutex);
-    return workers().running;
+    return int(pending().size());
 }

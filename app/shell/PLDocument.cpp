@@ -238,7 +238,7 @@ void PLDocument::windowControllerDidLoadNib()
             if (PLDocumentController::shared().documents().size() > 1)
                 PLDocumentController::shared().cascadeWindow(m_mainWindow);
             else
-                PLDocumentController::shared().setCascadePoint(m_mainWindow->geometry().topLeft());
+                PLDocumentController::shared().setCascadePoint(m_mainWindow);
         }
     }
     m_windowLoaded = true;
@@ -369,11 +369,10 @@ void PLDocument::setDocument(TSDocument* document)
         m_document->close();
         m_document = nullptr;
     }
-    // The old model has let go of its undo manager: it can go now.
-    m_retiredUndoManagers.clear();
+    // Sheets of the old model may outlive it and still tell its undo manager when they go:
+    // the manager stays as long as the document.
     if (m_ownedUndoManager)
         m_retiredUndoManagers.push_back(std::move(m_ownedUndoManager));
-    m_retiredUndoManagers.clear();
     m_undoManager = nullptr;
     m_seenUndoGroups = 0;
     m_seenRedoGroups = 0;

@@ -185,7 +185,9 @@ void PLDocumentController::arrangeInFront()
 void PLDocumentController::cascadeWindow(PLDocumentWindow* window)
 {
     QPoint topLeft = window->geometry().topLeft();
-    if (m_hasCascadePoint)
+    if (m_lastPlaced && m_lastPlaced != window)
+        topLeft = m_lastPlaced->geometry().topLeft() + QPoint(CascadeOffset, CascadeOffset);
+    else if (m_hasCascadePoint)
         topLeft = m_cascadePoint + QPoint(CascadeOffset, CascadeOffset);
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (screen) {
@@ -193,14 +195,14 @@ void PLDocumentController::cascadeWindow(PLDocumentWindow* window)
         if (!available.contains(QRect(topLeft, QSize(qMin(window->width(), available.width()) / 2, qMin(window->height(), available.height()) / 2))))
             topLeft = available.topLeft() + QPoint(CascadeOffset, CascadeOffset);
     }
-    window->move(topLeft);
-    m_cascadePoint = topLeft;
-    m_hasCascadePoint = true;
+    window->setGeometry(QRect(topLeft, window->geometry().size()));
+    setCascadePoint(window);
 }
 
-void PLDocumentController::setCascadePoint(const QPoint& topLeft)
+void PLDocumentController::setCascadePoint(QWidget* window)
 {
-    m_cascadePoint = topLeft;
+    m_lastPlaced = window;
+    m_cascadePoint = window->geometry().topLeft();
     m_hasCascadePoint = true;
 }
 

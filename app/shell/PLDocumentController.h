@@ -46,7 +46,7 @@ public:
     // Places a new window down and to the right of the last one placed.
     void cascadeWindow(PLDocumentWindow* window);
     // The next cascaded window goes down and to the right of this one.
-    void setCascadePoint(const QPoint& topLeft);
+    void setCascadePoint(QWidget* window);
 
     double autosavingDelay() const { return m_autosavingDelay; }
     // Seconds; 0 turns autosaving off.
@@ -72,5 +72,6 @@ private:
     double m_autosavingDelay = 0;
     int m_untitledCount = 0;
     QPoint m_cascadePoint;
+    QPointer<QWidget> m_lastPlaced;
     bool m_hasCascadePoint = false;
 };
