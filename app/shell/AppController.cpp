@@ -6,6 +6,7 @@
 #include "PLDocument.h"
 #include "PLDocumentController.h"
 #include "PLDocumentWindow.h"
+#include "PLGuardedCall.h"
 #include "PLInspectorController.h"
 #include "PLInspectorWindowController.h"
 #include "PLLocalizedFormat.h"
@@ -187,15 +188,7 @@ void AppController::lastDocumentClosed()
 
 void AppController::perform(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Exception& e) {
-        handleException(e.reason());
-    } catch (const std::exception& e) {
-        handleException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        handleException(PLLocalizedString(QStringLiteral("Unknown error")));
-    }
+    PLGuardedCall(command, [this](const QString&, const QString& reason) { handleException(reason); });
 }
 
 void AppController::handleException(const QString& reason)

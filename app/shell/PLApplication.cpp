@@ -1,7 +1,7 @@
 #include "PLApplication.h"
 
 #include "AppController.h"
-#include "Exception.h"
+#include "PLGuardedCall.h"
 #include "NotificationCenter.h"
 
 #include <QDialog>
@@ -17,16 +17,10 @@ PLApplication::~PLApplication() = default;
 
 bool PLApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Exception& e) {
-        AppController::shared().handleException(e.reason());
-    } catch (const std::exception& e) {
-        AppController::shared().handleException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        AppController::shared().handleException(QStringLiteral("Unknown error"));
-    }
-    return false;
+    bool result = false;
+    PLGuardedCall([&] { result = QApplication::notify(receiver, event); },
+                  [](const QString&, const QString& reason) { AppController::shared().handleException(reason); });
+    return result;
 }
 
 void PLApplication::terminate()

@@ -1,7 +1,7 @@
 #include "PLCloseDocument.h"
 
-#include "Exception.h"
 #include "PLDocument.h"
+#include "PLGuardedCall.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,13 +39,10 @@ void PLCloseDocument::startThread()
 
 void PLCloseDocument::run()
 {
-    try {
-        m_document->closeThread();
-    } catch (const Exception& e) {
-        qWarning().noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(e.reason());
-    } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(QString::fromUtf8(e.what()));
-    }
+    PLDocument* document = m_document;
+    PLGuardedCall([document] { document->closeThread(); }, [](const QString&, const QString& reason) {
+        qWarning().noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(reason);
+    });
     m_document->deleteLater();
     if (m_timer)
         m_timer->deleteLater();

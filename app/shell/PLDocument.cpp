@@ -9,6 +9,7 @@
 #include "PLDocumentWindow.h"
 #include "PLEditViewController.h"
 #include "PLFilePanel.h"
+#include "PLGuardedCall.h"
 #include "PLInspectorController.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
@@ -527,28 +528,23 @@ void PLDocument::updateChangeCountCleared()
 
 void PLDocument::undo()
 {
-    if (!m_undoManager)
-        return;
-    noteEventEnded();
-    if (!m_undoManager->canUndo())
-        return;
-    m_undoManager->undo();
-    --m_changeCount;
-    m_seenUndoGroups = m_undoManager->undoGroupCount();
-    m_seenRedoGroups = m_undoManager->redoGroupCount();
-    m_changedSinceAutosave = true;
-    setEdited(isDocumentEdited());
+    undoStep(false);
 }
 
 void PLDocument::redo()
 {
+    undoStep(true);
+}
+
+void PLDocument::undoStep(bool redo)
+{
     if (!m_undoManager)
         return;
     noteEventEnded();
-    if (!m_undoManager->canRedo())
+    if (redo ? !m_undoManager->canRedo() : !m_undoManager->canUndo())
         return;
-    m_undoManager->redo();
-    ++m_changeCount;
+    redo ? m_undoManager->redo() : m_undoManager->undo();
+    m_changeCount += redo ? 1 : -1;
     m_seenUndoGroups = m_undoManager->undoGroupCount();
     m_seenRedoGroups = m_undoManager->redoGroupCount();
     m_changedSinceAutosave = true;
@@ -559,18 +555,12 @@ void PLDocument::redo()
 
 void PLDocument::perform(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const Exception& e) {
-        if (e.name() == QLatin1String("CircularReference"))
-            handleCircularReference(e.reason());
+    PLGuardedCall(command, [this](const QString& name, const QString& reason) {
+        if (name == QLatin1String("CircularReference"))
+            handleCircularReference(reason);
         else
-            handleException(e.reason());
-    } catch (const std::exception& e) {
-        handleException(QString::fromUtf8(e.what()));
-    } catch (...) {
-        handleException(PLLocalizedString(QStringLiteral("Unknown error")));
-    }
+            handleException(reason);
+    });
 }
 
 void PLDocument::saveDocument()
@@ -853,13 +843,9 @@ void PLDocument::handleCircularReference(const QString& formula)
             return;
         UndoManager* undo = guard->m_undoManager;
         undo->disableUndoRegistration();
-        try {
-            undo->undo();
-        } catch (const Exception& e) {
-            qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(e.reason());
-        } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(QString::fromUtf8(e.what()));
-        }
+        PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
+            qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(reason);
+        });
         undo->enableUndoRegistration();
         guard->noteEventEnded();
     });

@@ -135,6 +135,7 @@ private:
     void updateUserDataForSave();
     void updateWindowTitle();
     void setEdited(bool edited);
+    void undoStep(bool redo);
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
     void saveToPath(const QString& path, std::function<void(bool)> completion);
     void presentSaveError(const QString& reason, std::function<void(bool)> completion);
