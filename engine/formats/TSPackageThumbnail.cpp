@@ -1,16 +1,11 @@
 #include "TSPackageThumbnail.h"
 
 #include "PrintInfo.h"
-#include "TSCell.h"
-#include "TSColumn.h"
-#include "TSRow.h"
+#include "TSCellPainter.h"
 #include "TSDocument.h"
-#include "TSMergedCell.h"
 #include "TSRange.h"
 #include "TSSheet.h"
-#include "TSStyle.h"
 
-#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -74,38 +69,10 @@ QImage TSPackageThumbnail::thumbnail(TSDocument* document)
     const QRectF printable(0.0, 0.0, std::max(printableWidth, 0.0f), std::max(printableHeight, 0.0f));
     painter.setClipRect(printable);
 
-    float y = 0.0f;
-    for (int r = firstRow; r <= lastRow && y < printable.height(); ++r) {
-        const float rowHeight = sheet->rowHeightAtIndex(r);
-        if (rowHeight <= 0.0f)
-            continue;
-        float x = 0.0f;
-        for (int c = firstColumn; c <= lastColumn && x < printable.width(); ++c) {
-            const float columnWidth = sheet->columnWidthAtIndex(c);
-            if (columnWidth <= 0.0f)
-                continue;
-            TSCell* cell = sheet->cellAtColumnIndex(c, r);
-            const QRectF frame(x, y, columnWidth, rowHeight);
-            x += columnWidth;
-            if (!cell)
-                continue;
-            QRectF cellRect = frame;
-            if (cell->isMergedCell()) {
-                auto* merged = static_cast<TSMergedCell*>(cell);
-                if (merged->fromColumn()->index() != c && c != firstColumn)
-                    continue;
-                if (merged->fromRow()->index() != r && r != firstRow)
-                    continue;
-                cellRect.setSize(QSizeF(merged->width(), merged->height()));
-            }
-            if (const TSStyle* style = cell->style(); style && style->backgroundColor().isValid()
-                                                       && style->backgroundColor().alpha() > 0)
-                painter.fillRect(cellRect, style->backgroundColor());
-            if (!cell->isEmpty())
-                cell->drawCell(painter, cellRect, cellRect, true);
-        }
-        y += rowHeight;
-    }
+    const QRectF block(0.0, 0.0, sheet->widthFromColumnIndex(firstColumn, lastColumn),
+                       sheet->heightFromRowIndex(firstRow, lastRow));
+    TSCellPainter::drawCellsInRect(painter, *sheet, block, firstRow, lastRow, firstColumn, lastColumn,
+                                   float(width / paper.width()), false, true, nullptr);
     painter.end();
     return image;
 }
