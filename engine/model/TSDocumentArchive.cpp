@@ -4,6 +4,7 @@
 #include "TSDocument.h"
 
 #include "Exception.h"
+#include "TSDocumentArchiving.h"
 #include "TSSheet.h"
 #include "TSStyleManager.h"
 
@@ -16,10 +17,23 @@ const QString KeySheets = QStringLiteral("sheets");
 const QString KeyUserData = QStringLiteral("userData");
 const QString KeyStyleManager = QStringLiteral("styleManager");
 
+thread_local const TSDocument* archiving = nullptr;
+
 } // namespace
+
+bool TSDocumentArchiving::isArchiving(const TSDocument* document)
+{
+    return document && document == archiving;
+}
 
 void TSDocument::encodeWithCoder(KeyedArchiver& coder) const
 {
+    const TSDocument* outer = archiving;
+    archiving = this;
+    struct Restore {
+        const TSDocument* outer;
+        ~Restore() { archiving = outer; }
+    } restore{outer};
     if (hasUniqueIdentifier()) {
         const QStringList words = ignoredWords();
         if (!words.isEmpty())

@@ -9,6 +9,7 @@
 #include "PropertyListData.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSDocumentArchiving.h"
 #include "TSGraphicObject.h"
 #include "TSLine.h"
 #include "TSRange.h"
@@ -143,7 +144,7 @@ AttributedString decodeText(KeyedUnarchiver& coder, const QString& key)
 void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
 {
     // The workbook is written by its own archive; a sheet outside one writes the null object.
-    coder.encodeObject(dynamic_cast<const Codable*>(m_document.get()), KeyDocument);
+    coder.encodeObject(TSDocumentArchiving::isArchiving(m_document.get()) ? m_document.get() : nullptr, KeyDocument);
     coder.encodeString(m_name, KeyName);
     coder.encodeInt32(m_maxColumns, KeyMaxColumns);
     coder.encodeInt32(m_maxRows, KeyMaxRows);
