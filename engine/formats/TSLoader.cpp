@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "KeyedArchiver.h"
+#include "ODLoader.h"
 #include "TSBoolean.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
@@ -16,6 +17,7 @@
 #include "TSLocale.h"
 #include "TSMergedCell.h"
 #include "TSParser.h"
+#include "TSResourceManager.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -92,20 +94,10 @@ const QString ResultKey = QStringLiteral("Result");
 constexpr double FixedDateOffset = 3061152000.0;
 
 // The integer value of an attribute as the platform reads one: leading blanks, a sign,
-// digits; anything else ends it. 0 when there is none; limited to the int range.
+// digits; anything else ends it. 0 when there is none.
 int intValue(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = std::min<qint64>(value * 10 + (text[i].unicode() - u'0'), qint64(1) << 32);
-    value = negative ? -value : value;
-    return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return ODLoader::intFromString(text, 0);
 }
 
 float floatValue(const QString& text)
@@ -344,7 +336,9 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
             m_document = document;
             if (m_version <= 10399)
                 m_document->styleManager()->convertInsets();
-            // TODO resources
+            // The files of the pictures, before any graphic asks for them.
+            if (!m_path.isEmpty())
+                m_document->resourceManager()->loadResourcesAtPath(m_path, m_delegate);
         }
         setProgress(0.05f);
 
@@ -379,8 +373,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
 
         if (!m_legacyStyles)
             m_document->styleManager()->cleanUpStyles();
-        // TODO resources cleanUp
-        // TODO graphics awakeFromLoad
+        m_document->resourceManager()->cleanUpResources();
     } catch (const std::exception& exception) {
         qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
         return failWith(damagedReason());

@@ -14,6 +14,7 @@
 #include "TSLocale.h"
 #include "TSMergedCell.h"
 #include "TSPackageThumbnail.h"
+#include "TSResourceManager.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -263,7 +264,8 @@ bool TSSaver::saveToPath(const QString& path)
         copyForeignMembers(path);
     }
 
-    // TODO resources
+    if (!m_document->resourceManager()->saveResourcesAtPath(path))
+        return fail(QStringLiteral("The embedded files could not be written."));
 
     KeyedArchiver archiver;
     archiver.encodeInt32(Version, QStringLiteral("version"));

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "TSDocumentArchiving.h"
+#include "TSResourceManager.h"
 #include "TSSheet.h"
 #include "TSStyleManager.h"
 
@@ -16,6 +17,7 @@ const QString KeyIgnoredWords = QStringLiteral("ignoredWords");
 const QString KeySheets = QStringLiteral("sheets");
 const QString KeyUserData = QStringLiteral("userData");
 const QString KeyStyleManager = QStringLiteral("styleManager");
+const QString KeyResourceManager = QStringLiteral("resourceManager");
 
 thread_local const TSDocument* archiving = nullptr;
 
@@ -39,6 +41,7 @@ void TSDocument::encodeWithCoder(KeyedArchiver& coder) const
         if (!words.isEmpty())
             coder.encodePropertyList(words, KeyIgnoredWords);
     }
+    coder.encodeObject(m_resourceManager.get(), KeyResourceManager);
     QList<const Codable*> sheets;
     sheets.reserve(m_sheets.size());
     for (const Ref<TSSheet>& sheet : m_sheets)
@@ -50,6 +53,11 @@ void TSDocument::encodeWithCoder(KeyedArchiver& coder) const
 
 void TSDocument::initWithCoder(KeyedUnarchiver& coder)
 {
+    // The resources come before the graphics that show them.
+    if (coder.containsValueForKey(KeyResourceManager)) {
+        if (Ref<TSResourceManager> manager{coder.decodeObjectOfClass<TSResourceManager>(KeyResourceManager)})
+            setResourceManager(manager.get());
+    }
     // The style manager comes before the sheets, whose default styles it interns.
     if (coder.containsValueForKey(KeyStyleManager)) {
         if (Ref<TSStyleManager> manager{coder.decodeObjectOfClass<TSStyleManager>(KeyStyleManager)})

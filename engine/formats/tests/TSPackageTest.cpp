@@ -12,6 +12,8 @@
 #include "TSPackageThumbnail.h"
 #include "TSPatternedLine.h"
 #include "TSRange.h"
+#include "TSResource.h"
+#include "TSResourceManager.h"
 #include "TSRow.h"
 #include "TSSaver.h"
 #include "TSSheet.h"
@@ -458,6 +460,22 @@ TEST(Package, AutosaveWritesNoPreviewAndSavesKeepForeignMembers)
     ASSERT_EQ(recorder.warnings.size(), 1);
     EXPECT_TRUE(recorder.warnings[0].value("reason").toString().contains("Link"));
     EXPECT_EQ(readFile(path + "/Notes.rtf"), QByteArray("{\\rtf1 notes}"));
+}
+
+TEST(Package, EmbeddedFilesGoInTheirFolder)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    const QByteArray bytes("\x89PNG not really a picture", 26);
+    Ref<TSResource> resource = book.document->resourceManager()->addResource(
+        TSResource::resourceWithPath(QStringLiteral("/somewhere/photo.png"), bytes).get());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Pictures.plenar"));
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr));
+    EXPECT_EQ(readFile(path + "/Resources/photo.png"), bytes);
+    QVariantMap error;
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    read->close();
 }
 
 TEST(Package, PreviousVersionBesideTheDocumentGivesItsMembers)
