@@ -461,10 +461,10 @@ public:
     // The cell painter (TSSheetDrawing.cpp).
     void drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow, int bottomRow, int leftColumn,
                          int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
-                         TSCellDrawingDelegate* delegate) override;
+                         TSDrawingDelegate* delegate) override;
     // The painter lives with the views, which install it; without one no cell is drawn.
     using CellPainter = std::function<void(TSSheet*, QPainter&, const TSRectF&, int, int, int, int, float, bool,
-                                           bool, TSCellDrawingDelegate*)>;
+                                           bool, TSDrawingDelegate*)>;
     static void setCellPainter(CellPainter painter);
     static bool hasCellPainter();
 

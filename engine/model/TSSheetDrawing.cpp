@@ -23,7 +23,7 @@ bool TSSheet::hasCellPainter()
 
 void TSSheet::drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow, int bottomRow, int leftColumn,
                               int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
-                              TSCellDrawingDelegate* delegate)
+                              TSDrawingDelegate* delegate)
 {
     if (const CellPainter& cellPainter = installedPainter())
         cellPainter(this, painter, rect, topRow, bottomRow, leftColumn, rightColumn, scaleFactor, regardPageMargins,

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 
+// The zoom scales the content clip view; the sheet view's own frame and bounds stay in
+// unzoomed units (the behaviour of the newest platform; older ones zoomed the sheet view).
+inline constexpr bool TSViewBoundsZoomed = false;
+
 // A clip view that shows its document view from a bounds origin that is kept exactly as
 // asked for, while drawing uses that origin rounded to whole points (halves upwards), so
 // grid hairlines always fall on device pixels. The bounds size is the frame size divided by

@@ -9,6 +9,19 @@
 #include <QPainter>
 #include <cmath>
 
+namespace {
+
+// A, B, ..., Z, AA, AB, ...
+QString letters(int column)
+{
+    QString name;
+    for (qint64 c = qint64(column) + 1; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + int((c - 1) % 26)));
+    return name;
+}
+
+} // namespace
+
 TSColumnHeaderView::TSColumnHeaderView(QWidget* parent) : TSHeaderView(parent) {}
 
 void TSColumnHeaderView::paintEvent(QPaintEvent* event)
@@ -41,7 +54,9 @@ void TSColumnHeaderView::paintEvent(QPaintEvent* event)
         painter.setPen(QColor(170, 170, 170));
         painter.drawLine(QPointF(cell.right() - 0.5, 0), QPointF(cell.right() - 0.5, height()));
         painter.setPen(Qt::black);
-        const QString name = namesFromSheet ? sheet->columnNameAtIndex(column) : QString::number(column + 1);
+        QString name = namesFromSheet ? sheet->columnNameAtIndex(column) : QString();
+        if (name.isEmpty())
+            name = letters(column);
         painter.drawText(cell, Qt::AlignCenter, name);
         if (source->indexForNextVisibleColumn(column) == column)
             break;

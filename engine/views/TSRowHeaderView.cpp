@@ -68,7 +68,9 @@ void TSRowHeaderView::paintEvent(QPaintEvent* event)
         painter.setPen(QColor(170, 170, 170));
         painter.drawLine(QPointF(0, cell.bottom() - 0.5), QPointF(width(), cell.bottom() - 0.5));
         painter.setPen(Qt::black);
-        const QString name = namesFromSheet ? sheet->rowNameAtIndex(row) : QString::number(row + 1);
+        QString name = namesFromSheet ? sheet->rowNameAtIndex(row) : QString();
+        if (name.isEmpty())
+            name = QString::number(row + 1);
         painter.drawText(cell, Qt::AlignCenter, name);
         if (source->indexForNextVisibleRow(row) == row)
             break;

@@ -170,7 +170,6 @@ void TSScrollView::updateSeparator()
     const QWidget* current = TSViewHost::shared().currentDocumentWindow();
     const bool inCurrent = !current || current == window();
     QPalette palette = m_separator->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0, 0, 0).lighter(100));
     const float level = inCurrent ? 0.702f : 0.82f;
     palette.setColor(QPalette::Window, QColor::fromRgbF(level, level, level));
     m_separator->setPalette(palette);
@@ -230,12 +229,12 @@ void TSScrollView::reflectScrolledClipView(TSClipView* clip, bool synchronize)
     const TSRectF b = clip->bounds();
     const float z = m_scaleFactor;
     if (view->hasColumnHeader() && m_columnHeaderClip) {
-        m_columnHeaderClip->scrollToPoint({rounded(b.x) * z, 0.0f});
+        m_columnHeaderClip->scrollToPoint({TSViewBoundsZoomed ? rounded(b.x * z) : rounded(b.x) * z, 0.0f});
         if (view->columnHeaderView())
             view->columnHeaderView()->update();
     }
     if (view->hasRowHeader() && m_rowHeaderClip) {
-        m_rowHeaderClip->scrollToPoint({0.0f, rounded(b.y) * z});
+        m_rowHeaderClip->scrollToPoint({0.0f, TSViewBoundsZoomed ? rounded(b.y * z) : rounded(b.y) * z});
         if (view->rowHeaderView())
             view->rowHeaderView()->update();
     }

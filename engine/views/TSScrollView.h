@@ -21,6 +21,8 @@ public:
     ~TSScrollView() override;
 
     TSView* documentView() const { return m_document; }
+    // The view becomes a child of the content clip view (and so is deleted with the scroll
+    // view unless taken out first); a view replaced by another stays there, hidden.
     void setDocumentView(TSView* view);
     TSClipView* contentClipView() const { return m_content; }
     TSClipView* columnHeaderClipView() const { return m_columnHeaderClip; }

@@ -47,7 +47,9 @@ TSView::TSView(QWidget* parent)
 TSView::~TSView()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    setDataSource(nullptr);
+    // No layout now: the scroll view around may already be going.
+    observeDataSource(false);
+    m_dataSource = nullptr;
     delete m_columnHeader.data();
     delete m_rowHeader.data();
     setSelection(nullptr);
@@ -199,7 +201,8 @@ void TSView::layout()
     }
     m_pageLayout->setPages(m_pages);
     // The scroll view zooms its clip view, so the frame is the unzoomed extent.
-    m_frameSize = {m_maxSize.width + 10000.0f, m_maxSize.height + 10000.0f};
+    const float z = TSViewBoundsZoomed ? scaleFactor() : 1.0f;
+    m_frameSize = {z * m_maxSize.width + 10000.0f, z * m_maxSize.height + 10000.0f};
     if (TSScrollView* scroll = enclosingScrollView())
         scroll->reflectScrolledClipView(scroll->contentClipView());
 }

@@ -52,6 +52,8 @@ public:
     virtual bool clip() const { return m_mode != 0; }
     // The zoom, held by the column header view; 1 without one.
     virtual float scaleFactor() const;
+    // The constructor makes the headers through these before a subclass exists: a subclass
+    // with headers of its own installs them with setColumnHeaderView and setRowHeaderView.
     virtual TSColumnHeaderView* createColumnHeaderView();
     virtual TSRowHeaderView* createRowHeaderView();
 

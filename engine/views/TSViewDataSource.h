@@ -15,7 +15,7 @@ class PrintInfo;
 class QPainter;
 class QVariant;
 class TSCell;
-class TSCellDrawingDelegate;
+class TSDrawingDelegate;
 class TSColumn;
 class TSColumnRange;
 class TSDocument;
@@ -140,5 +140,5 @@ public:
     // whose origin is the top-left corner of (left, top) in view units. `delegate` may be null.
     virtual void drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow, int bottomRow, int leftColumn,
                                  int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
-                                 TSCellDrawingDelegate* delegate) = 0;
+                                 TSDrawingDelegate* delegate) = 0;
 };

@@ -5,6 +5,7 @@
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
 #include "TSRowHeaderView.h"
+#include "TSSelection.h"
 #include "TSScrollView.h"
 #include "TSSheet.h"
 #include "TSView.h"
@@ -85,6 +86,21 @@ TEST_F(ScrollViewTest, MarqueeRedrawsOldAndNewRectanglesGrown)
     EXPECT_EQ(view->asked[0], QRectF(70.0, 10.0, 159.0, 39.0).toAlignedRect());
     view->setHandle({{1, 1}, {2, 2}});
     EXPECT_EQ(view->asked.size(), 3u);
+}
+
+TEST_F(ScrollViewTest, SelectionChangesRedrawOldAndNewRectanglesGrown)
+{
+    view->setSelectionFrom({1, 1}, {1, 1});
+    view->asked.clear();
+    view->setSelectionFrom({2, 3}, {3, 4});
+    ASSERT_EQ(view->asked.size(), 2u);
+    // (75, 15, 75, 15) and (150, 45, 150, 30), each grown by 5, less the half point.
+    EXPECT_EQ(view->asked[0], QRectF(69.5, 9.5, 85.0, 25.0).toAlignedRect());
+    EXPECT_EQ(view->asked[1], QRectF(144.5, 39.5, 160.0, 40.0).toAlignedRect());
+    EXPECT_EQ(view->selection()->from(), (_TSPoint{2, 3}));
+    view->asked.clear();
+    view->clearSelection();
+    EXPECT_EQ(view->asked.size(), 1u);
 }
 
 TEST_F(ScrollViewTest, ScrollingARowIntoViewMakesItTheLastVisibleOne)
