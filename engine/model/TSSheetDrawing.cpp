@@ -2,7 +2,9 @@
 
 #include "TSSheet.h"
 
-// Until the painter is installed the cells draw nothing; the views draw their own grid.
+#include "TSCellPainter.h"
+
+// The views' cell painter draws unless another one is installed.
 namespace {
 TSSheet::CellPainter& installedPainter()
 {
@@ -28,4 +30,7 @@ void TSSheet::drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow
     if (const CellPainter& cellPainter = installedPainter())
         cellPainter(this, painter, rect, topRow, bottomRow, leftColumn, rightColumn, scaleFactor, regardPageMargins,
                     print, delegate);
+    else
+        TSCellPainter::drawCellsInRect(painter, *this, rect.toQt(), topRow, bottomRow, leftColumn, rightColumn,
+                                       scaleFactor, regardPageMargins, print, delegate);
 }

@@ -11,6 +11,7 @@
 class QPainter;
 class TSClipView;
 class TSColumnHeaderView;
+class TSDrawingDelegate;
 class TSHeaderView;
 class TSNormalLayout;
 class TSPageLayout;
@@ -134,6 +135,9 @@ public:
     // --- Notifications
     virtual void sheetChanged(const Notification& notification);
     virtual void selectionChanged(const Notification& notification);
+
+    // Whom the cell painter asks for tints and autofilter handles (the program's edit view).
+    virtual TSDrawingDelegate* drawingDelegate() { return nullptr; }
 
     // Draws the view's units `rect` (already in view coordinates) with `painter` set up for
     // them: desk, the mode's drawing and the graphics.

@@ -1,8 +1,10 @@
-// Normal-mode drawing of the sheet view: the cells through the data source's cell painter,
-// over a plain grid.
+// Normal-mode drawing of the sheet view: a sheet draws itself whole; a window onto one (a
+// selection) draws its cells through the data source's cell painter over a plain grid.
 
 #include "TSView.h"
 
+#include "TSNormalDrawing.h"
+#include "TSSelection.h"
 #include "TSSheet.h"
 #include "TSViewDataSource.h"
 
@@ -12,6 +14,27 @@
 void TSView::drawRectNormal(QPainter& painter, const TSRectF& rect)
 {
     TSViewDataSource* source = dataSource();
+    if (TSSheet* sheet = source->viewSheet(); sheet && static_cast<TSViewDataSource*>(sheet) == source) {
+        TSNormalDrawing::View view;
+        if (const TSSelection* s = selection()) {
+            view.current = s->current();
+            view.from = s->from();
+            view.to = s->to();
+            view.isRange = s->isRange();
+            view.isSingleMergedCell = s->isSingleMergedCell();
+        }
+        view.hideSelection = hideSelection();
+        view.handle = handle();
+        view.sheetWidth = sheetWidth();
+        view.sheetHeight = sheetHeight();
+        view.scaleFactor = scaleFactor();
+        view.print = print();
+        view.regardPageMargins = regardPageMargins();
+        view.isActiveEditView = isActiveEditView();
+        view.delegate = drawingDelegate();
+        TSNormalDrawing::drawRectNormal(painter, *sheet, rect.toQt(), view);
+        return;
+    }
     const int lastColumn = source->maxColumns();
     const int lastRow = source->maxRows();
     const int left = std::max(0, columnAtPoint(rect.origin(), false));
@@ -43,7 +66,7 @@ void TSView::drawRectNormal(QPainter& painter, const TSRectF& rect)
             break;
     }
     source->drawCellsInRect(painter, {x0, y0, x1 - x0, y1 - y0}, top, bottom, left, right, scaleFactor(),
-                            regardPageMargins(), print(), nullptr);
+                            regardPageMargins(), print(), drawingDelegate());
 
     if (!hideSelection() && selection()) {
         const TSRectF frame = selectionRect();

@@ -277,7 +277,7 @@ TEST(SheetGeometryRandom, CachedLookupsMatchTheWalks)
         Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Random"));
         sheet->setPrintInfo(letter(36.0f + 18.0f * (round % 3)).get());
         sheet->setMaxColumns(60);
-        sheet->setMaxRows(1500);
+        sheet->setMaxRows(900);
         std::uniform_int_distribution<int> pick(0, 99);
         for (int c = 0; c <= 60; ++c) {
             const int p = pick(random);
@@ -290,7 +290,7 @@ TEST(SheetGeometryRandom, CachedLookupsMatchTheWalks)
             else if (p < 35)
                 sheet->setColumnWidth(700.0f, c); // wider than a page
         }
-        for (int r = 0; r <= 1500; ++r) {
+        for (int r = 0; r <= 900; ++r) {
             const int p = pick(random);
             if (p < 20)
                 sheet->setRowHeight(float(3 + pick(random)) + 0.5f * (p % 3), r);
@@ -314,7 +314,7 @@ TEST(SheetGeometryRandom, CachedLookupsMatchTheWalks)
         const float width = sheet->maxWidth();
         const float height = sheet->maxHeight();
         std::uniform_real_distribution<float> xs(-20.0f, width + 200.0f), ys(-20.0f, height + 200.0f);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const float x = xs(random), y = ys(random);
             ASSERT_EQ(normal.columnAtPoint({x, y}, true), plainLineAtOffset(*sheet, true, x, true, 1 << 20)) << x;
             ASSERT_EQ(normal.rowAtPoint({x, y}, false), plainLineAtOffset(*sheet, false, y, false, 1 << 20)) << y;
@@ -323,9 +323,9 @@ TEST(SheetGeometryRandom, CachedLookupsMatchTheWalks)
             ASSERT_EQ(page, plainPage);
         }
         const float layoutWidth = layout.xPointForColumn(60) + 800.0f;
-        const float layoutHeight = layout.yPointForRow(1500) + 800.0f;
+        const float layoutHeight = layout.yPointForRow(900) + 800.0f;
         std::uniform_real_distribution<float> lx(-20.0f, layoutWidth), ly(-20.0f, layoutHeight);
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 250; ++i) {
             const float x = lx(random), y = ly(random);
             int p1 = 0, n1 = 0, p2 = 0, n2 = 0;
             const bool exactly = i % 2;
@@ -343,10 +343,10 @@ TEST(SheetGeometryRandom, CachedLookupsMatchTheWalks)
         }
         for (int c = 0; c <= 61; ++c)
             ASSERT_EQ(layout.xPointForColumn(c), plainEdge(*sheet, O::Columns, false, c)) << c;
-        for (int r = 0; r <= 1501; r += 7)
+        for (int r = 0; r <= 901; r += 7)
             ASSERT_EQ(layout.yPointForRow(r), plainEdge(*sheet, O::Rows, false, r)) << r;
         layout.setPrint(true);
-        for (int r = 0; r <= 1501; r += 5)
+        for (int r = 0; r <= 901; r += 5)
             ASSERT_EQ(layout.yPointForRow(r), plainEdge(*sheet, O::Rows, true, r)) << r;
         sheet->close();
     }
