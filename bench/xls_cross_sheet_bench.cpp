@@ -7,7 +7,6 @@
 #include "TSXLSLoader.h"
 
 #include <QFile>
-#include <QProcess>
 #include <benchmark/benchmark.h>
 #include "BenchFiles.h"
 #include "QtBenchMain.h"
@@ -28,32 +27,21 @@ for my $row (0 .. $rows - 1) {
         $data[$s]->write_string($row, 2, "item " . ($row % 50));
     }
 }
-my $cells = $summary->store_formula("='Data 1'!A1+'Data 2'!B1*'Data 3'!A1");
-my $sum = $summary->store_formula("=SUM('Data 1'!A1:B1)+SUM('Data 2'!A1:B1)");
-my $lookup = $summary->store_formula("=VLOOKUP(A1,'Data 3'!A1:B20,2,FALSE)");
-my $count = $summary->store_formula("=COUNTIF('Data 1'!C1:C200,'Data 2'!C1)");
 for my $row (0 .. $rows - 1) {
     my $n = $row + 1;
     my $m = $row + 20;
     my $k = $row + 200;
-    $summary->repeat_formula($row, 0, $cells, undef, 'A1' => "A$n", 'B1' => "B$n", 'A1' => "A$n");
-    $summary->repeat_formula($row, 1, $sum, undef, 'A1:B1' => "A$n:B$n", 'A1:B1' => "A$n:B$n");
-    $summary->repeat_formula($row, 2, $lookup, undef, 'A1' => "A$n", 'A1:B20' => "A$n:B$m");
-    $summary->repeat_formula($row, 3, $count, undef, 'C1:C200' => "C$n:C$k", 'C1' => "C$n");
+    $summary->write_formula($row, 0, "='Data 1'!A$n+'Data 2'!B$n*'Data 3'!A$n", $row);
+    $summary->write_formula($row, 1, "=SUM('Data 1'!A$n:B$n)+SUM('Data 2'!A$n:B$n)", $row);
+    $summary->write_formula($row, 2, "=VLOOKUP(A$n,'Data 3'!A$n:B$m,2,FALSE)", $row);
+    $summary->write_formula($row, 3, "=COUNTIF('Data 1'!C$n:C$k,'Data 2'!C$n)", $row);
 }
 $workbook->close();
 )perl";
 
 QString workbook(int rows)
 {
-    const QString path = plenarbench::inputDir().filePath(QStringLiteral("cross-sheet-%1.xls").arg(rows));
-    if (QFile::exists(path))
-        return path;
-    QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(WriterScript), path, QString::number(rows)});
-    if (!perl.waitForFinished(-1) || perl.exitCode() != 0)
-        return {};
-    return path;
+    return plenarbench::perlWrittenInput(QStringLiteral("cross-sheet-%1.xls").arg(rows), WriterScript, rows);
 }
 
 void BM_ImportCrossSheetFormulas(benchmark::State& state)
@@ -78,7 +66,7 @@ void BM_ImportCrossSheetFormulas(benchmark::State& state)
     state.counters["MB"] = double(QFile(path).size()) / 1e6;
     state.counters["formulas/s"] = benchmark::Counter(4.0 * double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ImportCrossSheetFormulas)->Arg(1'000)->Arg(2'000)->Arg(4'000)->Arg(8'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportCrossSheetFormulas)->Arg(1'000)->Arg(2'000)->Arg(4'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
