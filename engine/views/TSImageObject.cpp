@@ -7,17 +7,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-namespace {
-// A picture's size in points: one point per pixel unless it says its resolution.
-QSizeF pointSize(const QImage& image)
-{
-    const double pointsPerMeter = 72.0 / 0.0254;
-    const double dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
-    return {dpmX > 0 ? image.width() * pointsPerMeter / dpmX : double(image.width()),
-            dpmY > 0 ? image.height() * pointsPerMeter / dpmY : double(image.height())};
-}
-} // namespace
-
 TSImageObject::TSImageObject() = default;
 
 TSImageObject::TSImageObject(const QString& name, TSResource* resource, const QImage& image)
@@ -65,7 +54,7 @@ void TSImageObject::setImage(const QImage& image)
     if (image.isNull())
         return;
     // Placed one point per pixel when the pixels outnumber the points.
-    QSizeF size = pointSize(image);
+    QSizeF size = TSResource::pointSize(image);
     if (image.width() > size.width() || image.height() > size.height())
         size = QSizeF(image.size());
     m_imageSize = size;
