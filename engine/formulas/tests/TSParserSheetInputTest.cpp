@@ -28,3 +28,30 @@ TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
     EXPECT_EQ(sheet->cellAtColumnIndex(3, 0)->stringValue(), "#DIV/0!");
     sheet->close();
 }
+
+TEST(TSParserSheetInput, ChainsOfSignsEvaluateAndPrintAsTyped)
+{
+    UndoManager undo;
+    auto document = makeRef<TSDocument>();
+    document->setLocale(TSLocale::internalLocale());
+    document->setUndoManager(&undo);
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    sheet->setDocument(document.get());
+    sheet->setCellContent(QStringLiteral("4"), 0, 1);
+    const struct {
+        const char* typed;
+        double value;
+    } cases[] = {
+        {"=--1", 1.0},        {"=---1", -1.0},  {"=----1", 1.0}, {"=-+-1", 1.0},
+        {"=--A2", 4.0},       {"=---A2", -4.0}, {"=1---1", 0.0}, {"=--(2+1)", 3.0},
+        {"=2*--3", 6.0},      {"=--SUM(A2)", 4.0},
+    };
+    for (const auto& c : cases) {
+        sheet->setCellContent(QString::fromLatin1(c.typed), 0, 0);
+        const TSCell* cell = sheet->cellAtColumnIndex(0, 0);
+        EXPECT_FALSE(cell->isError()) << c.typed;
+        EXPECT_EQ(cell->doubleValue(), c.value) << c.typed;
+        EXPECT_EQ(cell->content(), QString::fromLatin1(c.typed)) << c.typed;
+    }
+    sheet->close();
+}
