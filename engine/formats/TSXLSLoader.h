@@ -63,6 +63,8 @@ public:
     static const QString ProtectedReason;
     static const QString CannotOpenReason;
     static const QString UnknownErrorReason;
+    static const QString DamagedReason;
+    static const QString CannotReadReason;
     static const QString ContactSupportDetail;
 
     // An Excel number-format code as the closest engine formatter; never null. The locale

@@ -539,7 +539,7 @@ TEST(TSXLSLoader, FilesItCannotRead)
               TSXLSLoader::NotExcel97Reason);
     // A compound document cut short: its workbook stream cannot be read.
     QByteArray cut = compoundDocument({{QStringLiteral("Workbook"), bof() + eof()}}).bytes.left(520);
-    EXPECT_EQ(reasonFor(cut), TSXLSLoader::NotExcel97Reason);
+    EXPECT_EQ(reasonFor(cut), TSXLSLoader::DamagedReason);
     // A palette longer than the colour map.
     Bytes palette;
     palette.u16(80);
@@ -548,10 +548,10 @@ TEST(TSXLSLoader, FilesItCannotRead)
     const QByteArray long_palette = workbookStream(record(0x0092, palette), {});
     EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Workbook"), long_palette}}).bytes),
               TSXLSLoader::CannotOpenReason);
-    // A file that does not exist gives no dictionary.
+    // A file that does not exist says so.
     QVariantMap none;
     EXPECT_FALSE(load(folder.filePath(QStringLiteral("missing.xls")), nullptr, &none));
-    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.value(TSLoaderProtocol::Reason), TSXLSLoader::CannotReadReason);
 }
 
 // Hand-made sheets for what the samples do not show: cached formula results of every type,
