@@ -10,6 +10,8 @@
 TSLine::TSLine(int lineType, const QColor& color)
     : m_lineType(lineType)
     , m_color(color)
+    , m_horizontalBrush(color)
+    , m_verticalBrush(color)
     , m_identity(nextObjectIdentity())
 {
 }
@@ -23,6 +25,11 @@ int TSLine::compare(const TSLine* other) const
     const unsigned a = priority(), b = other->priority();
     if (a != b)
         return a < b ? -1 : 1;
+    // Object identity would depend on the order lines were first asked for.
+    const quint64 ca = m_color.isValid() ? quint64(m_color.rgba64()) : 0;
+    const quint64 cb = other->m_color.isValid() ? quint64(other->m_color.rgba64()) : 0;
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
     return m_identity < other->m_identity ? -1 : (m_identity > other->m_identity ? 1 : 0);
 }
 
@@ -55,6 +62,13 @@ TSPatternedLine::TSPatternedLine(int style, const QColor& color)
     : TSLine(lineTypeForStyle(style), color)
     , m_priority(unsigned(style))
 {
+    makeBrushes();
+}
+
+void TSPatternedLine::makeBrushes()
+{
+    m_horizontalBrush = colorForHorizontalLineStyle(int(m_priority), m_color);
+    m_verticalBrush = colorForVerticalLineStyle(int(m_priority), m_color);
 }
 
 int TSPatternedLine::lineTypeForStyle(int style)
@@ -139,6 +153,7 @@ void TSPatternedLine::initWithCoder(KeyedUnarchiver& coder)
     // when the line is drawn.
     TSLine::initWithCoder(coder);
     m_priority = unsigned(coder.decodeInt32(QStringLiteral("priority")));
+    makeBrushes();
 }
 
 namespace {

@@ -12,6 +12,12 @@ public:
     static int lineTypeForStyle(int style);
 
     unsigned priority() const override { return m_priority; }
+    QList<qreal> printDashPattern() const override;
+
+    // The brush that paints a horizontal (vertical) run of a style on screen: a pattern of one
+    // period for styles 1, 2, 3, 4, 5, 7, 9 and 10, the plain colour for the others.
+    static QBrush colorForHorizontalLineStyle(int style, const QColor& color);
+    static QBrush colorForVerticalLineStyle(int style, const QColor& color);
     bool isEqual(const TSLine* other) const override;
 
     // A line rebuilt from stored values; it does not enter the shared cache.
@@ -25,5 +31,6 @@ public:
 
 private:
     TSPatternedLine(int style, const QColor& color);
+    void makeBrushes();
     unsigned m_priority;
 };

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Observable.h"
+#include "RefCounted.h"
+#include "TSTypes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <qnamespace.h>
+
+class QFont;
+class TSColumn;
+class TSExpression;
+class TSRow;
+class TSSheet;
+class TSStyle;
+class UndoManager;
+
+// A rectangle of one sheet with a cursor cell: what every editing command works on.
+// A -1 in `from` stands for a whole axis: column -1 selects whole rows, row -1 whole
+// columns, both the whole sheet; `to` always holds real indexes. A cursor at
+// (NSNotFound, NSNotFound) is the empty selection.
+class TSSelection : public RefCounted, public Observable {
+public:
+    static inline const QString SelectionChanged = QStringLiteral("SelectionChanged");
+    // Observed only: announced on every range set; reads as nothing.
+    static ObservationKey zeroKey();
+
+    // from = to = (-1, -1), the cursor at (0, 0); posts nothing.
+    explicit TSSelection(TSSheet* sheet);
+    ~TSSelection() override;
+
+    // The corners written as given: no normalisation and no announcement (printing and
+    // thumbnails select a print range this way). Any type with sheet(), from() and to().
+    template <typename Range>
+    static Ref<TSSelection> selectionWithRange(const Range& range)
+    {
+        return selectionWithRange(range.sheet(), range.from(), range.to());
+    }
+    static Ref<TSSelection> selectionWithRange(TSSheet* sheet, _TSPoint from, _TSPoint to);
+
+    TSSheet* sheet() const { return m_sheet.get(); }
+    void setSheet(TSSheet* sheet);
+    _TSPoint from() const { return m_from; }
+    _TSPoint to() const { return m_to; }
+    _TSPoint current() const { return m_current; }
+    _TSPointRange range() const { return {m_from, m_to}; }
+    // The top-left cell the selection's own coordinates count from.
+    _TSPoint origin() const;
+
+    // Taken from the sheet's workbook when first asked. Replacing it drops every action
+    // the old one holds for this selection.
+    UndoManager* undoManager();
+    void setUndoManager(UndoManager* manager);
+
+    // --- Range and cursor
+    // Normalises the corners, announces "zero", and posts "SelectionChanged" unless the
+    // cursor stays inside an unchanged rectangle; a cursor outside moves to `from`.
+    void setRangeFromColumnIndex(int fromColumn, int fromRow, int toColumn, int toRow);
+    void setColumnIndex(int column, int row) { setRangeFromColumnIndex(column, row, column, row); }
+    void scaleRangeFromAnchor(_TSPoint anchor, _TSPoint current);
+    // Negative components become 0; posts "SelectionChanged" even when nothing changed.
+    void setCurrent(_TSPoint current);
+    // The cursor steps through the range, wrapping, over merged blocks along the axis of
+    // movement; Shift goes backwards.
+    void keyTabWithModifier(Qt::KeyboardModifiers modifiers) { stepCursor(false, modifiers); }
+    void keyReturnWithModifier(Qt::KeyboardModifiers modifiers) { stepCursor(true, modifiers); }
+
+    // --- Counts and text
+    bool isEmpty() const { return m_current == TSNotFoundPoint; }
+    bool isRange() const { return m_from != m_to; }
+    int numberOfColumns() const { return m_to.column - m_from.column + 1; }
+    int numberOfRows() const { return m_to.row - m_from.row + 1; }
+    _TSPoint usedColumnsRows() const { return {numberOfColumns(), numberOfRows()}; }
+    float width() const;
+    float height() const;
+    // B3, or A1:C3 for a range.
+    QString string() const;
+    QString description() const;
+    // The display text at a position counted from `from` as stored.
+    QString cellStringValueAtSelectionColumnIndex(int column, int row) const;
+
+    // --- Saved ranges: a stack of {"from", "to", "current"} records of "column,row" texts.
+    void saveSelectedRange();
+    void restoreSelectedRange();
+    const QVariantList& savedRanges() const { return m_savedRanges; }
+    void setSavedRanges(const QVariantList& ranges) { m_savedRanges = ranges; }
+
+    // --- Merged blocks
+    bool isSingleMergedCell() const;
+    // Whether a merged block lies in the rectangle; `partial` tells whether one sticks out.
+    bool canSplitMergedCells(bool* partial) const;
+    bool canSplitMergedCells() const { return canSplitMergedCells(nullptr); }
+    bool canMergeCells() const;
+    // The cursor cell gives the block its content and style; one undo step.
+    void mergeCells();
+    void splitMergedCells();
+
+    // --- What the inspectors show
+    QList<TSStyle*> styles() const;
+    QList<bool> locked() const;
+    QStringList comments() const;
+    QList<QFont> fonts() const;
+    QList<Ref<TSRow>> rows() const;
+    QList<Ref<TSColumn>> columns() const;
+
+    // The cells that depend on the cells of a range of a sheet.
+    static QList<Ref<TSExpression>> observerForRange(_TSPointRange range, TSSheet* sheet);
+
+private:
+    void stepCursor(bool downRows, Qt::KeyboardModifiers modifiers);
+
+    Ref<TSSheet> m_sheet;
+    _TSPoint m_from{-1, -1};
+    _TSPoint m_to{-1, -1};
+    _TSPoint m_current{0, 0};
+    UndoManager* m_undoManager = nullptr;
+    QVariantList m_savedRanges;
+};

@@ -1,0 +1,294 @@
+#include "TSNormalDrawing.h"
+
+#include "PrintInfo.h"
+#include "TSCell.h"
+#include "TSCellPainter.h"
+#include "TSColumn.h"
+#include "TSMergedCell.h"
+#include "TSPixelSpace.h"
+#include "TSRange.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The platform's control colours, fixed so that every desktop theme draws the same sheet.
+QColor alternateSelectedControlColor(qreal alpha)
+{
+    return QColor::fromRgbF(0.02f, 0.46f, 0.84f, float(alpha));
+}
+QColor selectedControlColor(qreal alpha)
+{
+    return QColor::fromRgbF(0.70f, 0.84f, 1.0f, float(alpha));
+}
+QColor grayColor(qreal alpha)
+{
+    return QColor::fromRgbF(0.5f, 0.5f, 0.5f, float(alpha));
+}
+QColor lightGrayColor(qreal alpha)
+{
+    return QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, float(alpha));
+}
+
+// Edges of an overlay rectangle in device pixels. At zoom 2 the frame sits on whole pixels
+// inside the grid line; otherwise every edge v lands at (v - 0.5) x zoom.
+enum class Placement { General, Frame, Hole };
+
+QRectF placed(const QRectF& r, float s, Placement placement)
+{
+    if (s == 2.0f && placement != Placement::General) {
+        const qreal dy = placement == Placement::Frame ? 1.5 : 0.5;
+        return QRectF(QPointF(2.0 * r.left() - 0.5, 2.0 * r.top() - dy), QPointF(2.0 * r.right() - 0.5, 2.0 * r.bottom() - dy));
+    }
+    return QRectF(QPointF((r.left() - 0.5) * s, (r.top() - 0.5) * s), QPointF((r.right() - 0.5) * s, (r.bottom() - 0.5) * s));
+}
+
+// A cosmetic hairline sits on the pixel that holds its coordinate, like the grid.
+qreal onPixel(qreal v)
+{
+    return std::floor(v + 1e-6) + 0.5;
+}
+
+QRectF cellsRect(const TSSheet& sheet, _TSPoint from, _TSPoint to)
+{
+    if (from == TSNotFoundPoint || to == TSNotFoundPoint)
+        return {};
+    const int c0 = std::min(from.column, to.column), c1 = std::max(from.column, to.column);
+    const int r0 = std::min(from.row, to.row), r1 = std::max(from.row, to.row);
+    // A -1 corner names whole rows or columns.
+    const int left = std::max(c0, 0), top = std::max(r0, 0);
+    const int right = c0 < 0 ? sheet.maxColumns() : c1;
+    const int bottom = r0 < 0 ? sheet.maxRows() : r1;
+    const qreal x = TSNormalDrawing::xPointForColumn(sheet, left);
+    const qreal y = TSNormalDrawing::yPointForRow(sheet, top);
+    return QRectF(x, y, sheet.widthFromColumnIndex(left, right), sheet.heightFromRowIndex(top, bottom));
+}
+
+QRectF mergedBlockRect(const TSSheet& sheet, const TSCell* cell)
+{
+    auto* m = static_cast<const TSMergedCell*>(cell);
+    return cellsRect(sheet, {m->fromColumn()->index(), m->fromRow()->index()}, {m->toColumn()->index(), m->toRow()->index()});
+}
+
+void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int rightColumn, int bottomRow,
+                    const TSNormalDrawing::View& view)
+{
+    const float s = view.scaleFactor;
+    const PrintInfo& info = sheet.printInfo() ? *sheet.printInfo() : *PrintInfo::sharedPrintInfo();
+    const QSizeF paper = info.scaledPaperSize();
+    float pageWidth = float(paper.width()) - (info.leftMargin() + info.rightMargin());
+    float pageHeight = float(paper.height()) - (info.topMargin() + info.bottomMargin());
+
+    int firstColumn = 0, lastColumn = sheet.maxColumns(), firstRow = 0, lastRow = sheet.maxRows();
+    qreal left = 0.0, right = view.sheetWidth, top = 0.0, bottom = view.sheetHeight;
+    QPainterPath path;
+    auto vertical = [&](qreal x, qreal y0, qreal y1) {
+        path.moveTo(onPixel((x - 0.5) * s), (y0 - 0.5) * s);
+        path.lineTo(onPixel((x - 0.5) * s), (y1 - 0.5) * s);
+    };
+    auto horizontal = [&](qreal y, qreal x0, qreal x1) {
+        path.moveTo((x0 - 0.5) * s, onPixel((y - 0.5) * s));
+        path.lineTo((x1 - 0.5) * s, onPixel((y - 0.5) * s));
+    };
+    if (const TSPrintRange* range = sheet.printRange()) {
+        firstColumn = std::max(range->fromColumnIndex(), 0);
+        lastColumn = std::max(range->toColumnIndex(), firstColumn);
+        firstRow = std::max(range->fromRowIndex(), 0);
+        lastRow = std::max(range->toRowIndex(), firstRow);
+        left = TSNormalDrawing::xPointForColumn(sheet, firstColumn);
+        right = TSNormalDrawing::xPointForColumn(sheet, lastColumn) + sheet.columnWidthAtIndex(lastColumn);
+        top = TSNormalDrawing::yPointForRow(sheet, firstRow);
+        bottom = TSNormalDrawing::yPointForRow(sheet, lastRow) + sheet.rowHeightAtIndex(lastRow);
+        if (left > 0.0)
+            vertical(left, top, bottom);
+        if (view.sheetWidth > right)
+            vertical(right, top, bottom);
+        if (top > 0.0)
+            horizontal(top, left, right);
+        if (view.sheetHeight > bottom)
+            horizontal(bottom, left, right);
+    }
+
+    const TSColumnRange* repeatColumns = sheet.repeatColumnHeader();
+    bool narrowed = false;
+    float remaining = pageWidth;
+    qreal p = left;
+    for (int column = firstColumn; p <= rect.right() && column <= rightColumn && column <= lastColumn; ++column) {
+        if (!narrowed && repeatColumns && repeatColumns->toColumnIndex() >= 0 && column > repeatColumns->toColumnIndex()) {
+            pageWidth -= sheet.widthFromColumnIndex(std::max(repeatColumns->fromColumnIndex(), 0), repeatColumns->toColumnIndex());
+            narrowed = true;
+        }
+        const TSColumn* c = sheet.columnAtIndex(column);
+        if (!c)
+            c = sheet.defaultColumn();
+        if (c->isHidden())
+            continue;
+        const float cw = c->width();
+        remaining -= cw;
+        if (remaining < 0.0f || c->isPageBreak()) {
+            if (p >= rect.x())
+                vertical(p, top, std::min(bottom, rect.bottom()));
+            remaining = pageWidth - cw;
+        }
+        p += cw;
+    }
+
+    const TSRowRange* repeatRows = sheet.repeatRowHeader();
+    narrowed = false;
+    remaining = pageHeight;
+    p = top;
+    for (int row = firstRow; p <= rect.bottom() && row <= bottomRow && row <= lastRow; ++row) {
+        if (!narrowed && repeatRows && repeatRows->toRowIndex() >= 0 && row > repeatRows->toRowIndex()) {
+            pageHeight -= sheet.heightFromRowIndex(std::max(repeatRows->fromRowIndex(), 0), repeatRows->toRowIndex());
+            narrowed = true;
+        }
+        const TSRow* r = sheet.rowAtIndex(row);
+        if (!r)
+            r = sheet.defaultRow();
+        if (r->isHidden())
+            continue;
+        const float rh = r->height();
+        remaining -= rh;
+        if (remaining < 0.0f || r->isPageBreak()) {
+            if (p >= rect.y())
+                horizontal(p, left, std::min(right, rect.right()));
+            remaining = pageHeight - rh;
+        }
+        p += rh;
+    }
+    if (path.isEmpty())
+        return;
+    // A cosmetic pen counts its dashes in pixels.
+    QPen pen(Qt::black, 0.0);
+    pen.setCosmetic(true);
+    pen.setDashPattern({5.0, 3.0});
+    pen.setDashOffset(3.0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.strokePath(path, pen);
+}
+
+void drawSelection(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing::View& view)
+{
+    if ((view.hideSelection && !view.isRange) || view.current == TSNotFoundPoint)
+        return;
+    const float s = view.scaleFactor;
+    QRectF currentRect = cellsRect(sheet, view.current, view.current);
+    QRectF frameRect;
+    if (view.isRange) {
+        frameRect = cellsRect(sheet, view.from, view.to);
+        const TSCell* cell = sheet.cellAtColumnIndex(view.current.column, view.current.row);
+        if (cell && cell->isMergedCell())
+            currentRect = mergedBlockRect(sheet, cell);
+    } else if (view.isSingleMergedCell) {
+        const TSCell* cell = sheet.cellAtColumnIndex(std::max(view.from.column, 0), std::max(view.from.row, 0));
+        frameRect = cell && cell->isMergedCell() ? mergedBlockRect(sheet, cell) : currentRect;
+    } else {
+        frameRect = currentRect;
+    }
+    const QRectF frame = placed(frameRect, s, Placement::Frame);
+    QPen pen(view.isActiveEditView ? alternateSelectedControlColor(0.35) : grayColor(0.35), 2.0);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+    if (!view.isRange)
+        return;
+    const QRectF inner = frame.adjusted(3.0, 3.0, -3.0, -3.0);
+    const QRectF hole = placed(currentRect, s, Placement::Hole).intersected(inner);
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(inner);
+    if (!hole.isEmpty())
+        path.addRect(hole);
+    painter.fillPath(path, view.isActiveEditView ? selectedControlColor(0.35) : lightGrayColor(0.35));
+}
+
+void drawMarquee(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing::View& view)
+{
+    if (view.handle.from == TSNotFoundPoint)
+        return;
+    const QRectF r = placed(cellsRect(sheet, view.handle.from, view.handle.to), view.scaleFactor, Placement::Frame);
+    painter.setBrush(Qt::NoBrush);
+    QPen solid(view.isActiveEditView ? selectedControlColor(0.65) : lightGrayColor(0.65), 2.0);
+    painter.setPen(solid);
+    painter.drawRect(r);
+    QPen dashed(grayColor(0.35), 2.0);
+    // Dashes count in pen widths: 3 on, 5 off.
+    dashed.setDashPattern({1.5, 2.5});
+    dashed.setDashOffset(0.0);
+    dashed.setCapStyle(Qt::FlatCap);
+    painter.setPen(dashed);
+    painter.drawRect(r);
+}
+
+} // namespace
+
+float TSNormalDrawing::sheetWidth(const TSSheet& sheet)
+{
+    return sheet.widthFromColumnIndex(0, sheet.maxColumns()) - 0.5f;
+}
+
+float TSNormalDrawing::sheetHeight(const TSSheet& sheet)
+{
+    return sheet.heightFromRowIndex(0, sheet.maxRows()) - 0.5f;
+}
+
+int TSNormalDrawing::columnAtPoint(const TSSheet& sheet, qreal x)
+{
+    if (x < 0.0 || x >= sheet.maxWidth())
+        return NSNotFound;
+    return sheet.columnForWidth(float(x), 0, false, false);
+}
+
+int TSNormalDrawing::rowAtPoint(const TSSheet& sheet, qreal y)
+{
+    if (y < 0.0 || y >= sheet.maxHeight())
+        return NSNotFound;
+    return sheet.rowForHeight(float(y), 0, false, false);
+}
+
+qreal TSNormalDrawing::xPointForColumn(const TSSheet& sheet, int column)
+{
+    return column <= 0 ? 0.0 : sheet.widthFromColumnIndex(0, column - 1);
+}
+
+qreal TSNormalDrawing::yPointForRow(const TSSheet& sheet, int row)
+{
+    return row <= 0 ? 0.0 : sheet.heightFromRowIndex(0, row - 1);
+}
+
+void TSNormalDrawing::drawRectNormal(QPainter& painter, TSSheet& sheet, const QRectF& rect, const View& view)
+{
+    const qreal x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    if (x > view.sheetWidth || y > view.sheetHeight)
+        return;
+    if (!view.print) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRectF(x, y, std::min<qreal>(w, view.sheetWidth - x), std::min<qreal>(h, view.sheetHeight - y)),
+                         Qt::white);
+    }
+    const int leftColumn = columnAtPoint(sheet, std::max<qreal>(x, 0.0));
+    const int topRow = rowAtPoint(sheet, std::max<qreal>(y, 0.0));
+    if (leftColumn == NSNotFound || topRow == NSNotFound)
+        return;
+    const qreal x0 = xPointForColumn(sheet, leftColumn), y0 = yPointForRow(sheet, topRow);
+    const qreal W = (x - x0) + w, H = (y - y0) + h;
+    const int rightColumn = sheet.columnForWidth(float(W), leftColumn, false, false);
+    const int bottomRow = sheet.rowForHeight(float(H), topRow, false, false);
+    TSCellPainter::drawCellsInRect(painter, sheet, QRectF(x0, y0, W, H), topRow, bottomRow, leftColumn, rightColumn,
+                                   view.scaleFactor, view.regardPageMargins, view.print, view.delegate);
+
+    TSPixelSpace overlay(painter);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (sheet.isShowPageBreaks())
+        drawPageBreaks(painter, sheet, rect, rightColumn, bottomRow, view);
+    drawSelection(painter, sheet, view);
+    drawMarquee(painter, sheet, view);
+}

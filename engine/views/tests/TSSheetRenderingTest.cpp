@@ -1,0 +1,119 @@
+// A sheet with borders, fills, a merged block, overflowing and wrapped texts and a page break,
+// drawn at zoom 1 and 2 and compared with committed renderings. PLENAR_UPDATE_GOLDEN=1
+// writes the renderings anew instead of comparing.
+
+#include "PaintFixture.h"
+#include "TSColor.h"
+#include "TSNormalDrawing.h"
+#include "TSPatternedLine.h"
+#include "TSStyle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+struct SheetRendering : PaintFixture {
+    SheetRendering()
+    {
+        sheet->setMaxColumns(7);
+        sheet->setMaxRows(19);
+        TSLine* thin = TSPatternedLine::patternedLineForLineStyle(6, Qt::black);
+        TSLine* thick = TSPatternedLine::patternedLineForLineStyle(12, QColor(150, 0, 0));
+        TSLine* dashed = TSPatternedLine::patternedLineForLineStyle(5, Qt::blue);
+        TSLine* doubled = TSPatternedLine::patternedLineForLineStyle(13, Qt::black);
+
+        text(0, 0, QStringLiteral("Quarterly figures overflow to the right"));
+        text(0, 1, QStringLiteral("North"));
+        number(1, 1, 1250.5);
+        number(2, 1, 98765432109876.0);
+        text(3, 1, QStringLiteral("x"));
+        text(0, 2, QStringLiteral("South"));
+        number(1, 2, -42);
+        for (int c = 0; c < 3; ++c) {
+            sheet->setCellTopLine(thin, c, 1);
+            sheet->setCellBottomLine(thick, c, 2);
+            sheet->setCellLeftLine(thin, c, 1);
+            sheet->setCellLeftLine(thin, c, 2);
+            sheet->setCellRightLine(dashed, c, 1);
+            sheet->setCellRightLine(dashed, c, 2);
+        }
+        sheet->setCellBackgroundColor(QColor(255, 240, 200), 1, 1);
+        sheet->setCellBackgroundColor(QColor(200, 230, 255), -1, 4);
+        text(1, 4, QStringLiteral("Row colour"));
+
+        text(4, 3, QStringLiteral("Merged and centred"));
+        sheet->setCellHorizontalAlignment(TSStyle::Center, 4, 3);
+        sheet->setCellVerticalAlignment(TSStyle::Middle, 4, 3);
+        sheet->mergeCellsFrom({4, 3}, {5, 5}, {4, 3});
+        sheet->setCellBackgroundColor(QColor(220, 255, 220), 4, 3);
+        sheet->setCellTopLine(doubled, 4, 3);
+
+        text(0, 7, QStringLiteral("A wrapped text keeps to its cell over lines"));
+        sheet->setCellAutomaticLineBreak(true, 0, 7);
+        sheet->setRowHeight(45.0f, 7);
+        text(3, 8, QStringLiteral("Right-aligned spills left"));
+        sheet->setCellHorizontalAlignment(TSStyle::Right, 3, 8);
+        sheet->setColumnWidth(40.0f, 6);
+        sheet->setDefaultStyleAtColumnIndex(sheet->defaultStyle()->convertStyleToBackgroundColor(QColor(245, 245, 245)).get(), 6);
+        sheet->setRowPageBreak(true, 12);
+        sheet->setColumnPageBreak(true, 5);
+    }
+
+    QImage render(float zoom) const
+    {
+        TSNormalDrawing::View view;
+        view.sheetWidth = TSNormalDrawing::sheetWidth(*sheet);
+        view.sheetHeight = TSNormalDrawing::sheetHeight(*sheet);
+        view.scaleFactor = zoom;
+        view.current = {1, 2};
+        view.from = {1, 1};
+        view.to = {2, 2};
+        view.isRange = true;
+        const QSize size(int(std::ceil(view.sheetWidth * zoom)) + 20, int(std::ceil(view.sheetHeight * zoom)) + 20);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromRgbF(0.671f, 0.695f, 0.73f));
+        QPainter painter(&image);
+        painter.scale(zoom, zoom);
+        TSNormalDrawing::drawRectNormal(painter, *sheet, QRectF(0, 0, size.width() / zoom, size.height() / zoom), view);
+        return image;
+    }
+
+    // The share of pixels that differ clearly from the committed rendering.
+    static double differingShare(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return 1.0;
+        qint64 differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
+                    ++differing;
+            }
+        return double(differing) / (double(a.width()) * a.height());
+    }
+};
+
+} // namespace
+
+TEST_F(SheetRendering, MatchesTheCommittedRenderingsAtZoomOneAndTwo)
+{
+    const QString folder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/views/tests/data");
+    const bool update = qEnvironmentVariableIntValue("PLENAR_UPDATE_GOLDEN") == 1;
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        const QImage image = render(float(zoom));
+        const QString path = folder + QStringLiteral("/sheet-zoom%1.png").arg(zoom);
+        if (update) {
+            QDir().mkpath(folder);
+            ASSERT_TRUE(image.save(path));
+            continue;
+        }
+        const QImage golden(path);
+        ASSERT_FALSE(golden.isNull()) << path.toStdString();
+        // Text rasterisation may move a few glyph edges between font versions.
+        EXPECT_LT(differingShare(image.convertToFormat(QImage::Format_ARGB32), golden.convertToFormat(QImage::Format_ARGB32)),
+                  0.004);
+    }
+}
