@@ -28,12 +28,14 @@ namespace {
 
 constexpr const char* LogVariable = "PLENAR_CRASH_LOG";
 
-// Runs one disabled test of this program in a child process that is to crash.
-QProcess::ExitStatus crashInChild(const QString& test, const QString& log)
+// Runs one disabled test of this program in a child process that is to crash. What the child
+// leaves in its temporary folder goes with `scratch`.
+QProcess::ExitStatus crashInChild(const QString& test, const QString& log, const QTemporaryDir& scratch)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(LogVariable), log);
+    environment.insert(QStringLiteral("TMPDIR"), scratch.path());
     // The sanitizers' own reports of the deliberate crash are not wanted.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
     child.setProcessEnvironment(environment);
@@ -133,7 +135,7 @@ TEST(PLCrashReport, ACrashWritesAReportThatTheNextLaunchOffers)
     EXPECT_EQ(log.newestReport(), PLCrashLog::UnreadableReport);
 
     const double before = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - 1.0;
-    EXPECT_EQ(crashInChild(QStringLiteral("CrashChild.DISABLED_SegmentationFault"), path), QProcess::CrashExit);
+    EXPECT_EQ(crashInChild(QStringLiteral("CrashChild.DISABLED_SegmentationFault"), path, dir), QProcess::CrashExit);
     const QString first = readAll(path);
     ASSERT_TRUE(first.startsWith(PLCrashLog::Separator)) << first.toStdString();
     EXPECT_TRUE(first.contains(QStringLiteral("Signal: 11 (SIGSEGV)\nBacktrace:\n"))) << first.toStdString();
@@ -144,7 +146,7 @@ TEST(PLCrashReport, ACrashWritesAReportThatTheNextLaunchOffers)
     EXPECT_TRUE(log.hasReportAfter(before));
 
     // A second crash appends; the newest report is offered.
-    EXPECT_EQ(crashInChild(QStringLiteral("CrashChild.DISABLED_Abort"), path), QProcess::CrashExit);
+    EXPECT_EQ(crashInChild(QStringLiteral("CrashChild.DISABLED_Abort"), path, dir), QProcess::CrashExit);
     const QString both = readAll(path);
     EXPECT_EQ(both.count(PLCrashLog::Separator), 2);
     EXPECT_TRUE(both.startsWith(first));

@@ -7,15 +7,28 @@
 
 #include <gtest/gtest.h>
 
-TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
-{
-    UndoManager undo;
-    auto document = makeRef<TSDocument>();
-    document->setLocale(TSLocale::internalLocale());
-    document->setUndoManager(&undo);
-    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
-    sheet->setDocument(document.get());
+namespace {
 
+// A sheet of a workbook in the internal locale, with undo, closed at the end.
+class TSParserSheetInput : public ::testing::Test {
+protected:
+    TSParserSheetInput()
+    {
+        document->setLocale(TSLocale::internalLocale());
+        document->setUndoManager(&undo);
+        sheet->setDocument(document.get());
+    }
+    ~TSParserSheetInput() override { sheet->close(); }
+
+    UndoManager undo;
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+};
+
+} // namespace
+
+TEST_F(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
+{
     sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
     sheet->setCellContent(QStringLiteral("=1+2*3"), 1, 0);
     sheet->setCellContent(QStringLiteral("abc"), 2, 0);
@@ -26,17 +39,10 @@ TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
     EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->content(), "=1+2*3");
     EXPECT_TRUE(sheet->cellAtColumnIndex(2, 0)->isString());
     EXPECT_EQ(sheet->cellAtColumnIndex(3, 0)->stringValue(), "#DIV/0!");
-    sheet->close();
 }
 
-TEST(TSParserSheetInput, ChainsOfSignsEvaluateAndPrintAsTyped)
+TEST_F(TSParserSheetInput, ChainsOfSignsEvaluateAndPrintAsTyped)
 {
-    UndoManager undo;
-    auto document = makeRef<TSDocument>();
-    document->setLocale(TSLocale::internalLocale());
-    document->setUndoManager(&undo);
-    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
-    sheet->setDocument(document.get());
     sheet->setCellContent(QStringLiteral("4"), 0, 1);
     const struct {
         const char* typed;
@@ -53,5 +59,4 @@ TEST(TSParserSheetInput, ChainsOfSignsEvaluateAndPrintAsTyped)
         EXPECT_EQ(cell->doubleValue(), c.value) << c.typed;
         EXPECT_EQ(cell->content(), QString::fromLatin1(c.typed)) << c.typed;
     }
-    sheet->close();
 }
