@@ -27,6 +27,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
@@ -608,8 +609,18 @@ void PLDocument::runSaveAs(std::function<void(bool)> completion, const QString& 
     });
 }
 
+QString PLDocument::backupPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return QDir(info.path()).filePath(base + u'~' + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix()));
+}
+
 void PLDocument::saveToPath(const QString& path, std::function<void(bool)> completion)
 {
+    // The previous version stays beside the new one when the user keeps backups.
+    if (keepBackupFile() && QFileInfo(path).isDir() && !copyPackage(path, backupPath(path)))
+        qWarning().noquote() << QStringLiteral("The backup of %1 could not be made").arg(path);
     QString reason;
     if (!writeToURL(path, PLDocumentTypes::Native, &reason)) {
         presentSaveError(reason, std::move(completion));
@@ -635,6 +646,23 @@ void PLDocument::presentSaveError(const QString& reason, std::function<void(bool
         if (completion)
             completion(false);
     });
+}
+
+bool PLDocument::copyPackage(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        // Links are not followed: a package holds plain files and folders.
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir() ? !copyPackage(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
 }
 
 QString PLDocument::autosavePath() const

@@ -93,6 +93,9 @@ public:
     void runSaveAs(std::function<void(bool saved)> completion, const QString& proposedPath = QString());
     bool autosave();
     QString autosavePath() const;
+    // "Book~.plenar" beside "Book.plenar": the previous version kept with "KeepBackupFiles".
+    static QString backupPath(const QString& path);
+    static bool copyPackage(const QString& from, const QString& to);
     void revertDocumentToSaved();
     bool revertToContentsOfURL(const QString& path, const QString& type, PLDocumentError* error);
 

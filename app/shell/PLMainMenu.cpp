@@ -299,6 +299,19 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"orderFrontStandardAboutPanel", "&About Plenar", {}},
     });
 
+    // Where the platform theme names no standard key, the keys every Linux desktop uses.
+    const QList<QPair<const char*, QKeySequence>> fallbacks = {
+        {"saveDocumentAs", ctrlShift(Qt::Key_S)},
+        {"redo", ctrlShift(Qt::Key_Z)},
+        {"showPreferences", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"findPrevious", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {"showReplacePanel", ctrl(Qt::Key_H)},
+        {"terminate", ctrl(Qt::Key_Q)},
+    };
+    for (const auto& [command, keys] : fallbacks)
+        if (QAction* action = actions.value(QString::fromLatin1(command)); action && action->shortcut().isEmpty())
+            action->setShortcut(keys);
+
     // The commands that work from now on.
     PLDocumentController& controller = PLDocumentController::shared();
     enable(actions, "newDocument", nullptr, [] { PLDocumentController::shared().newDocument(); });

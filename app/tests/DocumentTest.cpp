@@ -399,3 +399,30 @@ TEST_F(DocumentTest, WarningsOfTheImportAreKeptWithTheirPlace)
     ASSERT_EQ(document->documentWarnings().size(), 1);
     EXPECT_EQ(document->documentWarnings().first().toMap().value(QStringLiteral("description")).toString(), QStringLiteral("Unknown function FOO"));
 }
+
+TEST_F(DocumentTest, KeptBackupsHoldThePreviousVersion)
+{
+    setDefault(QStringLiteral("KeepBackupFiles"), true);
+    const QString path = folder.filePath(QStringLiteral("Book.plenar"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/Resources")));
+    QFile old(path + QStringLiteral("/content.xml"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    PLWorkbookFiles::setWriter([this](TSDocument*, const QString& target, bool, TSLoaderProtocol*, QString*) {
+        writes.append(target);
+        QFile file(target + QStringLiteral("/content.xml"));
+        return file.open(QIODevice::WriteOnly) && file.write("new") == 3;
+    });
+    PLDocument* document = PLDocumentController::shared().newDocument();
+    document->setFileURL(path);
+    document->setFileType(PLDocumentTypes::Native);
+    std::optional<bool> saved;
+    document->saveDocumentWithCompletion([&saved](bool ok) { saved = ok; });
+    ASSERT_TRUE(saved.value_or(false));
+    EXPECT_EQ(PLDocument::backupPath(path), folder.filePath(QStringLiteral("Book~.plenar")));
+    QFile backup(folder.filePath(QStringLiteral("Book~.plenar/content.xml")));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll(), QByteArray("previous"));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Book~.plenar/Resources"))).isDir());
+}
