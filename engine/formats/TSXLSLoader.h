@@ -66,6 +66,8 @@ public:
     static const QString DamagedReason;
     static const QString CannotReadReason;
     static const QString ContactSupportDetail;
+    // What the log says when an import ends with an exception.
+    static const QString DamagedLogMessage;
 
     // An Excel number-format code as the closest engine formatter; never null. The locale
     // (a parser locale) gives the date ordering of the code "m/d".
