@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "TSCell.h"
+#include "TSCellBudget.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -34,6 +35,8 @@
 #include "ZIPEntry.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <algorithm>
 #include <charconv>
@@ -44,8 +47,8 @@ namespace {
 // Packages open through the workbook's reader dispatch by extension "ods" and the
 // OpenDocument type.
 const bool readerRegistered = [] {
-    TSDocument::setReader(QStringLiteral("ODLoader"), [](const QString& path, QVariantMap*) {
-        return ODLoader::documentWithPath(path, nullptr);
+    TSDocument::setReader(QStringLiteral("ODLoader"), [](const QString& path, QVariantMap* error) {
+        return ODLoader::documentWithPath(path, nullptr, error);
     });
     return true;
 }();
@@ -54,6 +57,9 @@ const bool readerRegistered = [] {
 constexpr int RestOfColumns = 255;
 constexpr int RestOfRows = 65535;
 constexpr qint64 MaximumMergedPositions = qint64(1) << 22;
+
+// Thrown when the load passes its cell budget; ends the walk.
+struct BudgetExceeded {};
 
 
 } // namespace
@@ -67,6 +73,13 @@ struct ODLoader::Table {
     std::vector<NamedStyle> columnNamedStyles;
     bool rowLimitReported = false;
     bool columnLimitReported = false;
+    // Some column's default style unlocks its cells, so empty cells there are stored too.
+    bool unlockedColumns = false;
+    // For each column, how many columns before it have a default style other than the
+    // document's: empty cells there take that style one by one.
+    std::vector<int> styledColumnsBefore{0};
+    // The row being read has a default style of its own, which column styles override.
+    bool rowStyled = false;
 };
 
 struct ODLoader::PendingFormula {
@@ -78,19 +91,40 @@ struct ODLoader::PendingFormula {
 
 ODLoader::ODLoader()
     : m_formulaParser(makeRef<TSParser>(TSLocale::openDocumentLocale()))
+    , m_cellBudget(TSCellBudget::budget())
 {
 }
 
 ODLoader::~ODLoader() = default;
 
-Ref<TSDocument> ODLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate)
+Ref<TSDocument> ODLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
 {
-    Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(path);
-    if (!archive || !archive->entryWithPath(QStringLiteral("content.xml")))
+    const auto fail = [error](const QVariantMap& reason) -> Ref<TSDocument> {
+        if (error)
+            *error = reason;
         return nullptr;
+    };
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(TSLoaderProtocol::errorWithReason(QStringLiteral("The file \"%1\" could not be read.").arg(name),
+                                                      file.errorString()));
+    file.close();
+    QString zipError;
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(path, &zipError);
+    if (!archive)
+        return fail(TSLoaderProtocol::errorWithReason(
+            QStringLiteral("The file \"%1\" is not an OpenDocument spreadsheet.").arg(name), zipError));
+    if (!archive->entryWithPath(QStringLiteral("content.xml")))
+        return fail(TSLoaderProtocol::errorWithReason(
+            QStringLiteral("The file \"%1\" is not an OpenDocument spreadsheet.").arg(name),
+            QStringLiteral("The package has no \"content.xml\".")));
     auto loader = makeRef<ODLoader>();
     loader->setDelegate(delegate);
-    return loader->loadWithArchive(archive.get());
+    Ref<TSDocument> document = loader->loadWithArchive(archive.get());
+    if (!document)
+        return fail(loader->error());
+    return document;
 }
 
 void ODLoader::setProgress(float progress)
@@ -106,16 +140,19 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
         && archive->readEntry(QStringLiteral("styles.xml"), &styles);
     setProgress(0.05f);
     const Ref<ZIPEntry> entry = archive->entryWithPath(QStringLiteral("content.xml"));
-    if (!entry)
+    if (!entry) {
+        m_error = TSLoaderProtocol::errorWithReason(QStringLiteral("The file is not an OpenDocument spreadsheet."),
+                                                    QStringLiteral("The package has no \"content.xml\"."));
         return nullptr;
+    }
     // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
     const double size = double(std::max<qint64>(entry->size(), 1));
-    return load(hasStyles ? styles : QByteArray(), [archive, size](const ODContentSink& sink) {
+    return load(hasStyles ? styles : QByteArray(), [this, archive, size](const ODContentSink& sink) {
         qint64 read = 0;
         return archive->readEntry(QStringLiteral("content.xml"), [&](const char* piece, qsizetype length) {
             read += length;
             return sink(piece, length, float(std::min(1.0, double(read) / size)));
-        });
+        }, &m_readError);
     });
 }
 
@@ -153,6 +190,9 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
     m_constantController->setCheckCircular(false);
     Ref<TSChangeController> controller = m_controller;
     bool succeeded = false;
+    m_error.clear();
+    m_readError.clear();
+    m_cellsStored = 0;
     {
         TSChangeController::OpenTransaction transaction(controller.get());
         try {
@@ -161,10 +201,20 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
                 for (const ODContentEvent& event : events)
                     handle(event);
             succeeded = reader.succeeded();
+            if (!succeeded)
+                m_error = TSLoaderProtocol::errorWithReason(
+                    QStringLiteral("The OpenDocument file is damaged."),
+                    m_readError.isEmpty() ? QStringLiteral("Its \"content.xml\" is cut short or not well-formed.")
+                                          : m_readError);
+        } catch (const BudgetExceeded&) {
+            reader.stop();
+            TSCellBudget budget(m_cellBudget);
+            m_error = budget.exceededError();
         } catch (...) {
             // A tree cut short must not pass for the whole file.
             reader.stop();
             TSXMLLoader::reportFailure(std::current_exception());
+            m_error = TSLoaderProtocol::errorWithReason(QStringLiteral("The OpenDocument file could not be read."));
         }
         if (succeeded && m_document) {
             finishTable();
@@ -187,8 +237,11 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
             document->close();
         return nullptr;
     }
-    if (!document)
+    if (!document) {
+        m_error = TSLoaderProtocol::errorWithReason(QStringLiteral("The document is not a spreadsheet."),
+                                                    QStringLiteral("Its content has no \"office:spreadsheet\"."));
         return nullptr;
+    }
     controller->fireChanges();
     document->finishLoading();
     setProgress(1.0f);
@@ -404,6 +457,12 @@ void ODLoader::warnLimit(bool rows)
         m_delegate->openDocumentWarningSheet(warning, m_table->sheet.get(), nullptr, nullptr);
 }
 
+void ODLoader::spendCell()
+{
+    if (++m_cellsStored > m_cellBudget)
+        throw BudgetExceeded{};
+}
+
 void ODLoader::parseColumn(TSXMLElement* element)
 {
     Table& table = *m_table;
@@ -428,6 +487,10 @@ void ODLoader::parseColumn(TSXMLElement* element)
         if (!growSheetToColumn(table.column))
             return;
         table.columnNamedStyles.push_back(namedStyle(defaultStyle));
+        const NamedStyle& added = table.columnNamedStyles.back();
+        table.unlockedColumns = table.unlockedColumns || added.unlocked;
+        const bool styled = added.style && added.style != m_cellStyles.value(QStringLiteral("Default")).get();
+        table.styledColumnsBefore.push_back(table.styledColumnsBefore.back() + (styled ? 1 : 0));
         if (width >= 0.0f)
             sheet->setColumnWidth(width, table.column);
         ++table.column;
@@ -484,6 +547,7 @@ void ODLoader::parseRow(const ODRowRecord& record)
         }
         if (rowStyle)
             sheet->setDefaultStyleAtRowIndex(rowStyle, row);
+        table.rowStyled = rowStyle != nullptr;
         table.column = 0;
         for (const ODCellRun& cell : cells)
             parseCell(cell, row);
@@ -591,8 +655,15 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
 {
     Table& table = *m_table;
     TSSheet* sheet = table.sheet.get();
+    // Skips a run that stores nothing, however long: only the counter moves.
+    const auto skipRun = [&] {
+        const qint64 end = qint64(table.column) + cell.repeat;
+        if (end > m_maximumColumns)
+            warnLimit(false);
+        table.column = int(std::min<qint64>(end, m_maximumColumns));
+    };
     if (cell.covered) {
-        table.column = int(std::min<qint64>(qint64(table.column) + cell.repeat, m_maximumColumns));
+        skipRun();
         return;
     }
     const int extra = cell.repeat - 1;
@@ -602,6 +673,19 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
     if (!cell.hasContent() && qint64(table.column) + extra >= RestOfColumns) {
         if (style)
             sheet->setDefaultStyleAtRowIndex(style, row);
+        return;
+    }
+    const auto styledColumns = [&] {
+        const qint64 known = qint64(table.styledColumnsBefore.size()) - 1;
+        const qint64 first = std::min<qint64>(table.column, known);
+        const qint64 last = std::min<qint64>(qint64(table.column) + cell.repeat, known);
+        return table.styledColumnsBefore[std::size_t(last)] > table.styledColumnsBefore[std::size_t(first)];
+    };
+    if (!cell.hasContent() && !style && !table.unlockedColumns && !table.rowStyled && cell.columnsSpanned <= 1
+        && cell.rowsSpanned <= 1 && !styledColumns()) {
+        // The sheet still reaches as far as the empty cells.
+        growSheetToColumn(int(std::min<qint64>(qint64(table.column) + extra, m_maximumColumns)));
+        skipRun();
         return;
     }
 
@@ -634,6 +718,9 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
         // A constant goes straight into its cell within the load's transaction: no formula
         // reads it yet (they come last), so it needs no recalculation of its own.
         Ref<TSExpression> content = formula.isNull() ? makeContent() : nullptr;
+        // Whatever a position stores counts against the budget before it is stored.
+        if (content || !formula.isNull() || cellUnlocked || !cell.comment.isNull())
+            spendCell();
         TSCell* created = nullptr;
         if (content) {
             try {
@@ -654,6 +741,8 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
                     if (created->style() != target)
                         created->setStyle(target);
                 } else if (sheet->styleAtColumnIndex(column, row) != target) {
+                    if (formula.isNull() && !cellUnlocked && cell.comment.isNull())
+                        spendCell();
                     sheet->setStyle(target, column, row, false);
                 }
             }
@@ -675,8 +764,14 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
             if (!cell.comment.isNull())
                 sheet->setCellComment(cell.comment, column, row);
             if (cell.columnsSpanned > 1 || cell.rowsSpanned > 1) {
-                const int toColumn = std::min(column + cell.columnsSpanned - 1, m_maximumColumns - 1);
-                const int toRow = std::min(row + cell.rowsSpanned - 1, m_maximumRows - 1);
+                const qint64 lastColumn = qint64(column) + cell.columnsSpanned - 1;
+                const qint64 lastRow = qint64(row) + cell.rowsSpanned - 1;
+                if (lastColumn >= m_maximumColumns)
+                    warnLimit(false);
+                if (lastRow >= m_maximumRows)
+                    warnLimit(true);
+                const int toColumn = int(std::min<qint64>(lastColumn, m_maximumColumns - 1));
+                const int toRow = int(std::min<qint64>(lastRow, m_maximumRows - 1));
                 // A block takes every position it covers: one larger than any sheet needs is a
                 // damaged file, not a request for billions of positions.
                 if (qint64(toColumn - column + 1) * (toRow - row + 1) > MaximumMergedPositions) {

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <array>
 #include <functional>
 #include <memory>
@@ -45,14 +46,21 @@ public:
     ~ODLoader() override;
 
     // The workbook, or null when the path is no zip archive, has no "content.xml", or that
-    // member is no spreadsheet or not well-formed.
-    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate);
+    // member is no spreadsheet, not well-formed or asks for more cells than the budget; then
+    // `error` (when given) says why.
+    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate,
+                                            QVariantMap* error = nullptr);
 
     // The limits of this load (the constants above unless set).
     int maximumRows() const { return m_maximumRows; }
     void setMaximumRows(int rows) { m_maximumRows = rows; }
     int maximumColumns() const { return m_maximumColumns; }
     void setMaximumColumns(int columns) { m_maximumColumns = columns; }
+    // The cells this load may create (TSCellBudget::budget() unless set).
+    qint64 cellBudget() const { return m_cellBudget; }
+    void setCellBudget(qint64 cells) { m_cellBudget = cells; }
+    // Why the last load failed ({"reason"} and maybe {"detail"}); empty after a success.
+    const QVariantMap& error() const { return m_error; }
 
     TSLoaderProtocol* delegate() const { return m_delegate; }
     void setDelegate(TSLoaderProtocol* delegate) { m_delegate = delegate; }
@@ -118,6 +126,8 @@ private:
     bool growSheetToColumn(int column);
     bool growSheetToRow(int row);
     void warnLimit(bool rows);
+    // Counts one stored cell position; throws once the budget is passed.
+    void spendCell();
     void storeFormulas();
     void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
     Ref<TSExpression> valueExpression(const ODCellRun& cell) const;
@@ -185,4 +195,9 @@ private:
     float m_reportedProgress = 0.0f;
     int m_maximumRows = MaximumRows;
     int m_maximumColumns = MaximumColumns;
+    qint64 m_cellBudget;
+    qint64 m_cellsStored = 0;
+    QVariantMap m_error;
+    // Why the package member could not be read, from the reading thread.
+    QString m_readError;
 };

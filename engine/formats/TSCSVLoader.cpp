@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "TSCSVScanner.h"
+#include "TSCellBudget.h"
 #include "TSCSVSettings.h"
 #include "TSCell.h"
 #include "TSDateFormatter.h"
@@ -22,6 +23,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPair>
 #include <algorithm>
@@ -34,8 +36,8 @@ constexpr qint64 ChunkSize = 1 << 20;
 
 // Files open through the workbook's reader dispatch by extension "csv" and the CSV type.
 const bool readerRegistered = [] {
-    TSDocument::setReader(QStringLiteral("TSCSVLoader"), [](const QString& path, QVariantMap*) {
-        return TSCSVLoader::documentWithPath(path, nullptr, -1);
+    TSDocument::setReader(QStringLiteral("TSCSVLoader"), [](const QString& path, QVariantMap* error) {
+        return TSCSVLoader::documentWithPath(path, nullptr, -1, error);
     });
     return true;
 }();
@@ -51,6 +53,9 @@ bool hasLeadingZeros(const QString& text)
 }
 
 enum class ValueFormat { Text, Time, Date, Percent, Scientific };
+
+// Thrown when a load passes its cell budget; ends the scan.
+struct BudgetExceeded {};
 
 } // namespace
 
@@ -112,6 +117,7 @@ TSCSVLoader::TSCSVLoader()
     , m_document(makeRef<TSDocument>())
     , m_sheet(makeRef<TSSheet>())
     , m_styles(std::make_unique<StyleCache>())
+    , m_cellBudget(TSCellBudget::budget())
 {
     m_document->addSheet(m_sheet.get());
     m_document->parser()->setMaxSignificantDigitsForNumbers(15);
@@ -139,16 +145,26 @@ void TSCSVLoader::setSheet(TSSheet* sheet)
     m_sheet = sheet;
 }
 
-Ref<TSDocument> TSCSVLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, int previewRows)
+Ref<TSDocument> TSCSVLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, int previewRows,
+                                              QVariantMap* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const auto fail = [error](const QVariantMap& reason) -> Ref<TSDocument> {
+        if (error)
+            *error = reason;
         return nullptr;
+    };
+    QFile file(path);
+    const QString name = QFileInfo(path).fileName();
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(TSLoaderProtocol::errorWithReason(QStringLiteral("The file \"%1\" could not be read.").arg(name),
+                                                      file.errorString()));
+    if (file.size() == 0)
+        return fail(TSLoaderProtocol::errorWithReason(QStringLiteral("The file \"%1\" is empty.").arg(name)));
     auto loader = makeRef<TSCSVLoader>();
     loader->setDelegate(delegate);
     if (!loader->loadDevice(&file, previewRows)) {
         loader->document()->close();
-        return nullptr;
+        return fail(loader->error());
     }
     return loader->finishDocument();
 }
@@ -156,6 +172,11 @@ Ref<TSDocument> TSCSVLoader::documentWithPath(const QString& path, TSLoaderProto
 Ref<TSDocument> TSCSVLoader::documentWithData(const QByteArray& data, TSLoaderProtocol* delegate, int previewRows)
 {
     setDelegate(delegate);
+    if (data.isEmpty()) {
+        m_error = TSLoaderProtocol::errorWithReason(QStringLiteral("The file is empty."));
+        m_document->close();
+        return nullptr;
+    }
     if (!loadStringData(data, previewRows)) {
         m_document->close();
         return nullptr;
@@ -166,7 +187,10 @@ Ref<TSDocument> TSCSVLoader::documentWithData(const QByteArray& data, TSLoaderPr
 Ref<TSDocument> TSCSVLoader::documentWithString(QStringView text, TSLoaderProtocol* delegate, int previewRows)
 {
     setDelegate(delegate);
-    loadString(text, previewRows);
+    if (!loadString(text, previewRows)) {
+        m_document->close();
+        return nullptr;
+    }
     return finishDocument();
 }
 
@@ -210,33 +234,100 @@ bool decodeDevice(QIODevice* device, quint32 encoding, const std::function<bool(
     }
 }
 
+bool isUTF16(quint32 encoding)
+{
+    return encoding == TSTextCodec::Unicode || encoding == TSTextCodec::UTF16BigEndian
+        || encoding == TSTextCodec::UTF16LittleEndian;
+}
+
+// UTF-16 without a byte-order mark: text rarely holds a zero byte, while UTF-16 of Latin
+// letters has one in every other place.
+quint32 utf16WithoutMark(QByteArrayView head)
+{
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    const qsizetype pairs = head.size() / 2;
+    for (qsizetype i = 0; i < pairs * 2; ++i)
+        if (head[i] == 0)
+            ++(i % 2 ? oddZeros : evenZeros);
+    if (pairs == 0)
+        return 0;
+    if (oddZeros * 4 >= pairs && evenZeros * 16 <= oddZeros)
+        return TSTextCodec::UTF16LittleEndian;
+    if (evenZeros * 4 >= pairs && oddZeros * 16 <= evenZeros)
+        return TSTextCodec::UTF16BigEndian;
+    return 0;
+}
+
 } // namespace
 
 bool TSCSVLoader::loadDevice(QIODevice* device, int previewRows)
 {
-    const quint32 encoding = TSCSVSettings::encoding();
+    m_error.clear();
+    const quint32 wanted = TSCSVSettings::encoding();
+    const QByteArray head = device->peek(4096);
+    quint32 encoding = wanted;
+    qint64 start = 0;
+    QVariantMap warning;
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        encoding = TSTextCodec::UTF8;
+        start = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
+        encoding = TSTextCodec::UTF16LittleEndian;
+        start = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
+        encoding = TSTextCodec::UTF16BigEndian;
+        start = 2;
+    } else if (const quint32 utf16 = utf16WithoutMark(head); utf16 && !isUTF16(wanted)) {
+        encoding = utf16;
+        warning = TSLoaderProtocol::warningWithReason(
+            QStringLiteral("The file is not text in the encoding %1.").arg(TSTextCodec::displayName(wanted)),
+            QStringLiteral("It was read as %1.").arg(TSTextCodec::displayName(utf16)));
+    }
     // A first pass decodes everything once: bytes that do not decode make no document, and
     // the line end holds for the whole text.
     TSCSVScanner::LineEndDetector detector;
-    const bool decodes = decodeDevice(device, encoding, [&detector](QStringView text) {
-        detector.feed(text);
-        return true;
-    });
-    if (!decodes || !device->seek(0))
+    const auto decodes = [&](quint32 candidate) {
+        detector = {};
+        return device->seek(start) && decodeDevice(device, candidate, [&detector](QStringView text) {
+                   detector.feed(text);
+                   return true;
+               });
+    };
+    if (!decodes(encoding)) {
+        if (encoding != wanted || wanted == TSTextCodec::UTF8 || !decodes(TSTextCodec::UTF8)) {
+            m_error = TSLoaderProtocol::errorWithReason(
+                QStringLiteral("The file is not text in the encoding %1.").arg(TSTextCodec::displayName(encoding)));
+            return false;
+        }
+        warning = TSLoaderProtocol::warningWithReason(
+            QStringLiteral("The file is not text in the encoding %1.").arg(TSTextCodec::displayName(wanted)),
+            QStringLiteral("It was read as %1.").arg(TSTextCodec::displayName(TSTextCodec::UTF8)));
+        encoding = TSTextCodec::UTF8;
+    }
+    if (!device->seek(start))
         return false;
+    if (!warning.isEmpty() && m_delegate)
+        m_delegate->openDocumentWarning(warning);
 
     const QString separator = m_columnDelimiter.isEmpty() ? QStringLiteral(",") : m_columnDelimiter;
     Builder builder(this, detector.lineCount());
     TSCSVScanner scanner(separator[0], detector.lineEnd(), &builder, previewRows);
-    if (!decodeDevice(device, encoding, [&scanner](QStringView text) { return scanner.feed(text); }))
+    try {
+        if (!decodeDevice(device, encoding, [&scanner](QStringView text) { return scanner.feed(text); }))
+            return false;
+        scanner.finish();
+    } catch (const BudgetExceeded&) {
+        m_error = TSCellBudget(m_cellBudget).exceededError();
         return false;
-    scanner.finish();
+    }
     setProgress(1.0f);
     return true;
 }
 
 bool TSCSVLoader::loadString(QStringView text, int previewRows)
 {
+    m_error.clear();
     if (text.isEmpty())
         return true;
     TSCSVScanner::LineEndDetector detector;
@@ -244,15 +335,36 @@ bool TSCSVLoader::loadString(QStringView text, int previewRows)
     const QString separator = m_columnDelimiter.isEmpty() ? QStringLiteral(",") : m_columnDelimiter;
     Builder builder(this, detector.lineCount());
     TSCSVScanner scanner(separator[0], detector.lineEnd(), &builder, previewRows);
-    scanner.feed(text);
-    scanner.finish();
+    try {
+        scanner.feed(text);
+        scanner.finish();
+    } catch (const BudgetExceeded&) {
+        m_error = TSCellBudget(m_cellBudget).exceededError();
+        return false;
+    }
     setProgress(1.0f);
     return true;
+}
+
+void TSCSVLoader::warnColumnLimit()
+{
+    if (m_columnLimitReported)
+        return;
+    m_columnLimitReported = true;
+    if (m_delegate)
+        m_delegate->openDocumentWarningSheet(
+            TSLoaderProtocol::warningWithMessage(QStringLiteral("Columns beyond column %@ were not read."), {MaximumColumns}),
+            m_sheet.get(), nullptr, nullptr);
 }
 
 void TSCSVLoader::setCellContent(const QString& text, int column, int row)
 {
     TSSheet* sheet = m_sheet.get();
+    if (column >= MaximumColumns) {
+        if (!text.isEmpty())
+            warnColumnLimit();
+        return;
+    }
     // The sheet grows in steps, not cell by cell.
     while (column > sheet->maxColumns())
         sheet->setMaxColumns(sheet->maxColumns() + 26);
@@ -261,6 +373,8 @@ void TSCSVLoader::setCellContent(const QString& text, int column, int row)
     TSCell* cell = sheet->cellAtColumnIndex(column, row);
     if (!cell && text.isEmpty())
         return;
+    if (!cell && ++m_cellsStored > m_cellBudget)
+        throw BudgetExceeded{};
     if (hasLeadingZeros(text)) {
         cell = sheet->createCellAtColumnIndex(column, row);
         TSStyle* style = cell->style() ? cell->style() : sheet->defaultStyle();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <QVariantMap>
 #include <memory>
 
 class QIODevice;
@@ -25,9 +26,14 @@ public:
     TSCSVLoader();
     ~TSCSVLoader() override;
 
+    // Lines are read up to this many columns; the rest is reported and left out.
+    static constexpr int MaximumColumns = 16384;
+
     // The file's workbook, or null when the file cannot be read, is empty or does not
-    // decode. previewRows > 0 reads that many rows; 0 or less reads all.
-    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate, int previewRows);
+    // decode; then `error` (when given) says why. previewRows > 0 reads that many rows; 0 or
+    // less reads all.
+    static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate, int previewRows,
+                                            QVariantMap* error = nullptr);
     // The same for bytes in memory; afterwards the parser has no digit limit and the sheet
     // ends at the data.
     Ref<TSDocument> documentWithData(const QByteArray& data, TSLoaderProtocol* delegate, int previewRows);
@@ -35,9 +41,17 @@ public:
     // The same for decoded text.
     Ref<TSDocument> documentWithString(QStringView text, TSLoaderProtocol* delegate, int previewRows);
 
-    // Decodes with the "CSVEncoding" default and scans; false when the bytes do not decode.
+    // Decodes and scans; false when the bytes do not decode. A byte-order mark decides the
+    // encoding; otherwise the "CSVEncoding" default does, and bytes that are not valid in it
+    // but are valid UTF-8 are read as UTF-8 with a warning.
     bool loadStringData(const QByteArray& data, int previewRows);
-    // Always true: text that no value reads becomes a text cell.
+    // The cells a load may store (TSCellBudget::budget() unless set); past it the load fails.
+    qint64 cellBudget() const { return m_cellBudget; }
+    void setCellBudget(qint64 cells) { m_cellBudget = cells; }
+    // Why the last load failed ({"reason"} and maybe {"detail"}); empty after a success.
+    const QVariantMap& error() const { return m_error; }
+    // True unless the text holds more cells than the budget: text that no value reads
+    // becomes a text cell.
     bool loadString(QStringView text, int previewRows);
 
     // Stores one field at a position (an empty field leaves an absent cell absent).
@@ -57,6 +71,7 @@ private:
     class Builder;
     bool loadDevice(QIODevice* device, int previewRows);
     Ref<TSDocument> finishDocument();
+    void warnColumnLimit();
 
     TSLoaderProtocol* m_delegate = nullptr;
     QString m_columnDelimiter;
@@ -64,4 +79,8 @@ private:
     Ref<TSSheet> m_sheet;
     struct StyleCache;
     std::unique_ptr<StyleCache> m_styles;
+    QVariantMap m_error;
+    bool m_columnLimitReported = false;
+    qint64 m_cellBudget;
+    qint64 m_cellsStored = 0;
 };

@@ -111,6 +111,10 @@ const char* icuName(quint32 encoding)
         return "windows-1250";
     case TSTextCodec::MacOSRoman:
         return "macintosh";
+    case TSTextCodec::UTF16BigEndian:
+        return "UTF-16BE";
+    case TSTextCodec::UTF16LittleEndian:
+        return "UTF-16LE";
     default:
         return nullptr;
     }
@@ -282,6 +286,52 @@ bool TSTextCodec::Impl::nonLossyToUnicode(QByteArrayView chunk, bool last, QStri
         }
     }
     return true;
+}
+
+QString TSTextCodec::displayName(quint32 encoding)
+{
+    switch (encoding) {
+    case ASCII:
+        return QStringLiteral("7-bit ASCII");
+    case NEXTSTEP:
+        return QStringLiteral("NEXTSTEP");
+    case JapaneseEUC:
+        return QStringLiteral("Japanese (EUC)");
+    case UTF8:
+        return QStringLiteral("UTF-8");
+    case ISOLatin1:
+        return QStringLiteral("ISO Latin 1");
+    case Symbol:
+        return QStringLiteral("Symbol");
+    case NonLossyASCII:
+        return QStringLiteral("Non-lossy ASCII");
+    case ShiftJIS:
+        return QStringLiteral("Japanese (Shift JIS)");
+    case ISOLatin2:
+        return QStringLiteral("ISO Latin 2");
+    case Unicode:
+        return QStringLiteral("UTF-16");
+    case WindowsCP1251:
+        return QStringLiteral("Windows Cyrillic (CP 1251)");
+    case WindowsCP1252:
+        return QStringLiteral("Windows Latin 1 (CP 1252)");
+    case WindowsCP1253:
+        return QStringLiteral("Windows Greek (CP 1253)");
+    case WindowsCP1254:
+        return QStringLiteral("Windows Turkish (CP 1254)");
+    case WindowsCP1250:
+        return QStringLiteral("Windows Latin 2 (CP 1250)");
+    case MacOSRoman:
+        return QStringLiteral("Mac OS Roman");
+    case InstallationSpecific:
+        return QStringLiteral("the system's encoding");
+    case UTF16BigEndian:
+        return QStringLiteral("UTF-16 (big-endian)");
+    case UTF16LittleEndian:
+        return QStringLiteral("UTF-16 (little-endian)");
+    default:
+        return QString::number(encoding);
+    }
 }
 
 bool TSTextCodec::toUnicode(QByteArrayView bytes, bool last, QString* text)

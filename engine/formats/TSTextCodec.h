@@ -33,6 +33,8 @@ public:
         WindowsCP1250 = 15,
         MacOSRoman = 30,
         InstallationSpecific = 65536,
+        UTF16BigEndian = 0x90000100,
+        UTF16LittleEndian = 0x94000100,
     };
 
     explicit TSTextCodec(quint32 encoding);
@@ -50,6 +52,10 @@ public:
     bool toUnicode(QByteArrayView bytes, bool last, QString* text);
     // The bytes of the next characters; `last` ends the input.
     QByteArray fromUnicode(QStringView text, bool last);
+
+    // What a message calls the encoding ("UTF-8", "7-bit ASCII"); the number for one it
+    // does not know.
+    static QString displayName(quint32 encoding);
 
     // One-shot forms; decoding gives a null string when it fails.
     static QString decode(QByteArrayView bytes, quint32 encoding);

@@ -17,7 +17,7 @@ constexpr int MaximumSectorShift = 16;
 
 [[noreturn]] void raiseDamaged(const QString& reason)
 {
-    throw Exception(Exception::RangeError, reason);
+    throw Exception(Exception::RangeError, reason, {{TSXLSCompoundDocument::Damaged, true}});
 }
 
 qint32 signedAt(QByteArrayView data, qsizetype offset)
@@ -137,25 +137,37 @@ qint32 TSXLSCompoundDocument::nextSIDForShortSector(qint32 sector) const
     return signedAt(m_shortSectorAllocationTable, qsizetype(sector) * 4);
 }
 
-std::vector<qint32> TSXLSCompoundDocument::chain(qint32 first, bool shortSectors) const
+std::vector<qint32> TSXLSCompoundDocument::chain(qint32 first, bool shortSectors, qint64 needed) const
 {
     const qint64 limit = shortSectors
         ? (qint64(m_shortSectorData.size()) + m_shortSectorSize - 1) / m_shortSectorSize
         : sectorCount();
+    const QByteArray& table = shortSectors ? m_shortSectorAllocationTable : m_sectorAllocationTable;
     std::vector<bool> seen(size_t(limit), false);
     std::vector<qint32> sectors;
-    for (qint32 sector = first; sector >= 0 && sector < limit && !seen[size_t(sector)];
-         sector = shortSectors ? nextSIDForShortSector(sector) : nextSIDForSector(sector)) {
+    qint32 sector = first;
+    while (sector >= 0 && (needed < 0 || qint64(sectors.size()) < needed)) {
+        // A stream that goes on past the file or past the allocation table is cut or damaged:
+        // reading on would show it short, as if it held less.
+        if (sector >= limit)
+            raiseDamaged(QStringLiteral("A stream of the compound document continues beyond the end of the file."));
+        if (seen[size_t(sector)])
+            break;
         seen[size_t(sector)] = true;
         sectors.push_back(sector);
+        if (needed >= 0 && qint64(sectors.size()) == needed)
+            break;
+        if ((qint64(sector) + 1) * 4 > table.size())
+            raiseDamaged(QStringLiteral("A stream of the compound document continues beyond its allocation table."));
+        sector = shortSectors ? nextSIDForShortSector(sector) : nextSIDForSector(sector);
     }
     return sectors;
 }
 
 QByteArray TSXLSCompoundDocument::readChain(qint32 first, bool shortSectors, qint64 size) const
 {
-    const std::vector<qint32> sectors = chain(first, shortSectors);
     const qint64 unit = shortSectors ? m_shortSectorSize : m_sectorSize;
+    const std::vector<qint32> sectors = chain(first, shortSectors, size < 0 ? -1 : (size + unit - 1) / unit);
     qint64 missing = size < 0 ? qint64(sectors.size()) * unit : size;
     QByteArray result;
     result.reserve(qsizetype(std::min(missing, qint64(sectors.size()) * unit)));

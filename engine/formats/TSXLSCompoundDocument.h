@@ -9,13 +9,16 @@
 // A read-only reader of the compound documents that hold Excel 97 workbooks: the sector and
 // short-sector allocation tables, the directory as a flat list and streams by name.
 //
-// Every chain walk is bounded: a sector seen twice in one chain, a sector beyond the file or
-// beyond the allocation table ends the chain, so a damaged file gives short streams and never
-// a loop. A header that cannot describe a compound document (cut short, sector sizes out of
-// range) raises Exception::RangeError from the constructor.
+// Every chain walk is bounded: a sector seen twice in one chain ends it, so a damaged file
+// never loops. A chain that needs a sector beyond the file, or one the allocation table has
+// no entry for, is damage and raises; so does a header that cannot describe a compound
+// document (cut short, sector sizes out of range). Damage raises Exception::RangeError with
+// `Damaged` set in its user info.
 class TSXLSCompoundDocument {
 public:
     static constexpr qint32 EndOfChain = -2;
+    // The user-info key of the exceptions that report damage.
+    static inline const QString Damaged = QStringLiteral("damaged");
     static constexpr qsizetype HeaderSize = 512;
     static constexpr qsizetype DirectoryEntrySize = 128;
 
@@ -49,8 +52,9 @@ public:
     const QByteArray& shortSectorData() const { return m_shortSectorData; }
 
 private:
-    // The sectors of the chain that starts at `first`, in order, each at most once.
-    std::vector<qint32> chain(qint32 first, bool shortSectors) const;
+    // The sectors of the chain that starts at `first`, in order, each at most once; at most
+    // `needed` of them when that is not negative.
+    std::vector<qint32> chain(qint32 first, bool shortSectors, qint64 needed) const;
     QByteArray readChain(qint32 first, bool shortSectors, qint64 size) const;
     qint64 sectorCount() const;
     void buildMasterTable();

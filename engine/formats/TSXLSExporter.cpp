@@ -194,13 +194,23 @@ private:
         }
     }
 
+    // A name as the workbook can carry it; a warning, once per name, when it changed.
+    QString carried(const QString& name, const QString& kind)
+    {
+        const QString result = carriedName(name);
+        if (result != name && m_reportedNames.insert(kind + u'\n' + name).second)
+            m_exporter.warn(QStringLiteral("The %1 name \"%2\" holds characters an Excel workbook cannot carry.").arg(kind, result),
+                            QStringLiteral("They were replaced."));
+        return result;
+    }
+
     // --- Formats
     void writeFormat(const TSStyle* style, const QString& name)
     {
         QString& t = m_text;
         t += QStringLiteral("my %1 = $workbook->add_format();\n").arg(name);
         const QFont& font = style->font();
-        QString family = font.family();
+        QString family = carried(font.family(), QStringLiteral("font"));
         if (family == QLatin1String("Helvetica"))
             family = QStringLiteral("Helv");
         t += QStringLiteral("%1->set_font(%2);\n").arg(name, perlString(family));
@@ -301,7 +311,8 @@ private:
         QString& t = m_text;
         const QString worksheet = worksheetVariable(j);
         const QString n = QString::number(j + 1);
-        t += QStringLiteral("my $sheetname%1 = decode_utf8(%2);\n").arg(n, perlString(excelSheetName(sheet->name())));
+        t += QStringLiteral("my $sheetname%1 = decode_utf8(%2);\n")
+                 .arg(n, perlString(excelSheetName(carried(sheet->name(), QStringLiteral("sheet")))));
         t += QStringLiteral("my %1 = $workbook->add_worksheet($sheetname%2);\n").arg(worksheet, n);
         if (const PrintInfo* printInfo = sheet->printInfo()) {
             const int paper = m_exporter.paperSizeIndexForSize(printInfo->paperSize());
@@ -593,6 +604,7 @@ private:
     QList<TSStyle*> m_styles;
     std::unordered_map<const TSStyle*, int> m_styleIndex;
     std::set<QString> m_derived;
+    std::set<QString> m_reportedNames;
     QString m_text;
 };
 
@@ -771,6 +783,21 @@ QString TSXLSExporter::perlNumber(double value)
     if (value == 0.0)
         return QStringLiteral("0");
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString TSXLSExporter::carriedName(const QString& name)
+{
+    QString carried = name;
+    for (qsizetype i = 0; i < carried.size(); ++i) {
+        const QChar c = carried[i];
+        if (c.isHighSurrogate() && i + 1 < carried.size() && carried[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            carried[i] = QChar::ReplacementCharacter;
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            carried[i] = u' ';
+    }
+    return carried;
 }
 
 QString TSXLSExporter::excelSheetName(const QString& name)

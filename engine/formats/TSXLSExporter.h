@@ -75,6 +75,9 @@ public:
     static QString perlNumber(double value);
     // Without the characters :\/?*[] and cut to 31 characters.
     static QString excelSheetName(const QString& name);
+    // The text with what a name in the workbook cannot carry replaced: a lone UTF-16
+    // surrogate by U+FFFD, a control character (a line end, a tab) by a blank.
+    static QString carriedName(const QString& name);
 
     // --- Tables
     // The first colour-map index of an equal colour, -1 when there is none.

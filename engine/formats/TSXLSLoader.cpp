@@ -1,6 +1,7 @@
 #include "TSXLSLoader.h"
 
 #include "Exception.h"
+#include "TSXLSCompoundDocument.h"
 #include "TSCSVLoader.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
@@ -32,6 +33,8 @@ const QString TSXLSLoader::NotExcel97Reason = QStringLiteral("Plenar can only ha
 const QString TSXLSLoader::ProtectedReason = QStringLiteral("The importer can not handle protected Excel documents yet!");
 const QString TSXLSLoader::CannotOpenReason = QStringLiteral("The importer couldn't open this Excel document!");
 const QString TSXLSLoader::UnknownErrorReason = QStringLiteral("Unknown error!");
+const QString TSXLSLoader::DamagedReason = QStringLiteral("This Excel document is damaged!");
+const QString TSXLSLoader::CannotReadReason = QStringLiteral("The file could not be read!");
 const QString TSXLSLoader::DamagedLogMessage = QStringLiteral("Excel import: the workbook is protected or damaged and could not be read.");
 const QString TSXLSLoader::ContactSupportDetail = QStringLiteral("Please contact the Plenar support.");
 
@@ -87,8 +90,11 @@ TSXLSLoader::~TSXLSLoader() = default;
 Ref<TSDocument> TSXLSLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = TSLoaderProtocol::errorWithReason(CannotReadReason, file.errorString());
         return nullptr;
+    }
     const QByteArray bytes = file.readAll();
     auto loader = makeRef<TSXLSLoader>();
     return loader->documentWithData(bytes, delegate, error);
@@ -97,9 +103,13 @@ Ref<TSDocument> TSXLSLoader::documentWithPath(const QString& path, TSLoaderProto
 Ref<TSDocument> TSXLSLoader::documentWithData(const QByteArray& file, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     m_delegate = delegate;
+    QString damage;
     try {
         return importFile(file, error);
-    } catch (const Exception&) {
+    } catch (const Exception& exception) {
+        // Damage that the file's structure shows is named in the detail.
+        if (exception.userInfo().value(TSXLSCompoundDocument::Damaged).toBool())
+            damage = exception.reason();
     } catch (const std::exception&) {
     }
     // The internal reason (a read past some record's end) tells a user nothing: an encrypted
@@ -108,7 +118,9 @@ Ref<TSDocument> TSXLSLoader::documentWithData(const QByteArray& file, TSLoaderPr
     if (m_document)
         m_document->close();
     m_document = nullptr;
-    if (m_protect && m_password)
+    if (!damage.isEmpty())
+        fail(error, DamagedReason, damage);
+    else if (m_protect && m_password)
         fail(error, ProtectedReason);
     else
         fail(error, CannotOpenReason, ContactSupportDetail);
@@ -127,7 +139,9 @@ Ref<TSDocument> TSXLSLoader::readTextFile(const QByteArray& file, QVariantMap* e
     auto loader = makeRef<TSCSVLoader>();
     loader->setColumnDelimiter(QStringLiteral("\t"));
     Ref<TSDocument> document = loader->documentWithString(QString::fromLatin1(file), nullptr, -1);
-    if (!document)
+    if (!document && !loader->error().isEmpty() && error)
+        *error = loader->error();
+    else if (!document)
         fail(error, NotExcelFileReason);
     return document;
 }

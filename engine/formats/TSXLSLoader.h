@@ -63,6 +63,8 @@ public:
     static const QString ProtectedReason;
     static const QString CannotOpenReason;
     static const QString UnknownErrorReason;
+    static const QString DamagedReason;
+    static const QString CannotReadReason;
     static const QString ContactSupportDetail;
     // What the log says when an import ends with an exception.
     static const QString DamagedLogMessage;

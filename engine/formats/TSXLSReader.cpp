@@ -10,6 +10,8 @@
 #include "TSXLSSstRecord.h"
 #include "TSXLSXfRecord.h"
 
+#include <utility>
+
 namespace {
 // How many times the sheets' walks may cover the workbook stream: twice is the import's two
 // passes, the rest is room for sheets that share a substream.
@@ -122,10 +124,20 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
     if (m_status != Status::Ok)
         return;
     const quint64 start = boundsheet.offsetInFile() + m_globals->offset();
+    // A sheet whose records cannot be found is damage, never an empty sheet.
+    const auto damaged = [] {
+        throw Exception(Exception::RangeError, QStringLiteral("A sheet of the workbook lies outside its stream."),
+                        {{TSXLSCompoundDocument::Damaged, true}});
+    };
+    if (start >= quint64(m_stream.data().size()))
+        damaged();
     m_stream.setOffset(start);
     TSXLSRecord record;
     bool seenOwnBof = false;
+    bool first = true;
     while (m_stream.readRecord(record)) {
+        if (std::exchange(first, false) && record.code() != TSXLSRecordCode::Bof)
+            damaged();
         m_sheetBudget -= qint64(m_stream.offset() - record.offset());
         if (m_sheetBudget < 0)
             throw Exception(Exception::RangeError,
@@ -145,6 +157,8 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
             handler.handleDroppedRecord(record, exception);
         }
     }
+    if (first)
+        damaged();
 }
 
 void TSXLSReader::dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler)

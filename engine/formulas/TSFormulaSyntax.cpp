@@ -183,6 +183,7 @@ TSParseResult TSFormulaSyntax::parse(const QString& text, bool withBraket, bool 
 void TSFormulaSyntax::pushOperator(TSFormulaTokens* tokens, const QString& text)
 {
     m_sign = QChar();
+    m_outerSigns.clear();
     TSFormulaToken token;
     token.kind = TSFormulaToken::Kind::Operator;
     token.text = text;
@@ -209,13 +210,44 @@ void TSFormulaSyntax::appendBareWord(TSFormulaTokens* tokens, const QString& tex
         pushBareWord(tokens, text);
 }
 
-bool TSFormulaSyntax::pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign)
+bool TSFormulaSyntax::continuesSigns(const QString& text, qsizetype position) const
 {
-    if (takesSign && !m_sign.isNull() && operand.node) {
-        operand.node = m_builder->wrapper(m_sign == u'-' ? Wrapper::Minus : Wrapper::Plus, operand.node);
+    qsizetype i = position + 1;
+    while (i < text.size() && (isBlank(text[i]) || text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    if (i == text.size())
+        return false;
+    const QChar c = text[i];
+    if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping) || c == u'(')
+        return true;
+    return !StrayCharacters.contains(c) && c != u'"' && c != u'\'';
+}
+
+void TSFormulaSyntax::flushOuterSigns(TSFormulaTokens* tokens)
+{
+    // The first sign of the chain goes with the operand, the others stay in its text.
+    if (m_outerSigns.isEmpty())
+        return;
+    appendBareWord(tokens, (m_outerSigns + m_sign).mid(1));
+    m_outerSigns.clear();
+}
+
+TSParseResult TSFormulaSyntax::wrapSigns(TSParseResult operand, QStringView signs) const
+{
+    for (qsizetype i = signs.size() - 1; i >= 0 && operand.node; --i) {
+        operand.node = m_builder->wrapper(signs[i] == u'-' ? Wrapper::Minus : Wrapper::Plus, operand.node);
         ++operand.depth;
     }
+    return operand;
+}
+
+bool TSFormulaSyntax::pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign)
+{
+    if (takesSign && !m_sign.isNull())
+        operand = wrapSigns(operand, QStringView(&m_sign, 1));
+    operand = wrapSigns(operand, m_outerSigns);
     m_sign = QChar();
+    m_outerSigns.clear();
     m_expectOperand = false;
     TSFormulaToken token;
     if (!setOperand(&token, operand))
@@ -228,6 +260,7 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
 {
     m_expectOperand = true;
     m_sign = QChar();
+    m_outerSigns.clear();
     m_signBeforeSheet = QChar();
     qsizetype position = 0;
     while (position < text.size()) {
@@ -238,7 +271,9 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
         }
         if (m_expectOperand) {
             bool read = true;
-            if ((c == u'-' || c == u'+') && m_sign.isNull()) {
+            if ((c == u'-' || c == u'+') && (m_sign.isNull() || continuesSigns(text, position))) {
+                if (!m_sign.isNull())
+                    m_outerSigns += m_sign;
                 m_sign = c;
                 ++position;
             } else if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping)) {
@@ -330,18 +365,23 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
     if (!follower.isNull() && !NumberFollowers.contains(follower)) {
         // Digits that run into a name: the start of a bare word (12abc). The sign waits
         // for an operand.
+        flushOuterSigns(tokens);
         appendBareWord(tokens, run);
         return true;
     }
     if (namesSheet(text, end)) {
+        flushOuterSigns(tokens);
         pushBareWord(tokens, run);  // a sheet name such as 2007!A1
         m_signBeforeSheet = std::exchange(m_sign, QChar());
         m_expectOperand = false;
         return true;
     }
     const QString number = m_sign == u'-' ? QLatin1Char('-') + run : run;
+    // A plus inside a chain prints as typed (-+1); alone it is dropped.
+    const bool keepsPlus = m_sign == u'+' && !m_outerSigns.isEmpty();
     if (Ref<TSExpression> node = m_parser.parseNumber(number))
-        return pushOperand(tokens, {node, m_builder->isWrapper(node) ? 2 : 1}, false);
+        return pushOperand(tokens, {node, m_builder->isWrapper(node) ? 2 : 1}, keepsPlus);
+    flushOuterSigns(tokens);
     pushBareWord(tokens, number);
     m_sign = QChar();
     m_expectOperand = false;
@@ -418,6 +458,7 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
     if (end == text.size()) {
         if (shouldExpression && TSReferenceSyntax::isReference(word))
             return readReference(text, start, end, position, tokens);
+        flushOuterSigns(tokens);
         appendBareWord(tokens, word);
         m_sign = QChar();
         m_expectOperand = false;
@@ -445,6 +486,7 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
     }
 
     if (!TSReferenceSyntax::isReference(word)) {
+        flushOuterSigns(tokens);
         appendBareWord(tokens, word);
         if (namesSheet(text, end))
             m_signBeforeSheet = m_sign;
@@ -531,6 +573,7 @@ bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizet
     if (!reference)
         reference = makeCell(sheet, QStringView(text).mid(start, end - start));
     if (!reference) {
+        flushOuterSigns(tokens);
         pushBareWord(tokens, text.mid(start, end - start));
         m_sign = QChar();
         m_expectOperand = false;
@@ -541,10 +584,13 @@ bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizet
     if (named != SheetName::Deferred)
         return pushOperand(tokens, reference, true);
     // The sheet pass makes the reference again on its sheet, then signs it.
-    const QChar sign = m_sign;
+    QString signs = m_outerSigns;
+    if (!m_sign.isNull())
+        signs += m_sign;
+    m_outerSigns.clear();
     if (!pushOperand(tokens, reference, false))
         return false;
-    tokens->back().sign = sign;
+    tokens->back().signs = signs;
     return true;
 }
 
@@ -560,7 +606,7 @@ bool TSFormulaSyntax::setOperand(TSFormulaToken* token, TSParseResult result)
     token->text.clear();
     token->bareWord = false;
     token->stringLiteral = false;
-    token->sign = QChar();
+    token->signs.clear();
     return true;
 }
 
@@ -676,9 +722,5 @@ bool TSFormulaSyntax::joinSheet(TSFormulaToken* left, const TSFormulaToken& righ
     TSParseResult reference{parts.isRange ? m_factory->createRange(sheet, parts.from, parts.to, true)
                                           : m_factory->createReference(sheet, parts.from, true),
                             right.depth};
-    if (reference.node && !right.sign.isNull()) {
-        reference.node = m_builder->wrapper(right.sign == u'-' ? Wrapper::Minus : Wrapper::Plus, reference.node);
-        ++reference.depth;
-    }
-    return setOperand(left, reference);
+    return setOperand(left, wrapSigns(reference, right.signs));
 }

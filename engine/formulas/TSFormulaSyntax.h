@@ -21,8 +21,9 @@ struct TSFormulaToken {
     bool bareWord = false;
     // A quoted literal ("abc" or 'abc').
     bool stringLiteral = false;
-    // The sign typed before the sheet name of a reference whose sheet the sheet pass settles.
-    QChar sign;
+    // The signs typed before the sheet name of a reference whose sheet the sheet pass settles,
+    // outermost first.
+    QString signs;
     int depth = 1;
 
     bool isOperator() const { return kind == Kind::Operator; }
@@ -67,6 +68,13 @@ private:
     // False when the operand is missing or too deep.
     bool pushOperand(TSFormulaTokens* tokens, TSParseResult operand, bool takesSign);
     void pushOperator(TSFormulaTokens* tokens, const QString& text);
+    // Whether a sign at the position, with one already pending, carries on a chain of signs
+    // before an operand (=--1) rather than being a stray character.
+    bool continuesSigns(const QString& text, qsizetype position) const;
+    // An operand that takes no sign gets the chain's further signs back as text, as they were
+    // typed.
+    void flushOuterSigns(TSFormulaTokens* tokens);
+    TSParseResult wrapSigns(TSParseResult operand, QStringView signs) const;
 
     bool runPass(Pass pass, TSFormulaTokens* tokens);
     bool join(Pass pass, TSFormulaToken* left, const QString& op, const TSFormulaToken& right,
@@ -87,6 +95,8 @@ private:
 
     // Tokenizer state.
     bool m_expectOperand = true;
+    // The sign next to the operand, and the ones typed before it, outermost first.
     QChar m_sign;
+    QString m_outerSigns;
     QChar m_signBeforeSheet;
 };

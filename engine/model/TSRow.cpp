@@ -123,6 +123,21 @@ void TSRow::closeCellAtColumn(TSColumn* column)
     cell->setRow(nullptr);
 }
 
+void TSRow::closeCells()
+{
+    // The formulas go while every cell is still in place, as they would one by one.
+    std::vector<Ref<TSCell>> cells;
+    cells.reserve(std::size_t(m_cells.size()));
+    for (const Ref<TSCell>& cell : m_cells)
+        cells.push_back(cell);
+    for (const Ref<TSCell>& cell : cells)
+        cell->setExpression(nullptr, true);
+    for (const auto& [id, cell] : m_cells.takeAll()) {
+        cell->setColumn(nullptr);
+        cell->setRow(nullptr);
+    }
+}
+
 void TSRow::copyAttributesFromRow(const TSRow* other)
 {
     setName(other->m_name);

@@ -64,6 +64,9 @@ public:
     void removeCellAtColumn(TSColumn* column);
     // Takes the cell out silently; only for closing a sheet.
     void closeCellAtColumn(TSColumn* column);
+    // Detaches every cell's formula and takes all cells out silently, in time linear in
+    // their number; only for closing a sheet.
+    void closeCells();
     const TSRowCells& cells() const { return m_cells; }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").

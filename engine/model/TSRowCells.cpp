@@ -40,3 +40,8 @@ Ref<TSCell> TSRowCells::take(std::int64_t key)
     m_entries.erase(at);
     return cell;
 }
+
+std::vector<TSRowCells::Entry> TSRowCells::takeAll()
+{
+    return std::exchange(m_entries, {});
+}

@@ -62,6 +62,8 @@ public:
     void insert(std::int64_t key, Ref<TSCell> cell);
     // Takes the cell under the column id out; null when there is none.
     Ref<TSCell> take(std::int64_t key);
+    // Takes every cell out at once, in id order.
+    std::vector<Entry> takeAll();
 
     const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
     const_iterator end() const { return const_iterator(m_entries.cend()); }

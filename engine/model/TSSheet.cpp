@@ -1615,13 +1615,10 @@ void TSSheet::close()
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         Ref<TSRow> row = m_rows[i];
         if (row) {
+            // A row's own cells, not every column of the sheet: closing stays linear in
+            // what the sheet holds.
             if (row->hasCells())
-                for (const Ref<TSColumn>& column : std::as_const(m_columns))
-                    if (column)
-                        if (TSCell* cell = row->cellAtColumn(column.get())) {
-                            cell->setExpression(nullptr, true);
-                            row->closeCellAtColumn(column.get());
-                        }
+                row->closeCells();
             row->setSheet(nullptr);
         }
         m_rows.removeAt(i);

@@ -221,8 +221,8 @@ TEST(TSCSVLoader, EmptyUnreadableAndUndecodableInput)
     QFile(empty).open(QIODevice::WriteOnly);
     EXPECT_FALSE(Workbook{TSCSVLoader::documentWithPath(empty, nullptr, -1)});
     EXPECT_FALSE(Workbook{TSCSVLoader::documentWithPath(dir.filePath("missing.csv"), nullptr, -1)});
-    // 7-bit ASCII does not decode an accented letter: no document.
-    EXPECT_FALSE(load("caf\xc3\xa9\n"));
+    // Neither 7-bit ASCII nor UTF-8 decodes a Latin-1 accented letter: no document.
+    EXPECT_FALSE(load("caf\xe9\n"));
     EXPECT_TRUE(load("cafe\n"));
     // A text without any cell keeps the new sheet's limits.
     Workbook blank = load("\n\n,,\n");

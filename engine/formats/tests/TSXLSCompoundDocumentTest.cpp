@@ -94,9 +94,14 @@ TEST(TSXLSCompoundDocument, ChainsThatLoopEndAtTheFirstSectorSeenTwice)
     // A sector that leads to itself.
     file.setNextSector(first, first);
     EXPECT_EQ(workbookOf(file), data.left(512));
-    // A chain into sectors beyond the file.
+    // A chain into sectors beyond the file is damage, not a shorter stream.
     file.setNextSector(first, 1'000'000);
-    EXPECT_EQ(workbookOf(file), data.left(512));
+    try {
+        workbookOf(file);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& exception) {
+        EXPECT_TRUE(exception.userInfo().value(TSXLSCompoundDocument::Damaged).toBool());
+    }
 }
 
 TEST(TSXLSCompoundDocument, ShortSectorChainsThatLoop)

@@ -396,7 +396,8 @@ TEST(TSXLSExporterRun, PerlsFailureComesBackAsAnErrorOfCodeOne)
     EXPECT_FALSE(reason.contains(QLatin1String(" at - line"))) << reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
     // Nothing is left behind in the temporary folder.
-    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("Plenar_*")}).isEmpty());
+    // (Case matters: other test programs keep folders named after themselves there.)
+    EXPECT_TRUE(QDir(QDir::tempPath(), QStringLiteral("Plenar_*"), QDir::NoSort, QDir::AllEntries | QDir::CaseSensitive).entryList().isEmpty());
 }
 
 TEST(TSXLSExporterRun, OwnImportReadsTheExportBack)

@@ -539,7 +539,7 @@ TEST(TSXLSLoader, FilesItCannotRead)
               TSXLSLoader::NotExcel97Reason);
     // A compound document cut short: its workbook stream cannot be read.
     QByteArray cut = compoundDocument({{QStringLiteral("Workbook"), bof() + eof()}}).bytes.left(520);
-    EXPECT_EQ(reasonFor(cut), TSXLSLoader::NotExcel97Reason);
+    EXPECT_EQ(reasonFor(cut), TSXLSLoader::DamagedReason);
     // A palette longer than the colour map.
     Bytes palette;
     palette.u16(80);
@@ -554,10 +554,10 @@ TEST(TSXLSLoader, FilesItCannotRead)
         const QByteArray biff = record(id, Bytes().u16(0x0002).u16(0x0010).u16(0).data) + record(0x000A, {});
         EXPECT_EQ(reasonFor(biff), TSXLSLoader::NotExcel97Reason);
     }
-    // A file that does not exist gives no dictionary.
+    // A file that does not exist says so.
     QVariantMap none;
     EXPECT_FALSE(load(folder.filePath(QStringLiteral("missing.xls")), nullptr, &none));
-    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.value(TSLoaderProtocol::Reason), TSXLSLoader::CannotReadReason);
 }
 
 // Hand-made sheets for what the samples do not show: cached formula results of every type,

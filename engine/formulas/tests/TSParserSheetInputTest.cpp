@@ -7,15 +7,28 @@
 
 #include <gtest/gtest.h>
 
-TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
-{
-    UndoManager undo;
-    auto document = makeRef<TSDocument>();
-    document->setLocale(TSLocale::internalLocale());
-    document->setUndoManager(&undo);
-    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
-    sheet->setDocument(document.get());
+namespace {
 
+// A sheet of a workbook in the internal locale, with undo, closed at the end.
+class TSParserSheetInput : public ::testing::Test {
+protected:
+    TSParserSheetInput()
+    {
+        document->setLocale(TSLocale::internalLocale());
+        document->setUndoManager(&undo);
+        sheet->setDocument(document.get());
+    }
+    ~TSParserSheetInput() override { sheet->close(); }
+
+    UndoManager undo;
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+};
+
+} // namespace
+
+TEST_F(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
+{
     sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
     sheet->setCellContent(QStringLiteral("=1+2*3"), 1, 0);
     sheet->setCellContent(QStringLiteral("abc"), 2, 0);
@@ -26,5 +39,24 @@ TEST(TSParserSheetInput, TypedTextBecomesValuesAndFormulas)
     EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->content(), "=1+2*3");
     EXPECT_TRUE(sheet->cellAtColumnIndex(2, 0)->isString());
     EXPECT_EQ(sheet->cellAtColumnIndex(3, 0)->stringValue(), "#DIV/0!");
-    sheet->close();
+}
+
+TEST_F(TSParserSheetInput, ChainsOfSignsEvaluateAndPrintAsTyped)
+{
+    sheet->setCellContent(QStringLiteral("4"), 0, 1);
+    const struct {
+        const char* typed;
+        double value;
+    } cases[] = {
+        {"=--1", 1.0},        {"=---1", -1.0},  {"=----1", 1.0}, {"=-+-1", 1.0},
+        {"=--A2", 4.0},       {"=---A2", -4.0}, {"=1---1", 0.0}, {"=--(2+1)", 3.0},
+        {"=2*--3", 6.0},      {"=--SUM(A2)", 4.0},
+    };
+    for (const auto& c : cases) {
+        sheet->setCellContent(QString::fromLatin1(c.typed), 0, 0);
+        const TSCell* cell = sheet->cellAtColumnIndex(0, 0);
+        EXPECT_FALSE(cell->isError()) << c.typed;
+        EXPECT_EQ(cell->doubleValue(), c.value) << c.typed;
+        EXPECT_EQ(cell->content(), QString::fromLatin1(c.typed)) << c.typed;
+    }
 }

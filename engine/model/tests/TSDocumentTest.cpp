@@ -256,3 +256,35 @@ TEST(TSDocumentClose, CloseUnlinksSheetsAndKeepsTheList)
     EXPECT_EQ(document->count(), 1);
     EXPECT_EQ(sheet->cellAtColumnIndex(0, 0), nullptr);
 }
+
+TEST(TSDocumentClose, CloseTakesOutEveryCellOfWideRowsAndDetachesFormulas)
+{
+    UndoManager undo;
+    auto document = makeRef<TSDocument>();
+    document->setUndoManager(&undo);
+    auto sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    document->addSheet(sheet.get());
+    const int width = 3000;
+    sheet->setMaxColumns(width - 1);
+    for (int c = 0; c < width; c += 3)
+        sheet->setCellExpression(TSExprNumber::numberWithDouble(c).get(), c, 0, false);
+    sheet->setCellContent(QStringLiteral("=A1+D1"), 1, 1);
+    sheet->setCellContent(QStringLiteral("7"), 5, 1);
+    sheet->mergeCellsFrom({5, 1}, {6, 2}, {5, 1});
+    std::vector<Ref<TSCell>> cells;
+    for (int c = 0; c < width; c += 3)
+        cells.emplace_back(sheet->cellAtColumnIndex(c, 0));
+    Ref<TSCell> formula(sheet->cellAtColumnIndex(1, 1));
+    Ref<TSCell> merged(sheet->cellAtColumnIndex(5, 1));
+    ASSERT_TRUE(formula && merged);
+    ASSERT_EQ(formula->doubleValue(), 3.0);
+    document->close();
+    for (const Ref<TSCell>& cell : cells) {
+        EXPECT_EQ(cell->row(), nullptr);
+        EXPECT_EQ(cell->column(), nullptr);
+    }
+    EXPECT_EQ(formula->expression(), nullptr);
+    EXPECT_FALSE(cells[0]->hasObservers(ObservationKey::value()));
+    EXPECT_EQ(merged->row(), nullptr);
+    EXPECT_TRUE(sheet->rows().isEmpty());
+}
