@@ -11,6 +11,7 @@
 #include "TSLine.h"
 #include "TSStandardFormatter.h"
 #include "TSStyleManager.h"
+#include "TSTextMeasurer.h"
 #include "UserDefaults.h"
 
 #include <QFontDatabase>
@@ -193,6 +194,8 @@ void TSStyle::calcDefaultFontHeight() const
 
 float TSStyle::defaultFontHeight() const
 {
+    if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
+        return measurer->lineHeight(m_font);
     if (!(m_defaultFontHeight > 0.0f))
         calcDefaultFontHeight();
     if (m_defaultFontHeight > 0.0f)
