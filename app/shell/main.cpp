@@ -1,15 +1,35 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "AppController.h"
+#include "PLApplication.h"
+#include "PLCloseDocument.h"
+
+#include <QCommandLineParser>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    PLApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plenar"));
     QApplication::setOrganizationName(QStringLiteral("Plenar"));
+    QApplication::setApplicationVersion(QStringLiteral(PLENAR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.plenar.Plenar"));
+    // The last document window closing quits through the quit sequence, not behind it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Untitled - Plenar"));
-    window.resize(900, 640);
-    window.show();
-    return app.exec();
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Plenar, a spreadsheet."));
+    options.addHelpOption();
+    options.addVersionOption();
+    options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Workbooks to open."), QStringLiteral("[files...]"));
+    options.process(app);
+
+    AppController::initialize();
+    AppController& controller = AppController::shared();
+    controller.setQuitsAfterLastDocument(true);
+    const QStringList files = options.positionalArguments();
+    QTimer::singleShot(0, &controller, [&controller, files] { controller.applicationDidFinishLaunching(files); });
+    const int result = app.exec();
+    // Models still being released finish before the program ends.
+    PLCloseDocument::waitForAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

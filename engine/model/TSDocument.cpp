@@ -12,6 +12,7 @@
 #include "TSRow.h"
 #include "TSGraphicObject.h"
 #include "TSRange.h"
+#include "TSResourceManager.h"
 #include "TSSheet.h"
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
@@ -28,6 +29,7 @@ TSDocument::TSDocument()
     : m_settings(createSettings())
     , m_locale(TSLocale::defaultLocale())
     , m_styleManager(makeRef<TSStyleManager>())
+    , m_resourceManager(makeRef<TSResourceManager>())
 {
 }
 
@@ -56,6 +58,14 @@ void TSDocument::setSettings(const QVariantMap& settings)
 void TSDocument::setStyleManager(TSStyleManager* manager)
 {
     m_styleManager = manager;
+}
+
+void TSDocument::setResourceManager(TSResourceManager* manager)
+{
+    if (manager)
+        m_resourceManager = manager;
+    else
+        m_resourceManager = makeRef<TSResourceManager>();
 }
 
 void TSDocument::setDefaultStyle(TSStyle* style)

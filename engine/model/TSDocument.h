@@ -14,6 +14,7 @@
 class TSExpression;
 class TSGraphicObject;
 class TSParser;
+class TSResourceManager;
 class TSSheet;
 class TSStyle;
 class TSStyleManager;
@@ -59,6 +60,10 @@ public:
     // The default style of every sheet and of the style manager.
     void setDefaultStyle(TSStyle* style);
     void replaceStyle(TSStyle* oldStyle, TSStyle* newStyle);
+
+    // The embedded files of the workbook's pictures; never null.
+    TSResourceManager* resourceManager() const { return m_resourceManager.get(); }
+    void setResourceManager(TSResourceManager* manager);
 
     // The spell checker's tag of this workbook, taken on first use; the words the user told
     // it to ignore belong to the tag.
@@ -150,6 +155,7 @@ private:
     QVariantMap m_locale;
     Ref<TSParser> m_parser;
     Ref<TSStyleManager> m_styleManager;
+    Ref<TSResourceManager> m_resourceManager;
     int m_uniqueIdentifier = -1;
     QVariantMap m_userData;
     int m_documentMode = 0;

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRectF>
+#include <array>
 #include <cmath>
 #include <unordered_set>
 
@@ -273,25 +274,37 @@ void drawCellBackgrounds(Block& b, qreal rightLimit)
     }
 }
 
-void drawCommentMarker(Block& b, const TSCell* cell, const QRectF& cellRect)
+// A triangle in device pixels, clipped to the cell, antialiased: filled, then outlined when
+// a pen is given (the handle is outlined first, beneath its fill).
+void drawPixelTriangle(Block& b, const QRectF& cellRect, const std::array<QPointF, 3>& corners, const QColor& fillColor,
+                       const QPen* outline, bool outlineFirst)
 {
     const float s = b.scale;
-    const TSStyle* style = cell->style();
-    const bool hasBackground = style && style->backgroundColor().isValid();
-    const qreal n = hasBackground ? 6.0 : 5.0;
-    const qreal xe = cellRect.right() * s, ys = cellRect.top() * s;
     TSPixelSpace pixels(b.painter);
     b.painter.setRenderHint(QPainter::Antialiasing, true);
     b.painter.setClipRect(QRectF(cellRect.left() * s, cellRect.top() * s, cellRect.width() * s, cellRect.height() * s),
                           Qt::IntersectClip);
     QPainterPath path;
-    path.moveTo(xe, ys);
-    path.lineTo(xe - n, ys);
-    path.lineTo(xe, ys + n);
+    path.moveTo(corners[0]);
+    path.lineTo(corners[1]);
+    path.lineTo(corners[2]);
     path.closeSubpath();
-    b.painter.fillPath(path, QColor::fromRgbF(1.0f, 0.0f, 0.0f, 0.75f));
-    if (hasBackground)
-        b.painter.strokePath(path, QPen(QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.4f), 1.0));
+    if (outline && outlineFirst)
+        b.painter.strokePath(path, *outline);
+    b.painter.fillPath(path, fillColor);
+    if (outline && !outlineFirst)
+        b.painter.strokePath(path, *outline);
+}
+
+void drawCommentMarker(Block& b, const TSCell* cell, const QRectF& cellRect)
+{
+    const TSStyle* style = cell->style();
+    const bool hasBackground = style && style->backgroundColor().isValid();
+    const qreal n = hasBackground ? 6.0 : 5.0;
+    const qreal xe = cellRect.right() * b.scale, ys = cellRect.top() * b.scale;
+    const QPen outline(QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.4f), 1.0);
+    drawPixelTriangle(b, cellRect, {QPointF(xe, ys), QPointF(xe - n, ys), QPointF(xe, ys + n)},
+                      QColor::fromRgbF(1.0f, 0.0f, 0.0f, 0.75f), hasBackground ? &outline : nullptr, false);
 }
 
 void drawPopUpHandle(Block& b, int column, int row, const QRectF& cellRect)
@@ -299,19 +312,10 @@ void drawPopUpHandle(Block& b, int column, int row, const QRectF& cellRect)
     if (!b.delegate || !b.delegate->showPopUpHandleAtColumn(column, row))
         return;
     const QColor color = b.delegate->colorForPopUpHandleAtColumn(column, row);
-    const float s = b.scale;
-    const qreal xe = cellRect.right() * s, ye = cellRect.bottom() * s;
-    TSPixelSpace pixels(b.painter);
-    b.painter.setRenderHint(QPainter::Antialiasing, true);
-    b.painter.setClipRect(QRectF(cellRect.left() * s, cellRect.top() * s, cellRect.width() * s, cellRect.height() * s),
-                          Qt::IntersectClip);
-    QPainterPath path;
-    path.moveTo(xe - 9, ye - 9);
-    path.lineTo(xe - 3, ye - 9);
-    path.lineTo(xe - 6, ye - 3);
-    path.closeSubpath();
-    b.painter.strokePath(path, QPen(Qt::white, 2.0));
-    b.painter.fillPath(path, color.isValid() ? color : QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3));
+    const qreal xe = cellRect.right() * b.scale, ye = cellRect.bottom() * b.scale;
+    const QPen outline(Qt::white, 2.0);
+    drawPixelTriangle(b, cellRect, {QPointF(xe - 9, ye - 9), QPointF(xe - 3, ye - 9), QPointF(xe - 6, ye - 3)},
+                      color.isValid() ? color : QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3), &outline, true);
 }
 
 void drawClippedText(Block& b, TSCell* cell, const QRectF& rect)

@@ -8,6 +8,7 @@
 #include "TSPixelSpace.h"
 #include "TSRange.h"
 #include "TSRow.h"
+#include "TSSelection.h"
 #include "TSSheet.h"
 
 #include <QPainter>
@@ -229,6 +230,15 @@ void drawMarquee(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing:
 }
 
 } // namespace
+
+void TSNormalDrawing::View::showSelection(const TSSelection& selection)
+{
+    current = selection.current();
+    from = selection.from();
+    to = selection.to();
+    isRange = selection.isRange();
+    isSingleMergedCell = selection.isSingleMergedCell();
+}
 
 float TSNormalDrawing::sheetWidth(const TSSheet& sheet)
 {

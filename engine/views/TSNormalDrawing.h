@@ -7,6 +7,7 @@
 class QPainter;
 class QRectF;
 class TSDrawingDelegate;
+class TSSelection;
 class TSSheet;
 
 // A sheet view's drawing in normal mode: the sheet as one continuous grid. Between the view
@@ -34,6 +35,9 @@ public:
         bool regardPageMargins = false;
         bool isActiveEditView = true;
         TSDrawingDelegate* delegate = nullptr;
+
+        // Takes the cursor, the corners and the kind of a view's selection.
+        void showSelection(const TSSelection& selection);
     };
 
     // The extent a view of the sheet keeps in `sheetWidth` and `sheetHeight`.

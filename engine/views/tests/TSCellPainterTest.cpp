@@ -1,8 +1,11 @@
 #include "PaintFixture.h"
 #include "TSColor.h"
 #include "TSMergedCell.h"
+#include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
 #include "TSStyle.h"
+
+#include <array>
 
 namespace {
 
@@ -212,4 +215,50 @@ TEST_F(CellPainter, BordersPrintTheirStrongerLineAndTheGridLineElsewhere)
     sheet->setPrintGridLine(thin);
     const QImage gridded = paintForPrint(0, 0, 3, 2, 4.0f, QSize(1300, 200));
     EXPECT_GT(inkIn(gridded, QRect(Margin + int((75.0 - 0.5) * 4) - 2, Margin + 120, 5, 20)), 0);
+}
+
+TEST_F(CellPainter, TextsSpillByTheirAlignmentIntoEmptyNeighboursOnly)
+{
+    const QString longText = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+    // Where the ink lands: columns 0..4, the cell in column 2 of row 0.
+    auto inkPerColumn = [&](const QImage& image) {
+        std::array<bool, 5> inked{};
+        for (int c = 0; c < 5; ++c)
+            inked[size_t(c)] = inkIn(image, QRect(device(75.0 * c, 1) + 2, Margin, 71, 13)) > 0;
+        return inked;
+    };
+    const struct {
+        const char* name;
+        int alignment; // -1: general
+        bool wraps;
+        bool number;
+        std::array<bool, 5> inked;
+    } cases[] = {
+        {"left", TSStyle::Left, false, false, {false, false, true, true, true}},
+        {"right", TSStyle::Right, false, false, {true, true, true, false, false}},
+        {"centred", TSStyle::Center, false, false, {false, true, true, true, false}},
+        {"general text", -1, false, false, {false, false, true, true, true}},
+        {"general number", -1, false, true, {false, true, true, false, false}},
+        {"justified", TSStyle::Justified, false, false, {false, false, true, false, false}},
+        {"wrapped", TSStyle::Left, true, false, {false, false, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.number)
+            number(2, 0, 12345678.9);
+        else
+            text(2, 0, longText);
+        sheet->setStyle(sheet->defaultStyle(), 2, 0, false);
+        if (c.number)
+            sheet->setCellFormat(TSNumberFormatter::formatterWithDecimals(8, false).get(), 2, 0);
+        if (c.alignment >= 0)
+            sheet->setCellHorizontalAlignment(c.alignment, 2, 0);
+        sheet->setCellAutomaticLineBreak(c.wraps, 2, 0);
+        EXPECT_EQ(inkPerColumn(paint(0, 0, 4, 0)), c.inked);
+    }
+    // A neighbour with a display text, even an empty one, stops the growth.
+    text(2, 0, longText);
+    sheet->setStyle(sheet->defaultStyle(), 2, 0, false);
+    text(3, 0, QStringLiteral(""));
+    EXPECT_FALSE(inkPerColumn(paint(0, 0, 4, 0))[3]);
 }

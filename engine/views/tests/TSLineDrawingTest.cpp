@@ -26,6 +26,23 @@ QImage screen(const _TSCellLines& lines)
     return image;
 }
 
+// Paper drawing: recorded as a picture, then played back into an image.
+template <typename Draw>
+QImage printed(QSize size, qreal scale, Draw draw)
+{
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        recorder.scale(scale, scale);
+        draw(recorder);
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    picture.play(&painter);
+    return image;
+}
+
 bool ink(const QImage& image, int x, int y)
 {
     return qGray(image.pixel(x, y)) < 128;
@@ -119,17 +136,9 @@ TEST(TSLineDrawing, PrintedDashesTakeTheirPhaseFromTheStart)
     _TSCellLines lines;
     lines.bottomLine = line(5);
     lines.leftLine = line(6);
-    QPicture picture;
-    {
-        QPainter recorder(&picture);
-        recorder.scale(10, 10);
-        TSLine::drawCellLines(recorder, lines, QPointF(103.7, 10), QPointF(163.7, 50));
-    }
-    QImage image(1700, 600, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    picture.play(&painter);
-    painter.end();
+    const QImage image = printed(QSize(1700, 600), 10, [&](QPainter& painter) {
+        TSLine::drawCellLines(painter, lines, QPointF(103.7, 10), QPointF(163.7, 50));
+    });
     auto inkAt = [&](double x) { return ink(image, int(x * 10), 500); };
     EXPECT_TRUE(inkAt(103.7 + 1.5));
     EXPECT_FALSE(inkAt(103.7 + 4.0));
@@ -149,17 +158,9 @@ TEST(TSLineDrawing, PrintedWidthsFollowTheLineType)
     for (const auto& c : cases) {
         _TSCellLines lines;
         lines.topLine = line(c.style);
-        QPicture picture;
-        {
-            QPainter recorder(&picture);
-            recorder.scale(20, 20);
-            TSLine::drawCellLines(recorder, lines, QPointF(1, 2), QPointF(5, 4));
-        }
-        QImage image(120, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        picture.play(&painter);
-        painter.end();
+        const QImage image = printed(QSize(120, 100), 20, [&](QPainter& painter) {
+            TSLine::drawCellLines(painter, lines, QPointF(1, 2), QPointF(5, 4));
+        });
         const auto [top, bottom] = extent(image, 60, false);
         EXPECT_NEAR(bottom - top + 1, c.pixels, 1) << c.style;
     }

@@ -1,6 +1,7 @@
 #include "PaintFixture.h"
 #include "TSNormalDrawing.h"
 #include "TSRange.h"
+#include "TSSelection.h"
 
 namespace {
 
@@ -134,8 +135,10 @@ TEST_F(NormalDrawing, SingleMergedCellIsFramedWholeAtEveryZoom)
 {
     text(1, 1, QStringLiteral("m"));
     sheet->mergeCellsFrom({1, 1}, {2, 2}, {1, 1});
-    view.current = view.from = view.to = {1, 1};
-    view.isSingleMergedCell = true;
+    Ref<TSSelection> selection = makeRef<TSSelection>(sheet.get());
+    selection->setColumnIndex(1, 1);
+    ASSERT_TRUE(selection->isSingleMergedCell());
+    view.showSelection(*selection);
     for (float zoom : {1.0f, 2.0f}) {
         SCOPED_TRACE(zoom);
         const QImage image = draw(QRectF(0, 0, 400, 160), zoom, QSize(820, 360));

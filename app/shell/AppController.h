@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+class PLUpdateCheck;
+class QWidget;
+
+// The application's controller: the one table of user defaults, the launch and quit
+// sequences, the autosave interval and the application-wide commands (update check, home
+// page, bug report, about).
+class AppController : public QObject {
+    Q_OBJECT
+public:
+    static AppController& shared();
+
+    // Registers the defaults (once per process, before anything reads one) and applies the
+    // settings that must hold from the start.
+    static void initialize();
+    // The defaults table for a user whose number formats follow `locale`.
+    static QVariantMap registrationDictionary(const QLocale& locale);
+    static QString csvSeparatorForLocale(const QLocale& locale);
+    static QString measurementUnitsForLocale(const QLocale& locale);
+
+    // Opens the files named at launch, then runs the launch sequence.
+    void applicationDidFinishLaunching(const QStringList& files = {});
+    bool isLaunched() const { return m_launched; }
+    bool applicationShouldOpenUntitledFile() const;
+    // Applies "AutosaveDocument" and "AutosaveDelay" to the document controller.
+    void autosaveDocumentChanged();
+
+    // The Quit command: records the open documents when asked to, reviews and closes every
+    // document; a cancelled review ends the recording again.
+    void terminate();
+    void applicationWillTerminate();
+    // What ends the event loop once the quit is through (the program quits the application).
+    void setQuitHandler(std::function<void()> handler) { m_quitHandler = std::move(handler); }
+    // The program quits when its last document window closes outside a quit.
+    void setQuitsAfterLastDocument(bool quits) { m_quitsAfterLastDocument = quits; }
+
+    // Runs an application command; what it raises is shown, never passed on.
+    void perform(const std::function<void()>& command);
+    void handleException(const QString& reason);
+
+    PLUpdateCheck* suUpdater();
+    void checkForUpdates();
+    void checkForUpdatesInBackground();
+    void visitHomepage();
+    void sendBugReport();
+    void showAbout(QWidget* window);
+
+    // Addresses the help menu opens.
+    static QString homepageURL();
+    static QString bugReportURL();
+    static inline const QString HomepageBase = QStringLiteral("https://plenar.org");
+    static inline const QString BugReportAddress = QStringLiteral("bugs@plenar.org");
+
+    static inline const QString AutosaveDocumentChangedNotification = QStringLiteral("AutosaveDocumentChanged");
+
+signals:
+    void launched();
+    void quitConfirmed();
+
+private:
+    AppController();
+    ~AppController() override;
+    void lastDocumentClosed();
+
+    QPointer<PLUpdateCheck> m_updater;
+    std::function<void()> m_quitHandler;
+    bool m_launched = false;
+    bool m_terminating = false;
+    bool m_willTerminateRan = false;
+    bool m_quitsAfterLastDocument = false;
+};

@@ -1,0 +1,66 @@
+#include "PLAlert.h"
+
+#include "PLLocalizedFormat.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+PLAlert::Answerer& answerer()
+{
+    static PLAlert::Answerer a;
+    return a;
+}
+
+} // namespace
+
+void PLAlert::setAnswererForTesting(Answerer a)
+{
+    answerer() = std::move(a);
+}
+
+QMessageBox* PLAlert::show(QWidget* window, const Content& content, Completion completion)
+{
+    if (answerer()) {
+        const int code = answerer()(content);
+        QTimer::singleShot(0, [completion = std::move(completion), code] {
+            if (completion)
+                completion(code);
+        });
+        return nullptr;
+    }
+    auto* box = new QMessageBox(window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(content.warning ? QMessageBox::Warning : QMessageBox::Information);
+    box->setWindowTitle(content.title.isEmpty() ? QStringLiteral("Plenar") : content.title);
+    box->setText(content.message);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(content.informativeText);
+    QPushButton* defaultButton = box->addButton(content.defaultButton.isEmpty() ? PLLocalizedString(QStringLiteral("OK")) : content.defaultButton,
+                                                QMessageBox::AcceptRole);
+    QPushButton* alternate = nullptr;
+    QPushButton* other = nullptr;
+    if (!content.otherButton.isEmpty())
+        other = box->addButton(content.otherButton, QMessageBox::DestructiveRole);
+    if (!content.alternateButton.isEmpty())
+        alternate = box->addButton(content.alternateButton, QMessageBox::RejectRole);
+    box->setDefaultButton(defaultButton);
+    box->setEscapeButton(alternate ? alternate : defaultButton);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(box, &QMessageBox::finished, box, [box, defaultButton, alternate, other, completion = std::move(completion)](int) {
+        QAbstractButton* clicked = box->clickedButton();
+        int code = Default;
+        if (clicked && clicked == alternate)
+            code = Alternate;
+        else if (clicked && clicked == other)
+            code = Other;
+        else if (!clicked && alternate)
+            code = Alternate;
+        if (completion)
+            completion(code);
+    });
+    box->open();
+    return box;
+}

@@ -1,0 +1,908 @@
+#include "PLDocument.h"
+
+#include "Exception.h"
+#include "PLAlert.h"
+#include "PLCloseDocument.h"
+#include "PLDocumentController.h"
+#include "PLDocumentError.h"
+#include "PLDocumentTypes.h"
+#include "PLDocumentWindow.h"
+#include "PLEditViewController.h"
+#include "PLFilePanel.h"
+#include "PLGuardedCall.h"
+#include "PLInspectorController.h"
+#include "PLLocalizedFormat.h"
+#include "PLMainMenu.h"
+#include "PLPreviousDocumentsController.h"
+#include "PLProgressWindow.h"
+#include "PLSeparatorLine.h"
+#include "PLWorkbookFiles.h"
+#include "TSCSVLoader.h"
+#include "TSDocument.h"
+#include "TSSheet.h"
+#include "TSStyleManager.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+const QString DocumentWindowFrameKey = QStringLiteral("documentWindow frame");
+
+// A new sheet as the new-sheet defaults say.
+Ref<TSSheet> newSheet(TSDocument* model, const QString& name)
+{
+    const UserDefaults& defaults = UserDefaults::standard();
+    auto sheet = makeRef<TSSheet>(name);
+    sheet->setShowGrid(defaults.boolForKey(QStringLiteral("ShowGrid")));
+    sheet->setShowPageBreaks(defaults.boolForKey(QStringLiteral("ShowPageBreaks")));
+    sheet->setDynamicSize(defaults.boolForKey(QStringLiteral("DynamicSize")));
+    const qint64 columns = defaults.integerForKey(QStringLiteral("Columns"));
+    const qint64 rows = defaults.integerForKey(QStringLiteral("Rows"));
+    if (columns > 0)
+        sheet->setMaxColumns(int(qMin<qint64>(columns, 1 << 20)) - 1);
+    if (rows > 0)
+        sheet->setMaxRows(int(qMin<qint64>(rows, 1 << 24)) - 1);
+    if (TSStyle* style = model->styleManager() ? model->styleManager()->defaultStyle() : nullptr)
+        sheet->setDefaultStyle(style);
+    return sheet;
+}
+
+QString stateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty())
+        base = QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(base).filePath(QStringLiteral("Plenar"));
+}
+
+} // namespace
+
+PLDocument::PLDocument(QObject* parent)
+    : QObject(parent)
+{
+    auto model = makeRef<TSDocument>();
+    const qint64 count = UserDefaults::standard().integerForKey(QStringLiteral("Sheets"));
+    for (qint64 i = 1; i <= count; ++i)
+        model->addSheet(newSheet(model.get(), PLLocalizedFormat(QStringLiteral("Sheet%d"), i)).get());
+    setDocument(model.get());
+}
+
+PLDocument::~PLDocument()
+{
+    if (m_mainWindow) {
+        m_mainWindow->detachDocument();
+        delete m_mainWindow.data();
+    }
+    qDeleteAll(m_editViewControllers);
+    m_editViewControllers.clear();
+    setDocument(nullptr);
+}
+
+// --- Reading and writing
+
+bool PLDocument::readFromURL(const QString& path, const QString& type, PLDocumentError* error)
+{
+    if (error)
+        *error = {};
+    if (PLDocumentTypes::isDelimitedText(type)) {
+        m_document->setDocumentPath(path);
+        m_openCSV = true;
+        return true;
+    }
+    PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("open Document...")));
+    QVariantMap dictionary;
+    Ref<TSDocument> model;
+    try {
+        model = PLWorkbookFiles::read(path, type, this, &dictionary);
+    } catch (const Exception& e) {
+        qWarning().noquote() << QStringLiteral("Error during load (%1):%2").arg(path, e.reason());
+        dictionary = {{Reason, QStringLiteral("The document could not be read.")}, {Detail, e.reason()}};
+        model = nullptr;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Error during load (%1):%2").arg(path, QString::fromUtf8(e.what()));
+        dictionary = {{Reason, QStringLiteral("The document could not be read.")}, {Detail, QString::fromUtf8(e.what())}};
+        model = nullptr;
+    }
+    if (model) {
+        setDocument(model.get());
+        return true;
+    }
+    PLProgressWindow::shared().close();
+    if (!error || dictionary.isEmpty())
+        return false;
+    const QString reason = dictionary.value(Reason).toString();
+    const QString detail = dictionary.value(Detail).toString();
+    if (reason.isEmpty() && detail.isEmpty())
+        return false;
+    error->domain = PLDocumentError::Domain;
+    error->code = 0;
+    if (!reason.isEmpty())
+        error->reason = PLLocalizedString(reason);
+    if (!detail.isEmpty())
+        error->recoverySuggestion = PLLocalizedString(detail);
+    return false;
+}
+
+QString PLDocument::autosavingFileType()
+{
+    return PLDocumentTypes::Native;
+}
+
+bool PLDocument::keepBackupFile() const
+{
+    return UserDefaults::standard().boolForKey(QStringLiteral("KeepBackupFiles"));
+}
+
+bool PLDocument::writeToURL(const QString& path, const QString& type, QString* reason)
+{
+    if (reason)
+        reason->clear();
+    if (!m_autosave && type != PLDocumentTypes::Native)
+        return false;
+    if (!m_document)
+        return false;
+    updateUserDataForSave();
+    PLProgressWindow::shared().open(PLLocalizedString(m_autosave ? QStringLiteral("autosaving Document...") : QStringLiteral("save Document...")));
+    bool written = false;
+    try {
+        written = PLWorkbookFiles::write(m_document.get(), path, m_autosave, this, reason);
+    } catch (const Exception& e) {
+        written = false;
+        if (reason)
+            *reason = e.reason();
+    } catch (const std::exception& e) {
+        written = false;
+        if (reason)
+            *reason = QString::fromUtf8(e.what());
+    }
+    PLProgressWindow::shared().close();
+    return written;
+}
+
+void PLDocument::updateUserDataForSave()
+{
+    QVariantMap userData = m_document->userData();
+    if (TSSheet* sheet = currentSheet())
+        userData.insert(TSDocumentUserDataCurrentSheet, sheet->name());
+    if (m_mainWindow)
+        userData.insert(UserDataFrameKey, m_mainWindow->stringWithSavedFrame());
+    m_document->setUserData(userData);
+}
+
+// --- Window
+
+void PLDocument::makeWindowControllers()
+{
+    if (m_mainWindow || m_closed)
+        return;
+    m_mainWindow = new PLDocumentWindow(this);
+    windowControllerDidLoadNib();
+}
+
+void PLDocument::showWindows()
+{
+    makeWindowControllers();
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+PLDocumentWindow* PLDocument::mainWindow() const
+{
+    return m_mainWindow.data();
+}
+
+QWidget* PLDocument::mainView() const
+{
+    return m_mainWindow ? m_mainWindow->mainView() : nullptr;
+}
+
+void PLDocument::addEditViewController(PLEditViewController* controller)
+{
+    if (m_editViewControllers.contains(controller)) {
+        qWarning().noquote() << QStringLiteral("Error: editViewController %1 already added!").arg(quintptr(controller), 0, 16);
+        return;
+    }
+    m_editViewControllers.append(controller);
+}
+
+void PLDocument::removeEditViewController(PLEditViewController* controller)
+{
+    if (!m_editViewControllers.removeOne(controller))
+        qWarning().noquote() << QStringLiteral("Error: editViewController %1 already removed!").arg(quintptr(controller), 0, 16);
+}
+
+void PLDocument::windowControllerDidLoadNib()
+{
+    // The first pane fills the main view.
+    auto* pane = new PLEditViewController(this);
+    addEditViewController(pane);
+    m_editViewController = pane;
+    mainView()->layout()->addWidget(pane->scrollView());
+    if (m_document)
+        pane->setSheets(m_document->sheets());
+
+    const QString stored = m_document ? m_document->userData().value(UserDataFrameKey).toString() : QString();
+    if (stored.isEmpty() || !m_mainWindow->setFrameFromString(stored)) {
+        const QString frame = UserDefaults::standard().stringForKey(DocumentWindowFrameKey);
+        if (!frame.isEmpty() && m_mainWindow->setFrameFromString(frame)) {
+            if (PLDocumentController::shared().documents().size() > 1)
+                PLDocumentController::shared().cascadeWindow(m_mainWindow);
+            else
+                PLDocumentController::shared().setCascadePoint(m_mainWindow);
+        }
+    }
+    m_windowLoaded = true;
+    documentDidLoad();
+    updateWindowTitle();
+
+    if (m_openCSV) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closed)
+                perform([this] { openCSVDocument(); });
+        });
+    } else if (!m_documentWarnings.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closed)
+                showWarningsAlert();
+        });
+    }
+}
+
+void PLDocument::documentDidLoad()
+{
+    if (m_document) {
+        const QList<Ref<TSSheet>> sheets = m_document->sheets();
+        for (int i = 0; i < sheets.size(); ++i)
+            for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+                controller->addSheet(sheets[i].get(), i);
+        setCurrentSheet(m_document->firstVisibleSheet());
+        for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+            controller->setSheets(sheets);
+        const QString current = m_document->userData().value(TSDocumentUserDataCurrentSheet).toString();
+        if (!current.isEmpty())
+            if (TSSheet* named = m_document->sheetWithName(current))
+                setCurrentSheet(named);
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closed && m_mainWindow && m_mainWindow->isActiveWindow())
+            PLInspectorController::sharedInstance().setCurrentDocument(this);
+    });
+    PLProgressWindow::shared().close();
+}
+
+void PLDocument::openCSVDocument()
+{
+    // The import dialog comes later; until then the file is read with the CSV defaults.
+    m_openCSV = false;
+    const QString path = m_document->documentPath();
+    Ref<TSDocument> model = TSCSVLoader::documentWithPath(path, this, -1);
+    if (!model) {
+        PLDocumentError error{PLDocumentError::Domain, 0, PLLocalizedFormat(QStringLiteral("The document “%@” could not be opened."), QFileInfo(path).fileName()),
+                              PLLocalizedString(QStringLiteral("The file is empty or its text could not be decoded."))};
+        PLDocumentController::shared().presentError(error, m_mainWindow);
+        return;
+    }
+    model->setDocumentPath(path);
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->closeAllSheets();
+    setDocument(model.get());
+    documentDidLoad();
+}
+
+void PLDocument::showWarningsAlert()
+{
+    if (m_mainWindow) {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
+    PLAlert::Content content;
+    content.message = PLLocalizedString(QStringLiteral("Some warnings occurred during import.\nWould you like to show them?"));
+    content.informativeText = PLLocalizedString(QStringLiteral("You can show these warning later by choosing\nView > Show Document Warnings."));
+    content.defaultButton = PLLocalizedString(QStringLiteral("Show"));
+    content.alternateButton = PLLocalizedString(QStringLiteral("Don't Show"));
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard](int code) {
+        if (!guard || guard->m_closed || code != PLAlert::Default)
+            return;
+        // The warnings panel comes later; the list is shown in a plain box meanwhile.
+        QStringList lines;
+        for (const QVariant& entry : guard->m_documentWarnings) {
+            const QVariantMap w = entry.toMap();
+            lines.append(QStringLiteral("%1\t%2").arg(w.value(QStringLiteral("location")).toString(), w.value(QStringLiteral("description")).toString()));
+        }
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Plenar"),
+                                    PLLocalizedString(QStringLiteral("Document Warnings")), QMessageBox::Close, guard->m_mainWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setDetailedText(lines.join(u'\n'));
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+    });
+}
+
+void PLDocument::windowDidBecomeMain()
+{
+    if (m_mainWindow)
+        m_mainWindow->separatorLine()->setActive(true);
+    if (m_closed)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed)
+            return;
+        PLInspectorController::sharedInstance().setCurrentDocument(this);
+        if (QWidget* view = mainView())
+            view->update();
+    });
+}
+
+void PLDocument::windowDidResignMain()
+{
+    if (m_mainWindow)
+        m_mainWindow->separatorLine()->setActive(false);
+    QTimer::singleShot(0, this, [this] {
+        if (!PLDocumentController::shared().currentDocument())
+            PLInspectorController::sharedInstance().clear();
+        if (!m_closed)
+            if (QWidget* view = mainView())
+                view->update();
+    });
+}
+
+// --- The model
+
+void PLDocument::setDocument(TSDocument* document)
+{
+    if (m_document.get() == document)
+        return;
+    Ref<TSDocument> keep(document);
+    if (m_document) {
+        m_document->removeObserver(this, ObservationKey::sheets());
+        m_document->close();
+        m_document = nullptr;
+    }
+    // Sheets of the old model may outlive it and still tell its undo manager when they go:
+    // the manager stays as long as the document.
+    if (m_ownedUndoManager)
+        m_retiredUndoManagers.push_back(std::move(m_ownedUndoManager));
+    m_undoManager = nullptr;
+    m_seenUndoGroups = 0;
+    m_seenRedoGroups = 0;
+    m_document = keep;
+    if (m_document) {
+        for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+            controller->setSheets(m_document->sheets());
+        m_document->addObserver(this, ObservationKey::sheets());
+        if (!m_document->undoManager()) {
+            m_ownedUndoManager = std::make_unique<UndoManager>();
+            m_document->setUndoManager(m_ownedUndoManager.get());
+        }
+        m_undoManager = m_document->undoManager();
+        m_undoManager->setGroupsByEvent(true);
+        m_seenUndoGroups = m_undoManager->undoGroupCount();
+        m_seenRedoGroups = m_undoManager->redoGroupCount();
+    } else {
+        for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+            controller->setSheets({});
+    }
+}
+
+void PLDocument::observeValueForKey(ObservationKey key, Observable*, ObservationPhase phase, void*)
+{
+    if (m_closed || phase != ObservationPhase::Did || key != ObservationKey::sheets() || !m_document)
+        return;
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->setSheets(m_document->sheets());
+}
+
+TSSheet* PLDocument::currentSheet() const
+{
+    return m_editViewController ? m_editViewController->currentSheet() : nullptr;
+}
+
+void PLDocument::setCurrentSheet(TSSheet* sheet)
+{
+    if (m_editViewController)
+        m_editViewController->setCurrentSheet(sheet);
+    updateWindowTitle();
+}
+
+int PLDocument::sheetCount() const
+{
+    return m_document ? m_document->count() : 0;
+}
+
+int PLDocument::currentSheetIndex() const
+{
+    TSSheet* sheet = currentSheet();
+    return sheet && m_document ? m_document->indexOfSheet(sheet) : -1;
+}
+
+void PLDocument::previousSheet()
+{
+    const int index = currentSheetIndex();
+    if (index > 0)
+        setCurrentSheet(m_document->sheetAtIndex(index - 1));
+}
+
+void PLDocument::nextSheet()
+{
+    const int index = currentSheetIndex();
+    if (index >= 0 && index + 1 < sheetCount())
+        setCurrentSheet(m_document->sheetAtIndex(index + 1));
+}
+
+// --- File identity
+
+void PLDocument::setFileURL(const QString& path)
+{
+    qInfo().noquote() << QStringLiteral("PLDocument setFileURL:%1 (%2)").arg(path, m_document ? m_document->documentPath() : QString());
+    m_filePath = path;
+    if (m_document)
+        m_document->setDocumentPath(path);
+    updateWindowTitle();
+    emit displayNameChanged();
+}
+
+QString PLDocument::displayName() const
+{
+    QString name;
+    if (!m_filePath.isEmpty())
+        name = QFileInfo(m_filePath).fileName();
+    else
+        name = m_untitledName.isEmpty() ? PLLocalizedString(QStringLiteral("Untitled")) : m_untitledName;
+    if (UserDefaults::standard().boolForKey(QStringLiteral("UniversalAccessCompatibleEditing")))
+        if (TSSheet* sheet = currentSheet())
+            name += PLLocalizedFormat(QStringLiteral(" - %@"), sheet->name());
+    return name;
+}
+
+void PLDocument::updateWindowTitle()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->setWindowTitle(displayName() + QStringLiteral("[*] - Plenar"));
+    m_mainWindow->setWindowModified(isDocumentEdited());
+    if (!m_filePath.isEmpty())
+        m_mainWindow->setWindowFilePath(m_filePath);
+}
+
+// --- Changes
+
+bool PLDocument::isDocumentEdited() const
+{
+    return m_changeCount != 0 || m_savePointLost;
+}
+
+void PLDocument::setEdited(bool edited)
+{
+    if (edited != m_edited) {
+        m_edited = edited;
+        emit documentEditedChanged(edited);
+    }
+    if (m_mainWindow)
+        m_mainWindow->setWindowModified(edited);
+}
+
+void PLDocument::noteEventEnded()
+{
+    if (m_closed || !m_undoManager)
+        return;
+    m_undoManager->endEventGroup();
+    const std::size_t undoGroups = m_undoManager->undoGroupCount();
+    const std::size_t redoGroups = m_undoManager->redoGroupCount();
+    // The undo and redo commands count themselves; what is left is a new change (a new
+    // group on the undo stack) or an undo that a command ran by itself.
+    const long du = long(undoGroups) - long(m_seenUndoGroups);
+    m_seenUndoGroups = undoGroups;
+    m_seenRedoGroups = redoGroups;
+    if (du == 0)
+        return;
+    if (du > 0 && m_changeCount < 0)
+        m_savePointLost = true;
+    m_changeCount += int(du);
+    m_changedSinceAutosave = true;
+    setEdited(isDocumentEdited());
+}
+
+void PLDocument::updateChangeCountCleared()
+{
+    m_changeCount = 0;
+    m_savePointLost = false;
+    m_changedSinceAutosave = false;
+    if (m_undoManager) {
+        m_seenUndoGroups = m_undoManager->undoGroupCount();
+        m_seenRedoGroups = m_undoManager->redoGroupCount();
+    }
+    setEdited(false);
+}
+
+void PLDocument::undo()
+{
+    undoStep(false);
+}
+
+void PLDocument::redo()
+{
+    undoStep(true);
+}
+
+void PLDocument::undoStep(bool redo)
+{
+    if (!m_undoManager)
+        return;
+    noteEventEnded();
+    if (redo ? !m_undoManager->canRedo() : !m_undoManager->canUndo())
+        return;
+    redo ? m_undoManager->redo() : m_undoManager->undo();
+    m_changeCount += redo ? 1 : -1;
+    m_seenUndoGroups = m_undoManager->undoGroupCount();
+    m_seenRedoGroups = m_undoManager->redoGroupCount();
+    m_changedSinceAutosave = true;
+    setEdited(isDocumentEdited());
+}
+
+// --- Commands
+
+void PLDocument::perform(const std::function<void()>& command)
+{
+    PLGuardedCall(command, [this](const QString& name, const QString& reason) {
+        if (name == QLatin1String("CircularReference"))
+            handleCircularReference(reason);
+        else
+            handleException(reason);
+    });
+}
+
+void PLDocument::saveDocument()
+{
+    saveDocumentWithCompletion({});
+}
+
+void PLDocument::saveDocumentAs()
+{
+    if (m_fileType != PLDocumentTypes::Native)
+        m_fileType = PLDocumentTypes::Native;
+    runSaveAs({});
+}
+
+void PLDocument::saveDocumentWithCompletion(std::function<void(bool)> completion)
+{
+    const QString modelPath = m_document ? m_document->documentPath() : QString();
+    // An imported file is never overwritten in its own format; the caller learns how the
+    // Save As ended.
+    if ((!modelPath.isEmpty() && QFileInfo(modelPath).suffix().compare(PLDocumentTypes::NativeExtension, Qt::CaseInsensitive) != 0)
+        || m_filePath.isEmpty()) {
+        m_fileType = PLDocumentTypes::Native;
+        runSaveAs(std::move(completion));
+        return;
+    }
+    saveToPath(m_filePath, std::move(completion));
+}
+
+void PLDocument::runSaveAs(std::function<void(bool)> completion, const QString& proposedPath)
+{
+    QString proposal = proposedPath;
+    if (proposal.isEmpty()) {
+        const QString known = !m_filePath.isEmpty() ? m_filePath : (m_document ? m_document->documentPath() : QString());
+        proposal = !known.isEmpty() ? PLFilePanel::withNativeExtension(known)
+                                    : QDir::home().filePath(displayName() + u'.' + PLDocumentTypes::NativeExtension);
+    }
+    QPointer<PLDocument> guard(this);
+    PLFilePanel::runSavePanel(m_mainWindow, proposal, [guard, completion = std::move(completion)](const QString& path) {
+        if (!guard || guard->m_closed || path.isEmpty()) {
+            if (completion)
+                completion(false);
+            return;
+        }
+        guard->perform([&] { guard->saveToPath(path, completion); });
+    });
+}
+
+QString PLDocument::backupPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return QDir(info.path()).filePath(base + u'~' + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix()));
+}
+
+void PLDocument::saveToPath(const QString& path, std::function<void(bool)> completion)
+{
+    // The previous version stays beside the new one when the user keeps backups.
+    if (keepBackupFile() && QFileInfo(path).isDir() && !copyPackage(path, backupPath(path)))
+        qWarning().noquote() << QStringLiteral("The backup of %1 could not be made").arg(path);
+    QString reason;
+    if (!writeToURL(path, PLDocumentTypes::Native, &reason)) {
+        presentSaveError(reason, std::move(completion));
+        return;
+    }
+    const QString autosaved = autosavePath();
+    setFileType(PLDocumentTypes::Native);
+    if (path != m_filePath)
+        setFileURL(path);
+    QDir(autosaved).removeRecursively();
+    updateChangeCountCleared();
+    if (completion)
+        completion(true);
+}
+
+void PLDocument::presentSaveError(const QString& reason, std::function<void(bool)> completion)
+{
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedFormat(QStringLiteral("The document “%@” could not be saved."), displayName());
+    content.informativeText = reason.isEmpty() ? PLLocalizedString(QStringLiteral("The workbook could not be written.")) : PLLocalizedString(reason);
+    PLAlert::show(m_mainWindow, content, [completion = std::move(completion)](int) {
+        if (completion)
+            completion(false);
+    });
+}
+
+bool PLDocument::copyPackage(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    const QDir source(from);
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        // Links are not followed: a package holds plain files and folders.
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir() ? !copyPackage(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+QString PLDocument::autosavePath() const
+{
+    const QString key = !m_filePath.isEmpty() ? m_filePath : QStringLiteral("untitled:%1:%2").arg(displayName()).arg(quintptr(this));
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    QString name = !m_filePath.isEmpty() ? QFileInfo(m_filePath).completeBaseName() : displayName();
+    name.replace(u'/', u'-');
+    return QDir(stateFolder()).filePath(QStringLiteral("Autosave Information/%1 (Autosaved %2).%3").arg(name, hash, PLDocumentTypes::NativeExtension));
+}
+
+bool PLDocument::autosave()
+{
+    if (m_closed || !m_document)
+        return false;
+    const QString path = autosavePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_autosave = true;
+    bool written = false;
+    try {
+        written = writeToURL(path, autosavingFileType());
+    } catch (...) {
+        written = false;
+    }
+    m_autosave = false;
+    if (written)
+        m_changedSinceAutosave = false;
+    return written;
+}
+
+void PLDocument::revertDocumentToSaved()
+{
+    if (m_filePath.isEmpty())
+        return;
+    PLAlert::Content content;
+    content.message = PLLocalizedFormat(QStringLiteral("Do you want to revert to the most recently saved version of the document “%@”?"), displayName());
+    content.informativeText = PLLocalizedString(QStringLiteral("Your current changes will be lost."));
+    content.defaultButton = PLLocalizedString(QStringLiteral("Revert"));
+    content.alternateButton = PLLocalizedString(QStringLiteral("Cancel"));
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard](int code) {
+        if (!guard || guard->m_closed || code != PLAlert::Default)
+            return;
+        guard->perform([&] {
+            PLDocumentError error;
+            if (!guard->revertToContentsOfURL(guard->m_filePath, guard->m_fileType, &error) && error.isSet())
+                PLDocumentController::shared().presentError(error, guard->m_mainWindow);
+        });
+    });
+}
+
+bool PLDocument::revertToContentsOfURL(const QString& path, const QString& type, PLDocumentError* error)
+{
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->closeAllSheets();
+    m_documentWarnings.clear();
+    if (!readFromURL(path, type, error)) {
+        documentDidLoad(); // the old model stays: show it again
+        return false;
+    }
+    if (m_openCSV)
+        openCSVDocument();
+    else
+        documentDidLoad();
+    updateChangeCountCleared();
+    return true;
+}
+
+// --- Closing
+
+void PLDocument::canCloseDocument(std::function<void(bool)> completion)
+{
+    if (m_document && m_document->documentPath().isEmpty() && m_mainWindow)
+        m_frameString = m_mainWindow->stringWithSavedFrame();
+    if (!isDocumentEdited()) {
+        completion(true);
+        return;
+    }
+    if (m_mainWindow) {
+        m_mainWindow->show();
+        m_mainWindow->raise();
+    }
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedFormat(QStringLiteral("Do you want to save the changes made to the document “%@”?"), displayName());
+    content.informativeText = PLLocalizedString(QStringLiteral("Your changes will be lost if you don't save them."));
+    content.defaultButton = PLLocalizedString(QStringLiteral("Save"));
+    content.alternateButton = PLLocalizedString(QStringLiteral("Cancel"));
+    content.otherButton = PLLocalizedString(QStringLiteral("Don't Save"));
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard, completion = std::move(completion)](int code) {
+        if (!guard) {
+            completion(false);
+            return;
+        }
+        if (code == PLAlert::Default)
+            guard->saveDocumentWithCompletion(completion);
+        else
+            completion(code == PLAlert::Other);
+    });
+}
+
+void PLDocument::performClose(std::function<void(bool)> completion)
+{
+    if (m_closed) {
+        if (completion)
+            completion(true);
+        return;
+    }
+    QPointer<PLDocument> guard(this);
+    canCloseDocument([guard, completion = std::move(completion)](bool shouldClose) {
+        if (guard && shouldClose)
+            guard->close();
+        if (completion)
+            completion(shouldClose);
+    });
+}
+
+void PLDocument::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    PLPreviousDocumentsController::sharedInstance().addDocument(this);
+    auto* worker = new PLCloseDocument(this);
+
+    if (m_document && m_document->documentPath().isEmpty()) {
+        UserDefaults& defaults = UserDefaults::standard();
+        const QString frame = !m_frameString.isEmpty() ? m_frameString : (m_mainWindow ? m_mainWindow->stringWithSavedFrame() : QString());
+        if (!frame.isEmpty())
+            defaults.setValue(DocumentWindowFrameKey, frame);
+        defaults.setValue(QStringLiteral("stylesDrawer open"), false);
+        defaults.setValue(QStringLiteral("stylesDrawer edge"), 0);
+    }
+
+    // The panes let go of the sheets here, on the main thread.
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->close();
+    const QList<PLEditViewController*> controllers = m_editViewControllers;
+    m_editViewControllers.clear();
+    m_editViewController = nullptr;
+    if (m_mainWindow) {
+        m_mainWindow->detachDocument();
+        m_mainWindow->hide();
+        delete m_mainWindow.data();
+    }
+    qDeleteAll(controllers);
+    QDir(autosavePath()).removeRecursively();
+    PLDocumentController::shared().removeDocument(this);
+    PLInspectorController::sharedInstance().clear();
+    emit closed();
+    worker->startThread();
+}
+
+void PLDocument::closeThread()
+{
+    setDocument(nullptr);
+}
+
+// --- Errors
+
+void PLDocument::handleException(const QString& reason)
+{
+    qWarning().noquote() << QStringLiteral("Exception: %1").arg(reason);
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedFormat(QStringLiteral("The last action has resulted in an internal error:\n%@"), reason);
+    content.informativeText = PLLocalizedString(QStringLiteral("Please save this document under a different name and keep the original document."));
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard](int) {
+        if (guard && !guard->m_closed)
+            guard->handleExceptionSave();
+    });
+}
+
+void PLDocument::handleExceptionSave()
+{
+    QString proposal;
+    const QString path = m_document ? m_document->documentPath() : QString();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+        proposal = QDir(info.path()).filePath(base + QStringLiteral(" Backup.") + PLDocumentTypes::NativeExtension);
+    }
+    QTimer::singleShot(0, this, [this, proposal] {
+        if (m_closed)
+            return;
+        perform([&] {
+            m_fileType = PLDocumentTypes::Native;
+            runSaveAs({}, proposal);
+        });
+    });
+}
+
+void PLDocument::handleCircularReference(const QString& formula)
+{
+    PLAlert::Content content;
+    content.title = PLLocalizedString(QStringLiteral("Can't calculate formula!"));
+    content.message = PLLocalizedFormat(
+        QStringLiteral("The formula '%@' is creating a circular reference, because references in the formula refer to the formula's result."), formula);
+    content.defaultButton = PLLocalizedString(QStringLiteral("Undo"));
+    content.warning = true;
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard](int code) {
+        if (!guard || guard->m_closed || code != PLAlert::Default || !guard->m_undoManager)
+            return;
+        UndoManager* undo = guard->m_undoManager;
+        undo->disableUndoRegistration();
+        PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
+            qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(reason);
+        });
+        undo->enableUndoRegistration();
+        guard->noteEventEnded();
+    });
+}
+
+// --- Loader delegate
+
+void PLDocument::setProgress(float progress)
+{
+    PLProgressWindow::shared().setProgress(progress);
+}
+
+void PLDocument::openDocumentWarning(const QVariantMap& warning)
+{
+    // Warnings without a position go to the log only.
+    qInfo().noquote() << QStringLiteral("Warning: %1 %2").arg(PLLocalizedString(warning.value(Reason).toString()),
+                                                             PLLocalizedString(warning.value(Solution).toString()));
+}
+
+void PLDocument::openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row)
+{
+    QVariantMap entry;
+    entry.insert(QStringLiteral("location"), locationForWarning(sheet, column, row));
+    entry.insert(QStringLiteral("description"), descriptionForWarning(warning, [](const QString& key) { return PLLocalizedString(key); }));
+    entry.insert(QStringLiteral("sheet"), sheet ? sheet->name() : QString());
+    addDocumentWarning(entry);
+}
+
+void PLDocument::addDocumentWarning(const QVariantMap& warning)
+{
+    m_documentWarnings.append(warning);
+}

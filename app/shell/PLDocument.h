@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Observable.h"
+#include "RefCounted.h"
+#include "TSLoaderProtocol.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class PLDocumentWindow;
+class PLEditViewController;
+class TSDocument;
+class TSSheet;
+class UndoManager;
+struct PLDocumentError;
+
+// One open workbook in one document window. It owns the engine model for its whole life and
+// shares the model's undo manager. Created untitled (with a throw-away model that opening a
+// file replaces), read, shown, saved, autosaved and closed; the model is released on the
+// close worker, away from the main thread.
+class PLDocument : public QObject, public TSLoaderProtocol, private Observer {
+    Q_OBJECT
+public:
+    // A new untitled workbook with the default number of sheets.
+    explicit PLDocument(QObject* parent = nullptr);
+    ~PLDocument() override;
+
+    // --- Reading and writing
+    // For delimited text only the path is kept: the import runs after the window is loaded.
+    bool readFromURL(const QString& path, const QString& type, PLDocumentError* error);
+    // Outside an autosave only the native type is written. `reason` says why a write failed.
+    bool writeToURL(const QString& path, const QString& type, QString* reason = nullptr);
+    static QString autosavingFileType();
+    bool keepBackupFile() const;
+
+    // --- Window
+    // Builds the document window and its first pane (once), restores the frame, loads the
+    // sheets into the pane.
+    void makeWindowControllers();
+    void showWindows();
+    PLDocumentWindow* mainWindow() const;
+    QWidget* mainView() const;
+    const QList<PLEditViewController*>& editViewControllers() const { return m_editViewControllers; }
+    PLEditViewController* editViewController() const { return m_editViewController; }
+    void addEditViewController(PLEditViewController* controller);
+    void removeEditViewController(PLEditViewController* controller);
+    void windowDidBecomeMain();
+    void windowDidResignMain();
+
+    // --- The model
+    TSDocument* document() const { return m_document.get(); }
+    void setDocument(TSDocument* document);
+    UndoManager* undoManager() const { return m_undoManager; }
+    TSSheet* currentSheet() const;
+    void setCurrentSheet(TSSheet* sheet);
+    int sheetCount() const;
+    int currentSheetIndex() const;
+    void previousSheet();
+    void nextSheet();
+
+    // --- File identity
+    const QString& filePath() const { return m_filePath; }
+    void setFileURL(const QString& path);
+    const QString& fileType() const { return m_fileType; }
+    void setFileType(const QString& type) { m_fileType = type; }
+    QString displayName() const;
+    void setUntitledName(const QString& name) { m_untitledName = name; }
+
+    // --- Changes
+    bool isDocumentEdited() const;
+    // Counts the change the last event made; the document controller calls it once per
+    // turn of the event loop, after closing the event's undo group.
+    void noteEventEnded();
+    // Edited since the last autosave (or save).
+    bool hasUnautosavedChanges() const { return m_changedSinceAutosave && isDocumentEdited(); }
+    void updateChangeCountCleared();
+    void undo();
+    void redo();
+
+    // --- Commands
+    // Runs a command; a circular reference gets its alert with an Undo button, any other
+    // exception the internal-error alert. Nothing escapes.
+    void perform(const std::function<void()>& command);
+    void saveDocument();
+    void saveDocumentAs();
+    // The save entry of closing: `completion` gets whether the workbook was saved.
+    void saveDocumentWithCompletion(std::function<void(bool saved)> completion);
+    void runSaveAs(std::function<void(bool saved)> completion, const QString& proposedPath = QString());
+    bool autosave();
+    QString autosavePath() const;
+    // "Book~.plenar" beside "Book.plenar": the previous version kept with "KeepBackupFiles".
+    static QString backupPath(const QString& path);
+    static bool copyPackage(const QString& from, const QString& to);
+    void revertDocumentToSaved();
+    bool revertToContentsOfURL(const QString& path, const QString& type, PLDocumentError* error);
+
+    // --- Closing
+    // The close review: `completion` gets whether the document may close.
+    void canCloseDocument(std::function<void(bool shouldClose)> completion);
+    // Asks (when edited) and closes.
+    void performClose(std::function<void(bool closed)> completion = {});
+    void close();
+    bool isClosed() const { return m_closed; }
+    // Runs on the close worker: the model is closed and released there.
+    void closeThread();
+    const QString& frameString() const { return m_frameString; }
+
+    // --- Errors
+    void handleException(const QString& reason);
+    void handleExceptionSave();
+    void handleCircularReference(const QString& formula);
+
+    // --- Loader delegate
+    void setProgress(float progress) override;
+    void openDocumentWarning(const QVariantMap& warning) override;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override;
+    const QVariantList& documentWarnings() const { return m_documentWarnings; }
+    void addDocumentWarning(const QVariantMap& warning);
+
+    // Saves refresh these keys of the model's user data.
+    static inline const QString UserDataFrameKey = QStringLiteral("frame");
+
+signals:
+    void documentEditedChanged(bool edited);
+    void displayNameChanged();
+    void closed();
+
+private:
+    void windowControllerDidLoadNib();
+    void documentDidLoad();
+    void openCSVDocument();
+    void showWarningsAlert();
+    void updateUserDataForSave();
+    void updateWindowTitle();
+    void setEdited(bool edited);
+    void undoStep(bool redo);
+    void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
+    void saveToPath(const QString& path, std::function<void(bool)> completion);
+    void presentSaveError(const QString& reason, std::function<void(bool)> completion);
+
+    Ref<TSDocument> m_document;
+    UndoManager* m_undoManager = nullptr;
+    std::unique_ptr<UndoManager> m_ownedUndoManager;
+    std::vector<std::unique_ptr<UndoManager>> m_retiredUndoManagers;
+    QPointer<PLDocumentWindow> m_mainWindow;
+    QList<PLEditViewController*> m_editViewControllers;
+    PLEditViewController* m_editViewController = nullptr;
+    QVariantList m_documentWarnings;
+    QString m_filePath;
+    QString m_fileType;
+    QString m_untitledName;
+    QString m_frameString;
+    // Change tracking: changes since the last save, and whether an undo past the save
+    // followed by a new change made the saved state unreachable.
+    int m_changeCount = 0;
+    bool m_savePointLost = false;
+    bool m_edited = false;
+    std::size_t m_seenUndoGroups = 0;
+    std::size_t m_seenRedoGroups = 0;
+    bool m_changedSinceAutosave = false;
+    bool m_openCSV = false;
+    bool m_closed = false;
+    bool m_autosave = false;
+    bool m_windowLoaded = false;
+};

@@ -1,0 +1,397 @@
+#include "PLMainMenu.h"
+
+#include "AppController.h"
+#include "PLDocument.h"
+#include "PLDocumentController.h"
+#include "PLDocumentWindow.h"
+#include "PLLocalizedFormat.h"
+#include "UndoManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+struct Item {
+    const char* command; // empty for a separator
+    const char* title;
+    QKeySequence shortcut;
+};
+
+using Items = std::initializer_list<Item>;
+
+QAction* addItem(QMenu* menu, QHash<QString, QAction*>& actions, const Item& item)
+{
+    if (!*item.command) {
+        menu->addSeparator();
+        return nullptr;
+    }
+    QAction* action = menu->addAction(PLLocalizedString(QString::fromUtf8(item.title)));
+    action->setObjectName(QString::fromLatin1(item.command));
+    if (!item.shortcut.isEmpty())
+        action->setShortcut(item.shortcut);
+    action->setEnabled(false);
+    actions.insert(action->objectName(), action);
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, const char* title, const char* name)
+{
+    QMenu* menu = bar->addMenu(PLLocalizedString(QString::fromUtf8(title)));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+QMenu* addSubmenu(QMenu* parent, const char* title, const char* name)
+{
+    QMenu* menu = parent->addMenu(PLLocalizedString(QString::fromUtf8(title)));
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+void addItems(QMenu* menu, QHash<QString, QAction*>& actions, Items items)
+{
+    for (const Item& item : items)
+        addItem(menu, actions, item);
+}
+
+QKeySequence ctrl(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | key);
+}
+
+QKeySequence ctrlShift(Qt::Key key)
+{
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | key);
+}
+
+// Connects a command that works: it runs through the document's guard, so that nothing it
+// raises reaches the event loop.
+void enable(const QHash<QString, QAction*>& actions, const char* command, PLDocument* document, std::function<void()> run)
+{
+    QAction* action = actions.value(QString::fromLatin1(command));
+    if (!action)
+        return;
+    action->setEnabled(true);
+    QObject::connect(action, &QAction::triggered, action, [document, run = std::move(run)] {
+        if (document)
+            document->perform(run);
+        else
+            AppController::shared().perform(run);
+    });
+}
+
+} // namespace
+
+const QStringList& PLMainMenu::functionCategories()
+{
+    static const QStringList categories = {
+        QStringLiteral("Mathematical"), QStringLiteral("Trigonometric"), QStringLiteral("Financial"),
+        QStringLiteral("Statistical"), QStringLiteral("Matrix"), QStringLiteral("Date and Time"),
+        QStringLiteral("Text"), QStringLiteral("Logical"), QStringLiteral("Spreadsheet"), QStringLiteral("Information"),
+    };
+    return categories;
+}
+
+QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
+{
+    QHash<QString, QAction*> actions;
+
+    QMenu* file = addMenu(bar, "&File", "fileMenu");
+    addItems(file, actions, {
+        {"newDocument", "&New", QKeySequence::New},
+        {"openDocument", "&Open...", QKeySequence::Open},
+        {"", "", {}},
+        {"performClose", "&Close", QKeySequence::Close},
+        {"saveDocument", "&Save", QKeySequence::Save},
+        {"saveDocumentAs", "Save &As...", QKeySequence::SaveAs},
+        {"revertDocumentToSaved", "&Revert to Saved", {}},
+        {"", "", {}},
+        {"export", "&Export...", ctrl(Qt::Key_E)},
+        {"", "", {}},
+        {"runPageLayout", "Page Set&up...", ctrlShift(Qt::Key_P)},
+        {"printDocument", "&Print...", QKeySequence::Print},
+        {"", "", {}},
+        {"terminate", "&Quit", QKeySequence::Quit},
+    });
+
+    QMenu* edit = addMenu(bar, "&Edit", "editMenu");
+    addItems(edit, actions, {
+        {"undo", "&Undo", QKeySequence::Undo},
+        {"redo", "&Redo", QKeySequence::Redo},
+        {"", "", {}},
+        {"cut", "Cu&t", QKeySequence::Cut},
+        {"copy", "&Copy", QKeySequence::Copy},
+        {"paste", "&Paste", QKeySequence::Paste},
+        {"copySpecial", "Copy Special...", {}},
+        {"pasteSpecial", "Paste Special...", ctrlShift(Qt::Key_V)},
+        {"copyStyle", "Copy Style", {}},
+        {"pasteStyle", "Paste Style", {}},
+    });
+    QMenu* clear = addSubmenu(edit, "&Delete", "deleteMenu");
+    addItems(clear, actions, {
+        {"deleteAll", "&All", {}},
+        {"deleteContent", "&Content", QKeySequence::Delete},
+        {"deleteFormat", "&Format", {}},
+        {"deleteComment", "Co&mment", {}},
+    });
+    addItems(edit, actions, {
+        {"selectAll", "Select &All", QKeySequence::SelectAll},
+        {"", "", {}},
+    });
+    QMenu* find = addSubmenu(edit, "&Find", "findMenu");
+    addItems(find, actions, {
+        {"showFindPanel", "&Find...", QKeySequence::Find},
+        {"findNext", "Find &Next", QKeySequence::FindNext},
+        {"findPrevious", "Find &Previous", QKeySequence::FindPrevious},
+        {"showReplacePanel", "&Replace...", QKeySequence::Replace},
+    });
+    QMenu* spelling = addSubmenu(edit, "&Spelling", "spellingMenu");
+    addItems(spelling, actions, {
+        {"showGuessPanel", "&Spelling...", {}},
+        {"checkSpelling", "&Check Spelling", {}},
+    });
+    addItems(edit, actions, {
+        {"", "", {}},
+        {"showPreferences", "Pr&eferences...", QKeySequence::Preferences},
+    });
+
+    QMenu* view = addMenu(bar, "&View", "viewMenu");
+    addItems(view, actions, {
+        {"toggleLayout", "Show Page &Layout", {}},
+        {"toggleGrid", "Hide &Grid", {}},
+        {"togglePageBreaks", "Hide Page &Breaks", {}},
+        {"toggleReferences", "Hide &References", {}},
+        {"", "", {}},
+        {"zoomIn", "Zoom &In", QKeySequence::ZoomIn},
+        {"zoomOut", "Zoom &Out", QKeySequence::ZoomOut},
+        {"zoomActualSize", "&Actual Size", ctrl(Qt::Key_0)},
+        {"", "", {}},
+        {"splitHorizontally", "Split &Horizontally", {}},
+        {"splitVertically", "Split &Vertically", {}},
+        {"freezeHeaders", "&Freeze Headers", {}},
+        {"closePane", "&Close Pane", {}},
+        {"", "", {}},
+        {"previousSheet", "&Previous Sheet", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"nextSheet", "&Next Sheet", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"", "", {}},
+        {"recalculate", "Re&calculate", QKeySequence(Qt::Key_F9)},
+        {"", "", {}},
+        {"showInspector", "Show &Inspector", ctrl(Qt::Key_I)},
+        {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
+        {"showDocumentWarnings", "Show Document &Warnings", {}},
+        {"toggleToolbar", "Hide &Toolbar", {}},
+    });
+
+    QMenu* insert = addMenu(bar, "&Insert", "insertMenu");
+    addItems(insert, actions, {
+        {"insertColumn", "&Columns", {}},
+        {"insertRow", "&Rows", {}},
+        {"insertCellsAndShiftCellsRight", "Cells, Shift &Right", {}},
+        {"insertCellsAndShiftCellsDown", "Cells, Shift &Down", {}},
+        {"", "", {}},
+        {"insertSheet", "&Sheet", {}},
+        {"", "", {}},
+        {"insertImage", "&Image...", {}},
+        {"insertChart", "C&hart", {}},
+        {"", "", {}},
+    });
+    QMenu* function = addSubmenu(insert, "&Function", "functionMenu");
+    for (const QString& category : functionCategories()) {
+        QMenu* sub = function->addMenu(PLLocalizedString(category));
+        sub->setObjectName(category);
+        sub->setEnabled(false);
+    }
+    addItems(function, actions, {
+        {"", "", {}},
+        {"showFunctionBrowser", "Function &Browser...", {}},
+    });
+    addItems(insert, actions, {
+        {"insertDateAndTime", "&Date and Time...", {}},
+        {"insertComment", "Co&mment", {}},
+    });
+
+    QMenu* format = addMenu(bar, "F&ormat", "formatMenu");
+    QMenu* font = addSubmenu(format, "&Font", "fontMenu");
+    addItems(font, actions, {
+        {"orderFrontFontPanel", "Show &Fonts", {}},
+        {"bold", "&Bold", QKeySequence::Bold},
+        {"italic", "&Italic", QKeySequence::Italic},
+        {"underline", "&Underline", QKeySequence::Underline},
+        {"", "", {}},
+        {"fontBigger", "B&igger", ctrl(Qt::Key_Plus)},
+        {"fontSmaller", "&Smaller", ctrl(Qt::Key_Minus)},
+        {"", "", {}},
+        {"orderFrontColorPanel", "Show &Colors", ctrlShift(Qt::Key_C)},
+    });
+    QMenu* text = addSubmenu(format, "&Text", "textMenu");
+    addItems(text, actions, {
+        {"alignLeft", "Align &Left", {}},
+        {"alignCenter", "&Center", {}},
+        {"alignRight", "Align &Right", {}},
+        {"alignJustified", "&Justify", {}},
+    });
+    addItems(format, actions, {
+        {"", "", {}},
+        {"mergeCells", "&Merge Cells", {}},
+        {"splitMergedCells", "Sp&lit Merged Cells", {}},
+        {"toggleCellLocked", "Loc&k Cells", {}},
+        {"", "", {}},
+    });
+    QMenu* column = addSubmenu(format, "&Column", "columnMenu");
+    addItems(column, actions, {
+        {"setColumnWidth", "&Width...", {}},
+        {"setOptimalColumnWidth", "&Optimal Width", {}},
+        {"columnHidden", "&Hide", {}},
+        {"columnPageBreak", "&Page Break", {}},
+    });
+    QMenu* row = addSubmenu(format, "&Row", "rowMenu");
+    addItems(row, actions, {
+        {"setRowHeight", "&Height...", {}},
+        {"setAutomaticHeight", "&Automatic Height", {}},
+        {"rowHidden", "&Hide", {}},
+        {"rowPageBreak", "&Page Break", {}},
+    });
+    QMenu* sheet = addSubmenu(format, "&Sheet", "sheetMenu");
+    addItems(sheet, actions, {
+        {"renameSheet", "&Rename...", {}},
+        {"duplicate", "&Duplicate", {}},
+        {"deleteSheet", "D&elete", {}},
+        {"sheetSize", "&Size...", {}},
+    });
+    QMenu* fill = addSubmenu(format, "F&ill", "fillMenu");
+    addItems(fill, actions, {
+        {"fillDown", "&Down", QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"fillRight", "&Right", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"fillSeries", "&Series...", {}},
+    });
+    addItems(format, actions, {
+        {"", "", {}},
+        {"sort", "S&ort...", {}},
+        {"autofilter", "&Autofilter", {}},
+        {"", "", {}},
+        {"newStyle", "&New Style...", {}},
+    });
+
+    QMenu* window = addMenu(bar, "&Window", "windowMenu");
+    addItems(window, actions, {
+        {"performMiniaturize", "&Minimize", ctrl(Qt::Key_M)},
+        {"performZoom", "&Zoom", {}},
+        {"", "", {}},
+        {"arrangeInFront", "&Bring All to Front", {}},
+        {"", "", {}},
+    });
+    window->setProperty("documentListStart", window->actions().size());
+
+    QMenu* help = addMenu(bar, "&Help", "helpMenu");
+    addItems(help, actions, {
+        {"showHelp", "Plenar &Help", QKeySequence::HelpContents},
+        {"", "", {}},
+        {"visitHomepage", "Visit &Homepage", {}},
+        {"sendBugReport", "Send &Bug Report...", {}},
+        {"checkForUpdates", "Check for &Updates...", {}},
+        {"", "", {}},
+        {"orderFrontStandardAboutPanel", "&About Plenar", {}},
+    });
+
+    // Where the platform theme names no standard key, the keys every Linux desktop uses.
+    const QList<QPair<const char*, QKeySequence>> fallbacks = {
+        {"saveDocumentAs", ctrlShift(Qt::Key_S)},
+        {"redo", ctrlShift(Qt::Key_Z)},
+        {"showPreferences", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+        {"findPrevious", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+        {"showReplacePanel", ctrl(Qt::Key_H)},
+        {"terminate", ctrl(Qt::Key_Q)},
+    };
+    for (const auto& [command, keys] : fallbacks)
+        if (QAction* action = actions.value(QString::fromLatin1(command)); action && action->shortcut().isEmpty())
+            action->setShortcut(keys);
+
+    // The commands that work from now on.
+    PLDocumentController& controller = PLDocumentController::shared();
+    enable(actions, "newDocument", nullptr, [] { PLDocumentController::shared().newDocument(); });
+    enable(actions, "openDocument", nullptr, [document] {
+        PLDocumentController::shared().openDocument(document ? document->mainWindow() : nullptr);
+    });
+    enable(actions, "terminate", nullptr, [] { AppController::shared().terminate(); });
+    enable(actions, "checkForUpdates", nullptr, [] { AppController::shared().checkForUpdates(); });
+    enable(actions, "visitHomepage", nullptr, [] { AppController::shared().visitHomepage(); });
+    enable(actions, "sendBugReport", nullptr, [] { AppController::shared().sendBugReport(); });
+    enable(actions, "orderFrontStandardAboutPanel", nullptr, [document] {
+        AppController::shared().showAbout(document ? document->mainWindow() : nullptr);
+    });
+    enable(actions, "arrangeInFront", nullptr, [] { PLDocumentController::shared().arrangeInFront(); });
+    if (document) {
+        enable(actions, "performClose", document, [document] { document->performClose(); });
+        enable(actions, "saveDocument", document, [document] { document->saveDocument(); });
+        enable(actions, "saveDocumentAs", document, [document] { document->saveDocumentAs(); });
+        enable(actions, "revertDocumentToSaved", document, [document] { document->revertDocumentToSaved(); });
+        enable(actions, "undo", document, [document] { document->undo(); });
+        enable(actions, "redo", document, [document] { document->redo(); });
+        enable(actions, "previousSheet", document, [document] { document->previousSheet(); });
+        enable(actions, "nextSheet", document, [document] { document->nextSheet(); });
+        enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
+        enable(actions, "performZoom", document, [document] {
+            QWidget* w = document->mainWindow();
+            w->isMaximized() ? w->showNormal() : w->showMaximized();
+        });
+    }
+    Q_UNUSED(controller);
+
+    // Items whose state follows the document are brought up to date as their menu opens.
+    for (QMenu* menu : {file, edit, view, window})
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [actions, document] { validate(actions, document); });
+    return actions;
+}
+
+void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* document)
+{
+    if (!document)
+        return;
+    UndoManager* undo = document->undoManager();
+    if (QAction* a = actions.value(QStringLiteral("undo"))) {
+        const bool can = undo && undo->canUndo();
+        a->setEnabled(can);
+        const QString name = can ? undo->undoActionName() : QString();
+        a->setText(name.isEmpty() ? PLLocalizedString(QStringLiteral("&Undo")) : PLLocalizedFormat(QStringLiteral("&Undo %@"), name));
+    }
+    if (QAction* a = actions.value(QStringLiteral("redo"))) {
+        const bool can = undo && undo->canRedo();
+        a->setEnabled(can);
+        const QString name = can ? undo->redoActionName() : QString();
+        a->setText(name.isEmpty() ? PLLocalizedString(QStringLiteral("&Redo")) : PLLocalizedFormat(QStringLiteral("&Redo %@"), name));
+    }
+    if (QAction* a = actions.value(QStringLiteral("revertDocumentToSaved")))
+        a->setEnabled(!document->filePath().isEmpty() && document->isDocumentEdited());
+    const int sheetCount = document->sheetCount();
+    const int current = document->currentSheetIndex();
+    if (QAction* a = actions.value(QStringLiteral("previousSheet")))
+        a->setEnabled(current > 0);
+    if (QAction* a = actions.value(QStringLiteral("nextSheet")))
+        a->setEnabled(current >= 0 && current + 1 < sheetCount);
+
+    // The window list: one checkable item per open document, the current one checked.
+    QMenu* window = document->mainWindow() ? document->mainWindow()->findChild<QMenu*>(QStringLiteral("windowMenu")) : nullptr;
+    if (!window)
+        return;
+    const int start = window->property("documentListStart").toInt();
+    const QList<QAction*> existing = window->actions();
+    for (int i = int(existing.size()) - 1; i >= start; --i) {
+        window->removeAction(existing[i]);
+        delete existing[i];
+    }
+    for (PLDocument* open : PLDocumentController::shared().documents()) {
+        QAction* item = window->addAction(open->displayName());
+        item->setCheckable(true);
+        item->setChecked(open == document);
+        QObject::connect(item, &QAction::triggered, item, [guard = QPointer<PLDocument>(open)] {
+            if (guard)
+                guard->showWindows();
+        });
+    }
+}

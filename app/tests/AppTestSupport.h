@@ -1,0 +1,116 @@
+#pragma once
+
+#include "AppController.h"
+#include "PLAlert.h"
+#include "PLCloseDocument.h"
+#include "PLDocument.h"
+#include "PLDocumentController.h"
+#include "PLFilePanel.h"
+#include "PLPreviousDocumentsController.h"
+#include "PLWorkbookFiles.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A test of the application: defaults registered, dialogs answered by the test, and every
+// document closed and freed at the end, so that each test starts from no document.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppController::initialize();
+        AppController::shared().setQuitHandler([] {});
+        PLAlert::setAnswererForTesting([this](const PLAlert::Content& content) {
+            alerts.append(content.message);
+            return alertAnswer;
+        });
+        PLFilePanel::setSaveAnswererForTesting([this](const QString& proposed) {
+            proposals.append(proposed);
+            return saveAnswer;
+        });
+        PLFilePanel::setOpenAnswererForTesting([] { return QStringList(); });
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    void TearDown() override
+    {
+        closeAllDocuments();
+        PLPreviousDocumentsController::sharedInstance().setQuit(false);
+        for (const QString& key : std::as_const(changedDefaults))
+            UserDefaults::standard().removeValue(key);
+        UserDefaults::standard().removeValue(PLPreviousDocumentsController::PreviousDocumentURLsKey);
+        UserDefaults::standard().removeValue(QStringLiteral("documentWindow frame"));
+        PLWorkbookFiles::setWriter({});
+        PLAlert::setAnswererForTesting({});
+        PLFilePanel::setSaveAnswererForTesting({});
+        PLFilePanel::setOpenAnswererForTesting({});
+    }
+
+    void setDefault(const QString& key, const QVariant& value)
+    {
+        changedDefaults.append(key);
+        UserDefaults::standard().setValue(key, value);
+    }
+
+    // Turns of the event loop until the condition holds (or 5 seconds pass).
+    template <typename F>
+    bool waitFor(F condition, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    static void closeAllDocuments()
+    {
+        for (PLDocument* document : QList<PLDocument*>(PLDocumentController::shared().documents()))
+            document->close();
+        PLCloseDocument::waitForAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QString sharedData(const QString& relative)
+    {
+        return QDir(QStringLiteral(PLENAR_SHARED_DIR)).filePath(relative);
+    }
+
+    static QString sourceData(const QString& relative)
+    {
+        return QDir(QStringLiteral(PLENAR_SOURCE_DIR)).filePath(relative);
+    }
+
+    // A writer that records what it was asked and makes a folder at the path.
+    void recordWrites(bool succeed = true, const QString& failure = QString())
+    {
+        PLWorkbookFiles::setWriter([this, succeed, failure](TSDocument*, const QString& path, bool autosave, TSLoaderProtocol*, QString* reason) {
+            writes.append(path);
+            autosaves.append(autosave);
+            if (!succeed) {
+                if (reason)
+                    *reason = failure;
+                return false;
+            }
+            QDir().mkpath(path);
+            return true;
+        });
+    }
+
+    QTemporaryDir folder;
+    QStringList changedDefaults;
+    QStringList alerts;
+    int alertAnswer = PLAlert::Default;
+    QStringList proposals;
+    QString saveAnswer;
+    QStringList writes;
+    QList<bool> autosaves;
+};

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts the real Plenar under a virtual X server with an Excel workbook, an OpenDocument
+# spreadsheet and a native package on its command line, waits for their three windows,
+# takes a screenshot and quits through the Quit command (Ctrl+Q), which must end the
+# program cleanly.
+# Arguments: the Plenar executable, a work folder, the shared test data, the source tree.
+set -euo pipefail
+plenar="$1"
+work="$2"
+shared="$3"
+source="$4"
+
+for tool in xvfb-run xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+rm -rf "$work"
+mkdir -p "$work/home" "$work/config" "$work/state"
+xls="$shared/data/xls/Simple.xls"
+ods="$source/engine/formats/tests/data/ods/libreoffice.ods"
+files=("$xls" "$ods")
+native="$work/Native.plenar"
+maker="$(dirname "$plenar")/plenar_make_workbook"
+if [ -x "$maker" ] && "$maker" "$native"; then
+  files+=("$native")
+fi
+expected=${#files[@]}
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+plenar="$1"; work="$2"; expected="$3"; shift 3
+"$plenar" "$@" >"$work/plenar.log" 2>&1 &
+pid=$!
+windows=""
+for _ in $(seq 1 300); do
+  windows=$(xdotool search --onlyvisible --name ' - Plenar$' 2>/dev/null || true)
+  if [ "$(printf '%s\n' "$windows" | grep -c .)" -ge "$expected" ]; then break; fi
+  if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early"; cat "$work/plenar.log"; exit 1; fi
+  sleep 0.2
+done
+count=$(printf '%s\n' "$windows" | grep -c .)
+if [ "$count" -lt "$expected" ]; then
+  echo "only $count of $expected windows appeared"; cat "$work/plenar.log"; kill "$pid"; exit 1
+fi
+sleep 1
+for id in $windows; do xdotool getwindowname "$id"; done > "$work/titles.txt"
+import -window root "$work/three_windows.png"
+first=$(printf '%s\n' "$windows" | head -n 1)
+xdotool windowfocus --sync "$first" 2>/dev/null || xdotool windowfocus "$first"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+q
+for _ in $(seq 1 150); do
+  if ! kill -0 "$pid" 2>/dev/null; then break; fi
+  sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "Plenar did not quit after Ctrl+Q"; cat "$work/plenar.log"; kill -9 "$pid"; exit 1
+fi
+wait "$pid"
+status=$?
+if [ "$status" -ne 0 ]; then echo "Plenar ended with status $status"; cat "$work/plenar.log"; exit 1; fi
+DRIVE
+
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
+echo "windows:"; cat "$work/titles.txt"
+test "$(grep -c ' - Plenar$' "$work/titles.txt")" -ge "$expected"
+grep -q 'Simple.xls' "$work/titles.txt"
+grep -q 'libreoffice.ods' "$work/titles.txt"
+echo "screenshot: $work/three_windows.png"
