@@ -4,6 +4,9 @@
 // generated inputs, and the process's peak memory.
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <sys/resource.h>
 
@@ -23,6 +26,20 @@ inline QDir inputDir()
     if (!kept.isEmpty() && QDir().mkpath(kept))
         return QDir(kept);
     return QDir(tempDir().path());
+}
+
+// The input `name` in inputDir(), written by the Perl program `script` with the arguments
+// path and rows unless it is there already; empty when perl (or its module) failed.
+inline QString perlWrittenInput(const QString& name, const char* script, int rows)
+{
+    const QString path = inputDir().filePath(name);
+    if (QFile::exists(path))
+        return path;
+    QProcess perl;
+    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(script), path, QString::number(rows)});
+    if (!perl.waitForFinished(-1) || perl.exitCode() != 0 || !QFile::exists(path))
+        return {};
+    return path;
 }
 
 // Peak resident size in kilobytes of RUSAGE_SELF or RUSAGE_CHILDREN.

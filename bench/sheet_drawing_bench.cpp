@@ -97,6 +97,28 @@ void BM_PaintViewport(benchmark::State& state)
 BENCHMARK(BM_PaintViewport)->ArgNames({"row", "zoom"})->Args({0, 1})->Args({99950, 1})->Args({0, 2})->Args({99950, 2})
     ->Unit(benchmark::kMillisecond);
 
+// What a repaint costs beyond its cells: a dirty rectangle of one cell, at the top or far
+// down (the page-break walk starts at the first row of the sheet).
+void BM_PaintOneCell(benchmark::State& state)
+{
+    StyledSheet& w = workbook();
+    const int row = int(state.range(0));
+    w.sheet->setShowPageBreaks(state.range(1) != 0);
+    QImage image(100, 40, QImage::Format_ARGB32_Premultiplied);
+    TSNormalDrawing::View view;
+    view.sheetWidth = TSNormalDrawing::sheetWidth(*w.sheet);
+    view.sheetHeight = TSNormalDrawing::sheetHeight(*w.sheet);
+    const qreal top = TSNormalDrawing::yPointForRow(*w.sheet, row);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.translate(0, -top);
+        TSNormalDrawing::drawRectNormal(painter, *w.sheet, QRectF(0, top, 60, 10), view);
+    }
+    w.sheet->setShowPageBreaks(true);
+}
+BENCHMARK(BM_PaintOneCell)->ArgNames({"row", "breaks"})->Args({0, 1})->Args({99950, 1})->Args({99950, 0})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

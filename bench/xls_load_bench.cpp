@@ -9,7 +9,6 @@
 #include "SsconvertRun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -43,14 +42,7 @@ $workbook->close();
 
 QString workbook(int rows)
 {
-    const QString path = plenarbench::inputDir().filePath(QStringLiteral("load-%1.xls").arg(rows));
-    if (QFile::exists(path))
-        return path;
-    QProcess perl;
-    perl.start(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(WriterScript), path, QString::number(rows)});
-    if (!perl.waitForFinished(-1) || perl.exitCode() != 0)
-        return {};
-    return path;
+    return plenarbench::perlWrittenInput(QStringLiteral("load-%1.xls").arg(rows), WriterScript, rows);
 }
 
 void BM_ImportXLS(benchmark::State& state)

@@ -763,6 +763,15 @@ QString ODLoader::parseFormula(const QString& formula)
             }
         } else if (c == u']') {
             inReference = false;
+        } else if (inReference && c == u':') {
+            out += c;
+            // The second corner may name the sheet again ([Sheet.G11:Sheet.G251]); our ranges
+            // name it once, before the first corner.
+            const qsizetype close = formula.indexOf(u']', i + 1);
+            const qsizetype dot = close < 0 ? -1 : formula.lastIndexOf(u'.', close);
+            if (dot > i)
+                i = dot;
+            sheetNamed = false;
         } else if (inReference && c == u'.') {
             if (sheetNamed) {
                 out += u'!';

@@ -187,7 +187,8 @@ int TSXLSCompoundDocument::directoryIndexForName(const QString& name) const
 {
     for (int i = 0; i < numberOfDirectoryEntries(); ++i) {
         const QString entryName = nameOfDirectoryEntryAtIndex(i);
-        if (!entryName.isEmpty() && entryName == name)
+        // Writers differ in the case of stream names ("WORKBOOK", "BOOK"); the format ignores it.
+        if (!entryName.isEmpty() && entryName.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

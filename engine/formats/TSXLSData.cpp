@@ -210,3 +210,15 @@ bool TSXLSData::isValidCompoundDocument(QByteArrayView data)
         return false;
     return getInt4AtOffset(data, 0) == 0xE011CFD0u && getInt4AtOffset(data, 4) == 0xE11AB1A1u;
 }
+
+bool TSXLSData::startsWithBiffBof(QByteArrayView data)
+{
+    if (data.size() < 8)
+        return false;
+    // BOF ids 0x0009, 0x0209, 0x0409, 0x0809 with the record lengths their versions use; a
+    // text file hardly starts with a tab and a control character.
+    const quint16 id = quint16(getInt2AtOffset(data, 0));
+    const quint16 length = quint16(getInt2AtOffset(data, 2));
+    const bool knownId = id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+    return knownId && length >= 4 && length <= 20 && data.size() >= 4 + length;
+}

@@ -45,6 +45,9 @@ public:
     static QByteArray swapHiLo(QByteArrayView data);
     // True when the buffer starts with D0 CF 11 E0 A1 B1 1A E1.
     static bool isValidCompoundDocument(QByteArrayView data);
+    // True when the buffer starts with the BOF record of a bare BIFF2 to BIFF8 stream (the
+    // form Excel 2 to 4 saved workbooks in).
+    static bool startsWithBiffBof(QByteArrayView data);
 
     // Raises the range failure for `count` bytes at `offset` of a buffer of `size` bytes.
     [[noreturn]] static void raiseRange(qsizetype offset, qsizetype count, qsizetype size);

@@ -8,11 +8,15 @@
 #include "TSExprNone.h"
 #include "TSExprNumber.h"
 #include "TSExprOperation.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
 #include "TSFormulaBuilder.h"
 #include "TSFunctionRegistry.h"
 #include "TSParser.h"
+#include "TSColumn.h"
+#include "TSRow.h"
 #include "TSSheet.h"
 #include "TSSheetReferenceFactory.h"
 #include "TSXLSDataReader.h"
@@ -47,6 +51,41 @@ constexpr int AddInFunction = 255;
 constexpr int TextFunction = 48;
 constexpr int FloorFunction = 285;
 constexpr int CeilingFunction = 288;
+constexpr int RowFunction = 8;
+constexpr int ColumnFunction = 9;
+constexpr int FixedFunction = 14;
+constexpr int LeftFunction = 115;
+constexpr int RightFunction = 116;
+constexpr int IndirectFunction = 148;
+
+// Excel lets these calls leave out arguments that our functions require, or take arguments
+// that ours do not: the call is made to compute as Excel computes it.
+void applyExcelArgumentDefaults(int number, TSExprList* arguments)
+{
+    const int count = arguments->count();
+    if ((number == LeftFunction || number == RightFunction) && count == 1) {
+        arguments->addExpression(TSExprNumber::numberWithDouble(1.0).get());
+    } else if (number == FixedFunction && count == 1) {
+        arguments->addExpression(TSExprNumber::numberWithDouble(2.0).get());
+    } else if (number == IndirectFunction && count == 2) {
+        // The second argument asks for A1 references (TRUE, the default) or R1C1 ones, which
+        // we do not read: only the constant A1 choice is dropped.
+        const TSExpression* style = arguments->expressionAtIndex(1);
+        const bool a1 = (dynamic_cast<const TSExprBoolean*>(style) || dynamic_cast<const TSExprNumber*>(style))
+            && style->doubleValue() != 0.0;
+        if (a1)
+            arguments->removeExpressionAtIndex(1);
+    } else if ((number == RowFunction || number == ColumnFunction) && count == 1) {
+        // Of a range Excel answers its first row (column).
+        if (const auto* range = dynamic_cast<const TSExprRangeReference*>(arguments->expressionAtIndex(0));
+            range && range->fromColumn() && range->fromRow()) {
+            auto first = makeRef<TSExprReference>(range->sheet(), range->fromColumn()->index(), range->isFromFixedColumn(),
+                                                  range->fromRow()->index(), range->isFromFixedRow());
+            first->setSheetReference(range->isSheetReference());
+            arguments->replaceExpressionAtIndex(0, first.get());
+        }
+    }
+}
 
 // NAME option flags of function and command macros, which have no formula of their own.
 constexpr int MacroNameFlags = 0x0002 | 0x0004 | 0x0008;
@@ -495,6 +534,7 @@ private:
         }
         if (function == TSXLSFunction::functionNone())
             refuse(QStringLiteral("Unknown function number %1 in the formula.").arg(number));
+        applyExcelArgumentDefaults(number, arguments.get());
         // The engine's optional arguments that make these functions work as Excel's do:
         // TEXT reads Excel's format codes, FLOOR and CEILING round as Excel's.
         if (count == 2) {

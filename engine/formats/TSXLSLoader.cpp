@@ -32,6 +32,7 @@ const QString TSXLSLoader::NotExcel97Reason = QStringLiteral("Plenar can only ha
 const QString TSXLSLoader::ProtectedReason = QStringLiteral("The importer can not handle protected Excel documents yet!");
 const QString TSXLSLoader::CannotOpenReason = QStringLiteral("The importer couldn't open this Excel document!");
 const QString TSXLSLoader::UnknownErrorReason = QStringLiteral("Unknown error!");
+const QString TSXLSLoader::DamagedLogMessage = QStringLiteral("Excel import: the workbook is protected or damaged and could not be read.");
 const QString TSXLSLoader::ContactSupportDetail = QStringLiteral("Please contact the Plenar support.");
 
 namespace {
@@ -98,11 +99,12 @@ Ref<TSDocument> TSXLSLoader::documentWithData(const QByteArray& file, TSLoaderPr
     m_delegate = delegate;
     try {
         return importFile(file, error);
-    } catch (const Exception& exception) {
-        qWarning().noquote() << "Excel import:" << exception.name() << exception.reason();
-    } catch (const std::exception& exception) {
-        qWarning().noquote() << "Excel import:" << exception.what();
+    } catch (const Exception&) {
+    } catch (const std::exception&) {
     }
+    // The internal reason (a read past some record's end) tells a user nothing: an encrypted
+    // workbook and a damaged one both end here.
+    qWarning().noquote() << DamagedLogMessage;
     if (m_document)
         m_document->close();
     m_document = nullptr;
@@ -134,8 +136,14 @@ Ref<TSDocument> TSXLSLoader::importFile(const QByteArray& file, QVariantMap* err
 {
     m_updateTransient = UserDefaults::standard().boolForKey(TSUpdateTransientWhenLoaded);
     m_fileSize = quint64(file.size());
-    if (!TSXLSData::isValidCompoundDocument(file))
+    if (!TSXLSData::isValidCompoundDocument(file)) {
+        // A workbook of Excel 2 to 4 is a bare record stream; read as text it would be garbage.
+        if (TSXLSData::startsWithBiffBof(file)) {
+            fail(error, NotExcel97Reason);
+            return nullptr;
+        }
         return readTextFile(file, error);
+    }
 
     TSXLSReader reader(file);
     if (reader.status() != TSXLSReader::Status::Ok) {
@@ -177,6 +185,10 @@ void TSXLSLoader::finishImport()
     TSChangeController* controller = m_changeController.get();
     if (!controller)
         return;
+    // A formula evaluated when it was set may have read cells whose formulas came later in
+    // the file; every queued cell is evaluated again, in dependency order with the rest.
+    for (const Ref<TSCell>& cell : m_calculatedCells)
+        controller->addChangedCell(cell.get());
     for (const Ref<TSCell>& cell : m_calculatedCells)
         cell->collectObserver(controller);
     controller->fireChanges();

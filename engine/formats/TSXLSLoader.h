@@ -64,6 +64,8 @@ public:
     static const QString CannotOpenReason;
     static const QString UnknownErrorReason;
     static const QString ContactSupportDetail;
+    // What the log says when an import ends with an exception.
+    static const QString DamagedLogMessage;
 
     // An Excel number-format code as the closest engine formatter; never null. The locale
     // (a parser locale) gives the date ordering of the code "m/d".

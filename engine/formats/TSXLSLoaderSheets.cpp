@@ -637,8 +637,14 @@ Ref<TSExpression> TSXLSLoader::parseFormula(QByteArrayView tokens, QByteArrayVie
     context.rowIndex = row;
     QString why;
     Ref<TSExpression> formula = m_formulaParser->parseTokens(tokens, extraData, context, &why);
-    if (!formula)
+    if (!formula) {
         qWarning().noquote() << "Excel import:" << sheet->name() + u'!' + TSColumn::stringForIndex(column) + QString::number(row + 1)
                              << why;
+        // The cell keeps the file's cached result; the user learns which formula is gone.
+        if (m_delegate)
+            m_delegate->openDocumentWarningSheet(
+                TSLoaderProtocol::warningWithMessage(QStringLiteral("Formula not read (%@)."), {why.isEmpty() ? QStringLiteral("no formula") : why}),
+                sheet, sheet->columnAtIndex(column), sheet->rowAtIndex(row));
+    }
     return formula;
 }

@@ -14,12 +14,18 @@
 
 namespace {
 
-// Whether the criterion matches the item; an item that shows an error passes it on.
-bool matches(const TSExpression* criterion, const TSExpression* item)
+// Whether the criterion matches the item; an item that shows an error passes it on. A
+// text reading as the number an equality criterion asks for matches it (text "22" and =22).
+bool matches(const TSExpression* criterion, const TSExpression* item, const std::optional<double>& equality)
 {
     if (item->isError())
         TSFunction::raiseErrorOf(item);
-    return criterion->compare(item) == 0;
+    if (criterion->compare(item) == 0)
+        return true;
+    if (!equality || !item->isString())
+        return false;
+    const std::optional<double> number = TSCriterionIndex::numberOfText(item);
+    return number && *number == *equality;
 }
 
 } // namespace
@@ -42,12 +48,13 @@ double TSFuncCountIf::doubleValue() const
 {
     const Ref<TSExpression> criterion = criteriaAtIndex(1);
     const bool emptyCriterion = criterion->isEmpty();
+    const std::optional<double> equality = TSCriterionIndex::equalityNumber(criterion.get());
     if (!emptyCriterion) {
         auto items = [this] { return expressionsAtIndex(0); };
         const Ref<TSSortedRangeValues> index = m_keeper.entry(TSSortedRangeValues::Kind::Criteria, [&] { return TSCriterionIndex::indexOfItems(items()); });
         if (index) {
             const std::optional<double> counted = static_cast<const TSCriterionIndex*>(index.get())->countMatches(
-                criterion.get(), items, [&](const TSExpression* item) { return matches(criterion.get(), item); });
+                criterion.get(), items, [&](const TSExpression* item) { return matches(criterion.get(), item, equality); });
             if (counted)
                 return *counted;
         }
@@ -56,7 +63,7 @@ double TSFuncCountIf::doubleValue() const
     for (const Ref<TSExpression>& item : expressionsAtIndex(0)) {
         if (item->isEmpty() && !emptyCriterion)
             continue;
-        if (matches(criterion.get(), item.get()))
+        if (matches(criterion.get(), item.get(), equality))
             ++count;
     }
     return count;
@@ -258,9 +265,10 @@ double TSFuncSumIf::doubleValue() const
     QList<Ref<TSExpression>> values;
     pairs(tests, &values);
     const Ref<TSExpression> criterion = criteriaAtIndex(1);
+    const std::optional<double> equality = TSCriterionIndex::equalityNumber(criterion.get());
     double sum = 0.0;
     for (qsizetype i = 0; i < tests.size(); ++i) {
-        if (!tests.at(i) || !matches(criterion.get(), tests.at(i).get()))
+        if (!tests.at(i) || !matches(criterion.get(), tests.at(i).get(), equality))
             continue;
         const TSExpression* value = values.at(i).get();
         if (!value)

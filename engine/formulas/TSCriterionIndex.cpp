@@ -46,6 +46,8 @@ Ref<TSSortedRangeValues> TSCriterionIndex::indexOfItems(const QList<Ref<TSExpres
             } else if (item->isString()) {
                 group = Texts;
                 index->m_texts.push_back(item->stringValueWithLocaleIdentifier(QString()));
+                if (const std::optional<double> number = numberOfText(item))
+                    index->m_textNumbers.push_back(*number);
             } else {
                 const bool boolean = item->isBoolean();
                 const bool number = item->isNumber();
@@ -74,8 +76,41 @@ Ref<TSSortedRangeValues> TSCriterionIndex::indexOfItems(const QList<Ref<TSExpres
         return index;
     }
     sortTexts(index->m_texts);
+    std::sort(index->m_textNumbers.begin(), index->m_textNumbers.end());
     index->setItems(std::move(numbers));
     return index;
+}
+
+std::optional<double> TSCriterionIndex::equalityNumber(const TSExpression* criterion)
+{
+    const TSExpression* operand = criterion;
+    if (const auto* comparison = dynamic_cast<const TSExprComparison*>(criterion)) {
+        if (!dynamic_cast<const TSExprEqual*>(comparison) || comparison->leftExpression() != TSExprNone::noneExpression())
+            return std::nullopt;
+        operand = comparison->rightExpression();
+    }
+    try {
+        if (operand->isEmpty() || operand->isError() || operand->isString() || operand->isBoolean() || operand->isDate()
+            || !operand->isNumber())
+            return std::nullopt;
+        const double value = operand->doubleValue();
+        return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    } catch (...) {
+        // The test itself raises what reading the criterion raises.
+        return std::nullopt;
+    }
+}
+
+std::optional<double> TSCriterionIndex::numberOfText(const TSExpression* item)
+{
+    if (!item->isString())
+        return std::nullopt;
+    const QString text = item->stringValueWithLocaleIdentifier(QString()).trimmed();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || text.isEmpty() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 TSSortedRangeValues::Counts TSCriterionIndex::textCounts(const std::vector<QString>& sorted, const QString& key)
@@ -197,5 +232,9 @@ std::optional<double> TSCriterionIndex::countMatches(const TSExpression* criteri
     }
     if (m_sizes[Numbers] > 0)
         total += counted(countsAround(value));
+    if (const std::optional<double> equal = equalityNumber(criterion)) {
+        const auto [first, last] = std::equal_range(m_textNumbers.cbegin(), m_textNumbers.cend(), *equal);
+        total += double(last - first);
+    }
     return total;
 }

@@ -29,6 +29,12 @@ public:
     std::optional<double> countMatches(const TSExpression* criterion, const std::function<QList<Ref<TSExpression>>()>& items,
                                        const std::function<bool(const TSExpression* item)>& match) const;
 
+    // The number an equality criterion asks for (a plain number, or "=" and a number): a text
+    // that reads as that number matches it too. None for every other criterion.
+    static std::optional<double> equalityNumber(const TSExpression* criterion);
+    // The number a text position reads as; none for other positions and other texts.
+    static std::optional<double> numberOfText(const TSExpression* item);
+
 private:
     enum Group { Texts, Booleans, Numbers, Dates, Errors, GroupCount };
     struct First {
@@ -44,6 +50,7 @@ private:
     std::array<First, GroupCount> m_first;
     std::array<int, GroupCount> m_sizes{};
     std::vector<QString> m_texts;
+    std::vector<double> m_textNumbers; // sorted
     int m_trueCount = 0;
     mutable std::optional<std::vector<QString>> m_otherTexts;
 };

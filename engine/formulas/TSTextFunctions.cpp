@@ -14,6 +14,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,44 @@ void replaceAll(QString& text, const char* before, const QString& after)
 void replaceAll(QString& text, const char* before, const char* after)
 {
     replaceAll(text, before, QString::fromLatin1(after));
+}
+
+// Stands for a minute letter while the month letters are converted.
+constexpr char16_t MinuteMark = u'\uE000';
+
+// Excel reads m and mm as minutes when the code before them is an hour or the code after
+// them a second, whatever literal stands between ("hh.mm", "mm ss"); the colon rules alone
+// took "hh.mm" for hours and months.
+void markMinutesBesideHoursAndSeconds(QString& pattern)
+{
+    struct Run {
+        qsizetype start;
+        qsizetype length;
+        QChar letter;
+    };
+    std::vector<Run> runs;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (!c.isLetter() || c.unicode() > 127) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < pattern.size() && pattern[end] == c)
+            ++end;
+        runs.push_back({i, end - i, c});
+        i = end;
+    }
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (run.letter != u'm' || run.length > 2)
+            continue;
+        const bool afterHour = r > 0 && (runs[r - 1].letter == u'h' || runs[r - 1].letter == u'H');
+        const bool beforeSecond = r + 1 < runs.size() && runs[r + 1].letter == u's';
+        if (afterHour || beforeSecond)
+            for (qsizetype i = run.start; i < run.start + run.length; ++i)
+                pattern[i] = QChar(MinuteMark);
+    }
 }
 
 } // namespace
@@ -569,6 +608,7 @@ QString TSFuncText::convertExcelFormatString(const QString& format)
         replaceAll(pattern, "hh", "HH");
         replaceAll(pattern, "h", "H");
     }
+    markMinutesBesideHoursAndSeconds(pattern);
     // Minutes are the m's next to a colon; the other m's are months.
     replaceAll(pattern, ":mm", ":xx");
     replaceAll(pattern, ":m", ":x");
@@ -585,6 +625,7 @@ QString TSFuncText::convertExcelFormatString(const QString& format)
     replaceAll(pattern, ":x", ":m");
     replaceAll(pattern, "xx:", "mm:");
     replaceAll(pattern, "x:", "m:");
+    pattern.replace(QChar(MinuteMark), u'm');
     const QString decimal = TSLocale::defaultLocale().value(NSDecimalSeparator).toString();
     replaceAll(pattern, ".000", decimal + QStringLiteral("SSS"));
     replaceAll(pattern, ".00", decimal + QStringLiteral("SS"));

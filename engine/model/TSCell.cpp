@@ -442,6 +442,9 @@ bool TSCell::booleanValue() const
         return m_objectValue.numberValue() != 0.0;
     case TSCellValue::Kind::Date:
         return doubleValueWithDateOffset(m_objectValue.dateValue(), dateOffset()) != 0.0;
+    case TSCellValue::Kind::Error:
+        // A condition that is an error is that error (IF(A1;...) with A1 #DIV/0! is #DIV/0!).
+        return m_objectValue.errorValue()->booleanValue();
     default:
         return false;
     }

@@ -268,6 +268,13 @@ Ref<TSExpression> TSExpression::replaceExpression(TSExpression* old, TSExpressio
 
 int TSExpression::compare(const TSExpression* other) const
 {
+    // An error on either side is the answer, as it is for every other operator.
+    for (const TSExpression* side : {this, other}) {
+        if (side->isError()) {
+            TSExprError* error = side->error();
+            (error ? error : TSExprError::sharedInstance())->raiseException();
+        }
+    }
     if (isString() || other->isString())
         return compareTexts(this, other);
     if (isBoolean() && other->isBoolean())

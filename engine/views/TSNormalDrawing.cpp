@@ -163,6 +163,21 @@ void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int r
             remaining = pageHeight - rh;
         }
         p += rh;
+        // The rows that follow and still fit on the page without a break of their own draw
+        // nothing: passed in one step, so a view far down the sheet does not walk every row
+        // above it one by one.
+        if ((narrowed || !repeatRows) && row < lastRow && row < bottomRow) {
+            const TSRow* next = sheet.rowAtIndex(row + 1);
+            if (next && next->isPageBreak())
+                continue;
+            float used = 0.0f;
+            const int last = sheet.rowForHeight(remaining, row + 1, true, true, &used);
+            if (used > 0.0f && last > row && last <= std::min(lastRow, bottomRow)) {
+                p += used;
+                remaining -= used;
+                row = last;
+            }
+        }
     }
     if (path.isEmpty())
         return;
@@ -250,18 +265,38 @@ float TSNormalDrawing::sheetHeight(const TSSheet& sheet)
     return sheet.heightFromRowIndex(0, sheet.maxRows()) - 0.5f;
 }
 
+namespace {
+
+// The first index whose running sum of sizes from 0 passes `v`: a binary search over sums,
+// which the sheet answers without walking, where a walk from 0 would visit every index.
+template <typename Sum>
+int indexPassing(float v, int last, Sum sum)
+{
+    int lo = 0, hi = last;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (sum(mid) > v)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+} // namespace
+
 int TSNormalDrawing::columnAtPoint(const TSSheet& sheet, qreal x)
 {
     if (x < 0.0 || x >= sheet.maxWidth())
         return NSNotFound;
-    return sheet.columnForWidth(float(x), 0, false, false);
+    return indexPassing(float(x), sheet.maxColumns(), [&](int i) { return sheet.widthFromColumnIndex(0, i); });
 }
 
 int TSNormalDrawing::rowAtPoint(const TSSheet& sheet, qreal y)
 {
     if (y < 0.0 || y >= sheet.maxHeight())
         return NSNotFound;
-    return sheet.rowForHeight(float(y), 0, false, false);
+    return indexPassing(float(y), sheet.maxRows(), [&](int i) { return sheet.heightFromRowIndex(0, i); });
 }
 
 qreal TSNormalDrawing::xPointForColumn(const TSSheet& sheet, int column)

@@ -580,6 +580,9 @@ TEST(ODLoader, FormulaTextConversion)
         {"of:=[$Data.$B$2]", "=Data!$B$2"},
         {"of:=[$'Other sheet'.A1:.B2]", "='Other sheet'!A1:B2"},
         {"of:=[.A1]+1.5", "=A1+1.5"},
+        // Both corners naming the sheet, as some writers store ranges.
+        {"of:=SUM([Sheet.G11:Sheet.G251])", "=SUM(Sheet!G11:G251)"},
+        {"of:=SUM([$Sheet.$G$11:$Sheet.$G$251])+0.5", "=SUM(Sheet!$G$11:$G$251)+0.5"},
         {"of:=[Blätter.A1]", "=Blätter!A1"},
         {"no formula", ""},
     };

@@ -42,12 +42,22 @@ TEST(TSXLSCompoundDocument, DirectoryNamesAndLookup)
     EXPECT_TRUE(document.nameOfDirectoryEntryAtIndex(99).isNull());
     EXPECT_TRUE(document.nameOfDirectoryEntryAtIndex(-1).isNull());
     EXPECT_EQ(document.directoryIndexForName(QStringLiteral("Book")), 2);
-    EXPECT_EQ(document.directoryIndexForName(QStringLiteral("book")), -1);
+    EXPECT_EQ(document.directoryIndexForName(QStringLiteral("book")), 2);
+    EXPECT_EQ(document.directoryIndexForName(QStringLiteral("Books")), -1);
     // Found through the second name, also behind an unused entry.
     EXPECT_EQ(document.dataForWorkbook(), pattern(5000));
     EXPECT_TRUE(TSXLSCompoundDocument(compoundDocument({{QStringLiteral("Sheet"), pattern(10)}}).bytes)
                     .dataForWorkbook()
                     .isNull());
+}
+
+TEST(TSXLSCompoundDocument, WorkbookStreamNamesIgnoreCase)
+{
+    // Some writers name the stream in capitals; the format does not tell case apart.
+    for (const char* name : {"WORKBOOK", "workbook", "BOOK"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(workbookOf(compoundDocument({{QString::fromLatin1(name), pattern(900)}})), pattern(900));
+    }
 }
 
 TEST(TSXLSCompoundDocument, LargeSectors)

@@ -548,6 +548,12 @@ TEST(TSXLSLoader, FilesItCannotRead)
     const QByteArray long_palette = workbookStream(record(0x0092, palette), {});
     EXPECT_EQ(reasonFor(compoundDocument({{QStringLiteral("Workbook"), long_palette}}).bytes),
               TSXLSLoader::CannotOpenReason);
+    // A bare record stream of Excel 2 to 4 (no compound document) is no text.
+    for (const int id : {0x0009, 0x0209, 0x0409}) {
+        SCOPED_TRACE(id);
+        const QByteArray biff = record(id, Bytes().u16(0x0002).u16(0x0010).u16(0).data) + record(0x000A, {});
+        EXPECT_EQ(reasonFor(biff), TSXLSLoader::NotExcel97Reason);
+    }
     // A file that does not exist gives no dictionary.
     QVariantMap none;
     EXPECT_FALSE(load(folder.filePath(QStringLiteral("missing.xls")), nullptr, &none));
@@ -698,5 +704,69 @@ TEST(TSXLSLoader, CachedResultsAndCodePages)
     // The constant inside the shared block stays.
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 6), 99);
     EXPECT_TRUE(recorder.hasReason(QStringLiteral("The code page 01B5 for text encoding is not supported.")));
+    document->close();
+}
+
+// What real files showed: a formula the parser refuses is reported with its reason and keeps
+// its cached result with the result's type; formulas with fewer arguments than our functions take compute as
+// Excel computes them.
+TEST(TSXLSLoader, RefusedFormulasAndExcelArgumentDefaults)
+{
+    // XF 0 a style, XF 1 a cell in the built-in percent format 10 (0.00%).
+    const QByteArray globals = record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0))
+                               + record(0x00E0, Bytes().u16(0).u16(10).u16(0x0001).u16(0).u32(0).u32(0).u32(0));
+    auto formula = [](int column, int row, int xf, const QByteArray& result, const QByteArray& tokens) {
+        return record(0x0006, Bytes().u16(row).u16(column).u16(xf).raw(result).u16(0).u32(0).u16(int(tokens.size())).raw(tokens));
+    };
+    auto ref = [](int column, int row) { return Bytes().u8(0x44).u16(row).u16(0xC000 | column).data; };
+    auto area = [](int fromColumn, int toColumn, int fromRow, int toRow) {
+        return Bytes().u8(0x25).u16(fromRow).u16(toRow).u16(0xC000 | fromColumn).u16(0xC000 | toColumn).data;
+    };
+    auto text = [](const char* value) { return Bytes().u8(0x17).biffString(QString::fromLatin1(value), 1).data; };
+    auto number = [](int value) { return Bytes().u8(0x1E).u16(value).data; };
+    auto call = [](int arguments, int function) { return Bytes().u8(0x42).u8(arguments).u16(function).data; };
+    const QByteArray cachedText = Bytes().u8(0).zeros(5).u16(0xFFFF);
+    const QByteArray refused = ref(0, 0) + ref(0, 0); // two operands, no operator
+    QByteArray cells = record(0x0203, Bytes().u16(0).u16(0).u16(0).f64(4))
+                       + record(0x0203, Bytes().u16(1).u16(0).u16(0).f64(5))
+                       + record(0x0203, Bytes().u16(2).u16(0).u16(0).f64(6))
+                       + formula(1, 0, 1, Bytes().f64(2.5), refused)
+                       // B2: =INDEX(A1:B3;1;1) lies in its own range.
+                       + formula(1, 1, 0, Bytes().f64(4), area(0, 1, 0, 2) + number(1) + number(1) + call(3, 29))
+                       // C1: =LEFT("abc"), C2: =RIGHT("abc"), C3: =FIXED(1234.567)
+                       + formula(2, 0, 0, cachedText, text("abc") + call(1, 115)) + record(0x0207, Bytes().biffString(QStringLiteral("a")))
+                       + formula(2, 1, 0, cachedText, text("abc") + call(1, 116)) + record(0x0207, Bytes().biffString(QStringLiteral("c")))
+                       + formula(2, 2, 0, cachedText, Bytes().u8(0x1F).f64(1234.567).data + call(1, 14))
+                       + record(0x0207, Bytes().biffString(QStringLiteral("1,234.57")))
+                       // D1: =ROW(A2:A3), D2: =COLUMN(B1:C1)
+                       + formula(3, 0, 0, Bytes().f64(2), area(0, 0, 1, 2) + call(1, 8))
+                       + formula(3, 1, 0, Bytes().f64(2), area(1, 2, 0, 0) + call(1, 9))
+                       // E1: =IF(F1>0;"yes";"no") is evaluated when set, before F1's formula is read.
+                       + formula(4, 0, 0, cachedText, ref(5, 0) + number(0) + Bytes().u8(0x0D).data + text("yes") + text("no") + call(3, 1))
+                       + record(0x0207, Bytes().biffString(QStringLiteral("yes")))
+                       + formula(5, 0, 0, Bytes().f64(2), number(1) + number(1) + Bytes().u8(0x03).data);
+    const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}});
+    Recorder recorder;
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure, &recorder);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    const TSCell* percent = sheet->cellAtColumnIndex(1, 0);
+    ASSERT_TRUE(percent);
+    EXPECT_EQ(percent->object().kind(), TSCellValue::Kind::Number);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 2.5);
+    ASSERT_EQ(recorder.cellWarnings.size(), 1);
+    EXPECT_EQ(recorder.cellWarnings[0].value(QStringLiteral("message")).toString(), QStringLiteral("Formula not read (%@)."));
+    EXPECT_FALSE(recorder.cellWarnings[0].value(QStringLiteral("arguments")).toList().value(0).toString().isEmpty());
+
+    // A range that holds its own cell is a cycle, whichever cell INDEX picks: the cell shows it.
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 1), QStringLiteral("INDEX(A1:B3;1;1) (circular reference)"));
+
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), QStringLiteral("c"));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 2), QStringLiteral("1,234.57"));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(3, 0), 2);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(3, 1), 2);
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(4, 0), QStringLiteral("yes"));
     document->close();
 }

@@ -163,3 +163,28 @@ TEST_F(NormalDrawing, MarqueeIsDashedOverSolid)
     EXPECT_GT(grey, 0);
     EXPECT_GT(light, 0);
 }
+
+TEST_F(NormalDrawing, RowPageBreaksFarDownFollowEveryRowAbove)
+{
+    // Pages hold 612 points: 40 rows of 15. A flag at row 50 starts a page there, so the
+    // next break comes at row 90 (y = 1350), not at row 80.
+    sheet->setMaxRows(199);
+    sheet->setRowPageBreak(true, 50);
+    sheet->setRowHeight(15.0f, 120);
+    relayout();
+    QImage image(300, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Desk);
+    {
+        QPainter painter(&image);
+        painter.translate(0, -1100);
+        TSNormalDrawing::drawRectNormal(painter, *sheet, QRectF(0, 1100, 300, 400), view);
+    }
+    auto lineAt = [&](int y) {
+        int black = 0;
+        for (int x = 0; x < 300; ++x)
+            black += isBlack(image, x, y) ? 1 : 0;
+        return black > 100;
+    };
+    EXPECT_FALSE(lineAt(1200 - 1100 - 1));
+    EXPECT_TRUE(lineAt(1350 - 1100 - 1));
+}
