@@ -9,6 +9,7 @@
 #include "TSMergedCell.h"
 #include "TSPointCoder.h"
 #include "TSRow.h"
+#include "TSRange.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "UndoManager.h"

@@ -3,6 +3,7 @@
 #include "Observable.h"
 #include "RefCounted.h"
 #include "TSTypes.h"
+#include "TSViewDataSource.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +29,7 @@ class UndoManager;
 // A -1 in `from` stands for a whole axis: column -1 selects whole rows, row -1 whole
 // columns, both the whole sheet; `to` always holds real indexes. A cursor at
 // (NSNotFound, NSNotFound) is the empty selection.
-class TSSelection : public RefCounted, public Observable {
+class TSSelection final : public RefCounted, public Observable, public TSViewDataSource {
 public:
     static inline const QString SelectionChanged = QStringLiteral("SelectionChanged");
     // Observed only: announced on every range set; reads as nothing.
@@ -79,7 +80,6 @@ public:
     bool isRange() const { return m_from != m_to; }
     int numberOfColumns() const { return m_to.column - m_from.column + 1; }
     int numberOfRows() const { return m_to.row - m_from.row + 1; }
-    _TSPoint usedColumnsRows() const { return {numberOfColumns(), numberOfRows()}; }
     float width() const;
     float height() const;
     // B3, or A1:C3 for a range.
@@ -114,6 +114,82 @@ public:
 
     // The cells that depend on the cells of a range of a sheet.
     static QList<Ref<TSExpression>> observerForRange(_TSPointRange range, TSSheet* sheet);
+
+    // --- As a view data source (TSSelectionDataSource.cpp): a window onto the sheet whose
+    // cell (0, 0) is the origin; indexes go in shifted by it, steps come back within the
+    // window. The used area is the window's last indexes, in the sheet's unit: every
+    // caller walks 0..used, which then covers the window.
+    TSSheet* viewSheet() const override;
+    TSDocument* document() const override;
+    const QString& name() const override;
+    QString descriptionWithLocale(const QVariantMap& locale = {}) const override;
+    bool isLocked() const override;
+    bool isShowPageBreaks() const override;
+    TSCell* cellAtColumnIndex(int column, int row) const override;
+    void setCellContent(const QString& text, int column, int row) override;
+    void setCellExpression(TSExpression* expression, int column, int row, bool adjustRow) override;
+    _TSPoint nextUnlockedCell(_TSPoint point) const override;
+    _TSPoint previousUnlockedCell(_TSPoint point) const override;
+    TSStyle* styleAtColumnIndex(int column, int row) const override;
+    void setCellFormat(TSFormatter* format, int column, int row) override;
+    void changeCellFormat(TSFormatter* format, int column, int row) override;
+    void setCellFormatterValue(const QVariant& value, const QString& key, int column, int row) override;
+    int maxColumns() const override;
+    float maxWidth() const override;
+    float maxColumnWidth() const override;
+    TSColumn* columnAtIndex(int index) const override;
+    TSColumn* defaultColumn() const override;
+    float columnWidthAtIndex(int column) const override;
+    float widthFromColumnIndex(int a, int b) const override;
+    int columnForWidth(float width, int fromColumn, bool completeColumns, bool stopOnPageBreaks,
+                       float* usedWidth = nullptr) const override;
+    int indexForPreviousVisibleColumn(int column) const override;
+    int indexForPreviousVisibleColumnWithNonEmptyCell(int column, int row) const override;
+    int indexForNextVisibleColumn(int column) const override;
+    int indexForNextVisibleColumnWithNonEmptyCell(int column, int row) const override;
+    int maxRows() const override;
+    float maxHeight() const override;
+    float maxRowHeight() const override;
+    TSRow* rowAtIndex(int index) const override;
+    TSRow* defaultRow() const override;
+    float rowHeightAtIndex(int row) const override;
+    float heightFromRowIndex(int a, int b) const override;
+    int rowForHeight(float height, int fromRow, bool completeRows, bool stopOnPageBreaks,
+                     float* usedHeight = nullptr) const override;
+    int indexForPreviousVisibleRow(int row) const override;
+    int indexForPreviousVisibleRowWithNonEmptyCell(int row, int column) const override;
+    int indexForNextVisibleRow(int row) const override;
+    int indexForNextVisibleRowWithNonEmptyCell(int row, int column) const override;
+    int printStartPageNumber() const override;
+    int printPageNumbers() const override;
+    int printPageCount() const override;
+    PrintInfo* printInfo() const override;
+    // The sheet's print range moved by the stored `from`; kept until the next call.
+    TSPrintRange* printRange() const override;
+    _TSPoint printColumnsRows() const override;
+    bool hasHeader() const override;
+    const AttributedString& header() const override;
+    void setHeader(const AttributedString& header) override;
+    float headerMargin() const override;
+    QRectF headerRect() const override;
+    bool hasFooter() const override;
+    const AttributedString& footer() const override;
+    void setFooter(const AttributedString& footer) override;
+    float footerMargin() const override;
+    QRectF footerRect() const override;
+    TSColumnRange* repeatColumnHeader() const override;
+    TSRowRange* repeatRowHeader() const override;
+    _TSPoint usedColumnsRows() const override { return {maxColumns(), maxRows()}; }
+    const QList<Ref<TSGraphicObject>>& graphicObjects() const override;
+    QSizeF pagesSizeForSheet() const override;
+    QSizeF pagesSizeToPrint() const override;
+    _TSPoint findNext(const QString& text, _TSPoint start, unsigned options) const override;
+    _TSPoint findPrevious(const QString& text, _TSPoint start, unsigned options) const override;
+    unsigned replaceAll(const QString& text, const QString& replacement, unsigned options,
+                        _TSPoint* last = nullptr) override;
+    void drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow, int bottomRow, int leftColumn,
+                         int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
+                         TSDrawingDelegate* delegate) override;
 
     // --- Attribute commands. Whole rows, whole columns and the whole sheet are reached
     // through their defaults (one sheet call per row or column), a rectangle of cells cell
@@ -181,6 +257,7 @@ private:
     void atCellsOrExisting(bool existingOnly, const std::function<void(int column, int row)>& change);
     void applyBorder(const BorderRule& rule, TSLine* line);
     void refreshCursor() { setCurrent(m_current); }
+    mutable Ref<TSPrintRange> m_windowPrintRange;
     void stepCursor(bool downRows, Qt::KeyboardModifiers modifiers);
 
     Ref<TSSheet> m_sheet;

@@ -138,10 +138,34 @@ Ref<TSExpression> TSParser::parseCellInput(const QString& text, TSSheet* sheet) 
     return TSExprString::stringWithString(text);
 }
 
+namespace {
+
+// Inline arrays ({1;2;3}) have no node here: read as bare words they gave wrong numbers, so
+// a formula holding a brace outside its quoted texts is not read at all.
+bool hasBraceOutsideQuotes(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'{' || c == u'}') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 TSParseResult TSParser::parseFormula(const QString& text, TSSheet* sheet, bool withBraket, bool shouldExpression,
                                      int nesting) const
 {
     if (nesting > MaximumNesting)
+        return {};
+    if (nesting == 0 && hasBraceOutsideQuotes(text))
         return {};
     TSFormulaSyntax syntax(*this, sheet, nesting);
     return syntax.parse(text, withBraket, shouldExpression);

@@ -594,6 +594,11 @@ void TSChangeController::addGraphicObject(TSChangeGraphic* graphic)
         m_graphics.push_back(graphic);
 }
 
+void TSChangeController::removeGraphicObject(TSChangeGraphic* graphic)
+{
+    std::erase(m_graphics, graphic);
+}
+
 QList<TSChangeGraphic*> TSChangeController::graphicObjects() const
 {
     return QList<TSChangeGraphic*>(m_graphics.begin(), m_graphics.end());

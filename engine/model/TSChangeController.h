@@ -77,6 +77,8 @@ public:
     int numberOfDependancies() const;
 
     void addGraphicObject(TSChangeGraphic* graphic);
+    // Every registration of a graphic that goes away before the transaction fires.
+    void removeGraphicObject(TSChangeGraphic* graphic);
     QList<TSChangeGraphic*> graphicObjects() const;
 
     QString description() const;

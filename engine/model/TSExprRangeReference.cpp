@@ -51,6 +51,14 @@ TSExprRangeReference::TSExprRangeReference(TSSheet* sheet, int fromColumnIndex, 
                                            bool fixedFromRow, int toColumnIndex, bool fixedToColumn, int toRowIndex,
                                            bool fixedToRow)
 {
+    setUpRange(sheet, fromColumnIndex, fixedFromColumn, fromRowIndex, fixedFromRow, toColumnIndex, fixedToColumn,
+               toRowIndex, fixedToRow);
+}
+
+void TSExprRangeReference::setUpRange(TSSheet* sheet, int fromColumnIndex, bool fixedFromColumn, int fromRowIndex,
+                                      bool fixedFromRow, int toColumnIndex, bool fixedToColumn, int toRowIndex,
+                                      bool fixedToRow)
+{
     setSheet(sheet);
     if (fromColumnIndex > toColumnIndex) {
         std::swap(fromColumnIndex, toColumnIndex);

@@ -91,13 +91,17 @@ public:
     QStringList archiveClassChain() const override;
 
 protected:
+    // A range without corners, for subclasses that get them later (from an archive).
+    TSExprRangeReference() = default;
+    // What the constructor of the same arguments does; once, on a range without corners.
+    void setUpRange(TSSheet* sheet, int fromColumnIndex, bool fixedFromColumn, int fromRowIndex, bool fixedFromRow,
+                    int toColumnIndex, bool fixedToColumn, int toRowIndex, bool fixedToRow);
     // A range that watches no cell (a sheet's print and repeated ranges) lists none and
     // relays nothing; its corners still follow the sheet's rows and columns.
     virtual bool watchesCells() const { return true; }
 
 private:
     friend class TSRangeIndex;
-    TSExprRangeReference() = default;
 
     struct Span {
         int fromColumn, fromRow, toColumn, toRow;

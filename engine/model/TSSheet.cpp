@@ -1610,6 +1610,8 @@ TSRangeIndex* TSSheet::makeRangeIndex()
 
 void TSSheet::close()
 {
+    // The views showing the sheet let go of it.
+    postSheetChanged(QStringLiteral("closed"));
     // The ranges and graphics hold the sheet.
     setPrintRange(nullptr);
     setRepeatColumnHeader(nullptr);

@@ -7,6 +7,7 @@
 #include "RefCounted.h"
 #include "TSScriptingObjectPath.h"
 #include "TSTypes.h"
+#include "TSViewDataSource.h"
 
 #include <QDateTime>
 #include <QList>
@@ -51,7 +52,7 @@ class QVariant;
 // One sheet of a workbook: sparse arrays of row and column objects (a null slot is a row or
 // column never touched), their limits and names, the sheet's flags, and the notifications
 // every change posts on the default center.
-class TSSheet : public RefCounted, public Observable, public Codable {
+class TSSheet final : public RefCounted, public Observable, public Codable, public TSViewDataSource {
 public:
     explicit TSSheet(const QString& name = QString());
     ~TSSheet() override;
@@ -448,6 +449,30 @@ public:
     using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;
     static void setExporter(const QString& typeName, Exporter exporter);
     bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate);
+
+    // --- What views read beyond the model's own answers (TSSheetViewSource.cpp).
+    TSSheet* viewSheet() const override { return const_cast<TSSheet*>(this); }
+    float maxColumnWidth() const override;
+    _TSPoint findNext(const QString& text, _TSPoint start, unsigned options) const override;
+    _TSPoint findPrevious(const QString& text, _TSPoint start, unsigned options) const override;
+    unsigned replaceAll(const QString& text, const QString& replacement, unsigned options,
+                        _TSPoint* last = nullptr) override;
+    // The whole-sheet search of the editing commands, installed by them.
+    struct Search {
+        std::function<_TSPoint(const TSSheet*, const QString&, _TSPoint, unsigned)> findNext;
+        std::function<_TSPoint(const TSSheet*, const QString&, _TSPoint, unsigned)> findPrevious;
+        std::function<unsigned(TSSheet*, const QString&, const QString&, unsigned, _TSPoint*)> replaceAll;
+    };
+    static void setSearch(Search search);
+    // The cell painter (TSSheetDrawing.cpp).
+    void drawCellsInRect(QPainter& painter, const TSRectF& rect, int topRow, int bottomRow, int leftColumn,
+                         int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
+                         TSDrawingDelegate* delegate) override;
+    // The painter lives with the views, which install it; without one no cell is drawn.
+    using CellPainter = std::function<void(TSSheet*, QPainter&, const TSRectF&, int, int, int, int, float, bool,
+                                           bool, TSDrawingDelegate*)>;
+    static void setCellPainter(CellPainter painter);
+    static bool hasCellPainter();
 
     // Breaks the cycles sheet–rows and sheet–document before the workbook goes.
     void close();

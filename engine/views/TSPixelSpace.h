@@ -14,10 +14,12 @@ public:
     explicit TSPixelSpace(QPainter& painter)
         : m_painter(painter)
     {
-        const QTransform device = painter.deviceTransform();
+        // Not the device transform: it also holds a child widget's offset in its window,
+        // which the painter adds again below the world transform.
+        const QTransform combined = painter.combinedTransform();
         painter.save();
         painter.setViewTransformEnabled(false);
-        painter.setWorldTransform(QTransform::fromTranslate(device.dx(), device.dy()));
+        painter.setWorldTransform(QTransform::fromTranslate(combined.dx(), combined.dy()));
     }
     ~TSPixelSpace() { m_painter.restore(); }
     TSPixelSpace(const TSPixelSpace&) = delete;

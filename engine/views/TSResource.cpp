@@ -11,18 +11,17 @@ namespace {
 const QString KeyResourceManager = QStringLiteral("resourceManager");
 const QString KeyPath = QStringLiteral("path");
 
-// A picture's size in points: one point per pixel unless it says its resolution.
-QSizeF pointSize(const QImage& image)
+} // namespace
+
+TSResource::~TSResource() = default;
+
+QSizeF TSResource::pointSize(const QImage& image)
 {
     const double dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
     const double pointsPerMeter = 72.0 / 0.0254;
     return {dpmX > 0 ? image.width() * pointsPerMeter / dpmX : double(image.width()),
             dpmY > 0 ? image.height() * pointsPerMeter / dpmY : double(image.height())};
 }
-
-} // namespace
-
-TSResource::~TSResource() = default;
 
 Ref<TSResource> TSResource::resourceWithPath(const QString& path, const QByteArray& data)
 {

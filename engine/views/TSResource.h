@@ -35,6 +35,8 @@ public:
     // knows the bytes.
     QImage image();
     void setImage(const QImage& image);
+    // A picture's size in points: one point per pixel unless it says its resolution.
+    static QSizeF pointSize(const QImage& image);
     // The PDF document of the bytes; null when they are none.
     std::shared_ptr<TSPDFDocument> pdfDocument();
     void setPDFDocument(std::shared_ptr<TSPDFDocument> document);

@@ -41,7 +41,7 @@ TEST_F(Selection, ANewSelectionIsOneCellAtA1AndAnnouncesNothing)
     EXPECT_EQ(fresh->current(), pt(0, 0));
     EXPECT_FALSE(fresh->isEmpty());
     EXPECT_FALSE(fresh->isRange());
-    EXPECT_EQ(fresh->usedColumnsRows(), pt(1, 1));
+    EXPECT_EQ(fresh->usedColumnsRows(), pt(-1, -1));
     EXPECT_EQ(fresh->string(), QStringLiteral("A1"));
     EXPECT_EQ(fresh->undoManager(), &undo);
 }

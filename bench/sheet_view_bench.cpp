@@ -1,0 +1,71 @@
+// The sheet view in its scroll view, offscreen at 1280×800: layout, and one full repaint of
+// the viewport of a 1,000,000-row sheet scrolled to row 0, 500,000 and 999,950. The three
+// should differ by little and each stay within a frame (16 ms).
+
+#include "QtBenchMain.h"
+#include "TSClipView.h"
+#include "TSScrollView.h"
+#include "TSSheet.h"
+#include "TSView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Window {
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    TSScrollView scroll;
+    TSView* view = new TSView;
+    QImage image{1280, 800, QImage::Format_ARGB32_Premultiplied};
+
+    Window()
+    {
+        sheet->setMaxRows(999'999);
+        for (int r = 0; r < 1'000'000; r += 7)
+            sheet->setRowHeight(15.0f + float(r % 5), r);
+        view->setDataSource(sheet.get());
+        scroll.resize(1280, 800);
+        scroll.setDocumentView(view);
+    }
+};
+
+Window& window()
+{
+    static Window* w = new Window;
+    return *w;
+}
+
+void BM_Layout(benchmark::State& state)
+{
+    Window& w = window();
+    for (auto _ : state)
+        w.view->layout();
+}
+BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
+
+void BM_Repaint(benchmark::State& state)
+{
+    Window& w = window();
+    const int row = int(state.range(0));
+    w.view->setMode(int(state.range(1)));
+    w.scroll.scrollToPoint({0.0f, w.view->yPointForRow(row)});
+    for (auto _ : state) {
+        QPainter painter(&w.image);
+        w.view->render(&painter);
+    }
+    w.view->setMode(0);
+}
+BENCHMARK(BM_Repaint)
+    ->Args({0, 0})
+    ->Args({500'000, 0})
+    ->Args({999'950, 0})
+    ->Args({0, 1})
+    ->Args({500'000, 1})
+    ->Args({999'950, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+PLENAR_BENCHMARK_APPLICATION_MAIN()

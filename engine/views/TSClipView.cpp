@@ -1,0 +1,104 @@
+#include "TSClipView.h"
+
+#include <QResizeEvent>
+#include <cmath>
+
+TSClipView::TSClipView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_bounds.width = float(width());
+    m_bounds.height = float(height());
+}
+
+float TSClipView::snap(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+void TSClipView::setDocumentView(QWidget* view)
+{
+    if (view == m_document)
+        return;
+    if (m_document && m_document->parentWidget() == this)
+        m_document->hide();
+    m_document = view;
+    if (view) {
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->show();
+    }
+}
+
+void TSClipView::setDrawingOrigin(TSPointF origin)
+{
+    const TSPointF snapped{snap(origin.x), snap(origin.y)};
+    const bool moved = !(snapped == m_drawingOrigin);
+    m_drawingOrigin = snapped;
+    if (moved && m_document)
+        m_document->update();
+}
+
+void TSClipView::setBoundsOrigin(TSPointF origin)
+{
+    m_bounds.x = origin.x;
+    m_bounds.y = origin.y;
+    setDrawingOrigin(origin);
+    emit boundsChanged();
+}
+
+void TSClipView::setBoundsSize(TSSizeF size)
+{
+    m_bounds.width = size.width;
+    m_bounds.height = size.height;
+    // The reported origin is the one the drawing holds.
+    m_bounds.x = m_drawingOrigin.x;
+    m_bounds.y = m_drawingOrigin.y;
+    m_scale = size.width > 0.0f ? float(width()) / size.width : 1.0f;
+    if (!(m_scale > 0.0f))
+        m_scale = 1.0f;
+    if (m_document)
+        m_document->update();
+    emit boundsChanged();
+}
+
+void TSClipView::setBounds(TSRectF bounds)
+{
+    setBoundsSize({bounds.width, bounds.height});
+    m_bounds.x = bounds.x;
+    m_bounds.y = bounds.y;
+    setDrawingOrigin(bounds.origin());
+    emit boundsChanged();
+}
+
+void TSClipView::scrollToPoint(TSPointF point)
+{
+    setBoundsOrigin(point);
+}
+
+void TSClipView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The zoom stays: the bounds take the new frame at the same scale.
+    m_bounds.width = float(width()) / m_scale;
+    m_bounds.height = float(height()) / m_scale;
+    if (m_document)
+        m_document->setGeometry(rect());
+    emit boundsChanged();
+}
+
+TSPointF TSClipView::mapToDocument(const QPointF& p) const
+{
+    return {m_drawingOrigin.x + float(p.x()) / m_scale, m_drawingOrigin.y + float(p.y()) / m_scale};
+}
+
+TSRectF TSClipView::mapToDocument(const QRectF& r) const
+{
+    const TSPointF origin = mapToDocument(r.topLeft());
+    return {origin.x, origin.y, float(r.width()) / m_scale, float(r.height()) / m_scale};
+}
+
+QRectF TSClipView::mapFromDocument(const TSRectF& r) const
+{
+    return QRectF((double(r.x) - m_drawingOrigin.x) * m_scale, (double(r.y) - m_drawingOrigin.y) * m_scale,
+                  double(r.width) * m_scale, double(r.height) * m_scale);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "TSViewGeometry.h"
+
+#include <QWidget>
+
+// The zoom scales the content clip view; the sheet view's own frame and bounds stay in
+// unzoomed units (the behaviour of the newest platform; older ones zoomed the sheet view).
+inline constexpr bool TSViewBoundsZoomed = false;
+
+// A clip view that shows its document view from a bounds origin that is kept exactly as
+// asked for, while drawing uses that origin rounded to whole points (halves upwards), so
+// grid hairlines always fall on device pixels. The bounds size is the frame size divided by
+// the zoom. The document view is a child that fills the clip view and draws itself through
+// the clip view's transform (see mapToDocument and mapFromDocument), so the shown extent is
+// not limited by the size a widget may take.
+class TSClipView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSClipView(QWidget* parent = nullptr);
+
+    // The nearest whole number, halves upwards: 2.5 gives 3, -1.5 gives -1.
+    static float snap(float value);
+
+    QWidget* documentView() const { return m_document; }
+    void setDocumentView(QWidget* view);
+
+    // The bounds as last requested, not snapped.
+    TSRectF bounds() const { return m_bounds; }
+    void setBoundsOrigin(TSPointF origin);
+    void setBoundsSize(TSSizeF size);
+    void setBounds(TSRectF bounds);
+    // The origin drawing uses: each coordinate snapped.
+    TSPointF drawingOrigin() const { return m_drawingOrigin; }
+    // Device pixels per view unit: the frame size over the bounds size.
+    float scale() const { return m_scale; }
+    // Moves the bounds origin to the point (kept as passed) and redraws.
+    void scrollToPoint(TSPointF point);
+
+    // Between the document view's units and this widget's pixels.
+    TSPointF mapToDocument(const QPointF& widgetPoint) const;
+    TSRectF mapToDocument(const QRectF& widgetRect) const;
+    QRectF mapFromDocument(const TSRectF& rect) const;
+
+signals:
+    // The bounds origin moved (scrolling) or the bounds size changed (zoom, resize).
+    void boundsChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setDrawingOrigin(TSPointF origin);
+
+    QWidget* m_document = nullptr;
+    TSRectF m_bounds;
+    TSPointF m_drawingOrigin;
+    float m_scale = 1.0f;
+};

@@ -1,0 +1,274 @@
+// The sheet view in its scroll view, offscreen: layout, redraws, scrolling and zoom.
+
+#include "NotificationCenter.h"
+#include "TSClipView.h"
+#include "TSColumnHeaderView.h"
+#include "TSFreezedSplitView.h"
+#include "TSRowHeaderView.h"
+#include "TSSelection.h"
+#include "TSScrollView.h"
+#include "TSSheet.h"
+#include "TSView.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records what the view asks to redraw, in its own units.
+class RecordingView : public TSView {
+public:
+    std::vector<QRect> asked;
+    void displayWidgetRect(const QRect& rect) override
+    {
+        asked.push_back(rect);
+        TSView::displayWidgetRect(rect);
+    }
+};
+
+struct ScrollViewTest : ::testing::Test {
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    TSScrollView scroll;
+    RecordingView* view = new RecordingView;
+
+    ScrollViewTest()
+    {
+        view->setDataSource(sheet.get());
+        scroll.resize(640, 480);
+        scroll.setDocumentView(view);
+        scroll.show();
+        QApplication::processEvents();
+    }
+    ~ScrollViewTest() override
+    {
+        scroll.setDocumentView(nullptr);
+        delete view;
+        sheet->close();
+    }
+    TSRectF bounds() const { return scroll.contentClipView()->bounds(); }
+    int firstVisibleRow() const { return view->rowAtPoint({0.0f, bounds().y + 0.0005f}, false); }
+    int firstVisibleColumn() const { return view->columnAtPoint({bounds().x + 0.0005f, 0.0f}, false); }
+};
+
+} // namespace
+
+TEST_F(ScrollViewTest, FrameIsTheExtentPlusRoomToScrollPast)
+{
+    const TSSizeF size = view->maxSize();
+    EXPECT_EQ(size.width, 26 * 75.0f);
+    EXPECT_EQ(size.height, 256 * 15.0f);
+    EXPECT_EQ(view->frameSize(), (TSSizeF{size.width + 10000.0f, size.height + 10000.0f}));
+    EXPECT_EQ(view->maxScroll(), (TSSizeF{25 * 75.0f, 255 * 15.0f}));
+
+    sheet->setRowHeight(40, 3);
+    EXPECT_EQ(view->maxSize().height, 255 * 15.0f + 40.0f);
+    sheet->setMaxRows(999);
+    EXPECT_EQ(view->maxSize().height, 999 * 15.0f + 40.0f);
+}
+
+TEST_F(ScrollViewTest, AClosedSheetIsLetGo)
+{
+    Ref<TSSheet> other = makeRef<TSSheet>(QStringLiteral("Other"));
+    view->setDataSource(other.get());
+    other->close();
+    EXPECT_EQ(view->dataSource(), nullptr);
+    EXPECT_EQ(view->maxSize(), TSSizeF{});
+}
+
+TEST_F(ScrollViewTest, MarqueeRedrawsOldAndNewRectanglesGrown)
+{
+    view->asked.clear();
+    view->setHandle({{1, 1}, {2, 2}});
+    ASSERT_EQ(view->asked.size(), 1u);
+    // (75, 15, 150, 30) grown by 4.5, less the half point grid lines lie on.
+    EXPECT_EQ(view->asked[0], QRectF(70.0, 10.0, 159.0, 39.0).toAlignedRect());
+    view->setHandle({{1, 1}, {2, 2}});
+    EXPECT_EQ(view->asked.size(), 3u);
+}
+
+TEST_F(ScrollViewTest, SelectionChangesRedrawOldAndNewRectanglesGrown)
+{
+    view->setSelectionFrom({1, 1}, {1, 1});
+    view->asked.clear();
+    view->setSelectionFrom({2, 3}, {3, 4});
+    ASSERT_EQ(view->asked.size(), 2u);
+    // (75, 15, 75, 15) and (150, 45, 150, 30), each grown by 5, less the half point.
+    EXPECT_EQ(view->asked[0], QRectF(69.5, 9.5, 85.0, 25.0).toAlignedRect());
+    EXPECT_EQ(view->asked[1], QRectF(144.5, 39.5, 160.0, 40.0).toAlignedRect());
+    EXPECT_EQ(view->selection()->from(), (_TSPoint{2, 3}));
+    view->asked.clear();
+    view->clearSelection();
+    EXPECT_EQ(view->asked.size(), 1u);
+}
+
+TEST_F(ScrollViewTest, ScrollingARowIntoViewMakesItTheLastVisibleOne)
+{
+    const TSRectF visible = bounds();
+    const int row = 100;
+    view->scrollRowToVisible(row);
+    const TSRectF now = bounds();
+    const float bottom = view->yPointForRow(row) + 15.0f;
+    EXPECT_LE(bottom, now.bottom() + 1.0f);
+    EXPECT_GT(bottom + 15.0f, now.bottom() + 1.0f);
+    EXPECT_EQ(now.x, visible.x);
+    // The top shows a whole row.
+    EXPECT_EQ(view->yPointForRow(firstVisibleRow()), now.y);
+    // Already visible: nothing moves.
+    view->scrollRowToVisible(row - 2);
+    EXPECT_EQ(bounds(), now);
+    view->scrollRowToVisible(3);
+    EXPECT_EQ(bounds().y, 45.0f);
+}
+
+TEST_F(ScrollViewTest, StepsSkipHiddenColumns)
+{
+    sheet->setColumnHidden(true, 1);
+    // Column C starts where B would.
+    scroll.scrollToPoint({75.0f, 0.0f});
+    EXPECT_EQ(firstVisibleColumn(), 2);
+    scroll.scrollColumnLeft(1);
+    EXPECT_EQ(bounds().x, 0.0f);
+    scroll.scrollColumnRight(1);
+    EXPECT_EQ(bounds().x, 75.0f);
+    EXPECT_EQ(firstVisibleColumn(), 2);
+    // An origin a hair left of D's edge still counts as D.
+    scroll.scrollToPoint({150.0f - 0.0003f, 0.0f});
+    scroll.scrollColumnRight(1);
+    EXPECT_EQ(bounds().x, 225.0f);
+}
+
+TEST_F(ScrollViewTest, WheelStepsWholeRows)
+{
+    struct Case {
+        float dy;
+        float y;
+    } cases[] = {{-0.3f, 15.0f}, {-2.5f, 15.0f * 4}, {2.0f, 15.0f}, {0.0f, 15.0f}};
+    for (const Case& c : cases) {
+        scroll.scrollWheel(0.0f, c.dy);
+        EXPECT_EQ(bounds().y, c.y) << c.dy;
+    }
+}
+
+TEST_F(ScrollViewTest, PageDownNearTheEndStopsAtTheLastRow)
+{
+    scroll.scrollToPoint({0.0f, view->yPointForRow(250)});
+    scroll.scrollPageDown();
+    EXPECT_EQ(bounds().y, view->yPointForRow(255));
+    scroll.scrollPageDown();
+    EXPECT_EQ(bounds().y, view->yPointForRow(255));
+}
+
+TEST_F(ScrollViewTest, ScrollBarsShowThePositionInTheSheet)
+{
+    QScrollBar* vertical = scroll.verticalScrollBar();
+    EXPECT_TRUE(vertical->isEnabled());
+    EXPECT_EQ(vertical->maximum(), 255 * 15);
+    scroll.scrollRowDown(10);
+    EXPECT_EQ(vertical->value(), 150);
+    // A sheet that fits: disabled while at the origin.
+    sheet->setMaxColumns(2);
+    scroll.scrollToPoint({0.0f, bounds().y});
+    scroll.reflectScrolledClipView(scroll.contentClipView());
+    EXPECT_FALSE(scroll.horizontalScrollBar()->isEnabled());
+}
+
+TEST_F(ScrollViewTest, ZoomKeepsTheTopLeftCell)
+{
+    scroll.scrollToPoint({view->xPointForColumn(3), view->yPointForRow(20)});
+    scroll.setScaleFactor(2.0f);
+    EXPECT_EQ(firstVisibleColumn(), 3);
+    EXPECT_EQ(firstVisibleRow(), 20);
+    EXPECT_EQ(view->scaleFactor(), 2.0f);
+    EXPECT_EQ(view->rowHeaderView()->scaleFactor(), 2.0f);
+    EXPECT_FLOAT_EQ(bounds().width, float(scroll.contentClipView()->width()) / 2.0f);
+    // The column header follows in device pixels.
+    EXPECT_EQ(scroll.columnHeaderClipView()->bounds().x, 2.0f * 225.0f);
+}
+
+TEST(ClipView, KeepsTheAskedOriginWhileDrawingSnaps)
+{
+    TSClipView clip;
+    clip.resize(100, 100);
+    clip.setBoundsOrigin({10.4f, 20.5f});
+    EXPECT_EQ(clip.bounds().origin(), (TSPointF{10.4f, 20.5f}));
+    EXPECT_EQ(clip.drawingOrigin(), (TSPointF{10.0f, 21.0f}));
+    clip.scrollToPoint({-0.5f, -1.5f});
+    EXPECT_EQ(clip.drawingOrigin(), (TSPointF{0.0f, -1.0f}));
+    EXPECT_EQ(TSClipView::snap(2.5f), 3.0f);
+}
+
+TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
+{
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    TSFreezedSplitView split;
+    split.resize(600, 500);
+    QWidget* top = new QWidget;
+    QWidget* bottom = new QWidget;
+    TSFreezedSplitView::setHasFixedHeight(top, true);
+    split.addWidget(top);
+    split.addWidget(bottom);
+    TSScrollView* frozen = new TSScrollView(top);
+    TSScrollView* scrolling = new TSScrollView(bottom);
+    for (TSScrollView* s : {frozen, scrolling}) {
+        auto* layout = new QVBoxLayout(s->parentWidget());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(s);
+        TSView* v = new TSView;
+        v->setDataSource(sheet.get());
+        s->setDocumentView(v);
+    }
+    split.show();
+    split.setHeightOfFixedSubview(75.0f);
+    QApplication::processEvents();
+    EXPECT_EQ(split.heightOfFixedSubview(), 75.0f);
+    scrolling->setScaleFactor(2.0f);
+    EXPECT_EQ(frozen->scaleFactor(), 2.0f);
+    EXPECT_EQ(split.heightOfFixedSubview(), 134.0f);
+
+    // With synchronisation on, the frozen pane follows horizontally only.
+    frozen->scrollToPoint({0.0f, 30.0f});
+    scrolling->scrollToPoint({150.0f, 300.0f});
+    scrolling->reflectScrolledClipView(scrolling->contentClipView());
+    EXPECT_EQ(frozen->contentOffset(), (TSPointF{150.0f, 30.0f}));
+    for (TSScrollView* s : {frozen, scrolling}) {
+        TSView* v = s->documentView();
+        s->setDocumentView(nullptr);
+        delete v;
+    }
+    sheet->close();
+}
+
+// A look at the scroll view over a filled sheet: set PLENAR_SCREENSHOT to a PNG path (run
+// under a real X server to see it as a window shows it).
+TEST(ScrollViewPicture, FilledSheet)
+{
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    sheet->setMaxRows(99'999);
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 12; ++c)
+            sheet->setCellContent(QString::number((r + 1) * (c + 1)), c, r);
+    sheet->setColumnWidth(120, 1);
+    sheet->setRowHeight(30, 4);
+    sheet->setColumnHidden(true, 3);
+    TSScrollView scroll;
+    scroll.resize(900, 600);
+    TSView* view = new TSView;
+    view->setDataSource(sheet.get());
+    scroll.setDocumentView(view);
+    scroll.show();
+    view->setHandle({{1, 2}, {2, 5}});
+    scroll.scrollRowDown(2);
+    QApplication::processEvents();
+    const QImage picture = scroll.grab().toImage();
+    ASSERT_EQ(picture.width(), 900);
+    // Desk, white cells and grey grid all show.
+    const QColor cell = picture.pixelColor(300, 200);
+    EXPECT_EQ(cell, QColor(Qt::white));
+    if (const QByteArray path = qgetenv("PLENAR_SCREENSHOT"); !path.isEmpty())
+        picture.save(QString::fromLocal8Bit(path));
+    scroll.setDocumentView(nullptr);
+    delete view;
+    sheet->close();
+}
