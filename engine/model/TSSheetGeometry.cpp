@@ -298,8 +298,6 @@ void TSSheet::setOptimalRowHeightAtIndex(int row)
 {
     if (rowHeightFitter())
         rowHeightFitter()(this, row);
-    else
-        fitRowHeightToCells(row);
 }
 
 // --- Distance walks

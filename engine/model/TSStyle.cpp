@@ -11,7 +11,6 @@
 #include "TSLine.h"
 #include "TSStandardFormatter.h"
 #include "TSStyleManager.h"
-#include "TSTextMeasurer.h"
 #include "UserDefaults.h"
 
 #include <QFontDatabase>
@@ -194,8 +193,6 @@ void TSStyle::calcDefaultFontHeight() const
 
 float TSStyle::defaultFontHeight() const
 {
-    if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
-        return measurer->lineHeight(m_font);
     if (!(m_defaultFontHeight > 0.0f))
         calcDefaultFontHeight();
     if (m_defaultFontHeight > 0.0f)
