@@ -9,10 +9,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <qnamespace.h>
 
+class QColor;
 class QFont;
+class QVariant;
 class TSColumn;
+class TSFormatter;
+class TSLine;
+struct FontConversion;
 class TSExpression;
 class TSRow;
 class TSSheet;
@@ -185,7 +191,71 @@ public:
                          int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
                          TSDrawingDelegate* delegate) override;
 
+    // --- Attribute commands. Whole rows, whole columns and the whole sheet are reached
+    // through their defaults (one sheet call per row or column), a rectangle of cells cell
+    // by cell; each command then sets the cursor again so that views and inspectors refresh.
+    void setCellBackgroundColor(const QColor& color);
+    void setCellForegroundColor(const QColor& color);
+    void setCellFormatter(TSFormatter* format);
+    // Replaces the format only where the current one is of another kind.
+    void changeCellFormatter(TSFormatter* format);
+    void setCellFormatterValue(const QVariant& value, const QString& key);
+    void setCellFont(const QFont& font);
+    void convertCellFont(const FontConversion& conversion);
+    void setCellHorizontalAlignment(int alignment);
+    void setCellVerticalAlignment(int alignment);
+    void setCellAutomaticLineBreak(bool lineBreak);
+    void setCellTopInset(float inset);
+    void setCellBottomInset(float inset);
+    void setCellLeftInset(float inset);
+    void setCellRightInset(float inset);
+    void setCellSpellCheckerLanguage(const QString& language);
+    // The defaults of the selected axes, then every existing cell that differs; rows with
+    // automatic height are fitted again.
+    void setStyle(TSStyle* style);
+
+    // Content, lock and comment go to cells. For whole rows, columns or the sheet, clearing
+    // content or a comment and locking reach the cells that exist; so do unlocking and a
+    // comment, which no row or column default can carry.
+    void setCellContent(const QString& text);
+    void setCellLocked(bool locked);
+    void setComment(const QString& comment);
+
+    // --- Rows and columns of the selection
+    void setColumnWidth(float width);
+    void setColumnHidden(bool hidden);
+    void setColumnPageBreak(bool pageBreak);
+    void setRowHeight(float height);
+    void setAutomaticRowHeight(bool automatic);
+    void setRowHidden(bool hidden);
+    void setRowPageBreak(bool pageBreak);
+
+    // --- Borders: only the selected cells' own sides are written (or the defaults of
+    // whole rows and columns); a neighbour's facing side stays as it is.
+    void clearCellBorder();
+    void setCellOutlineBorder(TSLine* line);
+    void setCellInsideBorder(TSLine* line);
+    void setCellAllBorder(TSLine* line);
+    void setCellTopBorder(TSLine* line);
+    void setCellBottomBorder(TSLine* line);
+    void setCellLeftBorder(TSLine* line);
+    void setCellRightBorder(TSLine* line);
+    void setCellInsideHorizontalBorder(TSLine* line);
+    void setCellInsideVerticalBorder(TSLine* line);
+    // Cells have no diagonal lines: these change nothing.
+    void setCellDiagonalDownBorder(TSLine*) {}
+    void setCellDiagonalUpBorder(TSLine*) {}
+
 private:
+    enum class BorderSide : unsigned char;
+    struct BorderRule;
+    // Calls `change` at (-1, -1), at (c, -1) per column, at (-1, r) per row or at every
+    // selected position, by the -1 components of `from`; then sets the cursor again.
+    void inFourForms(const std::function<void(int column, int row)>& change);
+    // The selected positions, or for whole axes only the cells that exist.
+    void atCellsOrExisting(bool existingOnly, const std::function<void(int column, int row)>& change);
+    void applyBorder(const BorderRule& rule, TSLine* line);
+    void refreshCursor() { setCurrent(m_current); }
     mutable Ref<TSPrintRange> m_windowPrintRange;
     void stepCursor(bool downRows, Qt::KeyboardModifiers modifiers);
 
