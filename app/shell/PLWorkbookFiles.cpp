@@ -4,10 +4,12 @@
 #include "PLDocumentTypes.h"
 #include "TSDocument.h"
 #include "TSSheet.h"
+#include "TSLoaderProtocol.h"
 #include "TSXLSLoader.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
@@ -17,10 +19,18 @@ PLWorkbookFiles::Writer& installedWriter()
     return writer;
 }
 
-bool engineWriter(TSDocument*, const QString&, bool, TSLoaderProtocol*, QString* reason)
+bool engineWriter(TSDocument* model, const QString& path, bool autosave, TSLoaderProtocol* delegate, QString* reason)
 {
-    if (reason)
-        *reason = QStringLiteral("This version of Plenar cannot write workbooks in its own format yet.");
+    QVariantMap error;
+    if (model->writeToPath(path, TSPlenarDocumentType, autosave, delegate, &error))
+        return true;
+    if (reason) {
+        QStringList parts;
+        for (const QString& key : {TSLoaderProtocol::Reason, TSLoaderProtocol::Detail})
+            if (!error.value(key).toString().isEmpty())
+                parts.append(error.value(key).toString());
+        *reason = parts.join(u'\n');
+    }
     return false;
 }
 
@@ -36,7 +46,7 @@ Ref<TSDocument> PLWorkbookFiles::read(const QString& path, const QString& type, 
     } else if (extension == QLatin1String("ods") || type == PLDocumentTypes::OpenDocument) {
         model = ODLoader::documentWithPath(path, delegate);
     } else {
-        return TSDocument::documentAtPath(path, type, error);
+        return TSDocument::documentAtPath(path, type, delegate, error);
     }
     if (!model)
         return nullptr;

@@ -1,6 +1,9 @@
 #include "AppController.h"
 #include "PLApplication.h"
 #include "PLCloseDocument.h"
+#include "PLCrashLog.h"
+#include "PLCrashReportController.h"
+#include "PLCrashSignalHandler.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -22,11 +25,17 @@ int main(int argc, char** argv)
     options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Workbooks to open."), QStringLiteral("[files...]"));
     options.process(app);
 
+    // A fatal signal from here on leaves a report that the next launch offers.
+    PLCrashSignalHandler::install(PLCrashLog::defaultPath());
+
     AppController::initialize();
     AppController& controller = AppController::shared();
     controller.setQuitsAfterLastDocument(true);
     const QStringList files = options.positionalArguments();
-    QTimer::singleShot(0, &controller, [&controller, files] { controller.applicationDidFinishLaunching(files); });
+    QTimer::singleShot(0, &controller, [&controller, files] {
+        PLCrashReportCheckForCrash();
+        controller.applicationDidFinishLaunching(files);
+    });
     const int result = app.exec();
     // Models still being released finish before the program ends.
     PLCloseDocument::waitForAll();

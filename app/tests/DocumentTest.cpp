@@ -75,22 +75,28 @@ TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
 
 TEST_F(DocumentTest, ANativeWorkbookRestoresItsStoredFrameAndSheet)
 {
+    // Saved by the engine's own writer, through the document.
+    setDefault(QStringLiteral("Sheets"), 2);
+    PLDocument* saved = PLDocumentController::shared().newDocument();
+    typeInto(saved, QStringLiteral("kept"));
+    saved->mainWindow()->setGeometry(40, 60, 700, 500);
+    saved->nextSheet();
     const QString path = folder.filePath(QStringLiteral("Stored.plenar"));
-    ASSERT_TRUE(QDir().mkpath(path));
-    TSDocument::setReader(QStringLiteral("TSLoader"), [](const QString&, QVariantMap*) {
-        auto model = makeRef<TSDocument>();
-        model->addSheet(makeRef<TSSheet>(QStringLiteral("First")).get());
-        model->addSheet(makeRef<TSSheet>(QStringLiteral("Second")).get());
-        model->setUserData({{QStringLiteral("frame"), QStringLiteral("{{40, 60}, {700, 500}}")},
-                            {QStringLiteral("current sheet"), QStringLiteral("second")}});
-        return model;
-    });
+    saveAnswer = path;
+    std::optional<bool> ok;
+    saved->saveDocumentWithCompletion([&ok](bool result) { ok = result; });
+    ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
+    ASSERT_TRUE(*ok) << qPrintable(alerts.join(u'\n'));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    closeAllDocuments();
+
     PLDocument* document = openFile(path);
-    TSDocument::setReader(QStringLiteral("TSLoader"), {});
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->fileType(), PLDocumentTypes::Native);
     EXPECT_EQ(document->mainWindow()->geometry(), QRect(40, 60, 700, 500));
-    EXPECT_EQ(document->currentSheet()->name(), QStringLiteral("Second"));
+    EXPECT_EQ(document->currentSheet()->name(), QStringLiteral("Sheet2"));
+    EXPECT_EQ(cellText(document), QStringLiteral("kept"));
+    EXPECT_FALSE(document->isDocumentEdited());
 }
 
 TEST_F(DocumentTest, SavingWritesOnlyTheNativeType)

@@ -10,7 +10,7 @@ work="$2"
 shared="$3"
 source="$4"
 
-for tool in xvfb-run xdotool import; do
+for tool in xvfb-run xdotool import xdpyinfo; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
     exit 77
@@ -33,6 +33,11 @@ cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -uo pipefail
 plenar="$1"; work="$2"; expected="$3"; shift 3
+# On a loaded machine the server may still be starting when this script runs.
+for _ in $(seq 1 100); do
+  if xdpyinfo >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
 "$plenar" "$@" >"$work/plenar.log" 2>&1 &
 pid=$!
 windows=""

@@ -1,0 +1,41 @@
+// Writes a small native workbook for the end-to-end test: two sheets with numbers, texts and
+// a formula, and a stored window frame.
+#include "TSDocument.h"
+#include "TSSheet.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar>\n");
+        return 2;
+    }
+    auto model = makeRef<TSDocument>();
+    auto first = makeRef<TSSheet>(QStringLiteral("Budget"));
+    auto second = makeRef<TSSheet>(QStringLiteral("Notes"));
+    model->addSheet(first.get());
+    model->addSheet(second.get());
+    const char* items[] = {"Rent", "Food", "Travel", "Books"};
+    const char* amounts[] = {"1200", "450.5", "300", "75.25"};
+    first->setCellContent(QStringLiteral("Item"), 0, 0);
+    first->setCellContent(QStringLiteral("Amount"), 1, 0);
+    for (int i = 0; i < 4; ++i) {
+        first->setCellContent(QString::fromLatin1(items[i]), 0, i + 1);
+        first->setCellContent(QString::fromLatin1(amounts[i]), 1, i + 1);
+    }
+    first->setCellContent(QStringLiteral("Total"), 0, 6);
+    first->setCellContent(QStringLiteral("=SUM(B2:B5)"), 1, 6);
+    second->setCellContent(QStringLiteral("Written by the end-to-end test"), 0, 0);
+    model->setUserData({{QStringLiteral("frame"), QStringLiteral("{{700, 420}, {640, 460}}")}});
+    QVariantMap error;
+    if (!model->writeToPath(QString::fromLocal8Bit(argv[1]), TSPlenarDocumentType, false, nullptr, &error)) {
+        std::fprintf(stderr, "could not write %s: %s\n", argv[1], qPrintable(error.value(QStringLiteral("reason")).toString()));
+        return 1;
+    }
+    model->close();
+    return 0;
+}
