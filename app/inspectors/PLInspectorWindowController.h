@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-// The inspector windows' part of the launch and quit: their defaults, re-creating the
+// What the inspector windows do at launch and quit: their defaults, re-creating the
 // windows listed in "Inspectors" and saving their state. Until the inspector windows exist
 // there is none to show, and the stored list is kept as it was.
 class PLInspectorWindowController {

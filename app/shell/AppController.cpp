@@ -160,7 +160,7 @@ void AppController::terminate()
     PLDocumentController::shared().closeAllDocuments([this](bool closedAll) {
         m_terminating = false;
         if (!closedAll) {
-            // A cancelled quit: documents closed from now on are not part of a quit.
+            // A cancelled quit: documents closed from now on do not belong to a quit.
             PLPreviousDocumentsController::sharedInstance().setQuit(false);
             return;
         }

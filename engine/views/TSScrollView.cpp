@@ -475,19 +475,29 @@ void TSScrollView::scrollPageDown()
 
 void TSScrollView::doHorizontalScroll(int action)
 {
-    QScrollBar* bar = horizontalScrollBar();
+    scrollAlong(false, action);
+}
+
+void TSScrollView::doVerticalScroll(int action)
+{
+    scrollAlong(true, action);
+}
+
+void TSScrollView::scrollAlong(bool vertical, int action)
+{
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
     switch (action) {
     case QAbstractSlider::SliderPageStepSub:
-        scrollPageLeft();
+        vertical ? scrollPageUp() : scrollPageLeft();
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        scrollPageRight();
+        vertical ? scrollPageDown() : scrollPageRight();
         break;
     case QAbstractSlider::SliderSingleStepSub:
-        scrollColumnLeft(1);
+        vertical ? scrollRowUp(1) : scrollColumnLeft(1);
         break;
     case QAbstractSlider::SliderSingleStepAdd:
-        scrollColumnRight(1);
+        vertical ? scrollRowDown(1) : scrollColumnRight(1);
         break;
     case QAbstractSlider::SliderMove:
     case QAbstractSlider::SliderToMinimum:
@@ -495,48 +505,16 @@ void TSScrollView::doHorizontalScroll(int action)
         if (m_document) {
             const TSRectF b = contentBounds();
             const float value = bar->maximum() > 0 ? float(bar->sliderPosition()) / float(bar->maximum()) : 0.0f;
-            const float x = m_document->maxScroll().width * value + Nudge;
-            const TSRectF r = m_document->adjustScroll({x, b.y + Nudge, b.width, b.height});
-            scrollContentTo(r.origin());
+            const TSRectF proposed = vertical
+                ? TSRectF{b.x + Nudge, m_document->maxScroll().height * value + Nudge, b.width, b.height}
+                : TSRectF{m_document->maxScroll().width * value + Nudge, b.y + Nudge, b.width, b.height};
+            scrollContentTo(m_document->adjustScroll(proposed).origin());
         }
         break;
     default:
         break;
     }
     // The slider lands where the content now is, not where its own step would go.
-    bar->setSliderPosition(bar->value());
-}
-
-void TSScrollView::doVerticalScroll(int action)
-{
-    QScrollBar* bar = verticalScrollBar();
-    switch (action) {
-    case QAbstractSlider::SliderPageStepSub:
-        scrollPageUp();
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        scrollPageDown();
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        scrollRowUp(1);
-        break;
-    case QAbstractSlider::SliderSingleStepAdd:
-        scrollRowDown(1);
-        break;
-    case QAbstractSlider::SliderMove:
-    case QAbstractSlider::SliderToMinimum:
-    case QAbstractSlider::SliderToMaximum:
-        if (m_document) {
-            const TSRectF b = contentBounds();
-            const float value = bar->maximum() > 0 ? float(bar->sliderPosition()) / float(bar->maximum()) : 0.0f;
-            const float y = m_document->maxScroll().height * value + Nudge;
-            const TSRectF r = m_document->adjustScroll({b.x + Nudge, y, b.width, b.height});
-            scrollContentTo(r.origin());
-        }
-        break;
-    default:
-        break;
-    }
     bar->setSliderPosition(bar->value());
 }
 

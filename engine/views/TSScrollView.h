@@ -69,6 +69,8 @@ protected:
 private:
     void doHorizontalScroll(int action);
     void doVerticalScroll(int action);
+    // One scroll-bar action along the rows (vertical) or the columns.
+    void scrollAlong(bool vertical, int action);
     void scrollContentTo(TSPointF point);
     void observeNames(bool observe);
     void nameChanged();
