@@ -2,6 +2,7 @@
 
 #include "TSViewGeometry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 // The zoom scales the content clip view; the sheet view's own frame and bounds stay in
@@ -52,7 +53,8 @@ protected:
 private:
     void setDrawingOrigin(TSPointF origin);
 
-    QWidget* m_document = nullptr;
+    // The document view may be deleted with its owner while this clip view lives on.
+    QPointer<QWidget> m_document;
     TSRectF m_bounds;
     TSPointF m_drawingOrigin;
     float m_scale = 1.0f;
