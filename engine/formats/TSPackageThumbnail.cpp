@@ -54,6 +54,7 @@ QImage TSPackageThumbnail::thumbnail(TSDocument* document)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    view.setScaleFactor(float(width) / page.width);
     painter.scale(width / page.width, height / page.height);
     view.drawRect(painter, page);
     painter.end();

@@ -12,9 +12,14 @@ public:
 
     bool print() const override { return true; }
     bool regardPageMargins() const override { return false; }
-    float scaleFactor() const override { return 1.0f; }
+    // Device pixels per point of the picture drawn: what stays a pixel wide is drawn to it.
+    float scaleFactor() const override { return m_scale; }
+    void setScaleFactor(float scale) { m_scale = scale; }
 
     // The whole paper, for any page.
     TSRectF rectForPage(int page) const;
     void drawRect(QPainter& painter, TSRectF rect) override;
+
+private:
+    float m_scale = 1.0f;
 };
