@@ -14,6 +14,7 @@ class TSColumnHeaderView;
 class TSDrawingDelegate;
 class TSHeaderView;
 class TSNormalLayout;
+class TSPageBreaks;
 class TSPageLayout;
 class TSRowHeaderView;
 class TSScrollView;
@@ -98,6 +99,10 @@ public:
     int rowAtPointLayout(TSPointF point, bool exactly, int* previous = nullptr, int* next = nullptr) const;
     const TSNormalLayout& normalLayout() const { return *m_normal; }
     const TSPageLayout& pageLayout() const { return *m_pageLayout; }
+    // Where normal mode shows page breaks, kept between paints (the grid and the headers
+    // share them).
+    TSPageBreaks& columnPageBreaks() const { return *m_columnBreaks; }
+    TSPageBreaks& rowPageBreaks() const { return *m_rowBreaks; }
 
     // --- Cell rectangles
     TSRectF getRectFromPoint(_TSPoint from, _TSPoint to) const;
@@ -188,4 +193,6 @@ private:
     bool m_ignoreSelectionChange = false;
     std::unique_ptr<TSNormalLayout> m_normal;
     std::unique_ptr<TSPageLayout> m_pageLayout;
+    std::unique_ptr<TSPageBreaks> m_columnBreaks;
+    std::unique_ptr<TSPageBreaks> m_rowBreaks;
 };
