@@ -4,6 +4,7 @@
 #include "TSClipView.h"
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
+#include "TSGraphicView.h"
 #include "TSNormalLayout.h"
 #include "TSNotifications.h"
 #include "TSPageBreaks.h"

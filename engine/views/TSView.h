@@ -12,6 +12,7 @@ class QPainter;
 class TSClipView;
 class TSColumnHeaderView;
 class TSDrawingDelegate;
+class TSGraphicView;
 class TSHeaderView;
 class TSNormalLayout;
 class TSPageBreaks;
@@ -141,6 +142,10 @@ public:
     virtual void sheetChanged(const Notification& notification);
     virtual void selectionChanged(const Notification& notification);
 
+    // What the sheet's floating graphics ask of the view they are drawn in (their page
+    // rectangles, clipping, zoom and redraws).
+    TSGraphicView& graphicView() const;
+
     // Whom the cell painter asks for tints and autofilter handles (the program's edit view).
     virtual TSDrawingDelegate* drawingDelegate() { return nullptr; }
 
@@ -163,6 +168,7 @@ protected:
     TSRectF viewRectFor(const QRectF& widgetRect) const;
 
 private:
+    class GraphicView;
     void observeDataSource(bool observe);
     // The selection's rectangle as it is invalidated: a merged block whole.
     TSRectF selectionRect() const;
@@ -195,4 +201,5 @@ private:
     std::unique_ptr<TSPageLayout> m_pageLayout;
     std::unique_ptr<TSPageBreaks> m_columnBreaks;
     std::unique_ptr<TSPageBreaks> m_rowBreaks;
+    mutable std::unique_ptr<TSGraphicView> m_graphicView; // a GraphicView
 };
