@@ -4,6 +4,7 @@
 #include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSControlColors.h"
 #include "TSHeaderFooterText.h"
 #include "TSMergedCell.h"
 #include "TSPageAxis.h"
@@ -23,25 +24,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace {
 
-QColor alternateSelectedControlColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.02f, 0.46f, 0.84f, float(alpha));
-}
-QColor selectedControlColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.70f, 0.84f, 1.0f, float(alpha));
-}
-QColor grayColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.5f, 0.5f, 0.5f, float(alpha));
-}
-QColor lightGrayColor(qreal alpha)
-{
-    return QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, float(alpha));
-}
+using Colors = TSControlColors;
 
 const QColor PaperColor = QColor::fromRgbF(0.9140625f, 0.9140625f, 0.9140625f);
 const QColor ImageableFrameColor = QColor::fromRgbF(0.8671875f, 0.8671875f, 0.8671875f);
@@ -67,8 +54,9 @@ struct Page {
     float rw = 0.0f;
     float h = 0.0f;
     float w = 0.0f;
-    int pageRow = -1;
-    int pageColumn = -1;
+    // The page's place in the grid of pages, from 0.
+    int band = 0;
+    int columnBand = 0;
 };
 
 class Drawing {
@@ -112,14 +100,19 @@ private:
     int m_bottomRow = 0;
     int m_leftColumn = 0;
     int m_rightColumn = 0;
+    // Asked only for pages that show page numbers: counting the pages to print scans the
+    // sheet's cells.
+    bool m_numbering = false;
     TSSizeF m_pages;
+    int m_firstRowBand = 0;
+    int m_firstColumnBand = 0;
     int m_startNumber = INT_MIN;
     int m_pageCount = 0;
     int m_repeatRowFrom = -1;
     int m_repeatRowTo = -1;
     int m_repeatColumnFrom = -1;
     int m_repeatColumnTo = -1;
-    QTextDocument m_text;
+    std::unique_ptr<QTextDocument> m_text;
 };
 
 const PrintInfo& setupOf(const TSViewDataSource& source)
@@ -197,14 +190,13 @@ void Drawing::run()
     m_bottomRow = std::min(maxRows, m_view.rowAtPointLayout({m_rect.x, m_rect.bottom()}, false));
     m_leftColumn = std::max(0, m_view.columnAtPointLayout(m_rect.origin(), false));
     m_rightColumn = std::min(maxColumns, m_view.columnAtPointLayout({m_rect.right(), m_rect.y}, false));
-    m_pages = m_view.pagesSizeToPrint();
 
     TSPageAxis& rows = m_view.pageLayout().rows();
     TSPageAxis& columns = m_view.pageLayout().columns();
     const int rowBands = rows.bandCount(m_source);
     const int columnBands = columns.bandCount(m_source);
-    const int firstRowBand = firstBandFrom(rows, m_source, m_firstRow);
-    const int firstColumnBand = firstBandFrom(columns, m_source, m_firstColumn);
+    m_firstRowBand = firstBandFrom(rows, m_source, m_firstRow);
+    m_firstColumnBand = firstBandFrom(columns, m_source, m_firstColumn);
     const int firstVisibleColumnBand = columns.firstBandEndingAfter(m_source, m_rect.x - m_inset);
     for (int k = rows.firstBandEndingAfter(m_source, m_rect.y - m_inset); k < rowBands; ++k) {
         const TSPageAxis::Band rowBand = rows.band(m_source, k);
@@ -221,7 +213,7 @@ void Drawing::run()
         }
         page.rh = rowBand.repeated;
         page.h = page.r1 >= page.r0 ? m_source.heightFromRowIndex(page.r0, page.r1) : 0.0f;
-        page.pageRow = pageCounter(k, firstRowBand, m_pages.height);
+        page.band = k;
         for (int m = firstVisibleColumnBand; m < columnBands; ++m) {
             const TSPageAxis::Band columnBand = columns.band(m_source, m);
             if (columnBand.first > maxColumns || !(columnBand.pageEdge < m_rect.right()))
@@ -236,7 +228,7 @@ void Drawing::run()
             }
             page.rw = columnBand.repeated;
             page.w = page.c1 >= page.c0 ? m_source.widthFromColumnIndex(page.c0, page.c1) : 0.0f;
-            page.pageColumn = pageCounter(m, firstColumnBand, m_pages.width);
+            page.columnBand = m;
             drawPage(page);
         }
     }
@@ -344,7 +336,15 @@ void Drawing::drawPrintRangeOutline(const Page& page)
 AttributedString Drawing::filled(const AttributedString& text, const Page& page)
 {
     AttributedString copy = text;
-    if (page.pageRow < 1 || page.pageColumn < 1 || m_pages.width < 1.0f || m_pages.height < 1.0f)
+    if (!TSPlaceholderString::hasPageNumberPlaceholder(copy) && !TSPlaceholderString::hasPageCountPlaceholder(copy))
+        return copy;
+    if (!m_numbering) {
+        m_numbering = true;
+        m_pages = m_view.pagesSizeToPrint();
+    }
+    const int pageRow = pageCounter(page.band, m_firstRowBand, m_pages.height);
+    const int pageColumn = pageCounter(page.columnBand, m_firstColumnBand, m_pages.width);
+    if (pageRow < 1 || pageColumn < 1 || m_pages.width < 1.0f || m_pages.height < 1.0f)
         return copy;
     if (m_startNumber == INT_MIN) {
         m_startNumber = m_source.printStartPageNumber();
@@ -352,7 +352,7 @@ AttributedString Drawing::filled(const AttributedString& text, const Page& page)
     }
     // Pages count down each column of pages first, then across.
     if (TSPlaceholderString::hasPageNumberPlaceholder(copy)) {
-        const int number = m_startNumber + (page.pageColumn - 1) * int(m_pages.height) + page.pageRow - 1;
+        const int number = m_startNumber + (pageColumn - 1) * int(m_pages.height) + pageRow - 1;
         TSMutablePlaceholderString::replaceAllPlaceholder(copy, TSPageNumberPlaceholder, QString::number(number));
     }
     if (TSPlaceholderString::hasPageCountPlaceholder(copy))
@@ -373,8 +373,10 @@ void Drawing::drawHeaderFooter(const Page& page, bool header)
     const AttributedString& text = header ? m_source.header() : m_source.footer();
     // Pages with repeated columns lay the text out over the whole band.
     if (!text.isEmpty()) {
-        TSHeaderFooterText::setText(m_text, filled(text, page), width);
-        band.height = float(m_text.documentLayout()->documentSize().height());
+        if (!m_text)
+            m_text = std::make_unique<QTextDocument>();
+        TSHeaderFooterText::setText(*m_text, filled(text, page), width);
+        band.height = float(m_text->documentLayout()->documentSize().height());
         if (!header)
             band.y = pageBottom - margin - band.height;
     }
@@ -385,12 +387,12 @@ void Drawing::drawHeaderFooter(const Page& page, bool header)
         m_painter.setRenderHint(QPainter::Antialiasing, true);
         m_painter.setRenderHint(QPainter::TextAntialiasing, true);
         m_painter.translate(band.x, band.y);
-        m_text.drawContents(&m_painter);
+        m_text->drawContents(&m_painter);
         m_painter.restore();
     }
     if (!m_print) {
         m_painter.setRenderHint(QPainter::Antialiasing, false);
-        QPen pen(lightGrayColor(1.0), 0.0);
+        QPen pen(Colors::lightGrayColor(1.0), 0.0);
         pen.setCosmetic(true);
         m_painter.setPen(pen);
         m_painter.setBrush(Qt::NoBrush);
@@ -452,7 +454,7 @@ void Drawing::drawSelection(const Page& page)
         clip.adjust(left ? -1.0 : 0.0, top ? -1.0 : 0.0, right ? 1.0 : 0.0, bottom ? 1.0 : 0.0);
         m_painter.setClipRect(clip, Qt::IntersectClip);
     }
-    QPen pen(active ? alternateSelectedControlColor(0.35) : grayColor(0.35), 2.0);
+    QPen pen(active ? Colors::alternateSelectedControlColor(0.35) : Colors::grayColor(0.35), 2.0);
     pen.setJoinStyle(Qt::MiterJoin);
     m_painter.setPen(pen);
     m_painter.setBrush(Qt::NoBrush);
@@ -486,7 +488,7 @@ void Drawing::drawSelection(const Page& page)
         && current.column <= page.c1;
     if (currentHere)
         path.addRect(hole);
-    m_painter.fillPath(path, active ? selectedControlColor(0.35) : lightGrayColor(0.35));
+    m_painter.fillPath(path, active ? Colors::selectedControlColor(0.35) : Colors::lightGrayColor(0.35));
 }
 
 void Drawing::drawMarquee(const Page& page)
@@ -525,8 +527,8 @@ void Drawing::drawMarquee(const Page& page)
     TSPixelSpace overlay(m_painter);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     const bool active = m_view.isActiveEditView();
-    m_painter.strokePath(path, QPen(active ? selectedControlColor(0.65) : lightGrayColor(0.65), 2.0));
-    QPen dashed(grayColor(0.35), 2.0);
+    m_painter.strokePath(path, QPen(active ? Colors::selectedControlColor(0.65) : Colors::lightGrayColor(0.65), 2.0));
+    QPen dashed(Colors::grayColor(0.35), 2.0);
     // Dashes count in pen widths: 3 on, 5 off.
     dashed.setDashPattern({1.5, 2.5});
     dashed.setCapStyle(Qt::FlatCap);

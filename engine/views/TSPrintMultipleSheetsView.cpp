@@ -8,18 +8,6 @@
 
 #include <QPainter>
 
-namespace {
-
-const PrintInfo& setupOf(const TSViewDataSource* source)
-{
-    if (const PrintInfo* info = source ? source->printInfo() : nullptr)
-        return *info;
-    static const Ref<PrintInfo> defaults = makeRef<PrintInfo>();
-    return *defaults;
-}
-
-} // namespace
-
 TSPrintMultipleSheetsView::TSPrintMultipleSheetsView(const QList<Ref<TSSheet>>& sheets)
     : TSPrintView(sheets.isEmpty() ? nullptr : sheets.first().get())
 {
@@ -85,7 +73,7 @@ bool TSPrintMultipleSheetsView::isTurned() const
 {
     const PrintInfo* job = printInfo();
     const PrintInfo::Orientation jobOrientation = job ? job->orientation() : PrintInfo::Portrait;
-    return setupOf(dataSource()).orientation() != jobOrientation;
+    return pageSetupOf(dataSource()).orientation() != jobOrientation;
 }
 
 TSRectF TSPrintMultipleSheetsView::rectForPage(int page)
@@ -97,7 +85,7 @@ TSRectF TSPrintMultipleSheetsView::rectForPage(int page)
     const PageEntry& entry = m_pageToSheet[std::size_t(page - 1)];
     // The same data source for every page of a sheet: it is laid out once.
     setDataSource(printedPartOf(entry.sheet));
-    const QSizeF paper = setupOf(dataSource()).scaledPaperSize();
+    const QSizeF paper = pageSetupOf(dataSource()).scaledPaperSize();
     m_currentRectForPage = rectForPage(entry.pageNumber, TSSizeF::fromQt(paper));
     TSRectF answer = m_currentRectForPage;
     if (isTurned())

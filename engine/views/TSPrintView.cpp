@@ -13,15 +13,15 @@ namespace {
 
 const QString HorizontallyFlipped = QStringLiteral("HorizontallyFlipped");
 
-const PrintInfo& setupOf(const TSViewDataSource* source)
+} // namespace
+
+const PrintInfo& TSPrintView::pageSetupOf(const TSViewDataSource* source)
 {
     if (const PrintInfo* info = source ? source->printInfo() : nullptr)
         return *info;
     static const Ref<PrintInfo> defaults = makeRef<PrintInfo>();
     return *defaults;
 }
-
-} // namespace
 
 TSPrintView::TSPrintView(TSViewDataSource* sheet)
 {
@@ -38,7 +38,7 @@ TSPrintView::~TSPrintView() = default;
 void TSPrintView::setDataSource(TSViewDataSource* source)
 {
     TSView::setDataSource(source);
-    m_printScaleFactor = setupOf(dataSource()).scaleFactor();
+    m_printScaleFactor = pageSetupOf(dataSource()).scaleFactor();
 }
 
 void TSPrintView::layout()
@@ -46,7 +46,7 @@ void TSPrintView::layout()
     TSView::layout();
     TSViewDataSource* source = dataSource();
     m_printPages = source ? TSSizeF::fromQt(source->pagesSizeToPrint()) : TSSizeF{};
-    const QSizeF paper = setupOf(source).paperSize();
+    const QSizeF paper = pageSetupOf(source).paperSize();
     m_printMaxSize = {float(paper.width()) * m_printPages.width, float(paper.height()) * m_printPages.height};
 }
 
@@ -88,7 +88,7 @@ TSRectF TSPrintView::rectForPage(int page, TSSizeF paper)
 
 TSRectF TSPrintView::rectForPage(int page)
 {
-    const TSRectF rect = rectForPage(page, TSSizeF::fromQt(setupOf(dataSource()).scaledPaperSize()));
+    const TSRectF rect = rectForPage(page, TSSizeF::fromQt(pageSetupOf(dataSource()).scaledPaperSize()));
     if (m_delegate)
         m_delegate->printViewRectForPage(page);
     return rect;
@@ -118,7 +118,7 @@ void TSPrintView::drawRect(QPainter& painter, TSRectF rect)
 {
     const TSRectF snapped{std::trunc(rect.x + 0.1f), std::trunc(rect.y + 0.1f), std::trunc(rect.width + 0.1f),
                           std::trunc(rect.height + 0.1f)};
-    const PrintInfo& setup = setupOf(dataSource());
+    const PrintInfo& setup = pageSetupOf(dataSource());
     if (!setup.value(HorizontallyFlipped).toBool()) {
         TSView::drawRect(painter, snapped);
         return;

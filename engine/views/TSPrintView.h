@@ -2,6 +2,7 @@
 
 #include "TSView.h"
 
+class PrintInfo;
 class TSPrintViewDelegate;
 
 // Prints one sheet, or the part of a sheet inside its print range (a selection of that range
@@ -40,6 +41,8 @@ public:
     virtual QString printJobTitle() const;
     // The document's file name part of the title.
     static QString documentTitle(const TSViewDataSource* source);
+    // The data source's page setup, the defaults without one.
+    static const PrintInfo& pageSetupOf(const TSViewDataSource* source);
 
     // Draws the page whose rectangle is given, mirrored when the page setup asks for it.
     void drawRect(QPainter& painter, TSRectF rect) override;

@@ -90,7 +90,16 @@ TEST_F(PageLayout, RowLookupBetweenPages)
 TEST_F(PageLayout, PagesLieOnTheDeskWithTheirCells)
 {
     sheet->setCellBackgroundColor(Qt::red, 1, 44);
+    sheet->setHeader(pageNumberText());
+    sheet->setHeaderMargin(30.0f);
+    for (int r = 0; r < 4; ++r) {
+        text(0, r, QStringLiteral("Region %1").arg(r + 1));
+        number(1, r, 250.75 * (r + 1));
+    }
+    number(8, 60, 1);
     const QImage image = screen(1300, 1000);
+    if (qEnvironmentVariableIsSet("PLENAR_KEEP_PAGE_LAYOUT"))
+        image.save(qEnvironmentVariable("PLENAR_KEEP_PAGE_LAYOUT"));
     const QColor desk = image.pixelColor(2, 2);
     EXPECT_EQ(image.pixelColor(620, 300), desk) << "the gap between page columns";
     EXPECT_EQ(image.pixelColor(300, 800), desk) << "the gap between page rows";

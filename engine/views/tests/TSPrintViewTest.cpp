@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 #include "TSDocument.h"
 #include "TSExprNumber.h"
+#include "TSExprString.h"
 #include "TSPrintMultipleSheetsView.h"
 #include "TSPrintOperation.h"
 #include "TSPrintView.h"
@@ -13,6 +14,7 @@
 #include "TSSheet.h"
 #include "UndoManager.h"
 
+#include <QFile>
 #include <QPrinter>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,12 @@ TEST_F(PrintViews, TwoByThreePagesPrintDownFirstAndNumberTheirHeaders)
     q1->setStartPageNumber(10);
     q1->setHeader(pageNumberText());
     q1->setHeaderMargin(20.0f);
+    q1->setFooter(AttributedString(QStringLiteral("Quarterly budget"), {{QStringLiteral("NSFont"), QFont(QStringLiteral("DejaVu Sans"), 9)}}));
+    const char* regions[] = {"North", "South", "East", "West"};
+    for (int r = 0; r < 4; ++r) {
+        q1->setCellExpression(TSExprString::stringWithString(QString::fromLatin1(regions[r])).get(), 1, r + 2, false);
+        q1->setCellExpression(TSExprNumber::numberWithDouble(1000.5 * (r + 1)).get(), 2, r + 2, false);
+    }
     TSPrintView view(q1);
     RecordingDelegate delegate;
     view.setDelegate(&delegate);
@@ -87,6 +95,8 @@ TEST_F(PrintViews, TwoByThreePagesPrintDownFirstAndNumberTheirHeaders)
     QString error;
     ASSERT_TRUE(TSPrintOperation::writePDF(view, file, &error)) << error.toStdString();
     EXPECT_EQ(pdfInfoField(file, QStringLiteral("Pages")), QStringLiteral("6"));
+    if (qEnvironmentVariableIsSet("PLENAR_KEEP_PRINT_PDF"))
+        QFile::copy(file, qEnvironmentVariable("PLENAR_KEEP_PRINT_PDF"));
     EXPECT_TRUE(pdfInfoField(file, QStringLiteral("size"), 4).startsWith(QStringLiteral("612 x 792")));
     EXPECT_EQ(pdfInfoField(file, QStringLiteral("Title")), QStringLiteral("Untitled (Q1)"));
     // The delegate heard of every page, in order: the progress ends at the last.
