@@ -23,11 +23,9 @@ book="$work/Typed.plenar"
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -uo pipefail
+source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
-for _ in $(seq 1 100); do
-  if xdpyinfo >/dev/null 2>&1; then break; fi
-  sleep 0.1
-done
+wait_for_display
 "$plenar" "$book" >"$work/plenar.log" 2>&1 &
 pid=$!
 window=""
@@ -51,21 +49,12 @@ sleep 0.8
 import -window root "$work/typed.png"
 xdotool key --clearmodifiers ctrl+s
 sleep 1.5
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 150); do
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "Plenar did not quit after Ctrl+Q (unsaved changes?)"; cat "$work/plenar.log"; kill -9 "$pid"; exit 1
-fi
-wait "$pid"
-status=$?
-if [ "$status" -ne 0 ]; then echo "Plenar ended with status $status"; cat "$work/plenar.log"; exit 1; fi
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export E2E="$(cd "$(dirname "$0")" && pwd)"
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
 "$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
