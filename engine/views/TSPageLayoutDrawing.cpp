@@ -89,7 +89,6 @@ private:
     float m_left = 0.0f;
     float m_top = 0.0f;
     float m_contentWidth = 0.0f;
-    float m_contentHeight = 0.0f;
     const PrintInfo* m_info = nullptr;
     int m_firstColumn = -1;
     int m_firstRow = -1;
@@ -154,7 +153,6 @@ void Drawing::run()
     m_left = m_info->leftMargin();
     m_top = m_info->topMargin();
     m_contentWidth = m_paperWidth - (m_info->leftMargin() + m_info->rightMargin());
-    m_contentHeight = m_paperHeight - (m_info->topMargin() + m_info->bottomMargin());
     if (!(m_paperWidth > 0.0f) || !(m_paperHeight > 0.0f))
         return;
 
@@ -363,7 +361,8 @@ AttributedString Drawing::filled(const AttributedString& text, const Page& page)
 void Drawing::drawHeaderFooter(const Page& page, bool header)
 {
     const float x = page.px + m_left - 0.5f;
-    const float width = m_contentWidth + page.rw;
+    // The band spans the whole printable width, repeated columns or not.
+    const float width = m_contentWidth;
     const float margin = header ? m_source.headerMargin() : m_source.footerMargin();
     const float pageBottom = page.py + m_paperHeight;
     TSRectF band{x, header ? page.py + margin : pageBottom - margin - 10.0f, width, 10.0f};
@@ -371,7 +370,7 @@ void Drawing::drawHeaderFooter(const Page& page, bool header)
     if (!hiding.isEmpty() && band.intersects(hiding))
         return;
     const AttributedString& text = header ? m_source.header() : m_source.footer();
-    // Pages with repeated columns lay the text out over the whole band.
+    // Pages with repeated lines lay the text out over the whole band as well.
     if (!text.isEmpty()) {
         if (!m_text)
             m_text = std::make_unique<QTextDocument>();

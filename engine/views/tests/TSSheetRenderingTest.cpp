@@ -2,6 +2,7 @@
 // drawn at zoom 1 and 2 and compared with committed renderings. PLENAR_UPDATE_GOLDEN=1
 // writes the renderings anew instead of comparing.
 
+#include "GoldenImage.h"
 #include "PaintFixture.h"
 #include "TSColor.h"
 #include "TSNormalDrawing.h"
@@ -77,21 +78,6 @@ struct SheetRendering : PaintFixture {
         painter.scale(zoom, zoom);
         TSNormalDrawing::drawRectNormal(painter, *sheet, QRectF(0, 0, size.width() / zoom, size.height() / zoom), view);
         return image;
-    }
-
-    // The share of pixels that differ clearly from the committed rendering.
-    static double differingShare(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return 1.0;
-        qint64 differing = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
-                    ++differing;
-            }
-        return double(differing) / (double(a.width()) * a.height());
     }
 };
 
