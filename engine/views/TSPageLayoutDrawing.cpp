@@ -61,8 +61,8 @@ struct Page {
 
 class Drawing {
 public:
-    Drawing(QPainter& painter, TSView& view, const TSRectF& rect)
-        : m_painter(painter), m_view(view), m_source(*view.dataSource()), m_rect(rect)
+    Drawing(QPainter& painter, TSView& view, const TSRectF& rect, const TSPageLayoutDrawing::JobFigures* figures)
+        : m_painter(painter), m_view(view), m_source(*view.dataSource()), m_rect(rect), m_figures(figures)
     {
     }
     void run();
@@ -81,6 +81,7 @@ private:
     TSView& m_view;
     TSViewDataSource& m_source;
     TSRectF m_rect;
+    const TSPageLayoutDrawing::JobFigures* m_figures = nullptr;
     bool m_print = false;
     float m_scale = 1.0f;
     float m_inset = 0.0f;
@@ -163,7 +164,7 @@ void Drawing::run()
         m_lastColumn = range->toColumnIndex();
         m_lastRow = range->toRowIndex();
     } else if (m_print) {
-        const _TSPoint extent = m_source.printColumnsRows();
+        const _TSPoint extent = m_figures ? m_figures->printedExtent : m_source.printColumnsRows();
         m_lastColumn = extent.column;
         m_lastRow = extent.row;
     } else {
@@ -345,8 +346,8 @@ AttributedString Drawing::filled(const AttributedString& text, const Page& page)
     if (pageRow < 1 || pageColumn < 1 || m_pages.width < 1.0f || m_pages.height < 1.0f)
         return copy;
     if (m_startNumber == INT_MIN) {
-        m_startNumber = m_source.printStartPageNumber();
-        m_pageCount = m_source.printPageCount();
+        m_startNumber = m_figures ? m_figures->startNumber : m_source.printStartPageNumber();
+        m_pageCount = m_figures ? m_figures->pageCount : m_source.printPageCount();
     }
     // Pages count down each column of pages first, then across.
     if (TSPlaceholderString::hasPageNumberPlaceholder(copy)) {
@@ -536,9 +537,14 @@ void Drawing::drawMarquee(const Page& page)
 
 } // namespace
 
-void TSPageLayoutDrawing::drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect)
+TSPageLayoutDrawing::JobFigures TSPageLayoutDrawing::jobFigures(const TSViewDataSource& source)
+{
+    return {source.printColumnsRows(), source.printStartPageNumber(), source.printPageCount()};
+}
+
+void TSPageLayoutDrawing::drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect, const JobFigures* figures)
 {
     if (!view.dataSource())
         return;
-    Drawing(painter, view, rect).run();
+    Drawing(painter, view, rect, figures).run();
 }
