@@ -90,6 +90,8 @@ void TSView::setDataSource(TSViewDataSource* source)
     retargetSelection();
     layout();
     adjustScroll(visibleRect());
+    if (m_rowHeader)
+        rowHeaderView()->calcWidth();
     setNeedsDisplay();
 }
 
@@ -519,6 +521,9 @@ void TSView::sheetChanged(const Notification& notification)
                                       QStringLiteral("pagebreak"),          QStringLiteral("printinfo")};
     if (resizing.contains(changed))
         layout();
+    // The last row's number may need a wider header.
+    if (changed == QStringLiteral("maxRows") && m_rowHeader)
+        rowHeaderView()->calcWidth();
     else if (changed == QStringLiteral("stringvalue"))
         m_pagesSizeToPrint = {-1.0f, -1.0f};
     setNeedsDisplay();
