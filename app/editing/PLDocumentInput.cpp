@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <cmath>
-#include <typeinfo>
 
 namespace {
 
@@ -219,13 +218,13 @@ void PLDocument::inputText(const QString& text)
                 if (style && !style->isAutomaticLineBreak() && (completed.contains(u'\n') || completed.contains(u'\r')))
                     sheet->setCellAutomaticLineBreak(true, at.column, at.row);
                 // A plain number typed into a percent cell means that many percent.
-                if (format && typeid(*format) == typeid(TSPercentFormatter) && dynamic_cast<TSExprNumber*>(expression.get()))
+                if (format && format->kind() == TSFormatterKind::Percent && dynamic_cast<TSExprNumber*>(expression.get()))
                     expression = TSExprPercent::wrapperForExpression(expression.get());
             }
         }
         sheet->setCellExpression(expression.get(), at.column, at.row, true);
 
-        if (expression && format && typeid(*format) == typeid(TSStandardFormatter)) {
+        if (expression && format && format->kind() == TSFormatterKind::Standard) {
             try {
                 Ref<TSFormatter> adopted;
                 if (expression->isTime()) {
