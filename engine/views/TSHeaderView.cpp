@@ -46,11 +46,14 @@ struct TSHeaderView::Setup {
     qreal offset = 0.0;
 };
 
-// The running state of a walk over the lines.
+// The running state of a walk over the lines of one rectangle.
 struct TSHeaderView::Walk {
-    const Setup& setup;
+    Setup setup;
     TSViewDataSource& source;
-    QRectF bounds;
+    // The rectangle's extent along the axis, and the last line.
+    qreal low = 0.0;
+    qreal high = 0.0;
+    int last = -1;
     int selectedFrom = 0;
     int selectedTo = -1;
     bool firstLine = true;
@@ -275,20 +278,40 @@ void TSHeaderView::drawLine(QPainter& painter, Walk& walk, int index, qreal t, q
     painter.restore();
 }
 
-void TSHeaderView::drawRectNormal(QPainter& painter, const QRectF& rect)
+TSHeaderView::Walk TSHeaderView::beginWalk(QPainter& painter, const QRectF& rect) const
 {
     TSViewDataSource& source = *m_view->dataSource();
-    const float s = m_scaleFactor;
-    const Setup setup = setUp(s);
+    Walk walk{setUp(m_scaleFactor), source};
     painter.setRenderHint(QPainter::Antialiasing, false);
-    drawBackground(painter, rect, setup);
-
+    drawBackground(painter, rect, walk.setup);
     const bool rows = m_axis == Axis::Rows;
-    const qreal low = rows ? rect.top() : rect.left();
-    const qreal high = rows ? rect.bottom() : rect.right();
-    const int last = rows ? source.maxRows() : source.maxColumns();
-    Walk walk{setup, source, {}};
+    walk.low = rows ? rect.top() : rect.left();
+    walk.high = rows ? rect.bottom() : rect.right();
+    walk.last = rows ? source.maxRows() : source.maxColumns();
     selectedSpan(*m_view, m_axis, walk.selectedFrom, walk.selectedTo);
+    return walk;
+}
+
+bool TSHeaderView::skipHidden(Walk& walk, int& index) const
+{
+    // The labels on either side of hidden lines are marked.
+    walk.previousHidden = true;
+    const int next = m_axis == Axis::Rows ? walk.source.indexForNextVisibleRow(index)
+                                          : walk.source.indexForNextVisibleColumn(index);
+    if (next <= index)
+        return false;
+    index = next;
+    return true;
+}
+
+void TSHeaderView::drawRectNormal(QPainter& painter, const QRectF& rect)
+{
+    Walk walk = beginWalk(painter, rect);
+    TSViewDataSource& source = walk.source;
+    const float s = m_scaleFactor;
+    const bool rows = m_axis == Axis::Rows;
+    const qreal low = walk.low, high = walk.high;
+    const int last = walk.last;
 
     // The walk starts at the first line whose trailing edge reaches into the rectangle,
     // found by the geometry's lookup rather than by a walk from line 0.
@@ -300,11 +323,8 @@ void TSHeaderView::drawRectNormal(QPainter& painter, const QRectF& rect)
     while (index <= last && qreal(edge) * s <= high) {
         const Line line = lineAt(source, m_axis, index);
         if (line.hidden) {
-            walk.previousHidden = true;
-            const int next = rows ? source.indexForNextVisibleRow(index) : source.indexForNextVisibleColumn(index);
-            if (next <= index)
+            if (!skipHidden(walk, index))
                 break;
-            index = next;
             continue;
         }
         if (qreal(edge + line.size) * s > low)
@@ -344,30 +364,19 @@ void TSHeaderView::drawRectNormal(QPainter& painter, const QRectF& rect)
     }
     if (path.isEmpty())
         return;
-    QPen pen(Qt::black, 0.0);
-    pen.setCosmetic(true);
-    pen.setDashPattern({5.0, 3.0});
-    pen.setDashOffset(3.0);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.strokePath(path, pen);
+    painter.strokePath(path, TSPageBreaks::linePen());
 }
 
 void TSHeaderView::drawRectLayout(QPainter& painter, const QRectF& rect)
 {
-    TSViewDataSource& source = *m_view->dataSource();
+    Walk walk = beginWalk(painter, rect);
+    TSViewDataSource& source = walk.source;
     const float s = m_scaleFactor;
-    const Setup setup = setUp(s);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    drawBackground(painter, rect, setup);
-
     const bool rows = m_axis == Axis::Rows;
-    const qreal low = rows ? rect.top() : rect.left();
-    const qreal high = rows ? rect.bottom() : rect.right();
-    const int last = rows ? source.maxRows() : source.maxColumns();
+    const qreal low = walk.low, high = walk.high;
+    const int last = walk.last;
     const PrintInfo& info = source.printInfo() ? *source.printInfo() : *PrintInfo::sharedPrintInfo();
     const float margin = rows ? info.topMargin() : info.leftMargin();
-    Walk walk{setup, source, {}};
-    selectedSpan(*m_view, m_axis, walk.selectedFrom, walk.selectedTo);
     // Pages are looked up on the first column (row) of papers.
     const float across = rows ? m_view->xPointForPage({0.0f, 0.0f}) + 1.0f : m_view->yPointForPage({0.0f, 0.0f}) + 1.0f;
     const float start = float(low / s);
@@ -381,11 +390,8 @@ void TSHeaderView::drawRectLayout(QPainter& painter, const QRectF& rect)
     while (index <= last && (bottom < 0.0f || qreal(bottom) * s <= high)) {
         const Line line = lineAt(source, m_axis, index);
         if (line.hidden) {
-            walk.previousHidden = true;
-            const int next = rows ? source.indexForNextVisibleRow(index) : source.indexForNextVisibleColumn(index);
-            if (next <= index)
+            if (!skipHidden(walk, index))
                 break;
-            index = next;
             continue;
         }
         const float top = rows ? m_view->yPointForRow(index) : m_view->xPointForColumn(index);

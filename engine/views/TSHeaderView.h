@@ -53,6 +53,10 @@ private:
     struct Setup;
     struct Walk;
     Setup setUp(float scale) const;
+    // The colours and the selected lines of a redraw, over the drawn background.
+    Walk beginWalk(QPainter& painter, const QRectF& rect) const;
+    // Past a hidden line to the next shown one; false when none follows.
+    bool skipHidden(Walk& walk, int& index) const;
     void drawBackground(QPainter& painter, const QRectF& rect, const Setup& setup) const;
     // One row or column between the header coordinates `top` and `bottom` along the axis.
     void drawLine(QPainter& painter, Walk& walk, int index, qreal top, qreal bottom) const;

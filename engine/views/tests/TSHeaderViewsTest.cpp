@@ -292,3 +292,55 @@ TEST(Shading, GradientsFillThePathAlongTheirAxis)
     EXPECT_NEAR(middle.red(), 127, 3);
     EXPECT_EQ(middle.blue(), 255);
 }
+
+// A look at a frozen sheet as the program assembles it: set PLENAR_FROZEN_SCREENSHOT to a PNG
+// path (under a real X server to see it as a window shows it).
+TEST(FrozenSheetPicture, HeadersFrozenRowsHiddenRowsAndAPageBreak)
+{
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    for (int r = 0; r < 80; ++r)
+        for (int c = 0; c < 9; ++c)
+            sheet->setCellContent(r == 0 ? QStringLiteral("Head %1").arg(c + 1) : QString::number(r * 10 + c), c, r);
+    sheet->setRowHidden(true, 12);
+    sheet->setRowHidden(true, 13);
+    sheet->setRowPageBreak(true, 20);
+    sheet->setRowName(QStringLiteral("Totals"), 25);
+    sheet->setColumnHidden(true, 3);
+    TSFreezedSplitView split;
+    split.setHasFixedHeight(true, 0);
+    TSView* views[2];
+    for (int i = 0; i < 2; ++i) {
+        auto* pane = new QWidget;
+        split.addWidget(pane);
+        auto* layout = new QVBoxLayout(pane);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new TSScrollView;
+        layout->addWidget(scroll);
+        views[i] = new TSView;
+        views[i]->rowHeaderView()->setFont(fixedFont());
+        views[i]->columnHeaderView()->setFont(fixedFont());
+        // The scrolling pane shows no column header of its own.
+        if (i == 1)
+            views[i]->setHasColumnHeader(false);
+        views[i]->setDataSource(sheet.get());
+        scroll->setDocumentView(views[i]);
+    }
+    split.setSynchronize(true);
+    split.resize(760, 560);
+    split.show();
+    // Two frozen rows below the 15-point column header.
+    split.setHeightOfFixedSubview(2 * 15.0f + 15.0f + 1.0f);
+    views[1]->enclosingScrollView()->scrollToPoint({0.0f, views[1]->yPointForRow(2)});
+    views[1]->enclosingScrollView()->reflectScrolledClipView(views[1]->enclosingScrollView()->contentClipView());
+    views[1]->setSelectionFrom({1, 8}, {2, 10});
+    QApplication::processEvents();
+    const QImage picture = split.grab().toImage();
+    EXPECT_EQ(views[0]->selection()->from(), (_TSPoint{1, 8}));
+    if (const QByteArray path = qgetenv("PLENAR_FROZEN_SCREENSHOT"); !path.isEmpty())
+        picture.save(QString::fromLocal8Bit(path));
+    for (TSView* v : views) {
+        v->enclosingScrollView()->setDocumentView(nullptr);
+        delete v;
+    }
+    sheet->close();
+}
