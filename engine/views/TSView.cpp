@@ -174,8 +174,10 @@ void TSView::setRowHeaderView(TSRowHeaderView* view)
         return;
     delete m_rowHeader.data();
     m_rowHeader = view;
-    if (view)
+    if (view) {
         view->setSpreadsheetView(this);
+        view->calcWidth();
+    }
 }
 
 // --- Layout
