@@ -13,6 +13,7 @@
 #include "TSExprRangeReference.h"
 #include "TSExprReference.h"
 #include "TSExprString.h"
+#include "TSGraphicObject.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
 #include "TSMergedCell.h"
@@ -374,6 +375,12 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         if (!m_legacyStyles)
             m_document->styleManager()->cleanUpStyles();
         m_document->resourceManager()->cleanUpResources();
+        // Charts bind their ranges only now that every cell they show is there.
+        for (const Ref<TSSheet>& sheet : m_document->sheets()) {
+            const QList<Ref<TSGraphicObject>> graphics = sheet->graphicObjects();
+            for (const Ref<TSGraphicObject>& graphic : graphics)
+                graphic->awakeFromLoad();
+        }
     } catch (const std::exception& exception) {
         qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
         return failWith(damagedReason());
