@@ -123,9 +123,11 @@ float TSCell::height() const
 
 // --- Text layout
 
-std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
+std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc, qsizetype length)
 {
-    const TSAttributedString& source = attributedString();
+    TSAttributedString source = attributedString();
+    if (length >= 0 && length < source.text.size())
+        source.text.truncate(length);
     const int alignment = horizontalAlignment();
     const bool wraps = m_style && m_style->isAutomaticLineBreak();
     QTextOption option = source.paragraph;
@@ -134,9 +136,12 @@ std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
         option.setAlignment(textAlignmentForCode(TSStyle::Right));
     const bool bounded = wraps || alignment == TSStyle::Justified;
     const qreal containerWidth = bounded ? qreal(width()) - 3.0 - (m_style ? m_style->horizontalInset() : 0.0f) : UnboundedWidth;
-    // An unbounded container places every line at its left edge.
-    if (!bounded)
+    // An unbounded container places every line at its left edge, and breaks lines only
+    // where the text does: a text wider than the finite stand-in width stays one line.
+    if (!bounded) {
         option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+    }
 
     auto layout = std::make_unique<QTextLayout>(source.text, m_style ? m_style->font() : QFont());
     layout->setTextOption(option);

@@ -602,8 +602,8 @@ TEST(Package, ThumbnailShowsTheFirstPage)
     TSPackageThumbnail::scaledSize(800, 600, &width, &height);
     EXPECT_EQ(QSize(width, height), QSize(512, 384));
 
-    // Laying out a text of millions of characters is slow, and shows no more of it.
-    RichWorkbook book(false);
+    // A4 holds a text of 2.5 million characters that runs across the whole page.
+    RichWorkbook book;
     const QImage image = TSPackageThumbnail::thumbnail(book.document.get());
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(std::max(image.width(), image.height()), 512);
@@ -613,6 +613,31 @@ TEST(Package, ThumbnailShowsTheFirstPage)
         for (int x = 0; x < image.width() / 2 && !red; ++x)
             red = image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 60;
     EXPECT_TRUE(red);
+    // The long text runs as far right as anything else on the page: its row has ink in
+    // every tenth of the width from the left margin to the rightmost ink of the other rows.
+    TSSheet* data = book.sheet(0);
+    const PrintInfo& page = *data->printInfo();
+    const double scale = image.width() / page.paperSize().width();
+    const int top = int((page.topMargin() + data->heightFromRowIndex(0, 2)) * scale);
+    const int bottom = int((page.topMargin() + data->heightFromRowIndex(0, 3)) * scale);
+    const int left = int(page.leftMargin() * scale);
+    auto inked = [&](int x, int fromY, int toY) {
+        for (int y = fromY; y <= toY; ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    int right = left;
+    for (int x = left; x < image.width(); ++x)
+        if (inked(x, 0, top - 1) || inked(x, bottom + 1, image.height() - 1))
+            right = x;
+    ASSERT_GT(right, image.width() / 2);
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        bool ink = false;
+        for (int x = left + (right - left) * tenth / 10; x < left + (right - left) * (tenth + 1) / 10 && !ink; ++x)
+            ink = inked(x, top, bottom);
+        EXPECT_TRUE(ink) << tenth;
+    }
     if (qEnvironmentVariableIsSet("PLENAR_KEEP_THUMBNAIL"))
         image.save(qEnvironmentVariable("PLENAR_KEEP_THUMBNAIL"));
 }
