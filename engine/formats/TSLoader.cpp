@@ -125,6 +125,20 @@ QString decoded(const QString& text)
     return TSXMLText::decodedText(text);
 }
 
+// The few kinds a cell's type attributes name, held once: every cell of a large sheet
+// keeps them until the content pass.
+QString shared(const QString& kind)
+{
+    static const QString kinds[] = {
+        QStringLiteral("string"), QStringLiteral("number"), QStringLiteral("scientific"), QStringLiteral("date"),
+        QStringLiteral("time"),   QStringLiteral("boolean"), QStringLiteral("error"),
+    };
+    for (const QString& known : kinds)
+        if (kind == known)
+            return known;
+    return kind;
+}
+
 bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
 {
     const QFileInfo info(folder + u'/' + name);
@@ -532,9 +546,9 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 kept.text = cell->character();
                 if (!kept.text.isNull())
                     kept.text = decoded(kept.text);
-                kept.type = cell->valueForAttribute(TypeKey);
+                kept.type = shared(cell->valueForAttribute(TypeKey));
                 kept.hasType = !kept.type.isNull();
-                kept.resultType = cell->valueForAttribute(ResultTypeKey);
+                kept.resultType = shared(cell->valueForAttribute(ResultTypeKey));
                 kept.result = decoded(cell->valueForAttribute(ResultKey));
                 content.cells.push_back(std::move(kept));
             }
@@ -632,10 +646,17 @@ void TSLoader::parseContent()
     m_document->setLoading(false);
 
     if (!m_calculatedCells.empty()) {
+        // One transaction evaluates every listed cell and what depends on them once each, in
+        // dependency order: the values a recalculation in list order would end with, without
+        // evaluating the dependants twice.
         auto controller = makeRef<TSChangeController>();
+        controller->reserve(m_calculatedCells.size(), 2 * m_calculatedCells.size());
         for (const Ref<TSCell>& cell : m_calculatedCells)
-            cell->recalculate(controller.get());
+            controller->addChangedCell(cell.get());
+        for (const Ref<TSCell>& cell : m_calculatedCells)
+            cell->collectObserver(controller.get());
         controller->fireChanges();
+        m_calculatedCells.clear();
     }
 }
 

@@ -167,9 +167,8 @@ public:
     // The size the cell needs, at origin (0, 0).
     QRectF cellLayoutRect();
     float layoutHeight() { return float(cellLayoutRect().height()); }
-    // The display text laid out in the cell's container: for measuring (calc) or drawing;
-    // only its first `length` characters when `length` is not negative.
-    std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc, qsizetype length = -1);
+    // The display text laid out in the cell's container: for measuring (calc) or drawing.
+    std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
     // Draws the laid-out display text into cellRect, clipped to frame (TSCellDrawing.cpp). On
     // screen (print false) misspelled words get a dashed red underline. Fill, lines and
     // markers are the caller's.

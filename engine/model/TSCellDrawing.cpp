@@ -3,6 +3,7 @@
 #include "TSCell.h"
 
 #include "TSAttributedString.h"
+#include "TSCellTextLayout.h"
 #include "TSStyle.h"
 
 #include <QPainter>
@@ -52,10 +53,10 @@ std::unique_ptr<QTextLayout> visibleTextLayout(TSCell& cell, const QRectF& windo
     const bool wraps = cell.style() && cell.style()->isAutomaticLineBreak();
     for (qsizetype length = WholeLayoutLength;; length *= 2) {
         if (length >= text.size())
-            return cell.setupTextSystemDataForCalc(false);
+            return layoutCellText(cell, false);
         if (text[length - 1].isHighSurrogate())
             ++length;
-        std::unique_ptr<QTextLayout> layout = cell.setupTextSystemDataForCalc(false, length);
+        std::unique_ptr<QTextLayout> layout = layoutCellText(cell, false, length);
         if (layout->lineCount() == 0)
             return layout;
         const QTextLine last = layout->lineAt(layout->lineCount() - 1);
