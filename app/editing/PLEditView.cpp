@@ -2,8 +2,11 @@
 
 #include "NotificationCenter.h"
 #include "PLDocument.h"
+#include "PLColumnHeaderEditView.h"
 #include "PLEditViewDelegate.h"
+#include "PLRowHeaderEditView.h"
 #include "PLLocalizedFormat.h"
+#include "TSClipView.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
 #include "TSRow.h"
@@ -43,6 +46,9 @@ PLEditView::PLEditView(PLDocument* document, QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
+    // The base made its plain headers before this class existed.
+    setColumnHeaderView(new PLColumnHeaderEditView);
+    setRowHeaderView(new PLRowHeaderEditView);
     setSelectionFrom({0, 0}, {0, 0});
 }
 
@@ -130,6 +136,24 @@ TSPointF PLEditView::viewPoint(const QPointF& widgetPoint) const
     return viewRectFor(QRectF(widgetPoint, QSizeF(0, 0))).origin();
 }
 
+TSPointF PLEditView::trackedPoint() const
+{
+    QWidget* source = m_trackSource;
+    if (!source || source == this)
+        return viewPoint(mapFromGlobal(m_trackGlobal));
+    const QPointF local = source->mapFromGlobal(m_trackGlobal);
+    TSPointF point = TSPointF::fromQt(local);
+    if (const auto* clip = qobject_cast<const TSClipView*>(source->parentWidget()))
+        point = clip->mapToDocument(QRectF(local, QSizeF(0, 0))).origin();
+    // A header follows its axis only; across it the point stays inside the view.
+    const TSRectF visible = visibleRect();
+    if (m_tracking == Tracking::Columns)
+        point.y = visible.y + 1.0f;
+    else if (m_tracking == Tracking::Rows)
+        point.x = visible.x + 1.0f;
+    return point;
+}
+
 void PLEditView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !dataSource()) {
@@ -163,6 +187,11 @@ void PLEditView::mouseDownAtPoint(_TSPoint point, const QMouseEvent* event)
     if (m_document)
         m_document->setEditView(this);
     if (event && event->type() == QEvent::MouseButtonDblClick) {
+        // The first click's tracking ends here; its release comes after editing began.
+        m_tracking = Tracking::None;
+        if (m_periodic)
+            m_periodic->stop();
+        m_drag = false;
         if (m_document)
             m_document->editCellWithEvent(event);
         return;
@@ -172,19 +201,27 @@ void PLEditView::mouseDownAtPoint(_TSPoint point, const QMouseEvent* event)
     m_counter = BlockMoveWait;
     m_last = point;
     m_pressLocation = event ? viewPoint(event->position()) : TSPointF{};
-    m_lastLocation = m_pressLocation;
+    m_trackSource = this;
+    m_trackGlobal = event ? event->globalPosition() : QPointF(mapToGlobal(QPoint(0, 0)));
+    startPeriodic();
+    trackCells(m_pressLocation);
+}
+
+void PLEditView::startPeriodic()
+{
+    // Stands in for the pointer resting: the selection keeps following it, and the view
+    // keeps scrolling while it rests outside.
     if (!m_periodic) {
         m_periodic = new QTimer(this);
         connect(m_periodic, &QTimer::timeout, this, [this] {
             m_periodic->setInterval(PeriodMs);
             if (m_tracking == Tracking::Cells)
-                trackCells(m_lastLocation);
+                trackCells(trackedPoint());
             else if (m_tracking != Tracking::None)
-                trackLines(m_lastLocation);
+                trackLines(trackedPoint());
         });
     }
     m_periodic->start(FirstPeriodMs);
-    trackCells(m_pressLocation);
 }
 
 void PLEditView::mouseMoveEvent(QMouseEvent* event)
@@ -206,11 +243,11 @@ void PLEditView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     flagsChanged(event->modifiers());
-    m_lastLocation = viewPoint(event->position());
+    m_trackGlobal = event->globalPosition();
     if (m_tracking == Tracking::Cells)
-        trackCells(m_lastLocation);
+        trackCells(trackedPoint());
     else
-        trackLines(m_lastLocation);
+        trackLines(trackedPoint());
 }
 
 void PLEditView::mouseReleaseEvent(QMouseEvent* event)
@@ -350,6 +387,9 @@ void PLEditView::endTracking()
                 m_document->moveFrom(s->range(), target, m_modifier);
         } else if (m_counter == 1) {
             unsetCursor();
+        } else if (m_counter < 0 && !m_drag) {
+            // The sheet takes the keyboard back: running input ends.
+            endInputAndSwitchSheet(false);
         }
     } else {
         update();
@@ -363,18 +403,70 @@ void PLEditView::mouseDragToPoint(_TSPoint point)
     scrollToCell(point);
 }
 
+void PLEditView::mouseDownInColumnHeader(QWidget* header, QPointF globalPosition)
+{
+    mouseDownInHeader(header, globalPosition, true);
+}
+
+void PLEditView::mouseDownInRowHeader(QWidget* header, QPointF globalPosition)
+{
+    mouseDownInHeader(header, globalPosition, false);
+}
+
+void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool columns)
+{
+    TSViewDataSource* source = dataSource();
+    if (!source)
+        return;
+    m_trackSource = header;
+    m_trackGlobal = globalPosition;
+    m_tracking = columns ? Tracking::Columns : Tracking::Rows;
+    const TSPointF point = trackedPoint();
+    m_tracking = Tracking::None;
+    const _TSPoint hit = convertPoint(point, true);
+    const int index = columns ? hit.column : hit.row;
+    if (index < 0 || index > (columns ? source->maxColumns() : source->maxRows()))
+        return;
+    if (endInputAndSwitchSheet(false))
+        return;
+    if (m_document)
+        m_document->setEditView(this);
+    m_pressLocation = point;
+    const bool shift = m_modifier & Qt::ShiftModifier;
+    const _TSPoint current = selection()->current();
+    startPeriodic();
+    if (columns)
+        selectColumnAtIndex(shift && !selection()->isEmpty() ? current.column : index);
+    else
+        selectRowAtIndex(shift && !selection()->isEmpty() ? current.row : index);
+}
+
+void PLEditView::mouseDraggedInHeader(QPointF globalPosition)
+{
+    if (m_tracking != Tracking::Columns && m_tracking != Tracking::Rows)
+        return;
+    m_trackGlobal = globalPosition;
+    trackLines(trackedPoint());
+}
+
+void PLEditView::mouseUpInHeader()
+{
+    if (m_tracking == Tracking::Columns || m_tracking == Tracking::Rows)
+        endTracking();
+}
+
 void PLEditView::selectColumnAtIndex(int column)
 {
     m_dragStart = {column, -1};
     m_tracking = Tracking::Columns;
-    trackLines(m_lastLocation);
+    trackLines(trackedPoint());
 }
 
 void PLEditView::selectRowAtIndex(int row)
 {
     m_dragStart = {-1, row};
     m_tracking = Tracking::Rows;
-    trackLines(m_lastLocation);
+    trackLines(trackedPoint());
 }
 
 void PLEditView::trackLines(TSPointF q)

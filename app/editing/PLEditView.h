@@ -77,6 +77,11 @@ public:
     void mouseDragToPoint(_TSPoint point);
     void selectColumnAtIndex(int column);
     void selectRowAtIndex(int row);
+    // Presses and drags in the headers, with the pointer's screen position.
+    void mouseDownInColumnHeader(QWidget* header, QPointF globalPosition);
+    void mouseDownInRowHeader(QWidget* header, QPointF globalPosition);
+    void mouseDraggedInHeader(QPointF globalPosition);
+    void mouseUpInHeader();
     bool isDragging() const { return m_drag; }
     bool isTracking() const { return m_tracking != Tracking::None; }
 
@@ -97,10 +102,15 @@ private:
     enum class Tracking { None, Cells, Columns, Rows };
 
     TSPointF viewPoint(const QPointF& widgetPoint) const;
+    // Where the pointer last seen is now, in this view's units: the view may have scrolled
+    // under a resting pointer since.
+    TSPointF trackedPoint() const;
     // One event of a held button: a real move, or the timer standing in for the last one.
     void trackCells(TSPointF location);
     void trackLines(TSPointF location);
     void endTracking();
+    void startPeriodic();
+    void mouseDownInHeader(QWidget* header, QPointF globalPosition, bool columns);
     void scrollToCell(_TSPoint point);
     void selectOne(_TSPoint point);
     void selectRange(_TSPoint from, _TSPoint to, _TSPoint scrollTo);
@@ -129,6 +139,7 @@ private:
     int m_counter = 0;
     _TSPoint m_last = TSNotFoundPoint;
     TSPointF m_pressLocation;
-    TSPointF m_lastLocation;
+    QPointer<QWidget> m_trackSource;
+    QPointF m_trackGlobal;
     int m_lineStart = 0;
 };
