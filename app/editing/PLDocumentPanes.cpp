@@ -65,7 +65,7 @@ bool PLDocument::canSplit() const
 
 bool PLDocument::canFreeze() const
 {
-    return m_editViewController && m_splitViews == 0;
+    return canSplit();
 }
 
 bool PLDocument::canClosePane() const
