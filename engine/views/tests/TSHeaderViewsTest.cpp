@@ -5,9 +5,11 @@
 #include "TSClipView.h"
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
+#include "TSGradientView.h"
 #include "TSRowHeaderView.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
+#include "TSSeparator.h"
 #include "TSShading.h"
 #include "TSSheet.h"
 #include "TSView.h"
@@ -384,4 +386,25 @@ TEST(FrozenSheetPicture, HeadersFrozenRowsHiddenRowsAndAPageBreak)
         delete v;
     }
     sheet->close();
+}
+
+TEST(DecorativeViews, GradientBandAndSeparator)
+{
+    TSGradientView band;
+    band.resize(40, 20);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    band.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The top pixel row stays as it was; lighter above, darker below.
+    EXPECT_EQ(image.pixelColor(10, 0), QColor(Qt::red));
+    EXPECT_GT(qGray(image.pixel(10, 1)), qGray(image.pixel(10, 19)));
+    EXPECT_NEAR(qGray(image.pixel(10, 19)), int(0.825 * 255), 6);
+
+    TSSeparator line;
+    line.resize(30, 3);
+    QImage strip(30, 3, QImage::Format_ARGB32);
+    strip.fill(Qt::red);
+    line.render(&strip, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(strip.pixelColor(15, 1).red(), int(std::lround(0.894 * 255)));
+    EXPECT_EQ(strip.pixelColor(15, 1).blue(), strip.pixelColor(15, 1).red());
 }
