@@ -116,13 +116,7 @@ void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int l
     }
     if (path.isEmpty())
         return;
-    // A cosmetic pen counts its dashes in pixels.
-    QPen pen(Qt::black, 0.0);
-    pen.setCosmetic(true);
-    pen.setDashPattern({5.0, 3.0});
-    pen.setDashOffset(3.0);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.strokePath(path, pen);
+    painter.strokePath(path, TSPageBreaks::linePen());
 }
 
 void drawSelection(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing::View& view)

@@ -1,23 +1,35 @@
 #pragma once
 
-// Comparison of renderings with committed ones: text rasterisation may move a few glyph
-// edges between font versions, so only a small share of clearly different pixels is allowed.
+// Renderings compared with committed ones; PLENAR_UPDATE_GOLDEN=1 writes them anew.
 
+#include <QDir>
 #include <QImage>
+#include <QString>
 #include <cstdlib>
 
-inline double differingShare(const QImage& a, const QImage& b)
+// The share of pixels that differ clearly (by more than 48 in a channel) between two images.
+inline double differingShare(const QImage& first, const QImage& second)
 {
-    if (a.size() != b.size())
+    if (first.size() != second.size())
         return 1.0;
-    const QImage p = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage q = b.convertToFormat(QImage::Format_ARGB32);
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
     qint64 differing = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            const QRgb u = p.pixel(x, y), v = q.pixel(x, y);
-            if (std::abs(qRed(u) - qRed(v)) > 48 || std::abs(qGreen(u) - qGreen(v)) > 48 || std::abs(qBlue(u) - qBlue(v)) > 48)
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
                 ++differing;
         }
-    return double(differing) / (double(p.width()) * p.height());
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+inline QString goldenFolder()
+{
+    return QStringLiteral(PLENAR_SOURCE_DIR "/engine/views/tests/data");
+}
+
+inline bool updatingGolden()
+{
+    return qEnvironmentVariableIntValue("PLENAR_UPDATE_GOLDEN") == 1;
 }

@@ -190,8 +190,8 @@ TEST_F(PageLayout, MatchesTheCommittedRendering)
     sheet->setPrintRangeFromPoint({1, 2}, {7, 50});
     view.setSelectionFrom({2, 40}, {3, 48});
     const QImage image = screen(1300, 1800);
-    const QString path = QStringLiteral(PLENAR_SOURCE_DIR "/engine/views/tests/data/page-layout.png");
-    if (qEnvironmentVariableIntValue("PLENAR_UPDATE_GOLDEN") == 1) {
+    const QString path = goldenFolder() + QStringLiteral("/page-layout.png");
+    if (updatingGolden()) {
         ASSERT_TRUE(image.save(path));
         return;
     }

@@ -2,9 +2,9 @@
 // drawn at zoom 1 and 2 and compared with committed renderings. PLENAR_UPDATE_GOLDEN=1
 // writes the renderings anew instead of comparing.
 
-#include "GoldenImage.h"
 #include "PaintFixture.h"
 #include "TSColor.h"
+#include "GoldenImage.h"
 #include "TSNormalDrawing.h"
 #include "TSPatternedLine.h"
 #include "TSStyle.h"
@@ -85,8 +85,8 @@ struct SheetRendering : PaintFixture {
 
 TEST_F(SheetRendering, MatchesTheCommittedRenderingsAtZoomOneAndTwo)
 {
-    const QString folder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/views/tests/data");
-    const bool update = qEnvironmentVariableIntValue("PLENAR_UPDATE_GOLDEN") == 1;
+    const QString folder = goldenFolder();
+    const bool update = updatingGolden();
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         const QImage image = render(float(zoom));
