@@ -98,6 +98,22 @@ LineState stateOfCell(const TSCell* cell)
     return state;
 }
 
+// The place j across line k of a fill: lines run down, up, right or left from the first one.
+_TSPoint linePosition(TSSelection::FillDirection direction, _TSPoint origin, _TSPoint to, int k, int j)
+{
+    switch (direction) {
+    case TSSelection::FillDirection::Down:
+        return {origin.column + j, origin.row + k};
+    case TSSelection::FillDirection::Up:
+        return {origin.column + j, to.row - k};
+    case TSSelection::FillDirection::Right:
+        return {origin.column + k, origin.row + j};
+    case TSSelection::FillDirection::Left:
+        break;
+    }
+    return {to.column - k, origin.row + j};
+}
+
 Ref<TSExpression> seriesExpression(double v, const LineState& like, double dateOffset)
 {
     if (like.isTime)
@@ -149,19 +165,7 @@ void TSSelection::fillSeries(FillDirection direction, std::optional<double> star
     const int across = vertical ? columnCount : rowCount;
     if (lines <= 1 || across <= 0)
         return;
-    auto position = [&](int k, int j) -> _TSPoint {
-        switch (direction) {
-        case FillDirection::Down:
-            return {o.column + j, o.row + k};
-        case FillDirection::Up:
-            return {o.column + j, m_to.row - k};
-        case FillDirection::Right:
-            return {o.column + k, o.row + j};
-        case FillDirection::Left:
-            break;
-        }
-        return {m_to.column - k, o.row + j};
-    };
+    auto position = [&](int k, int j) { return linePosition(direction, o, m_to, k, j); };
     TSDocument* document = m_sheet->document();
     const double dateOffset = document ? document->dateOffset() : TSDocument::DefaultDateOffset;
 
@@ -217,19 +221,7 @@ void TSSelection::copyFill(FillDirection direction)
     const bool vertical = direction == FillDirection::Down || direction == FillDirection::Up;
     const int lines = vertical ? m_to.row - o.row + 1 : m_to.column - o.column + 1;
     const int across = vertical ? m_to.column - o.column + 1 : m_to.row - o.row + 1;
-    auto position = [&](int k, int j) -> _TSPoint {
-        switch (direction) {
-        case FillDirection::Down:
-            return {o.column + j, o.row + k};
-        case FillDirection::Up:
-            return {o.column + j, m_to.row - k};
-        case FillDirection::Right:
-            return {o.column + k, o.row + j};
-        case FillDirection::Left:
-            break;
-        }
-        return {m_to.column - k, o.row + j};
-    };
+    auto position = [&](int k, int j) { return linePosition(direction, o, m_to, k, j); };
     TSCellWrites writes(m_sheet.get());
     for (int j = 0; j < across; ++j) {
         const _TSPoint first = position(0, j);
