@@ -27,14 +27,7 @@ plenar="$1"; work="$2"
 wait_for_display
 "$plenar" "$work/files/Budget.cwk" >"$work/plenar.log" 2>&1 &
 pid=$!
-alert=""
-for _ in $(seq 1 300); do
-  alert=$(xdotool search --onlyvisible --name '^Plenar$' 2>/dev/null | head -n 1 || true)
-  if [ -n "$alert" ]; then break; fi
-  if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early"; cat "$work/plenar.log"; exit 1; fi
-  sleep 0.2
-done
-if [ -z "$alert" ]; then echo "no alert appeared"; cat "$work/plenar.log"; kill "$pid"; exit 1; fi
+alert=$(wait_for_window '^Plenar$' "$pid" "$work/plenar.log") || exit 1
 sleep 0.5
 import -window root "$work/appleworks.png"
 # Nothing else runs on the program's behalf.
