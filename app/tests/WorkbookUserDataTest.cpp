@@ -15,20 +15,7 @@
 
 namespace {
 
-class WorkbookUserDataTest : public AppTest {
-protected:
-    PLDocument* saveAndReopen(PLDocument* saved, const QString& name)
-    {
-        const QString path = folder.filePath(name);
-        saveAnswer = path;
-        std::optional<bool> ok;
-        saved->saveDocumentWithCompletion([&ok](bool result) { ok = result; });
-        if (!waitFor([&] { return ok.has_value(); }) || !*ok)
-            return nullptr;
-        closeAllDocuments();
-        return PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
-    }
-};
+using WorkbookUserDataTest = AppTest;
 
 } // namespace
 
