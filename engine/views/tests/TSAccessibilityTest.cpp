@@ -10,6 +10,8 @@
 #include "TSCell.h"
 #include "TSColumnHeaderView.h"
 #include "TSRowHeaderView.h"
+#include "TSClipView.h"
+#include "TSScrollView.h"
 #include "TSGridAccessibility.h"
 #include "TSHeaderAccessibility.h"
 #include "TSSelection.h"
@@ -367,4 +369,39 @@ TEST_F(Grid, ClearingARangeWhileAClientHoldsItsCells)
         cell->state();
     }
     view->setDataSource(nullptr);
+}
+
+// In a scroll view, zoomed and scrolled, the rectangles clients get lie on the drawn cells
+// and header bands.
+TEST(GridInScrollView, RectanglesFollowZoomAndScrolling)
+{
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    {
+        TSScrollView scroll;
+        auto* view = new TSView;
+        view->setDataSource(sheet.get());
+        scroll.resize(800, 600);
+        scroll.setDocumentView(view);
+        scroll.scrollToPoint({view->xPointForColumn(3), view->yPointForRow(20)});
+        scroll.setScaleFactor(2.0f);
+        TSGridAccessibility& grid = view->accessibility();
+        const TSClipView* clip = scroll.contentClipView();
+        const QRectF drawn = clip->mapFromDocument({view->xPointForColumn(4), view->yPointForRow(22), 75.0f, 15.0f});
+        const QRectF r = grid.accessibilityCell(4, 22)->screenRect();
+        EXPECT_EQ(r.topLeft(), clip->mapToGlobal(drawn.topLeft()));
+        EXPECT_EQ(r.size(), QSizeF(148, 28));
+        // The row's band in the row header, level with the cell.
+        const QRectF row = grid.accessibilityRow(22)->screenRect();
+        EXPECT_EQ(row.top(), r.top());
+        EXPECT_EQ(row.height(), 28.0);
+        EXPECT_EQ(row.left(), view->rowHeaderView()->mapToGlobal(QPointF(0, 0)).x());
+        const QRectF header = grid.columnHeaders().headerAtIndex(4)->screenRect();
+        EXPECT_EQ(header.left(), r.left());
+        EXPECT_EQ(header.top(), view->columnHeaderView()->mapToGlobal(QPointF(0, 0)).y());
+        // A point inside the cell finds it, through its row.
+        EXPECT_EQ(grid.hitTest(r.center()), grid.accessibilityCell(4, 22));
+        EXPECT_EQ(grid.rowHeaders().hitTest(row.center()), grid.rowHeaders().headerAtIndex(22));
+        EXPECT_EQ(grid.columnHeaders().hitTest(header.center()), grid.columnHeaders().headerAtIndex(4));
+    }
+    sheet->close();
 }
