@@ -119,14 +119,20 @@ QString TSAccessibilityCell::helpText() const
     return text;
 }
 
-QString TSAccessibilityCell::leftOverlap(TSCell* cell, float overhang) const
+QString TSAccessibilityCell::overlap(TSCell* cell, float overhang, int step) const
 {
     const TSViewDataSource* source = m_view->dataSource();
+    const int last = source->maxColumns();
+    const bool left = step < 0;
+    auto blockEdge = [left](const TSCell* c, int fallback) {
+        return left ? mergedFirstColumn(c, fallback) : mergedLastColumn(c, fallback);
+    };
     int k = 0;
-    int c = mergedFirstColumn(cell, m_column);
+    int c = blockEdge(cell, m_column);
     float remaining = overhang;
     while (remaining > 0.0f) {
-        if (--c < 0)
+        c += step;
+        if (c < 0 || c > last)
             break;
         const TSCell* n = source->cellAtColumnIndex(c, m_row);
         if (!n) {
@@ -139,45 +145,16 @@ QString TSAccessibilityCell::leftOverlap(TSCell* cell, float overhang) const
         ++k;
         remaining -= n->width();
         // An empty merged block counts once.
-        c = mergedFirstColumn(n, c);
+        c = blockEdge(n, c);
     }
+    const QString side = left ? QStringLiteral("left") : QStringLiteral("right");
     if (k == 0)
-        return QStringLiteral(", clipped by non empty cell to the left");
-    QString text = QStringLiteral(", overlaps %1 cells to the left").arg(k);
+        return QStringLiteral(", clipped by non empty cell to the %1").arg(side);
+    QString text = QStringLiteral(", overlaps %1 cells to the %2").arg(k).arg(side);
     if (remaining > 0.0f)
-        text += c < 0 ? QStringLiteral(" and is clipped by the sheet size")
-                      : QStringLiteral(" and is clipped by non empty cell %1").arg(positionAddress(c, m_row));
-    return text;
-}
-
-QString TSAccessibilityCell::rightOverlap(TSCell* cell, float overhang) const
-{
-    const TSViewDataSource* source = m_view->dataSource();
-    const int last = source->maxColumns();
-    int k = 0;
-    int c = mergedLastColumn(cell, m_column);
-    float remaining = overhang;
-    while (remaining > 0.0f) {
-        if (++c > last)
-            break;
-        const TSCell* n = source->cellAtColumnIndex(c, m_row);
-        if (!n) {
-            ++k;
-            remaining -= source->columnWidthAtIndex(c);
-            continue;
-        }
-        if (!n->isEmpty())
-            break;
-        ++k;
-        remaining -= n->width();
-        c = mergedLastColumn(n, c);
-    }
-    if (k == 0)
-        return QStringLiteral(", clipped by non empty cell to the right");
-    QString text = QStringLiteral(", overlaps %1 cells to the right").arg(k);
-    if (remaining > 0.0f)
-        text += c > last ? QStringLiteral(" and is clipped by the sheet size")
-                         : QStringLiteral(" and is clipped by non empty cell %1").arg(positionAddress(c, m_row));
+        text += c < 0 || c > last
+            ? QStringLiteral(" and is clipped by the sheet size")
+            : QStringLiteral(" and is clipped by non empty cell %1").arg(positionAddress(c, m_row));
     return text;
 }
 
@@ -193,9 +170,9 @@ QString TSAccessibilityCell::descriptionText() const
         const float left = layout.x() < 0.0 ? float(-layout.x()) : 0.0f;
         const float right = float(layout.x() + layout.width()) - width;
         if (left > 0.0f)
-            text += leftOverlap(c, left);
+            text += overlap(c, left, -1);
         if (right > 0.0f)
-            text += rightOverlap(c, right);
+            text += overlap(c, right, +1);
     }
     if (c->content().startsWith(QLatin1Char('=')))
         text += QStringLiteral(", has formula");

@@ -35,9 +35,9 @@ public:
     TSAccessibilityElement* parentElement() const override;
 
 private:
-    // The phrases of text sticking out on one side by `overhang` points.
-    QString leftOverlap(TSCell* cell, float overhang) const;
-    QString rightOverlap(TSCell* cell, float overhang) const;
+    // The phrases of text sticking out by `overhang` points on the left (step -1) or the
+    // right (step +1): the neighbours it runs over and what stops it.
+    QString overlap(TSCell* cell, float overhang, int step) const;
 
     int m_column;
     int m_row;

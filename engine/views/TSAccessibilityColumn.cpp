@@ -1,12 +1,10 @@
 #include "TSAccessibilityColumn.h"
 
 #include "TSAccessibilityKeys.h"
-#include "TSColumnHeaderView.h"
 #include "TSGridAccessibility.h"
 #include "TSHeaderAccessibility.h"
 #include "TSSelection.h"
 #include "TSView.h"
-#include "TSViewDataSource.h"
 
 TSAccessibilityColumn::TSAccessibilityColumn(int column, TSView* view)
     : TSAccessibilityElement(view), m_column(column)
@@ -49,17 +47,9 @@ QVariant TSAccessibilityColumn::attributeValue(const QString& name) const
         return selection && !selection->isEmpty() && selection->from().column <= m_column
             && m_column <= selection->to().column;
     }
-    const TSViewDataSource* source = m_view->dataSource();
-    if ((name == Position || name == Size) && source) {
-        const TSColumnHeaderView* header = m_view->columnHeaderView();
-        const float s = m_view->scaleFactor();
-        const float w = source->columnWidthAtIndex(m_column);
-        // The band reaches over the shown height of the grid.
-        const double b = m_view->height();
-        if (name == Size)
-            return QSizeF((w - 1.0f) * s, b - 1.0);
-        return headerPointToScreen(header, {s * m_view->xPointForColumn(m_column), b - 1.0});
-    }
+    // The band reaches over the shown height of the grid.
+    if (name == Position || name == Size)
+        return grid.columnBand(m_column, m_view->height(), name);
     return {};
 }
 
@@ -70,12 +60,8 @@ bool TSAccessibilityColumn::isAttributeSettable(const QString& name) const
 
 void TSAccessibilityColumn::setAttributeValue(const QVariant&, const QString& name)
 {
-    if (name != TSAccessibilityKey::Selected || !m_view || !m_view->dataSource())
-        return;
-    m_view->setIgnoreSelectionChange(true);
-    m_view->scrollColumnToVisible(m_column);
-    m_view->setSelectionFrom({m_column, -1}, {m_column, m_view->dataSource()->maxRows()});
-    m_view->setIgnoreSelectionChange(false);
+    if (name == TSAccessibilityKey::Selected && m_view)
+        m_view->accessibility().selectColumn(m_column);
 }
 
 TSAccessibilityElement* TSAccessibilityColumn::parentElement() const

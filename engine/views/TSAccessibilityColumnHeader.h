@@ -1,23 +1,10 @@
 #pragma once
 
-#include "TSAccessibilityElement.h"
+#include "TSAccessibilityLineHeader.h"
 
-// One column's letters in the column header, read as a text field; focusing it selects the
-// column.
-class TSAccessibilityColumnHeader final : public TSAccessibilityElement {
+// One column's letters in the column header.
+class TSAccessibilityColumnHeader final : public TSAccessibilityLineHeader {
 public:
-    TSAccessibilityColumnHeader(int column, TSView* view);
-
-    Kind kind() const override { return Kind::ColumnHeader; }
-    int column() const { return m_column; }
-    QString text() const;
-
-    QStringList attributeNames() const override;
-    QVariant attributeValue(const QString& name) const override;
-    bool isAttributeSettable(const QString& name) const override;
-    void setAttributeValue(const QVariant& value, const QString& name) override;
-    TSAccessibilityElement* parentElement() const override;
-
-private:
-    int m_column;
+    TSAccessibilityColumnHeader(int column, TSView* view) : TSAccessibilityLineHeader(column, view, true) {}
+    int column() const { return index(); }
 };

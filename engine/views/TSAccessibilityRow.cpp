@@ -3,7 +3,6 @@
 #include "TSAccessibilityCell.h"
 #include "TSAccessibilityKeys.h"
 #include "TSGridAccessibility.h"
-#include "TSRowHeaderView.h"
 #include "TSSelection.h"
 #include "TSView.h"
 #include "TSViewDataSource.h"
@@ -61,7 +60,6 @@ QVariant TSAccessibilityRow::attributeValue(const QString& name) const
         return m_row;
     if (!m_view)
         return {};
-    const TSViewDataSource* source = m_view->dataSource();
     if (name == Window || name == TopLevelUIElement)
         return windowOf(m_view);
     if (name == Parent)
@@ -77,14 +75,8 @@ QVariant TSAccessibilityRow::attributeValue(const QString& name) const
         const TSSelection* selection = m_view->selection();
         return selection && !selection->isEmpty() && selection->from().row <= m_row && m_row <= selection->to().row;
     }
-    if ((name == Position || name == Size) && source) {
-        const TSRowHeaderView* header = m_view->rowHeaderView();
-        const float s = m_view->scaleFactor();
-        const float h = source->rowHeightAtIndex(m_row);
-        if (name == Size)
-            return QSizeF(header ? header->width() - 1.0 : 0.0, (h - 1.0f) * s);
-        return headerPointToScreen(header, {0.0, s * (m_view->yPointForRow(m_row) + h - 1.0f)});
-    }
+    if (name == Position || name == Size)
+        return m_view->accessibility().rowBand(m_row, name);
     return {};
 }
 
@@ -95,12 +87,8 @@ bool TSAccessibilityRow::isAttributeSettable(const QString& name) const
 
 void TSAccessibilityRow::setAttributeValue(const QVariant&, const QString& name)
 {
-    if (name != TSAccessibilityKey::Selected || !m_view || !m_view->dataSource())
-        return;
-    m_view->setIgnoreSelectionChange(true);
-    m_view->scrollRowToVisible(m_row);
-    m_view->setSelectionFrom({-1, m_row}, {m_view->dataSource()->maxColumns(), m_row});
-    m_view->setIgnoreSelectionChange(false);
+    if (name == TSAccessibilityKey::Selected && m_view)
+        m_view->accessibility().selectRow(m_row);
 }
 
 TSAccessibilityElement* TSAccessibilityRow::hitTest(QPointF screenPoint)

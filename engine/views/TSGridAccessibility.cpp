@@ -4,6 +4,8 @@
 #include "TSAccessibilityColumn.h"
 #include "TSAccessibilityKeys.h"
 #include "TSAccessibilityRow.h"
+#include "TSColumnHeaderView.h"
+#include "TSRowHeaderView.h"
 #include "TSHeaderAccessibility.h"
 #include "TSSelection.h"
 #include "TSView.h"
@@ -85,6 +87,53 @@ std::pair<int, int> TSGridAccessibility::selectedColumnSpan() const
     if (!selection || selection->isEmpty())
         return {0, -1};
     return {std::max(0, selection->from().column), std::min(columnCount() - 1, selection->to().column)};
+}
+
+void TSGridAccessibility::selectRow(int row)
+{
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
+    if (!source)
+        return;
+    m_view->setIgnoreSelectionChange(true);
+    m_view->scrollRowToVisible(row);
+    m_view->setSelectionFrom({-1, row}, {source->maxColumns(), row});
+    m_view->setIgnoreSelectionChange(false);
+}
+
+void TSGridAccessibility::selectColumn(int column)
+{
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
+    if (!source)
+        return;
+    m_view->setIgnoreSelectionChange(true);
+    m_view->scrollColumnToVisible(column);
+    m_view->setSelectionFrom({column, -1}, {column, source->maxRows()});
+    m_view->setIgnoreSelectionChange(false);
+}
+
+QVariant TSGridAccessibility::rowBand(int row, const QString& key) const
+{
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
+    if (!source)
+        return {};
+    const TSRowHeaderView* header = m_view->rowHeaderView();
+    const float s = m_view->scaleFactor();
+    const float h = source->rowHeightAtIndex(row);
+    if (key == TSAccessibilityKey::Size)
+        return QSizeF(header ? header->width() - 1.0 : 0.0, (h - 1.0f) * s);
+    return headerPointToScreen(header, {0.0, s * (m_view->yPointForRow(row) + h - 1.0f)});
+}
+
+QVariant TSGridAccessibility::columnBand(int column, double depth, const QString& key) const
+{
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
+    if (!source)
+        return {};
+    const float s = m_view->scaleFactor();
+    const float w = source->columnWidthAtIndex(column);
+    if (key == TSAccessibilityKey::Size)
+        return QSizeF((w - 1.0f) * s, depth - 1.0);
+    return headerPointToScreen(m_view->columnHeaderView(), {s * m_view->xPointForColumn(column), depth - 1.0});
 }
 
 void TSGridAccessibility::clearAccessibilityObjects()

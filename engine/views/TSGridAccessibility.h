@@ -40,6 +40,15 @@ public:
     std::pair<int, int> selectedRowSpan() const;
     std::pair<int, int> selectedColumnSpan() const;
 
+    // Selects the whole row (column) on a client's behalf, without a focus notice, and
+    // scrolls it into view.
+    void selectRow(int row);
+    void selectColumn(int column);
+    // Position or Size of a row's band in the row header; of a column's band from the top of
+    // the column header, `depth` device pixels down.
+    QVariant rowBand(int row, const QString& key) const;
+    QVariant columnBand(int column, double depth, const QString& key) const;
+
     // Whether a client has asked for the table: until then nothing is announced.
     bool isInUse() const { return m_inUse; }
     void markInUse() { m_inUse = true; }
