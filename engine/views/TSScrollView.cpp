@@ -211,6 +211,19 @@ void TSScrollView::tile()
     const int top = 1 + int(std::ceil(columnHeight));
     const int left = int(std::ceil(rowWidth));
     setViewportMargins(m_document ? left : 0, m_document ? top : 1, 0, 0);
+    placeParts();
+}
+
+void TSScrollView::placeParts()
+{
+    const float columnHeight = m_document && m_document->hasColumnHeader() && m_document->columnHeaderView()
+        ? m_document->columnHeaderView()->thickness()
+        : 0.0f;
+    const float rowWidth = m_document && m_document->hasRowHeader() && m_document->rowHeaderView()
+        ? m_document->rowHeaderView()->thickness()
+        : 0.0f;
+    const int top = 1 + int(std::ceil(columnHeight));
+    const int left = int(std::ceil(rowWidth));
     const QRect content = viewport()->geometry();
     m_separator->setGeometry(0, content.top() - top, content.right() + 1, 1);
     if (m_topRight)
@@ -593,6 +606,11 @@ bool TSScrollView::viewportEvent(QEvent* event)
     // The clip view sizes and draws itself; the wheel is ours.
     switch (event->type()) {
     case QEvent::Resize:
+    case QEvent::Move:
+        // The scroll area lays the viewport out again whenever its scroll bars come and go:
+        // the headers and corners follow it.
+        placeParts();
+        return false;
     case QEvent::Paint:
         return false;
     default:

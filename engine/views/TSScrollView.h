@@ -79,6 +79,8 @@ private:
     void nameChanged(int row);
     // Hands the corner view the sheet view's selection (null: none).
     void tellCorners(TSSelection* selection);
+    // The headers, corners and separator around the viewport where it is now.
+    void placeParts();
     void updateSeparator();
     TSRectF contentBounds() const;
 

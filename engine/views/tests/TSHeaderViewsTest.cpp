@@ -5,9 +5,11 @@
 #include "TSClipView.h"
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
+#include "TSGradientView.h"
 #include "TSRowHeaderView.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
+#include "TSSeparator.h"
 #include "TSShading.h"
 #include "TSSheet.h"
 #include "TSView.h"
@@ -156,6 +158,47 @@ TEST_F(Headers, MatchTheCommittedRenderings)
         ASSERT_FALSE(golden.isNull()) << path.toStdString();
         EXPECT_LT(differingShare(image, golden), 0.01);
     }
+}
+
+TEST_F(Headers, InPageLayoutEveryPageStartsItsOwnLines)
+{
+    sheet->setMaxRows(199);
+    view->setMode(1);
+    scroll.resize(400, 900);
+    QApplication::processEvents();
+    // The strip follows the viewport as the scroll bars come and go.
+    EXPECT_EQ(scroll.rowHeaderClipView()->height(), scroll.contentClipView()->height());
+    if (const QByteArray path = qgetenv("PLENAR_LAYOUT_SCREENSHOT"); !path.isEmpty())
+        scroll.grab().save(QString::fromLocal8Bit(path));
+    const TSClipView& clip = *scroll.rowHeaderClipView();
+    auto lineAt = [&](const QImage& image, float y) {
+        int dark = 0;
+        const int pixel = int(std::floor(y - 0.5f - clip.drawingOrigin().y));
+        for (int x = 0; x < 39; ++x)
+            dark += qGray(image.pixel(x, pixel)) < 200;
+        return dark > 30;
+    };
+    // The first row starts below the paper's top margin; nothing is drawn above it.
+    QImage image = picture(rows());
+    const float first = view->yPointForRow(0);
+    EXPECT_TRUE(lineAt(image, first));
+    EXPECT_FALSE(lineAt(image, first - 20.0f));
+    // Below the last row of the first paper the strip stays empty down to the next paper.
+    int lastOnFirst = 0;
+    while (view->yPointForRow(lastOnFirst + 1) < view->yPointForPage({0.0f, 1.0f}))
+        ++lastOnFirst;
+    const float below = view->yPointForRow(lastOnFirst) + 15.0f + 20.0f;
+    EXPECT_FALSE(lineAt(image, below));
+
+    // On the second paper the first row gets a top line again.
+    const float second = view->yPointForPage({0.0f, 1.0f});
+    scroll.scrollToPoint({0.0f, second});
+    scroll.reflectScrolledClipView(scroll.contentClipView());
+    image = picture(rows());
+    const int firstOnSecond = lastOnFirst + 1;
+    EXPECT_GT(view->yPointForRow(firstOnSecond), second);
+    EXPECT_TRUE(lineAt(image, view->yPointForRow(firstOnSecond)));
+    EXPECT_FALSE(lineAt(image, view->yPointForRow(firstOnSecond) - 20.0f));
 }
 
 TEST_F(Headers, TheCornerLightsOnlyForTheWholeSheet)
@@ -343,4 +386,25 @@ TEST(FrozenSheetPicture, HeadersFrozenRowsHiddenRowsAndAPageBreak)
         delete v;
     }
     sheet->close();
+}
+
+TEST(DecorativeViews, GradientBandAndSeparator)
+{
+    TSGradientView band;
+    band.resize(40, 20);
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    band.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The top pixel row stays as it was; lighter above, darker below.
+    EXPECT_EQ(image.pixelColor(10, 0), QColor(Qt::red));
+    EXPECT_GT(qGray(image.pixel(10, 1)), qGray(image.pixel(10, 19)));
+    EXPECT_NEAR(qGray(image.pixel(10, 19)), int(0.825 * 255), 6);
+
+    TSSeparator line;
+    line.resize(30, 3);
+    QImage strip(30, 3, QImage::Format_ARGB32);
+    strip.fill(Qt::red);
+    line.render(&strip, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(strip.pixelColor(15, 1).red(), int(std::lround(0.894 * 255)));
+    EXPECT_EQ(strip.pixelColor(15, 1).blue(), strip.pixelColor(15, 1).red());
 }
