@@ -6,6 +6,7 @@
 #include "TSSearchDelegate.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
+#include "TSSortDescriptor.h"
 #include "UndoManager.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,40 @@ void BM_FillSeriesDown(benchmark::State& state)
                                                                                  benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FillSeriesDown)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ten columns: keys in A, and in B to J formulas that read their left neighbour and the cell
+// above, so that every moved row rebuilds its formulas and the whole web is recalculated.
+void BM_SortRowsWithFormulas(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    Workbook book(rows, 10);
+    book.document->setLoading(true);
+    static const char letters[] = "ABCDEFGHIJ";
+    unsigned seed = 12345;
+    for (int r = 0; r < rows; ++r) {
+        seed = seed * 1103515245u + 12345u;
+        book.sheet->setCellContent(QString::number((seed >> 8) % 100000), 0, r);
+        for (int c = 1; c < 10; ++c)
+            book.sheet->setCellContent(r == 0 ? QStringLiteral("=%1%2").arg(QLatin1Char(letters[c - 1])).arg(r + 1)
+                                              : QStringLiteral("=%1%2+%3%4")
+                                                    .arg(QLatin1Char(letters[c - 1]))
+                                                    .arg(r + 1)
+                                                    .arg(QLatin1Char(letters[c]))
+                                                    .arg(r),
+                                       c, r);
+    }
+    book.document->setLoading(false);
+    auto selection = TSSelection::selectionWithRange(book.sheet.get(), {0, 0}, {9, rows - 1});
+    bool ascending = true;
+    for (auto _ : state) {
+        selection->sortRowsBySortDescriptors({TSSortDescriptor(0, ascending)});
+        ascending = !ascending;
+        book.undo.endEventGroup();
+    }
+    state.counters["µs/row"] = benchmark::Counter(rows * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SortRowsWithFormulas)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -25,6 +25,7 @@ struct FontConversion;
 class TSExpression;
 class TSRow;
 class TSSheet;
+class TSSortDescriptor;
 class TSStyle;
 class UndoManager;
 
@@ -225,6 +226,14 @@ public:
     // (relative references follow the cell).
     bool autofillCellAtColumnIndex(int column, int row, TSCell* source, TSExpression* expression,
                                    TSCellWrites* writes);
+
+    // --- Sorting (TSSelectionSort.cpp): the rows by the values in the descriptors' columns,
+    // or the columns by the values in their rows, the first key deciding first; texts before
+    // numbers and dates, texts without regard to case, an empty cell as 0, and lines that
+    // compare equal in their first order. Only the sheet's existing columns (rows) across are
+    // sorted; whole rows (columns) take their attributes along. One undo step.
+    void sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descriptors);
+    void sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& descriptors);
 
     // --- Attribute commands. Whole rows, whole columns and the whole sheet are reached
     // through their defaults (one sheet call per row or column), a rectangle of cells cell

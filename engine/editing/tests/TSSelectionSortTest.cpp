@@ -1,0 +1,147 @@
+#include "EditingFixture.h"
+#include "TSExprBoolean.h"
+#include "TSRow.h"
+#include "TSSortDescriptor.h"
+#include "TSStringAndValue.h"
+
+#include <vector>
+
+namespace {
+
+struct Sort : EditingFixture {
+    void content(int c, int r, const QString& t) { sheet->setCellContent(t, c, r); }
+    QString contentAt(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
+    QStringList column(int c, int from, int to) const
+    {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << contentAt(c, r);
+        return out;
+    }
+    QStringList row(int r, int from, int to) const
+    {
+        QStringList out;
+        for (int c = from; c <= to; ++c)
+            out << contentAt(c, r);
+        return out;
+    }
+};
+
+QStringList texts(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* item : items)
+        out << QString::fromLatin1(item);
+    return out;
+}
+
+} // namespace
+
+// Key column A holds 3, b, nothing, A, -1; column B says which row each came from.
+TEST_F(Sort, RowsByOneKeyPutTextsFirstThenNumbersWithEmptyAsZero)
+{
+    struct Case {
+        const char* name;
+        QList<TSSortDescriptor> descriptors;
+        QStringList keys, origins;
+    };
+    const Case cases[] = {
+        {"ascending", {TSSortDescriptor(0, true)}, texts({"A", "b", "-1", "", "3"}), texts({"r4", "r2", "r5", "r3", "r1"})},
+        {"descending", {TSSortDescriptor(0, false)}, texts({"3", "", "-1", "b", "A"}), texts({"r1", "r3", "r5", "r2", "r4"})},
+        {"no keys: order kept", {}, texts({"3", "b", "", "A", "-1"}), texts({"r1", "r2", "r3", "r4", "r5"})},
+        {"a key outside the rectangle orders nothing", {TSSortDescriptor(7, true)},
+         texts({"3", "b", "", "A", "-1"}), texts({"r1", "r2", "r3", "r4", "r5"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->removeAllCells();
+        const char* keys[] = {"3", "b", nullptr, "A", "-1"};
+        for (int r = 0; r < 5; ++r) {
+            if (keys[r])
+                content(0, r, QString::fromLatin1(keys[r]));
+            content(1, r, QStringLiteral("r%1").arg(r + 1));
+        }
+        endEvent();
+        select(0, 0, 1, 4);
+        selection->sortRowsBySortDescriptors(c.descriptors);
+        endEvent();
+        EXPECT_EQ(column(0, 0, 4), c.keys);
+        EXPECT_EQ(column(1, 0, 4), c.origins);
+        undo.undo();
+        EXPECT_EQ(column(1, 0, 4), texts({"r1", "r2", "r3", "r4", "r5"}));
+    }
+}
+
+// Values the plain comparison calls equal to everything (booleans against numbers, errors)
+// still sort to one well-defined, stable place.
+TEST_F(Sort, SecondKeysAndMixedKindsGiveOneStableOrder)
+{
+    const char* a[] = {"1", "2", "1", "x", "2", "=1/0", "1"};
+    const char* b[] = {"c", "b", "a", "z", "a", "e", "a"};
+    for (int r = 0; r < 7; ++r) {
+        content(0, r, QString::fromLatin1(a[r]));
+        content(1, r, QString::fromLatin1(b[r]));
+        content(2, r, QString::number(r));
+    }
+    sheet->setCellExpression(TSExprBoolean::booleanTrue(), 0, 7, false);
+    content(1, 7, QStringLiteral("t"));
+    content(2, 7, QStringLiteral("7"));
+    select(0, 0, 2, 7);
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true), TSSortDescriptor(1, true)});
+    // x; then 1,1,1 by b (a, a, c: rows 2 and 6 keep their order), TRUE as 1 among them, 2, 2; the error last.
+    EXPECT_EQ(column(2, 0, 7), texts({"3", "2", "6", "0", "7", "4", "1", "5"}));
+}
+
+TEST_F(Sort, FormulasAreRebuiltForTheirNewRows)
+{
+    number(3, 0, 10);
+    number(3, 2, 30);
+    content(0, 0, QStringLiteral("9"));
+    content(1, 0, QStringLiteral("=D1"));
+    content(0, 1, QStringLiteral("5"));
+    content(0, 2, QStringLiteral("1"));
+    select(0, 0, 1, 2);
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true)});
+    EXPECT_EQ(column(0, 0, 2), texts({"1", "5", "9"}));
+    EXPECT_EQ(contentAt(1, 2), QStringLiteral("=D3"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 2), 30.0);
+}
+
+TEST_F(Sort, WholeRowsTakeTheirAttributesAlongAndARectangleLeavesThem)
+{
+    number(0, 0, 2);
+    number(0, 1, 1);
+    sheet->setRowHeight(40.0f, 0);
+    select(-1, 0, sheet->maxColumns(), 1);
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true)});
+    EXPECT_EQ(column(0, 0, 1), texts({"1", "2"}));
+    EXPECT_EQ(sheet->rowHeightAtIndex(1), 40.0f);
+    EXPECT_NE(sheet->rowHeightAtIndex(0), 40.0f);
+
+    select(0, 0, 0, 1);
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, false)});
+    EXPECT_EQ(column(0, 0, 1), texts({"2", "1"}));
+    EXPECT_EQ(sheet->rowHeightAtIndex(1), 40.0f);
+}
+
+TEST_F(Sort, ColumnsByARowAndOnlyTheColumnsThatExist)
+{
+    content(0, 0, QStringLiteral("c"));
+    content(1, 0, QStringLiteral("a"));
+    content(2, 0, QStringLiteral("b"));
+    content(0, 1, QStringLiteral("=A1"));
+    select(0, 0, 20, 1);
+    selection->sortColumnsBySortDescriptors({TSSortDescriptor(0, true)});
+    EXPECT_EQ(row(0, 0, 2), texts({"a", "b", "c"}));
+    EXPECT_EQ(contentAt(2, 1), QStringLiteral("=C1"));
+    EXPECT_EQ(contentAt(3, 0), QString());
+}
+
+TEST(StringAndValue, EqualsItsStringOrItsValue)
+{
+    const TSStringAndValue entry(QStringLiteral("10"), 10.0);
+    EXPECT_TRUE(entry.isEqual(QStringLiteral("10")));
+    EXPECT_TRUE(entry.isEqual(10.0));
+    EXPECT_FALSE(entry.isEqual(QStringLiteral("10.0")));
+    EXPECT_FALSE(entry.isEqual(QVariant()));
+}
