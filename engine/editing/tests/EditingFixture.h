@@ -12,7 +12,9 @@
 #include "TSSheet.h"
 #include "UndoManager.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 struct EditingFixture : ::testing::Test {
     UndoManager undo;
@@ -36,6 +38,30 @@ struct EditingFixture : ::testing::Test {
     void number(int c, int r, double value) { sheet->setCellExpression(TSExprNumber::numberWithDouble(value).get(), c, r, false); }
     void text(int c, int r, const QString& value) { sheet->setCellExpression(TSExprString::stringWithString(value).get(), c, r, false); }
     TSCell* cell(int c, int r) const { return sheet->cellAtColumnIndex(c, r); }
+    void content(int c, int r, const QString& t) { sheet->setCellContent(t, c, r); }
+    QString contentAt(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
+    // The contents along a column or a row, "" where there is none.
+    QStringList column(int c, int from, int to) const
+    {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << contentAt(c, r);
+        return out;
+    }
+    QStringList row(int r, int from, int to) const
+    {
+        QStringList out;
+        for (int c = from; c <= to; ++c)
+            out << contentAt(c, r);
+        return out;
+    }
+    static QStringList texts(std::initializer_list<const char*> items)
+    {
+        QStringList out;
+        for (const char* item : items)
+            out << QString::fromLatin1(item);
+        return out;
+    }
     void select(int fc, int fr, int tc, int tr) { selection->setRangeFromColumnIndex(fc, fr, tc, tr); }
     // What the event loop does after each user action: the open undo group ends.
     void endEvent() { undo.endEventGroup(); }

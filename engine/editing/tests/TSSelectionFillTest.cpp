@@ -16,33 +16,7 @@ namespace {
 using Opt = std::optional<double>;
 const Opt none;
 
-struct Fill : EditingFixture {
-    void content(int c, int r, const QString& t) { sheet->setCellContent(t, c, r); }
-    QString contentAt(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
-    // The contents of a column or a row, "" where there is none.
-    QStringList column(int c, int from, int to) const
-    {
-        QStringList out;
-        for (int r = from; r <= to; ++r)
-            out << contentAt(c, r);
-        return out;
-    }
-    QStringList row(int r, int from, int to) const
-    {
-        QStringList out;
-        for (int c = from; c <= to; ++c)
-            out << contentAt(c, r);
-        return out;
-    }
-};
-
-QStringList texts(std::initializer_list<const char*> items)
-{
-    QStringList out;
-    for (const char* item : items)
-        out << QString::fromLatin1(item);
-    return out;
-}
+struct Fill : EditingFixture {};
 
 } // namespace
 

@@ -7,8 +7,6 @@
 namespace {
 
 struct Find : EditingFixture {
-    void content(int c, int r, const QString& text) { sheet->setCellContent(text, c, r); }
-    QString contentAt(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
     double valueAt(int c, int r) const { return sheet->cellDoubleValueAtColumnIndex(c, r); }
 };
 
