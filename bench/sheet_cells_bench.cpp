@@ -82,6 +82,32 @@ void BM_RecalculateSheet(benchmark::State& state)
 }
 BENCHMARK(BM_RecalculateSheet)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Typed formulas as a user or a file gives them: a number in A, then =A1+1, =B1+1 ... across ten
+// columns, recalculated as a whole sheet.
+void BM_RecalculateTypedFormulas(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    document->addSheet(sheet.get());
+    sheet->setMaxRows(rows);
+    sheet->setMaxColumns(FormulaColumns + 1);
+    document->setLoading(true);
+    static const char letters[] = "ABCDEFGHIJK";
+    for (int r = 0; r < rows; ++r) {
+        sheet->setCellContent(QString::number(r), 0, r);
+        for (int c = 1; c <= FormulaColumns; ++c)
+            sheet->setCellContent(QStringLiteral("=%1%2+1").arg(QLatin1Char(letters[c - 1])).arg(r + 1), c, r);
+    }
+    document->setLoading(false);
+    for (auto _ : state)
+        sheet->recalculate();
+    state.counters["µs/formula"] = benchmark::Counter(double(rows) * FormulaColumns * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    document->close();
+}
+BENCHMARK(BM_RecalculateTypedFormulas)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

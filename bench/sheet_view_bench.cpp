@@ -66,6 +66,24 @@ BENCHMARK(BM_Repaint)
     ->Args({999'950, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// The first repaint after a row near the top changed height: every page above the view is
+// found again (and the sheet's own size tables are rebuilt).
+void BM_RepaintAfterResize(benchmark::State& state)
+{
+    Window& w = window();
+    const int row = int(state.range(0));
+    w.scroll.scrollToPoint({0.0f, w.view->yPointForRow(row)});
+    float height = 15.0f;
+    for (auto _ : state) {
+        height = height == 15.0f ? 16.0f : 15.0f;
+        w.sheet->setRowHeight(height, 3);
+        QPainter painter(&w.image);
+        w.view->render(&painter);
+    }
+    w.sheet->setRowHeight(15.0f, 3);
+}
+BENCHMARK(BM_RepaintAfterResize)->Arg(0)->Arg(999'950)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

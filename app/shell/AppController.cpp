@@ -1,5 +1,7 @@
 #include "AppController.h"
 
+#include "PLViewHost.h"
+
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "PLAlert.h"
@@ -108,6 +110,7 @@ void AppController::initialize()
     defaults.setValue(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
     TSLocale::setLocalizeFunctions(defaults.boolForKey(QStringLiteral("LocalizeFunctions")));
     PLNotNull::registerArchiveClass();
+    PLViewHost::install();
 }
 
 void AppController::applicationDidFinishLaunching(const QStringList& files)

@@ -7,7 +7,9 @@
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWindow.h"
+#include "PLEditView.h"
 #include "PLEditViewController.h"
+#include "PLViewSettings.h"
 #include "PLFilePanel.h"
 #include "PLGuardedCall.h"
 #include "PLInspectorController.h"
@@ -18,6 +20,8 @@
 #include "PLSeparatorLine.h"
 #include "PLWorkbookFiles.h"
 #include "TSCSVLoader.h"
+#include "TSScrollView.h"
+#include "TSSelection.h"
 #include "TSDocument.h"
 #include "TSSheet.h"
 #include "TSStyleManager.h"
@@ -175,7 +179,29 @@ void PLDocument::updateUserDataForSave()
         userData.insert(TSDocumentUserDataCurrentSheet, sheet->name());
     if (m_mainWindow)
         userData.insert(UserDataFrameKey, m_mainWindow->stringWithSavedFrame());
+    for (const Ref<TSSheet>& sheet : m_document->sheets())
+        updateUserDataForSheet(sheet.get());
     m_document->setUserData(userData);
+}
+
+void PLDocument::updateUserDataForSheet(TSSheet* sheet)
+{
+    if (!sheet || !m_editViewController)
+        return;
+    PLEditView* view = m_editViewController->viewForSheet(sheet);
+    if (!view)
+        return;
+    const QVariantMap settings = m_editViewController->viewSettingsForSheet(sheet);
+    QVariantMap userData = sheet->userData();
+    userData.insert(PLViewSettings::ScaleFactor, settings.value(PLEditViewController::ScaleFactorKey, 1.0f).toFloat());
+    if (settings.contains(PLEditViewController::ScrollPointKey))
+        userData.insert(PLViewSettings::ScrollPoint, settings.value(PLEditViewController::ScrollPointKey));
+    else
+        userData.insert(PLViewSettings::ScrollPoint, PLViewSettings::pointString({0, 0}));
+    PLViewSettings::storeView(view, &userData);
+    userData.insert(PLViewSettings::AutofilterEnabled, false);
+    userData.insert(PLViewSettings::AutofilterFilter, QVariantList());
+    sheet->setUserData(userData);
 }
 
 // --- Window
@@ -196,6 +222,7 @@ void PLDocument::showWindows()
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+    m_mainWindow->focusSheet();
 }
 
 PLDocumentWindow* PLDocument::mainWindow() const
@@ -227,6 +254,7 @@ void PLDocument::windowControllerDidLoadNib()
 {
     // The first pane fills the main view.
     auto* pane = new PLEditViewController(this);
+    connect(pane, &PLEditViewController::currentSheetChanged, this, [this] { updateWindowTitle(); });
     addEditViewController(pane);
     m_editViewController = pane;
     mainView()->layout()->addWidget(pane->scrollView());
@@ -405,6 +433,38 @@ void PLDocument::observeValueForKey(ObservationKey key, Observable*, Observation
         controller->setSheets(m_document->sheets());
 }
 
+void PLDocument::setEditViewController(PLEditViewController* controller)
+{
+    if (controller && m_editViewControllers.contains(controller))
+        m_editViewController = controller;
+}
+
+PLEditView* PLDocument::editView() const
+{
+    return m_editViewController ? m_editViewController->editView() : nullptr;
+}
+
+void PLDocument::setEditView(PLEditView* view)
+{
+    PLEditView* old = editView();
+    if (PLEditViewController* controller = editViewControllerForEditView(view))
+        m_editViewController = controller;
+    if (old != editView()) {
+        if (old)
+            old->setNeedsDisplay();
+        if (PLEditView* now = editView())
+            now->setNeedsDisplay();
+    }
+}
+
+PLEditViewController* PLDocument::editViewControllerForEditView(const PLEditView* view) const
+{
+    for (PLEditViewController* controller : m_editViewControllers)
+        if (controller->controllsEditView(view))
+            return controller;
+    return nullptr;
+}
+
 TSSheet* PLDocument::currentSheet() const
 {
     return m_editViewController ? m_editViewController->currentSheet() : nullptr;
@@ -578,6 +638,8 @@ void PLDocument::saveDocumentAs()
 
 void PLDocument::saveDocumentWithCompletion(std::function<void(bool)> completion)
 {
+    // What is being typed belongs to the saved workbook.
+    endInputAndSwitchSheet(true);
     const QString modelPath = m_document ? m_document->documentPath() : QString();
     // An imported file is never overwritten in its own format; the caller learns how the
     // Save As ended.

@@ -3,6 +3,7 @@
 #include "Observable.h"
 #include "RefCounted.h"
 #include "TSLoaderProtocol.h"
+#include "TSTypes.h"
 
 #include <QList>
 #include <QObject>
@@ -12,8 +13,14 @@
 #include <functional>
 #include <memory>
 
+class PLCellTextField;
 class PLDocumentWindow;
+class PLEditView;
 class PLEditViewController;
+class PLTextField;
+class QKeyEvent;
+class QMouseEvent;
+class TSSelection;
 class TSDocument;
 class TSSheet;
 class UndoManager;
@@ -49,6 +56,48 @@ public:
     PLEditViewController* editViewController() const { return m_editViewController; }
     void addEditViewController(PLEditViewController* controller);
     void removeEditViewController(PLEditViewController* controller);
+    // The active pane and its view: the one that last took a click or a command.
+    void setEditViewController(PLEditViewController* controller);
+    PLEditView* editView() const;
+    void setEditView(PLEditView* view);
+    PLEditViewController* editViewControllerForEditView(const PLEditView* view) const;
+    // Writes the sheet's view state (zoom, scroll point, mode, selection) into its user data.
+    void updateUserDataForSheet(TSSheet* sheet);
+
+    // --- Cell input (PLDocumentInput.cpp)
+    // A printable key on the sheet: input begins with it.
+    void insertText(const QString& text, const QKeyEvent* event);
+    void beginInput(const QKeyEvent* event = nullptr);
+    // The in-cell editor over the current cell, with the cell's text.
+    void editCellWithEvent(const QMouseEvent* event);
+    // The same from a command: the caret stays, the arrows move within the text.
+    void editCell();
+    bool isInputRunning() const;
+    // The field input runs in: the in-cell editor until the formula bar exists.
+    PLTextField* inputField() const;
+    PLEditView* inputView() const;
+    PLCellTextField* cellEditTextField();
+    // The formula with its missing closing brackets; a null text for empty input.
+    static QString completeFormula(const QString& text);
+    // Stores text into the input cell with undo, adopting a format for what was typed.
+    void inputText(const QString& text);
+    // Commits changed text; true when that moved the user to another view.
+    bool endInputAndSwitchSheet(bool switchBack);
+    void abortInput();
+    void deleteForward();
+    void deleteBackward();
+    // Registers the undo step that brings back the current sheet and selection.
+    void snapshotCellSelection();
+
+    // --- Block moves. Moving or copying cells and whole lines are the selection's
+    // commands; the program reaches them through these calls.
+    using BlockMover = std::function<void(TSSheet* sheet, _TSPointRange from, _TSPointRange to, bool copy)>;
+    static void setBlockMover(BlockMover mover);
+    using LineMover = std::function<bool(TSSelection* selection, bool vertical, bool forward)>;
+    static void setLineMover(LineMover mover);
+    // The dragged block lands at `to`: moved, or copied with Alt; "Drag and Drop".
+    void moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModifiers modifiers);
+    bool moveLines(TSSelection* selection, bool vertical, bool forward);
     void windowDidBecomeMain();
     void windowDidResignMain();
 
@@ -150,6 +199,10 @@ private:
     QPointer<PLDocumentWindow> m_mainWindow;
     QList<PLEditViewController*> m_editViewControllers;
     PLEditViewController* m_editViewController = nullptr;
+    // Cell input: the view it started in, the field's text then, and the field.
+    QPointer<PLEditView> m_inputView;
+    QString m_inputFieldContent;
+    QPointer<PLCellTextField> m_cellEditTextField;
     QVariantList m_documentWarnings;
     QString m_filePath;
     QString m_fileType;

@@ -1,10 +1,13 @@
 #include "PLDocumentWindow.h"
 
 #include "PLDocument.h"
+#include "PLEditView.h"
+#include "PLKeyBindings.h"
 #include "PLMainMenu.h"
 #include "PLSeparatorLine.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -22,6 +25,9 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     layout->addWidget(m_separatorLine);
     m_mainView = new QWidget(central);
     m_mainView->setObjectName(QStringLiteral("mainView"));
+    // The sheet area takes the keyboard for the edit views, which never take it themselves.
+    m_mainView->setFocusPolicy(Qt::StrongFocus);
+    m_mainView->installEventFilter(this);
     auto* mainLayout = new QVBoxLayout(m_mainView);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mainView, 1);
@@ -72,6 +78,86 @@ bool PLDocumentWindow::setFrameFromString(const QString& frame)
         return false;
     setGeometry(rect);
     return true;
+}
+
+void PLDocumentWindow::focusSheet()
+{
+    if (m_mainView)
+        m_mainView->setFocus(Qt::OtherFocusReason);
+}
+
+bool PLDocumentWindow::handleSheetKey(QKeyEvent* event)
+{
+    if (!m_document || m_document->isClosed())
+        return false;
+    PLDocument* document = m_document;
+    PLEditView* view = document->editView();
+    if (!view)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    view->flagsChanged(modifiers);
+    if (event->key() == Qt::Key_Escape) {
+        document->abortInput();
+        return true;
+    }
+    if (const std::optional<PLEditView::Action> action = PLKeyBindings::actionForKey(*event)) {
+        bool taken = true;
+        document->perform([&] {
+            if (PLKeyBindings::commitsInput(*action))
+                document->endInputAndSwitchSheet(true);
+            PLEditView* active = document->editView();
+            if (!active)
+                return;
+            // The keypad's Enter steps backwards, as Shift+Return does.
+            const bool enter = event->key() == Qt::Key_Enter;
+            const Qt::KeyboardModifiers kept = active->modifier();
+            if (enter)
+                active->setModifier(kept | Qt::ShiftModifier);
+            active->perform(*action);
+            if (enter)
+                active->setModifier(kept);
+        });
+        return taken;
+    }
+    if (document->isInputRunning())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        document->deleteForward();
+        return true;
+    case Qt::Key_Backspace:
+        document->perform([document] { document->deleteBackward(); });
+        return true;
+    case Qt::Key_F2:
+        document->editCell();
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    const bool printable = !text.isEmpty() && text.at(0).isPrint();
+    if (printable && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        document->insertText(text, event);
+        return true;
+    }
+    return false;
+}
+
+bool PLDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Before the focus chain takes Tab away from the sheet.
+    if (watched == m_mainView && event->type() == QEvent::KeyPress && handleSheetKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void PLDocumentWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (handleSheetKey(event)) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void PLDocumentWindow::closeEvent(QCloseEvent* event)

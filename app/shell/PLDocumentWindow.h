@@ -7,6 +7,7 @@
 class PLDocument;
 class PLSeparatorLine;
 class QAction;
+class QKeyEvent;
 
 // The window of one document: its menus, the separator line under them and the main view
 // that holds the panes. Closing it asks the document first.
@@ -31,8 +32,17 @@ public:
     // The document is gone: the window closes without asking.
     void detachDocument();
 
+    // A key meant for the sheet (from the window or from a field leaving the cell): input
+    // begins with a printable key, navigation commits running input and moves. The answer
+    // says whether the key was taken.
+    bool handleSheetKey(QKeyEvent* event);
+    // The keyboard goes back to the sheet area.
+    void focusSheet();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

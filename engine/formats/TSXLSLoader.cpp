@@ -311,7 +311,8 @@ void TSXLSLoader::handleRecord(const TSXLSRecord& record)
 
 void TSXLSLoader::handleBoundsheet(const TSXLSBoundsheetRecord& record)
 {
-    auto sheet = makeRef<TSSheet>(record.sheetName());
+    auto sheet = makeRef<TSSheet>(QString());
+    sheet->setStoredName(record.sheetName());
     sheet->setVisible(record.visibility() == 0);
     m_boundsheets.push_back({record, sheet, std::nullopt});
     document()->addSheet(sheet.get());

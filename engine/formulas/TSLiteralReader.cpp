@@ -497,6 +497,20 @@ Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double
     return node;
 }
 
+// The strict reading counts a date only at a date separator or a month name, and a time only
+// at a time separator: a text with neither (most numbers) need not be read as one.
+bool TSLiteralReader::canBeDateOrTime(QStringView text) const
+{
+    const QString dateSeparator = entry(TSDateSeparator);
+    const QString timeSeparator = entry(TSTimeSeparator);
+    if (dateSeparator.isEmpty() || timeSeparator.isEmpty() || text.contains(dateSeparator) || text.contains(timeSeparator))
+        return true;
+    for (QChar c : text)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
 Ref<TSExpression> TSLiteralReader::parseLiteral(const QString& text, double dateOffset) const
 {
     if (text.isEmpty() || text.front() == u'\'')
@@ -509,8 +523,9 @@ Ref<TSExpression> TSLiteralReader::parseLiteral(const QString& text, double date
     if (examined.isEmpty())
         return nullptr;
     if (containsDecimalDigit(examined)) {
-        if (Ref<TSExprDate> date = parseDate(examined, dateOffset))
-            return date;
+        if (canBeDateOrTime(examined))
+            if (Ref<TSExprDate> date = parseDate(examined, dateOffset))
+                return date;
         if (Ref<TSExpression> number = parseNumber(examined))
             return number;
     }

@@ -58,6 +58,7 @@ public:
 private:
     struct DateReading;
     DateReading readStrict(QStringView text, QStringView ordering) const;
+    bool canBeDateOrTime(QStringView text) const;
     QString entry(const QString& key) const;
     int fullYear(int year) const;
 

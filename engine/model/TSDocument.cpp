@@ -437,7 +437,7 @@ void TSDocument::validateSheetName(TSSheet* sheet) const
 {
     const QString valid = validatedSheetName(sheet->name());
     if (sheet->name().isNull() || sheet->name() != valid)
-        sheet->setName(valid);
+        sheet->setStoredName(valid);
 }
 
 // --- Files

@@ -72,7 +72,12 @@ TSSheet::~TSSheet()
 
 void TSSheet::setName(const QString& name)
 {
-    changeValueForKey(ObservationKey::name_(), [&] { m_name = name.isNull() ? QString() : name.trimmed(); });
+    setStoredName(name.isNull() ? QString() : name.trimmed());
+}
+
+void TSSheet::setStoredName(const QString& name)
+{
+    changeValueForKey(ObservationKey::name_(), [&] { m_name = name; });
     if (m_document)
         NotificationCenter::defaultCenter().post(TSNotification::SheetName, nullptr);
 }

@@ -60,6 +60,8 @@ public:
     // Creation, name and identity
     const QString& name() const { return m_name; }
     void setName(const QString& name);
+    // A name as a file stored it, outer blanks included: a workbook's formulas may name it so.
+    void setStoredName(const QString& name);
     // The name as formulas write it: quoted when it holds a blank or an operator character.
     QString descriptionWithLocale(const QVariantMap& locale = {}) const;
     static bool nameNeedsQuotes(const QString& name);

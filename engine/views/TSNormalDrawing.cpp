@@ -1,12 +1,11 @@
 #include "TSNormalDrawing.h"
 
-#include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSCellPainter.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
+#include "TSPageBreaks.h"
 #include "TSPixelSpace.h"
-#include "TSRange.h"
 #include "TSRow.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
@@ -17,6 +16,8 @@
 #include <QRectF>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -78,17 +79,10 @@ QRectF mergedBlockRect(const TSSheet& sheet, const TSCell* cell)
     return cellsRect(sheet, {m->fromColumn()->index(), m->fromRow()->index()}, {m->toColumn()->index(), m->toRow()->index()});
 }
 
-void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int rightColumn, int bottomRow,
-                    const TSNormalDrawing::View& view)
+void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int leftColumn, int rightColumn,
+                    int topRow, int bottomRow, const TSNormalDrawing::View& view)
 {
     const float s = view.scaleFactor;
-    const PrintInfo& info = sheet.printInfo() ? *sheet.printInfo() : *PrintInfo::sharedPrintInfo();
-    const QSizeF paper = info.scaledPaperSize();
-    float pageWidth = float(paper.width()) - (info.leftMargin() + info.rightMargin());
-    float pageHeight = float(paper.height()) - (info.topMargin() + info.bottomMargin());
-
-    int firstColumn = 0, lastColumn = sheet.maxColumns(), firstRow = 0, lastRow = sheet.maxRows();
-    qreal left = 0.0, right = view.sheetWidth, top = 0.0, bottom = view.sheetHeight;
     QPainterPath path;
     auto vertical = [&](qreal x, qreal y0, qreal y1) {
         path.moveTo(onPixel((x - 0.5) * s), (y0 - 0.5) * s);
@@ -98,15 +92,19 @@ void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int r
         path.moveTo((x0 - 0.5) * s, onPixel((y - 0.5) * s));
         path.lineTo((x1 - 0.5) * s, onPixel((y - 0.5) * s));
     };
-    if (const TSPrintRange* range = sheet.printRange()) {
-        firstColumn = std::max(range->fromColumnIndex(), 0);
-        lastColumn = std::max(range->toColumnIndex(), firstColumn);
-        firstRow = std::max(range->fromRowIndex(), 0);
-        lastRow = std::max(range->toRowIndex(), firstRow);
-        left = TSNormalDrawing::xPointForColumn(sheet, firstColumn);
-        right = TSNormalDrawing::xPointForColumn(sheet, lastColumn) + sheet.columnWidthAtIndex(lastColumn);
-        top = TSNormalDrawing::yPointForRow(sheet, firstRow);
-        bottom = TSNormalDrawing::yPointForRow(sheet, lastRow) + sheet.rowHeightAtIndex(lastRow);
+    // A view keeps its tables between paints; a drawing on its own walks afresh.
+    std::optional<TSPageBreaks> ownColumns, ownRows;
+    TSPageBreaks& columns = view.columnBreaks ? *view.columnBreaks : ownColumns.emplace(TSPageBreaks::Axis::Columns);
+    TSPageBreaks& rows = view.rowBreaks ? *view.rowBreaks : ownRows.emplace(TSPageBreaks::Axis::Rows);
+    const TSPageBreaks::Area across = columns.area(sheet);
+    const TSPageBreaks::Area down = rows.area(sheet);
+
+    qreal left = 0.0, right = view.sheetWidth, top = 0.0, bottom = view.sheetHeight;
+    if (sheet.printRange()) {
+        left = TSNormalDrawing::xPointForColumn(sheet, across.first);
+        right = TSNormalDrawing::xPointForColumn(sheet, across.last) + sheet.columnWidthAtIndex(across.last);
+        top = TSNormalDrawing::yPointForRow(sheet, down.first);
+        bottom = TSNormalDrawing::yPointForRow(sheet, down.last) + sheet.rowHeightAtIndex(down.last);
         if (left > 0.0)
             vertical(left, top, bottom);
         if (view.sheetWidth > right)
@@ -117,67 +115,19 @@ void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int r
             horizontal(bottom, left, right);
     }
 
-    const TSColumnRange* repeatColumns = sheet.repeatColumnHeader();
-    bool narrowed = false;
-    float remaining = pageWidth;
-    qreal p = left;
-    for (int column = firstColumn; p <= rect.right() && column <= rightColumn && column <= lastColumn; ++column) {
-        if (!narrowed && repeatColumns && repeatColumns->toColumnIndex() >= 0 && column > repeatColumns->toColumnIndex()) {
-            pageWidth -= sheet.widthFromColumnIndex(std::max(repeatColumns->fromColumnIndex(), 0), repeatColumns->toColumnIndex());
-            narrowed = true;
-        }
-        const TSColumn* c = sheet.columnAtIndex(column);
-        if (!c)
-            c = sheet.defaultColumn();
-        if (c->isHidden())
-            continue;
-        const float cw = c->width();
-        remaining -= cw;
-        if (remaining < 0.0f || c->isPageBreak()) {
-            if (p >= rect.x())
-                vertical(p, top, std::min(bottom, rect.bottom()));
-            remaining = pageWidth - cw;
-        }
-        p += cw;
+    // Only the lines that start a page inside the dirty rectangle are looked up.
+    std::vector<int> breaks;
+    columns.breaksBetween(sheet, leftColumn, rightColumn, breaks);
+    for (int column : breaks) {
+        const qreal x = TSNormalDrawing::xPointForColumn(sheet, column);
+        if (x >= rect.x() && x <= rect.right())
+            vertical(x, top, std::min(bottom, rect.bottom()));
     }
-
-    const TSRowRange* repeatRows = sheet.repeatRowHeader();
-    narrowed = false;
-    remaining = pageHeight;
-    p = top;
-    for (int row = firstRow; p <= rect.bottom() && row <= bottomRow && row <= lastRow; ++row) {
-        if (!narrowed && repeatRows && repeatRows->toRowIndex() >= 0 && row > repeatRows->toRowIndex()) {
-            pageHeight -= sheet.heightFromRowIndex(std::max(repeatRows->fromRowIndex(), 0), repeatRows->toRowIndex());
-            narrowed = true;
-        }
-        const TSRow* r = sheet.rowAtIndex(row);
-        if (!r)
-            r = sheet.defaultRow();
-        if (r->isHidden())
-            continue;
-        const float rh = r->height();
-        remaining -= rh;
-        if (remaining < 0.0f || r->isPageBreak()) {
-            if (p >= rect.y())
-                horizontal(p, left, std::min(right, rect.right()));
-            remaining = pageHeight - rh;
-        }
-        p += rh;
-        // The rows that follow and still fit on the page without a break of their own draw
-        // nothing: passed in one step, so a view far down the sheet does not walk every row
-        // above it one by one.
-        if ((narrowed || !repeatRows) && row < lastRow && row < bottomRow) {
-            const TSRow* next = sheet.rowAtIndex(row + 1);
-            if (next && next->isPageBreak())
-                continue;
-            float used = 0.0f;
-            const int last = sheet.rowForHeight(remaining, row + 1, true, true, &used);
-            if (used > 0.0f && last > row && last <= std::min(lastRow, bottomRow)) {
-                p += used;
-                remaining -= used;
-                row = last;
-            }
-        }
+    rows.breaksBetween(sheet, topRow, bottomRow, breaks);
+    for (int row : breaks) {
+        const qreal y = TSNormalDrawing::yPointForRow(sheet, row);
+        if (y >= rect.y() && y <= rect.bottom())
+            horizontal(y, left, std::min(right, rect.right()));
     }
     if (path.isEmpty())
         return;
@@ -333,7 +283,7 @@ void TSNormalDrawing::drawRectNormal(QPainter& painter, TSSheet& sheet, const QR
     TSPixelSpace overlay(painter);
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (sheet.isShowPageBreaks())
-        drawPageBreaks(painter, sheet, rect, rightColumn, bottomRow, view);
+        drawPageBreaks(painter, sheet, rect, leftColumn, rightColumn, topRow, bottomRow, view);
     drawSelection(painter, sheet, view);
     drawMarquee(painter, sheet, view);
 }

@@ -7,6 +7,7 @@
 class QPainter;
 class QRectF;
 class TSDrawingDelegate;
+class TSPageBreaks;
 class TSSelection;
 class TSSheet;
 
@@ -35,6 +36,10 @@ public:
         bool regardPageMargins = false;
         bool isActiveEditView = true;
         TSDrawingDelegate* delegate = nullptr;
+        // The view's page-break tables, kept between paints; without them each paint finds
+        // the breaks afresh.
+        TSPageBreaks* columnBreaks = nullptr;
+        TSPageBreaks* rowBreaks = nullptr;
 
         // Takes the cursor, the corners and the kind of a view's selection.
         void showSelection(const TSSelection& selection);

@@ -4,8 +4,10 @@
 #include "TSClipView.h"
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
+#include "TSGraphicView.h"
 #include "TSNormalLayout.h"
 #include "TSNotifications.h"
+#include "TSPageBreaks.h"
 #include "TSPageLayout.h"
 #include "TSRowHeaderView.h"
 #include "TSScrollView.h"
@@ -30,7 +32,9 @@ const QColor DeskColor = QColor::fromRgbF(0.671f, 0.695f, 0.730f);
 } // namespace
 
 TSView::TSView(QWidget* parent)
-    : QWidget(parent), m_normal(std::make_unique<TSNormalLayout>()), m_pageLayout(std::make_unique<TSPageLayout>())
+    : QWidget(parent), m_normal(std::make_unique<TSNormalLayout>()), m_pageLayout(std::make_unique<TSPageLayout>()),
+      m_columnBreaks(std::make_unique<TSPageBreaks>(TSPageBreaks::Axis::Columns)),
+      m_rowBreaks(std::make_unique<TSPageBreaks>(TSPageBreaks::Axis::Rows))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setHasColumnHeader(true);
@@ -78,6 +82,8 @@ void TSView::setDataSource(TSViewDataSource* source)
         return;
     observeDataSource(false);
     m_dataSource = source;
+    m_columnBreaks->invalidate();
+    m_rowBreaks->invalidate();
     m_normal->setDataSource(source);
     m_pageLayout->setDataSource(source);
     observeDataSource(true);

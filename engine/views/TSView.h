@@ -12,8 +12,10 @@ class QPainter;
 class TSClipView;
 class TSColumnHeaderView;
 class TSDrawingDelegate;
+class TSGraphicView;
 class TSHeaderView;
 class TSNormalLayout;
+class TSPageBreaks;
 class TSPageLayout;
 class TSRowHeaderView;
 class TSScrollView;
@@ -98,6 +100,10 @@ public:
     int rowAtPointLayout(TSPointF point, bool exactly, int* previous = nullptr, int* next = nullptr) const;
     const TSNormalLayout& normalLayout() const { return *m_normal; }
     const TSPageLayout& pageLayout() const { return *m_pageLayout; }
+    // Where normal mode shows page breaks, kept between paints (the grid and the headers
+    // share them).
+    TSPageBreaks& columnPageBreaks() const { return *m_columnBreaks; }
+    TSPageBreaks& rowPageBreaks() const { return *m_rowBreaks; }
 
     // --- Cell rectangles
     TSRectF getRectFromPoint(_TSPoint from, _TSPoint to) const;
@@ -136,6 +142,10 @@ public:
     virtual void sheetChanged(const Notification& notification);
     virtual void selectionChanged(const Notification& notification);
 
+    // What the sheet's floating graphics ask of the view they are drawn in (their page
+    // rectangles, clipping, zoom and redraws).
+    TSGraphicView& graphicView() const;
+
     // Whom the cell painter asks for tints and autofilter handles (the program's edit view).
     virtual TSDrawingDelegate* drawingDelegate() { return nullptr; }
 
@@ -158,6 +168,7 @@ protected:
     TSRectF viewRectFor(const QRectF& widgetRect) const;
 
 private:
+    class GraphicView;
     void observeDataSource(bool observe);
     // The selection's rectangle as it is invalidated: a merged block whole.
     TSRectF selectionRect() const;
@@ -188,4 +199,7 @@ private:
     bool m_ignoreSelectionChange = false;
     std::unique_ptr<TSNormalLayout> m_normal;
     std::unique_ptr<TSPageLayout> m_pageLayout;
+    std::unique_ptr<TSPageBreaks> m_columnBreaks;
+    std::unique_ptr<TSPageBreaks> m_rowBreaks;
+    mutable std::unique_ptr<TSGraphicView> m_graphicView; // a GraphicView
 };

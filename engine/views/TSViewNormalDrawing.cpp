@@ -32,6 +32,8 @@ void TSView::drawRectNormal(QPainter& painter, const TSRectF& rect)
         view.regardPageMargins = regardPageMargins();
         view.isActiveEditView = isActiveEditView();
         view.delegate = drawingDelegate();
+        view.columnBreaks = &columnPageBreaks();
+        view.rowBreaks = &rowPageBreaks();
         TSNormalDrawing::drawRectNormal(painter, *sheet, rect.toQt(), view);
         return;
     }

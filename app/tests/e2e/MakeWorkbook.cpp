@@ -1,5 +1,5 @@
-// Writes a small native workbook for the end-to-end test: two sheets with numbers, texts and
-// a formula, and a stored window frame.
+// Writes a small native workbook for the end-to-end tests: two sheets with numbers, texts and
+// a formula, and a stored window frame; with "empty" one empty sheet instead.
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -10,11 +10,20 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar>\n");
+    const bool empty = argc == 3 && qstrcmp(argv[2], "empty") == 0;
+    if (argc != 2 && !empty) {
+        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty]\n");
         return 2;
     }
     auto model = makeRef<TSDocument>();
+    if (empty) {
+        model->addSheet(makeRef<TSSheet>(QStringLiteral("Sheet1")).get());
+        model->setUserData({{QStringLiteral("frame"), QStringLiteral("{{60, 40}, {720, 480}}")}});
+        QVariantMap error;
+        const bool written = model->writeToPath(QString::fromLocal8Bit(argv[1]), TSPlenarDocumentType, false, nullptr, &error);
+        model->close();
+        return written ? 0 : 1;
+    }
     auto first = makeRef<TSSheet>(QStringLiteral("Budget"));
     auto second = makeRef<TSSheet>(QStringLiteral("Notes"));
     model->addSheet(first.get());

@@ -32,12 +32,9 @@ expected=${#files[@]}
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -uo pipefail
+source "$E2E/x11.sh"
 plenar="$1"; work="$2"; expected="$3"; shift 3
-# On a loaded machine the server may still be starting when this script runs.
-for _ in $(seq 1 100); do
-  if xdpyinfo >/dev/null 2>&1; then break; fi
-  sleep 0.1
-done
+wait_for_display
 "$plenar" "$@" >"$work/plenar.log" 2>&1 &
 pid=$!
 windows=""
@@ -57,21 +54,12 @@ import -window root "$work/three_windows.png"
 first=$(printf '%s\n' "$windows" | head -n 1)
 xdotool windowfocus --sync "$first" 2>/dev/null || xdotool windowfocus "$first"
 sleep 0.3
-xdotool key --clearmodifiers ctrl+q
-for _ in $(seq 1 150); do
-  if ! kill -0 "$pid" 2>/dev/null; then break; fi
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "Plenar did not quit after Ctrl+Q"; cat "$work/plenar.log"; kill -9 "$pid"; exit 1
-fi
-wait "$pid"
-status=$?
-if [ "$status" -ne 0 ]; then echo "Plenar ended with status $status"; cat "$work/plenar.log"; exit 1; fi
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export E2E="$(cd "$(dirname "$0")" && pwd)"
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
 echo "windows:"; cat "$work/titles.txt"

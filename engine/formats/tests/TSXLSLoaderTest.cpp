@@ -606,6 +606,22 @@ TEST(TSXLSLoader, FormulaCells)
     document->close();
 }
 
+// Excel keeps blanks around sheet names, and formulas of the workbook name the sheet with them.
+TEST(TSXLSLoader, SheetNamesKeepTheirBlanks)
+{
+    const QByteArray number = record(0x0203, Bytes().u16(0).u16(0).u16(0).f64(7));
+    const QByteArray stream = workbookStream({}, {{QStringLiteral("TS_All Prods "), number}, {QStringLiteral(" Lead"), QByteArray()}});
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    EXPECT_EQ(document->sheetAtIndex(0)->name(), QStringLiteral("TS_All Prods "));
+    EXPECT_EQ(document->sheetAtIndex(1)->name(), QStringLiteral(" Lead"));
+    TSSheet* lead = document->sheetAtIndex(1);
+    lead->setCellContent(QStringLiteral("='TS_All Prods '!A1*2"), 0, 0);
+    EXPECT_DOUBLE_EQ(lead->cellDoubleValueAtColumnIndex(0, 0), 14);
+    document->close();
+}
+
 // Margins, paper, orientation, scaling and the header and footer margins of a sheet.
 TEST(TSXLSLoader, PageSetup)
 {

@@ -240,6 +240,47 @@ TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
     sheet->close();
 }
 
+// The sheet view goes (its owner deletes it, its headers with it) while the scroll view that
+// shows it lives on: nothing may reach the deleted views afterwards.
+TEST(ScrollViewLifetime, ADeletedSheetViewLeavesNothingBehind)
+{
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    TSScrollView scroll;
+    scroll.resize(500, 400);
+    TSView* view = new TSView;
+    view->setDataSource(sheet.get());
+    scroll.setDocumentView(view);
+    scroll.show();
+    scroll.scrollRowDown(3);
+    QApplication::processEvents();
+
+    delete view;
+    EXPECT_EQ(scroll.documentView(), nullptr);
+    EXPECT_EQ(scroll.contentClipView()->documentView(), nullptr);
+    EXPECT_EQ(scroll.rowHeaderClipView()->documentView(), nullptr);
+    // Everything the scroll view does by itself still works.
+    sheet->setRowName(QStringLiteral("a long name for a row"), 2);
+    scroll.scrollRowDown(2);
+    scroll.scrollPageDown();
+    scroll.scrollWheel(0.0f, -1.0f);
+    scroll.setScaleFactor(2.0f);
+    scroll.resize(420, 300);
+    scroll.reflectScrolledClipView(scroll.contentClipView());
+    QApplication::processEvents();
+    EXPECT_FALSE(scroll.grab().isNull());
+
+    // And another view can take the place.
+    TSView* next = new TSView;
+    next->setDataSource(sheet.get());
+    scroll.setDocumentView(next);
+    QApplication::processEvents();
+    EXPECT_EQ(next->scaleFactor(), 2.0f);
+    EXPECT_EQ(scroll.rowHeaderClipView()->documentView(), next->rowHeaderView());
+    scroll.setDocumentView(nullptr);
+    delete next;
+    sheet->close();
+}
+
 // A look at the scroll view over a filled sheet: set PLENAR_SCREENSHOT to a PNG path (run
 // under a real X server to see it as a window shows it).
 TEST(ScrollViewPicture, FilledSheet)

@@ -1,0 +1,28 @@
+#include "PLColumnHeaderEditView.h"
+
+#include "PLEditView.h"
+
+#include <QMouseEvent>
+
+void PLColumnHeaderEditView::mousePressEvent(QMouseEvent* event)
+{
+    auto* view = qobject_cast<PLEditView*>(spreadsheetView());
+    if (!view || event->button() != Qt::LeftButton) {
+        TSColumnHeaderView::mousePressEvent(event);
+        return;
+    }
+    view->flagsChanged(event->modifiers());
+    view->mouseDownInColumnHeader(this, event->globalPosition());
+}
+
+void PLColumnHeaderEditView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()))
+        view->mouseDraggedInHeader(event->globalPosition());
+}
+
+void PLColumnHeaderEditView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()); view && event->button() == Qt::LeftButton)
+        view->mouseUpInHeader();
+}

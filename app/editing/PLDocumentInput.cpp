@@ -1,0 +1,429 @@
+// The document's side of cell input: from the first key on the sheet to the stored cell,
+// and the block moves the edit views ask for.
+
+#include "PLDocument.h"
+
+#include "Exception.h"
+#include "PLCellTextField.h"
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLEditViewController.h"
+#include "PLLocalizedFormat.h"
+#include "TSCell.h"
+#include "TSDateFormatter.h"
+#include "TSDocument.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
+#include "TSColumn.h"
+#include "TSMergedCell.h"
+#include "TSRow.h"
+#include "TSParser.h"
+#include "TSPercentFormatter.h"
+#include "TSScientificFormatter.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+#include "TSStandardFormatter.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+#include "UndoManager.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+
+PLDocument::BlockMover& blockMover()
+{
+    static PLDocument::BlockMover mover;
+    return mover;
+}
+
+PLDocument::LineMover& lineMover()
+{
+    static PLDocument::LineMover mover;
+    return mover;
+}
+
+bool lockedAgainstInput(TSSheet* sheet, _TSPoint point)
+{
+    if (!sheet->isLocked())
+        return false;
+    const TSCell* cell = sheet->cellAtColumnIndex(point.column, point.row);
+    return !cell || cell->isLocked();
+}
+
+} // namespace
+
+PLTextField* PLDocument::inputField() const
+{
+    return m_cellEditTextField.data();
+}
+
+PLEditView* PLDocument::inputView() const
+{
+    return m_inputView.data();
+}
+
+bool PLDocument::isInputRunning() const
+{
+    PLTextField* field = inputField();
+    return field && field->isEditing();
+}
+
+PLCellTextField* PLDocument::cellEditTextField()
+{
+    if (!m_cellEditTextField) {
+        m_cellEditTextField = new PLCellTextField;
+        QPointer<PLDocument> guard(this);
+        m_cellEditTextField->setKeyHandler([guard](QKeyEvent* event) {
+            if (!guard || !guard->m_mainWindow)
+                return false;
+            return guard->m_mainWindow->handleSheetKey(event);
+        });
+    }
+    return m_cellEditTextField;
+}
+
+void PLDocument::insertText(const QString& text, const QKeyEvent* event)
+{
+    PLEditView* view = editView();
+    if (!view || view->selection()->isEmpty()) {
+        PLEditView::beep();
+        return;
+    }
+    Q_UNUSED(text);
+    beginInput(event);
+}
+
+void PLDocument::beginInput(const QKeyEvent* event)
+{
+    PLEditView* view = editView();
+    if (!view || view->selection()->isEmpty() || !view->sheet()) {
+        PLEditView::beep();
+        return;
+    }
+    if (lockedAgainstInput(view->sheet(), view->selection()->current())) {
+        PLEditView::beep();
+        return;
+    }
+    editCellWithEvent(nullptr);
+    if (!isInputRunning())
+        return;
+    inputField()->selectAll();
+    if (event)
+        inputField()->deliverKey(*event);
+    inputField()->setAutoInputMode(true);
+}
+
+void PLDocument::editCellWithEvent(const QMouseEvent* event)
+{
+    PLEditView* view = editView();
+    if (!view || !view->sheet() || view->selection()->isEmpty())
+        return;
+    TSSheet* sheet = view->sheet();
+    const _TSPoint current = view->selection()->current();
+    if (lockedAgainstInput(sheet, current)) {
+        PLEditView::beep();
+        return;
+    }
+    if (isInputRunning())
+        endInputAndSwitchSheet(false);
+    const TSCell* cell = sheet->cellAtColumnIndex(current.column, current.row);
+    m_inputFieldContent = cell ? cell->content() : QString();
+    m_inputView = view;
+    PLCellTextField* field = cellEditTextField();
+    // Over the cell (a merged block whole), at least wide enough to type into.
+    _TSPoint from = current;
+    _TSPoint to = current;
+    if (const auto* merged = dynamic_cast<const TSMergedCell*>(cell)) {
+        from = merged->pointRange().from;
+        to = merged->pointRange().to;
+    }
+    QRect rect = view->cellWidgetRect(from, to);
+    rect.setWidth(std::max(rect.width(), 80));
+    field->setParent(view);
+    field->setGeometry(rect.adjusted(0, 0, 1, 1));
+    field->setStringValue(m_inputFieldContent);
+    field->setAutoInputMode(false);
+    field->beginEditing(event);
+}
+
+void PLDocument::editCell()
+{
+    editCellWithEvent(nullptr);
+    if (inputField())
+        inputField()->setAutoInputMode(false);
+}
+
+QString PLDocument::completeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (!trimmed.startsWith(u'=') || !trimmed.contains(u'('))
+        return text;
+    int depth = 0;
+    bool quoted = false;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == quote) {
+                if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"')
+                    ++i;
+                else
+                    quoted = false;
+            }
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quoted = true;
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        }
+    }
+    QString completed = text;
+    for (int i = 0; i < depth; ++i)
+        completed.append(u')');
+    return completed;
+}
+
+void PLDocument::inputText(const QString& text)
+{
+    PLEditView* view = m_inputView ? m_inputView.data() : editView();
+    if (!view || !view->sheet() || !m_document)
+        return;
+    const QString completed = completeFormula(text);
+    TSSheet* sheet = view->sheet();
+    const _TSPoint at = view->selection()->current();
+    try {
+        Ref<TSExpression> expression;
+        TSFormatter* format = nullptr;
+        if (!completed.isEmpty()) {
+            const TSCell* cell = sheet->cellAtColumnIndex(at.column, at.row);
+            TSStyle* style = cell && cell->style() ? cell->style() : sheet->styleAtColumnIndex(at.column, at.row);
+            format = style ? style->format() : nullptr;
+            if (dynamic_cast<TSTextFormatter*>(format))
+                expression = TSExprString::stringWithString(completed);
+            else
+                expression = m_document->parser()->parseExpression(completed, sheet);
+            if (expression) {
+                if (style && !style->isAutomaticLineBreak() && (completed.contains(u'\n') || completed.contains(u'\r')))
+                    sheet->setCellAutomaticLineBreak(true, at.column, at.row);
+                // A plain number typed into a percent cell means that many percent.
+                if (format && format->kind() == TSFormatterKind::Percent && dynamic_cast<TSExprNumber*>(expression.get()))
+                    expression = TSExprPercent::wrapperForExpression(expression.get());
+            }
+        }
+        sheet->setCellExpression(expression.get(), at.column, at.row, true);
+
+        if (expression && format && format->kind() == TSFormatterKind::Standard) {
+            try {
+                Ref<TSFormatter> adopted;
+                if (expression->isTime()) {
+                    int style = expression->dateValue().time().second() == 0 ? 1 : 2;
+                    const double days = expression->doubleValue();
+                    if (!(expression->isResult() && days > 0.0 && days < 1.0))
+                        style += 2;
+                    adopted = TSDateFormatter::formatterWithDateStyle(0, style);
+                } else if (expression->isDate()) {
+                    adopted = TSDateFormatter::formatter();
+                } else if (dynamic_cast<TSExprPercent*>(expression.get())) {
+                    const double value = expression->doubleValue();
+                    adopted = makeRef<TSPercentFormatter>(value - std::trunc(value) > 0.0 ? 2 : 0, false, 0, 0);
+                } else if (dynamic_cast<TSExprScientific*>(expression.get())) {
+                    adopted = TSScientificFormatter::formatter();
+                }
+                if (adopted) {
+                    adopted->setLocaleIdentifier(format->localeIdentifier());
+                    sheet->setCellFormat(adopted.get(), at.column, at.row);
+                }
+            } catch (...) {
+                // The value is stored; a format it cannot take is no reason to lose it.
+            }
+        }
+
+        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
+            snapshotCellSelection();
+            const QString label = completed.size() > 20 ? PLLocalizedFormat(QStringLiteral("%@..."), completed.left(20)) : completed;
+            m_undoManager->setActionName(PLLocalizedFormat(QStringLiteral("Input \"%@\" at %@"), label, view->selection()->string()));
+        }
+    } catch (const Exception& e) {
+        if (e.name() == QStringLiteral("CircularReference")) {
+            if (view != editView())
+                setCurrentSheet(sheet);
+            view->scrollColumnToVisible(at.column);
+            view->scrollRowToVisible(at.row);
+            handleCircularReference(e.reason());
+        } else {
+            handleException(e.reason());
+        }
+    } catch (const std::exception& e) {
+        handleException(QString::fromUtf8(e.what()));
+    }
+}
+
+bool PLDocument::endInputAndSwitchSheet(bool switchBack)
+{
+    if (!isInputRunning()) {
+        if (m_mainWindow)
+            m_mainWindow->focusSheet();
+        return false;
+    }
+    PLEditView* input = m_inputView;
+    if (switchBack && input && input != editView()) {
+        setEditViewController(editViewControllerForEditView(input));
+        setCurrentSheet(input->sheet());
+    }
+    PLEditView* target = switchBack ? nullptr : editView();
+    const QString text = inputField()->stringValue();
+    const bool changed = text != m_inputFieldContent;
+    PLTextField* field = inputField();
+    // Leave the field first, so that nothing a commit shows (an alert) finds it editing.
+    field->abortEditing();
+    if (changed)
+        inputText(text);
+    if (PLEditView* view = editView())
+        view->setDelegate(nullptr);
+    if (m_mainWindow)
+        m_mainWindow->focusSheet();
+    if (input) {
+        const QRect frame = field->widget()->geometry();
+        input->update(frame.adjusted(-10, -10, 10, 10));
+        input->setHideSelection(false);
+    }
+    return !switchBack && editView() != target;
+}
+
+void PLDocument::abortInput()
+{
+    if (!isInputRunning())
+        return;
+    if (PLEditView* view = editView())
+        view->clearHandle();
+    PLEditView* input = m_inputView;
+    if (input && input != editView()) {
+        setEditViewController(editViewControllerForEditView(input));
+        setCurrentSheet(input->sheet());
+    }
+    if (input) {
+        const _TSPoint at = input->selection()->current();
+        input->scrollColumnToVisible(at.column);
+        input->scrollRowToVisible(at.row);
+    }
+    inputField()->setStringValue(m_inputFieldContent);
+    if (PLEditView* view = editView())
+        view->setDelegate(nullptr);
+    inputField()->abortEditing();
+    if (m_mainWindow)
+        m_mainWindow->focusSheet();
+    if (input) {
+        input->update(inputField()->widget()->geometry().adjusted(-10, -10, 10, 10));
+        input->setHideSelection(false);
+    }
+}
+
+void PLDocument::deleteForward()
+{
+    if (isInputRunning())
+        return;
+    PLEditView* view = editView();
+    if (!view || view->selection()->isEmpty())
+        return;
+    TSSelection* selection = view->selection();
+    if (view->sheet()->isLocked() && !selection->isRange() && lockedAgainstInput(view->sheet(), selection->current())) {
+        PLEditView::beep();
+        return;
+    }
+    perform([this, selection] {
+        selection->setCellContent(QString());
+        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
+            snapshotCellSelection();
+            m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Delete")));
+        }
+    });
+}
+
+void PLDocument::deleteBackward()
+{
+    PLEditView* view = editView();
+    if (!view || view->selection()->isEmpty())
+        return;
+    if (!isInputRunning()) {
+        beginInput(nullptr);
+        if (isInputRunning()) {
+            inputField()->selectAll();
+            inputField()->deleteBackward();
+        }
+        return;
+    }
+    const QString text = inputField()->stringValue();
+    if (!text.isEmpty())
+        inputField()->setStringValue(text.left(text.size() - 1));
+}
+
+void PLDocument::snapshotCellSelection()
+{
+    PLEditView* view = editView();
+    if (!view || !view->sheet() || !m_undoManager)
+        return;
+    Ref<TSSheet> sheet(view->sheet());
+    const _TSPoint from = view->selection()->from();
+    const _TSPoint to = view->selection()->to();
+    const _TSPoint current = view->selection()->current();
+    QPointer<PLDocument> guard(this);
+    m_undoManager->registerUndo(this, [guard, sheet, from, to, current] {
+        if (!guard || guard->m_closed)
+            return;
+        guard->snapshotCellSelection();
+        guard->setCurrentSheet(sheet.get());
+        if (PLEditView* shown = guard->editView()) {
+            shown->setSelectionFrom(from, to);
+            shown->selection()->setCurrent(current);
+        }
+    });
+}
+
+void PLDocument::setBlockMover(BlockMover mover)
+{
+    blockMover() = std::move(mover);
+}
+
+void PLDocument::setLineMover(LineMover mover)
+{
+    lineMover() = std::move(mover);
+}
+
+void PLDocument::moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModifiers modifiers)
+{
+    PLEditView* view = editView();
+    if (!view || !view->sheet())
+        return;
+    if (!blockMover()) {
+        PLEditView::beep();
+        return;
+    }
+    TSSheet* sheet = view->sheet();
+    const bool copy = modifiers & PLEditView::OptionKey;
+    perform([this, sheet, from, to, copy, view] {
+        snapshotCellSelection();
+        blockMover()(sheet, from, to, copy);
+        view->setSelectionFrom(to.from, to.to);
+        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
+            snapshotCellSelection();
+            m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Drag and Drop")));
+        }
+    });
+}
+
+bool PLDocument::moveLines(TSSelection* selection, bool vertical, bool forward)
+{
+    return lineMover() && lineMover()(selection, vertical, forward);
+}

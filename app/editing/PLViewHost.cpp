@@ -1,0 +1,24 @@
+#include "PLViewHost.h"
+
+#include "PLDocument.h"
+#include "PLDocumentController.h"
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+
+TSView* PLViewHost::currentEditView() const
+{
+    PLDocument* document = PLDocumentController::shared().currentDocument();
+    return document ? document->editView() : nullptr;
+}
+
+QWidget* PLViewHost::currentDocumentWindow() const
+{
+    PLDocument* document = PLDocumentController::shared().currentDocument();
+    return document ? document->mainWindow() : nullptr;
+}
+
+void PLViewHost::install()
+{
+    static PLViewHost host;
+    TSViewHost::setShared(&host);
+}

@@ -1,0 +1,226 @@
+#include "AppTestSupport.h"
+
+#include "PLEditView.h"
+#include "PLKeyBindings.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+
+#include <QKeyEvent>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using A = PLEditView::Action;
+constexpr Qt::KeyboardModifiers None = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers Control = Qt::KeyboardModifiers(PLEditView::ControlKey);
+constexpr Qt::KeyboardModifiers Command = Qt::KeyboardModifiers(PLEditView::CommandKey);
+constexpr Qt::KeyboardModifiers Option = Qt::KeyboardModifiers(PLEditView::OptionKey);
+
+_TSPoint cell(const char* name)
+{
+    // "B2" → (1, 1)
+    return {name[0] - 'A', QByteArray(name + 1).toInt() - 1};
+}
+
+struct Step {
+    A action;
+    Qt::KeyboardModifiers modifiers = None;
+};
+
+struct NavigationCase {
+    const char* what;
+    std::function<void(TSSheet&)> setup;
+    const char* from;
+    const char* to;
+    const char* current;
+    std::vector<Step> steps;
+    const char* expectedFrom;
+    const char* expectedTo;
+    const char* expectedCurrent;
+    bool beeps = false;
+    bool tabSequence = false;
+};
+
+class KeyboardNavigationTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        sheet = makeRef<TSSheet>(QStringLiteral("Sheet"));
+        view = std::make_unique<PLEditView>();
+        view->resize(600, 400);
+        view->setSheet(sheet.get());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        sheet->close();
+        AppTest::TearDown();
+    }
+
+    void select(const char* from, const char* to, const char* current)
+    {
+        view->setSelectionFrom(cell(from), cell(to));
+        view->selection()->setCurrent(cell(current));
+    }
+
+    Ref<TSSheet> sheet;
+    std::unique_ptr<PLEditView> view;
+};
+
+void nothing(TSSheet&) {}
+
+const std::vector<NavigationCase>& cases()
+{
+    static const std::vector<NavigationCase> table{
+        {"the last visible column stays, without a beep", nothing, "Z1", "Z1", "Z1", {{A::MoveRight}}, "Z1", "Z1", "Z1"},
+        {"hidden columns are stepped over", [](TSSheet& s) { s.setColumnHidden(true, 2); s.setColumnHidden(true, 3); },
+         "B1", "B1", "B1", {{A::MoveRight}}, "E1", "E1", "E1"},
+        {"hidden rows are stepped over upwards", [](TSSheet& s) { s.setRowHidden(true, 3); },
+         "A5", "A5", "A5", {{A::MoveUp}}, "A3", "A3", "A3"},
+        {"right from a merged block leaves its right edge", [](TSSheet& s) { s.mergeCellsFrom(cell("B2"), cell("D4"), cell("B2")); },
+         "B2", "B2", "B2", {{A::MoveRight}}, "E2", "E2", "E2"},
+        {"down from a merged block leaves its bottom edge", [](TSSheet& s) { s.mergeCellsFrom(cell("B2"), cell("D4"), cell("B2")); },
+         "B2", "B2", "B2", {{A::MoveDown}}, "B5", "B5", "B5"},
+        {"Meta moves the selected block with its current cell", nothing, "B2", "C3", "C3", {{A::MoveDown, Control}}, "B3", "C4", "C4"},
+        {"Meta+Ctrl on cells that are not whole rows beeps", nothing, "B2", "C3", "C3", {{A::MoveDown, Control | Command}},
+         "B2", "C3", "C3", true},
+        {"Shift+Right with the current cell right of the left edge moves that edge", nothing, "B2", "D2", "D2",
+         {{A::MoveRightAndModifySelection}}, "C2", "D2", "D2"},
+        {"Shift+Right with the current cell on the left edge grows the right one", nothing, "B2", "D2", "B2",
+         {{A::MoveRightAndModifySelection}}, "B2", "E2", "B2"},
+        {"Shift+Up with the current cell above the bottom edge pulls that edge up", nothing, "B3", "B5", "B3",
+         {{A::MoveUpAndModifySelection}}, "B3", "B4", "B3"},
+        {"Shift+Up with the current cell on the bottom edge grows the top", nothing, "B3", "B5", "B5",
+         {{A::MoveUpAndModifySelection}}, "B2", "B5", "B5"},
+        {"to the end of the document", nothing, "C4", "C4", "C4", {{A::MoveToEndOfDocument}}, "C256", "C256", "C256"},
+        {"to the end of the document above a hidden last row", [](TSSheet& s) { s.setRowHidden(true, 255); },
+         "C4", "C4", "C4", {{A::MoveToEndOfDocument}}, "C255", "C255", "C255"},
+        {"to the beginning of the line", nothing, "D7", "D7", "D7", {{A::MoveToBeginningOfLine}}, "A7", "A7", "A7"},
+        {"Shift to the end of the line keeps the rest", nothing, "B2", "C3", "B2", {{A::MoveToEndOfLineAndModifySelection}},
+         "B2", "Z3", "B2"},
+        {"Tab inside a range wraps to the next row", nothing, "A1", "B2", "B1", {{A::InsertTab}}, "A1", "B2", "A2"},
+        {"Tab inside a range wraps to the top", nothing, "A1", "B2", "B2", {{A::InsertTab}}, "A1", "B2", "A1"},
+        {"Return inside a range goes down the column, then on", nothing, "A1", "B2", "A2", {{A::InsertNewline}}, "A1", "B2", "B1"},
+        {"Alt with one cell makes forward do nothing", nothing, "B2", "B2", "B2", {{A::MoveForward, Option}}, "B2", "B2", "B2"},
+        {"Alt with a range makes forward a plain step", nothing, "B2", "C2", "B2", {{A::MoveForward, Option}}, "C2", "C2", "C2"},
+        {"Tab, Tab, Return goes back to the run's column", nothing, "A5", "A5", "A5",
+         {{A::InsertTab}, {A::InsertTab}, {A::InsertNewline}}, "A6", "A6", "A6", false, true},
+        {"without the tab sequence Return stays in the column", nothing, "A5", "A5", "A5",
+         {{A::InsertTab}, {A::InsertTab}, {A::InsertNewline}}, "C6", "C6", "C6"},
+        {"an arrow ends the tab run", nothing, "A5", "A5", "A5",
+         {{A::InsertTab}, {A::MoveRight}, {A::InsertNewline}}, "C6", "C6", "C6", false, true},
+        {"Shift+Return goes up", nothing, "B3", "B3", "B3", {{A::InsertNewline, Qt::ShiftModifier}}, "B2", "B2", "B2"},
+        {"on a locked sheet Tab goes to the next unlocked cell in row order",
+         [](TSSheet& s) { s.setCellContent(QStringLiteral("x"), 4, 9); s.setCellLocked(false, 4, 9); s.setCellContent(QStringLiteral("y"), 1, 20); s.setCellLocked(false, 1, 20); s.setLocked(true); },
+         "A1", "A1", "A1", {{A::InsertTab}}, "E10", "E10", "E10"},
+        {"on a locked sheet Return takes the same walk and wraps",
+         [](TSSheet& s) { s.setCellContent(QStringLiteral("x"), 4, 9); s.setCellLocked(false, 4, 9); s.setCellContent(QStringLiteral("y"), 1, 20); s.setCellLocked(false, 1, 20); s.setLocked(true); },
+         "B21", "B21", "B21", {{A::InsertNewline}}, "E10", "E10", "E10"},
+        {"on a locked sheet with one unlocked cell Tab beeps",
+         [](TSSheet& s) { s.setCellContent(QStringLiteral("x"), 4, 9); s.setCellLocked(false, 4, 9); s.setLocked(true); },
+         "E10", "E10", "E10", {{A::InsertTab}}, "E10", "E10", "E10", true},
+        {"Alt+Down goes to the next non-empty cell of the column",
+         [](TSSheet& s) { s.setCellContent(QStringLiteral("1"), 0, 0); s.setCellContent(QStringLiteral("2"), 0, 6); },
+         "A1", "A1", "A1", {{A::MoveToEndOfParagraph}}, "A7", "A7", "A7"},
+        {"Alt+Right finds nothing further and stays", nothing, "B2", "B2", "B2", {{A::MoveWordRight}}, "B2", "B2", "B2"},
+    };
+    return table;
+}
+
+} // namespace
+
+TEST_F(KeyboardNavigationTest, MovesAsTheTableSays)
+{
+    for (const NavigationCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        sheet->close();
+        sheet = makeRef<TSSheet>(QStringLiteral("Sheet"));
+        view = std::make_unique<PLEditView>();
+        view->resize(600, 400);
+        c.setup(*sheet);
+        view->setSheet(sheet.get());
+        setDefault(QStringLiteral("TabSequenceSetting"), c.tabSequence);
+        select(c.from, c.to, c.current);
+        const int beeps = PLEditView::beepCount();
+        for (const Step& step : c.steps) {
+            view->setModifier(step.modifiers);
+            view->perform(step.action);
+        }
+        const TSSelection* s = view->selection();
+        EXPECT_EQ(s->from(), cell(c.expectedFrom));
+        EXPECT_EQ(s->to(), cell(c.expectedTo));
+        EXPECT_EQ(s->current(), cell(c.expectedCurrent));
+        EXPECT_EQ(PLEditView::beepCount() > beeps, c.beeps);
+    }
+}
+
+TEST_F(KeyboardNavigationTest, PageDownMovesByTheVisibleHeightAndMetaTakesTheRangeAlong)
+{
+    // 400 points at 15 per row: 26 whole rows.
+    select("B3", "B3", "B3");
+    view->perform(A::PageDown);
+    EXPECT_EQ(view->selection()->current().column, 1);
+    const int target = view->selection()->current().row;
+    EXPECT_GT(target, 20);
+    EXPECT_FALSE(view->selection()->isRange());
+    view->perform(A::PageUp);
+    EXPECT_EQ(view->selection()->current(), cell("B3"));
+
+    select("B3", "C6", "B4");
+    view->setModifier(Control);
+    view->perform(A::PageDown);
+    const TSSelection* s = view->selection();
+    const int row = s->current().row;
+    EXPECT_GT(row, 20);
+    EXPECT_EQ(s->current().column, 1);
+    EXPECT_EQ(s->from(), (_TSPoint{1, row - 1}));
+    EXPECT_EQ(s->to(), (_TSPoint{2, row + 2}));
+}
+
+TEST_F(KeyboardNavigationTest, AClickBetweenTabAndReturnKeepsTheRun)
+{
+    setDefault(QStringLiteral("TabSequenceSetting"), true);
+    select("A5", "A5", "A5");
+    view->perform(A::InsertTab);
+    view->perform(A::InsertTab);
+    // A click elsewhere selects a cell but leaves the run's column.
+    view->setSelectionTo(cell("D9"));
+    view->perform(A::InsertNewline);
+    EXPECT_EQ(view->selection()->current(), cell("A10"));
+}
+
+TEST_F(KeyboardNavigationTest, TheKeyTableReadsTheOriginalModifiersAsLinuxOnes)
+{
+    struct Key {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        A action;
+    };
+    const Key keys[] = {
+        {Qt::Key_Right, None, A::MoveRight},
+        {Qt::Key_Right, Qt::ShiftModifier, A::MoveRightAndModifySelection},
+        {Qt::Key_Right, Qt::AltModifier, A::MoveWordRight},
+        {Qt::Key_Right, Qt::ControlModifier, A::MoveToEndOfLine},
+        {Qt::Key_Down, Qt::ControlModifier, A::MoveToEndOfDocument},
+        {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, A::MoveToEndOfDocumentAndModifySelection},
+        {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, A::MoveParagraphForwardAndModifySelection},
+        {Qt::Key_Up, Qt::MetaModifier, A::MoveUp},
+        {Qt::Key_Home, Qt::ControlModifier, A::MoveToBeginningOfDocument},
+        {Qt::Key_End, None, A::MoveToEndOfLine},
+        {Qt::Key_PageDown, None, A::PageDown},
+        {Qt::Key_PageDown, Qt::AltModifier, A::ScrollPageDown},
+        {Qt::Key_Tab, None, A::InsertTab},
+        {Qt::Key_Backtab, Qt::ShiftModifier, A::InsertBacktab},
+        {Qt::Key_Return, None, A::InsertNewline},
+        {Qt::Key_Enter, Qt::KeypadModifier, A::InsertNewline},
+    };
+    for (const Key& k : keys) {
+        const QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers);
+        const std::optional<A> action = PLKeyBindings::actionForKey(event);
+        ASSERT_TRUE(action.has_value()) << k.key;
+        EXPECT_EQ(*action, k.action) << k.key << " " << int(k.modifiers);
+    }
+    EXPECT_FALSE(PLKeyBindings::actionForKey(QKeyEvent(QEvent::KeyPress, Qt::Key_A, None)).has_value());
+}

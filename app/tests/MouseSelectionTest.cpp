@@ -1,0 +1,205 @@
+#include "AppTestSupport.h"
+
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLEditViewController.h"
+#include "PLTextField.h"
+#include "TSCell.h"
+#include "TSDocument.h"
+#include "TSClipView.h"
+#include "TSColumnHeaderView.h"
+#include "TSRowHeaderView.h"
+#include "TSScrollView.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+_TSPoint cell(const char* name)
+{
+    return {name[0] - 'A', QByteArray(name + 1).toInt() - 1};
+}
+
+// A move with the button held and modifiers, which QTest's moves do not carry.
+void dragTo(QWidget* widget, QPoint position, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+struct Move {
+    _TSPointRange from;
+    _TSPointRange to;
+    bool copy;
+};
+
+class MouseSelectionTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        document = PLDocumentController::shared().newDocument();
+        document->mainWindow()->resize(700, 500);
+        document->mainWindow()->show();
+        QCoreApplication::processEvents();
+        PLDocument::setBlockMover([this](TSSheet*, _TSPointRange from, _TSPointRange to, bool copy) { moves.push_back({from, to, copy}); });
+    }
+    void TearDown() override
+    {
+        PLDocument::setBlockMover({});
+        AppTest::TearDown();
+    }
+
+    PLEditView* view() const { return document->editView(); }
+    QPoint at(const char* name) const { return view()->cellWidgetRect(cell(name), cell(name)).center(); }
+    void click(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(view(), Qt::LeftButton, modifiers, at(name));
+    }
+    void select(const char* from, const char* to, const char* current)
+    {
+        view()->setSelectionFrom(cell(from), cell(to));
+        view()->selection()->setCurrent(cell(current));
+    }
+    void expectSelection(const char* from, const char* to, const char* current)
+    {
+        const TSSelection* s = view()->selection();
+        EXPECT_EQ(s->from(), cell(from));
+        EXPECT_EQ(s->to(), cell(to));
+        EXPECT_EQ(s->current(), cell(current));
+    }
+
+    PLDocument* document = nullptr;
+    std::vector<Move> moves;
+};
+
+} // namespace
+
+TEST_F(MouseSelectionTest, AClickSelectsACellAndADragARange)
+{
+    click("C3");
+    expectSelection("C3", "C3", "C3");
+    QTest::mousePress(view(), Qt::LeftButton, {}, at("B2"));
+    QTest::mouseMove(view(), at("C3"));
+    QTest::mouseMove(view(), at("D5"));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at("D5"));
+    expectSelection("B2", "D5", "B2");
+    EXPECT_FALSE(view()->isDragging());
+}
+
+TEST_F(MouseSelectionTest, ShiftAndCtrlClicksExtendOrMoveTheCurrentCell)
+{
+    click("B2");
+    click("D4", Qt::ShiftModifier);
+    expectSelection("B2", "D4", "B2");
+    // Ctrl is the original's Command: the current cell moves inside the range.
+    click("C3", Qt::ControlModifier);
+    expectSelection("B2", "D4", "C3");
+    // A plain click inside the range collapses it to the clicked cell.
+    click("D2");
+    expectSelection("D2", "D2", "D2");
+}
+
+TEST_F(MouseSelectionTest, AHeldPressOnTheCurrentCellDragsTheBlock)
+{
+    select("B2", "C3", "B2");
+    QTest::mousePress(view(), Qt::LeftButton, {}, at("B2"));
+    // The closed hand comes after the wait of about two thirds of a second.
+    QTest::qWait(1000);
+    QTest::mouseMove(view(), at("D6"));
+    EXPECT_EQ(view()->handle(), (_TSPointRange{cell("D6"), cell("E7")}));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at("D6"));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].from, (_TSPointRange{cell("B2"), cell("C3")}));
+    EXPECT_EQ(moves[0].to, (_TSPointRange{cell("D6"), cell("E7")}));
+    EXPECT_FALSE(moves[0].copy);
+    EXPECT_EQ(view()->handle(), TSNotFoundRange);
+    expectSelection("D6", "E7", "D6");
+
+    // Alt copies.
+    QTest::mousePress(view(), Qt::LeftButton, Qt::AltModifier, at("D6"));
+    QTest::qWait(1000);
+    dragTo(view(), at("F6"), Qt::AltModifier);
+    QTest::mouseRelease(view(), Qt::LeftButton, Qt::AltModifier, at("F6"));
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_TRUE(moves[1].copy);
+}
+
+TEST_F(MouseSelectionTest, TheLandingMarqueeStaysOnTheSheetAndReleasingAtTheStartMovesNothing)
+{
+    select("B2", "C3", "C3");
+    QTest::mousePress(view(), Qt::LeftButton, {}, at("C3"));
+    QTest::qWait(1000);
+    QTest::mouseMove(view(), at("A3"));
+    // Two columns left would leave the sheet: the block stops at column A.
+    EXPECT_EQ(view()->handle(), (_TSPointRange{cell("A2"), cell("B3")}));
+    QTest::mouseMove(view(), at("C3"));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at("C3"));
+    EXPECT_TRUE(moves.empty());
+    expectSelection("B2", "C3", "C3");
+}
+
+TEST_F(MouseSelectionTest, AShortPressOnTheCurrentCellMovesNothing)
+{
+    select("B2", "C3", "B2");
+    click("B2");
+    EXPECT_TRUE(moves.empty());
+    expectSelection("B2", "C3", "B2");
+}
+
+TEST_F(MouseSelectionTest, ADoubleClickEditsTheCell)
+{
+    document->document()->sheetAtIndex(0)->setCellContent(QStringLiteral("hello"), 1, 1);
+    ASSERT_EQ(document->document()->sheetAtIndex(0)->cellAtColumnIndex(1, 1)->content(), QStringLiteral("hello"));
+    ASSERT_EQ(view()->sheet(), document->document()->sheetAtIndex(0));
+    // A real double click begins with a plain click.
+    click("B2");
+    QTest::mouseDClick(view(), Qt::LeftButton, {}, at("B2"));
+    ASSERT_TRUE(document->isInputRunning());
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("hello"));
+    document->abortInput();
+}
+
+TEST_F(MouseSelectionTest, HeaderClicksSelectWholeColumnsAndRows)
+{
+    TSSheet* sheet = view()->sheet();
+    QWidget* columns = view()->columnHeaderView();
+    ASSERT_NE(columns, nullptr);
+    const int y = columns->height() / 2;
+    auto columnX = [&](const char* name) { return columns->mapFromGlobal(view()->mapToGlobal(at(name))).x(); };
+    QTest::mousePress(columns, Qt::LeftButton, {}, QPoint(columnX("C1"), y));
+    QTest::mouseMove(columns, QPoint(columnX("E1"), y));
+    QTest::mouseRelease(columns, Qt::LeftButton, {}, QPoint(columnX("E1"), y));
+    EXPECT_EQ(view()->selection()->from(), (_TSPoint{2, -1}));
+    EXPECT_EQ(view()->selection()->to(), (_TSPoint{4, sheet->maxRows()}));
+
+    click("B2");
+    QTest::mouseClick(columns, Qt::LeftButton, Qt::ShiftModifier, QPoint(columnX("D1"), y));
+    EXPECT_EQ(view()->selection()->from(), (_TSPoint{1, -1}));
+    EXPECT_EQ(view()->selection()->to(), (_TSPoint{3, sheet->maxRows()}));
+
+    QWidget* rows = view()->rowHeaderView();
+    const int x = rows->width() / 2;
+    const int rowY = rows->mapFromGlobal(view()->mapToGlobal(at("A4"))).y();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(x, rowY));
+    EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, 3}));
+    EXPECT_EQ(view()->selection()->to(), (_TSPoint{sheet->maxColumns(), 3}));
+}
+
+TEST_F(MouseSelectionTest, ADragBelowTheViewScrollsWhileThePointerRests)
+{
+    TSScrollView* scroll = document->editViewController()->sheetScrollView();
+    const float before = scroll->contentOffset().y;
+    QTest::mousePress(view(), Qt::LeftButton, {}, at("B2"));
+    QTest::mouseMove(view(), QPoint(at("B2").x(), view()->height() + 30));
+    QTest::qWait(600);
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, QPoint(at("B2").x(), view()->height() + 30));
+    EXPECT_GT(scroll->contentOffset().y, before);
+    const TSSelection* s = view()->selection();
+    EXPECT_EQ(s->from(), cell("B2"));
+    EXPECT_GT(s->to().row, 25);
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Opens a saved native package in the real Plenar under a virtual X server, types 2 into A1,
+# 3 into A2 and =A1*A2 into A3 with real key events, takes a screenshot, saves with Ctrl+S
+# and quits with Ctrl+Q; then reads the package back through the engine.
+# Arguments: the Plenar executable, a work folder.
+set -euo pipefail
+plenar="$1"
+work="$2"
+
+for tool in xvfb-run xdotool import xdpyinfo; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+tools="$(dirname "$plenar")"
+rm -rf "$work"
+mkdir -p "$work/home" "$work/config" "$work/state"
+book="$work/Typed.plenar"
+"$tools/plenar_make_workbook" "$book" empty
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+source "$E2E/x11.sh"
+plenar="$1"; work="$2"; book="$3"
+wait_for_display
+"$plenar" "$book" >"$work/plenar.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name 'Typed.plenar' 2>/dev/null | head -n 1 || true)
+  if [ -n "$window" ]; then break; fi
+  if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early"; cat "$work/plenar.log"; exit 1; fi
+  sleep 0.2
+done
+if [ -z "$window" ]; then echo "the window did not appear"; cat "$work/plenar.log"; kill "$pid"; exit 1; fi
+sleep 1
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+xdotool type --delay 80 "2"
+xdotool key --delay 80 Return
+xdotool type --delay 80 "3"
+xdotool key --delay 80 Return
+xdotool type --delay 80 "=A1*A2"
+xdotool key --delay 80 Return
+sleep 0.8
+import -window root "$work/typed.png"
+xdotool key --clearmodifiers ctrl+s
+sleep 1.5
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+DRIVE
+
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export E2E="$(cd "$(dirname "$0")" && pwd)"
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
+echo "cells:"; cat "$work/cells.txt"
+printf 'A1\t2\t2\nA2\t3\t3\nA3\t=A1*A2\t6\n' > "$work/expected.txt"
+diff "$work/expected.txt" "$work/cells.txt"
+echo "screenshot: $work/typed.png"
