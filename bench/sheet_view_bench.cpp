@@ -1,9 +1,11 @@
-// The sheet view in its scroll view, offscreen at 1280×800: layout, and one full repaint of
-// the viewport of a 1,000,000-row sheet scrolled to row 0, 500,000 and 999,950. The three
+// The sheet view in its scroll view, offscreen at 1280×800: layout, one full repaint of the
+// viewport of a 1,000,000-row sheet scrolled to row 0, 500,000 and 999,950. The three
 // should differ by little and each stay within a frame (16 ms).
 
 #include "QtBenchMain.h"
 #include "TSClipView.h"
+#include "TSColumnHeaderView.h"
+#include "TSRowHeaderView.h"
 #include "TSScrollView.h"
 #include "TSSheet.h"
 #include "TSView.h"
@@ -25,6 +27,8 @@ struct Window {
         sheet->setMaxRows(999'999);
         for (int r = 0; r < 1'000'000; r += 7)
             sheet->setRowHeight(15.0f + float(r % 5), r);
+        for (int r = 3; r < 1'000'000; r += 997)
+            sheet->setRowName(QStringLiteral("Line %1").arg(r), r);
         view->setDataSource(sheet.get());
         scroll.resize(1280, 800);
         scroll.setDocumentView(view);
@@ -65,6 +69,20 @@ BENCHMARK(BM_Repaint)
     ->Args({500'000, 1})
     ->Args({999'950, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// The headers alone, with some rows named.
+void BM_HeaderRepaint(benchmark::State& state)
+{
+    Window& w = window();
+    const int row = int(state.range(0));
+    w.scroll.scrollToPoint({0.0f, w.view->yPointForRow(row)});
+    for (auto _ : state) {
+        QPainter painter(&w.image);
+        w.view->rowHeaderView()->render(&painter);
+        w.view->columnHeaderView()->render(&painter);
+    }
+}
+BENCHMARK(BM_HeaderRepaint)->Arg(0)->Arg(500'000)->Arg(999'950)->Unit(benchmark::kMicrosecond);
 
 // The first repaint after a row near the top changed height: every page above the view is
 // found again (and the sheet's own size tables are rebuilt).

@@ -376,6 +376,7 @@ public:
             return fail("bad object table");
         m_state.assign(m_count, 0);
         m_weight.assign(m_count, 0);
+        m_keyUnfit.assign(m_count, 0);
         // libplist builds one node per reference; a sound file needs about one per byte.
         m_budget = 2 * m_size + 1024;
         std::uint64_t weight = 0;
@@ -463,12 +464,15 @@ private:
                 return false;
             if (!fits(pos, count))
                 return fail("truncated object");
+            if (type == TypeAscii)
+                m_keyUnfit[index] = std::memchr(m_p + pos, 0, count) != nullptr;
             break;
         case TypeUtf16:
             if (!readCount(info, &pos, &count))
                 return false;
             if (count > m_offsetTable / 2 || !fits(pos, 2 * count))
                 return fail("truncated object");
+            m_keyUnfit[index] = hasZeroUnit(m_p + pos, count);
             break;
         case TypeUid:
             if (info > 3 || !fits(pos, info + 1u))
@@ -491,6 +495,9 @@ private:
                 std::uint64_t childWeight = 0;
                 if (!visit(child, depth + 1, &childWeight))
                     return false;
+                // libplist keeps keys as C strings and aborts on one that a NUL cuts short.
+                if (type == TypeDictionary && i < count && m_keyUnfit[child])
+                    return fail("dictionary key holds a NUL character");
                 weight += childWeight;
                 if (weight > m_budget)
                     return fail("property list expands too far");
@@ -504,6 +511,14 @@ private:
         m_weight[index] = weight;
         *weightOut = weight;
         return true;
+    }
+
+    static bool hasZeroUnit(const std::uint8_t* p, std::uint64_t units)
+    {
+        for (std::uint64_t i = 0; i < units; ++i)
+            if (p[2 * i] == 0 && p[2 * i + 1] == 0)
+                return true;
+        return false;
     }
 
     bool isString(std::uint64_t index) const
@@ -525,6 +540,7 @@ private:
     std::uint64_t m_budget = 0;
     std::vector<std::uint8_t> m_state; // 0 unseen, 1 being checked, 2 checked
     std::vector<std::uint64_t> m_weight; // nodes that libplist will build for the object
+    std::vector<std::uint8_t> m_keyUnfit; // strings that cannot serve as dictionary keys
 };
 
 } // namespace

@@ -17,6 +17,12 @@ QWidget* PLViewHost::currentDocumentWindow() const
     return document ? document->mainWindow() : nullptr;
 }
 
+float PLViewHost::constrainSplitPosition(TSFreezedSplitView*, float proposed, int) const
+{
+    PLDocument* document = PLDocumentController::shared().currentDocument();
+    return document ? document->constrainSplitPosition(proposed) : proposed;
+}
+
 void PLViewHost::install()
 {
     static PLViewHost host;

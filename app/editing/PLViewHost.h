@@ -8,6 +8,7 @@ class PLViewHost : public TSViewHost {
 public:
     TSView* currentEditView() const override;
     QWidget* currentDocumentWindow() const override;
+    float constrainSplitPosition(TSFreezedSplitView* splitView, float proposed, int dividerIndex) const override;
 
     // Installs the one host, once.
     static void install();

@@ -181,6 +181,11 @@ void PLDocument::updateUserDataForSave()
         userData.insert(UserDataFrameKey, m_mainWindow->stringWithSavedFrame());
     for (const Ref<TSSheet>& sheet : m_document->sheets())
         updateUserDataForSheet(sheet.get());
+    const QVariantMap panes = splitViewsSettings();
+    if (panes.isEmpty())
+        userData.remove(UserDataSplitViewsKey);
+    else
+        userData.insert(UserDataSplitViewsKey, panes);
     m_document->setUserData(userData);
 }
 
@@ -273,6 +278,7 @@ void PLDocument::windowControllerDidLoadNib()
     }
     m_windowLoaded = true;
     documentDidLoad();
+    updatePaneCommands();
     updateWindowTitle();
 
     if (m_openCSV) {
@@ -298,10 +304,16 @@ void PLDocument::documentDidLoad()
         setCurrentSheet(m_document->firstVisibleSheet());
         for (PLEditViewController* controller : std::as_const(m_editViewControllers))
             controller->setSheets(sheets);
-        const QString current = m_document->userData().value(TSDocumentUserDataCurrentSheet).toString();
-        if (!current.isEmpty())
-            if (TSSheet* named = m_document->sheetWithName(current))
-                setCurrentSheet(named);
+        const QVariantMap panes = m_document->userData().value(UserDataSplitViewsKey).toMap();
+        if (!panes.isEmpty() && m_splitViews == 0 && mainView()) {
+            splitViewWithSettings(mainView(), panes);
+            updateEditViewWithSettings(mainView(), panes);
+        } else {
+            const QString current = m_document->userData().value(TSDocumentUserDataCurrentSheet).toString();
+            if (!current.isEmpty())
+                if (TSSheet* named = m_document->sheetWithName(current))
+                    setCurrentSheet(named);
+        }
     }
     QTimer::singleShot(0, this, [this] {
         if (!m_closed && m_mainWindow && m_mainWindow->isActiveWindow())
@@ -474,6 +486,7 @@ void PLDocument::setCurrentSheet(TSSheet* sheet)
 {
     if (m_editViewController)
         m_editViewController->setCurrentSheet(sheet);
+    followInFrozenPane(sheet);
     updateWindowTitle();
 }
 

@@ -64,6 +64,32 @@ public:
     // Writes the sheet's view state (zoom, scroll point, mode, selection) into its user data.
     void updateUserDataForSheet(TSSheet* sheet);
 
+    // --- Panes (PLDocumentPanes.cpp): splits and a frozen header, their tree in the
+    // workbook's user data.
+    static inline const QString UserDataSplitViewsKey = QStringLiteral("splitViewsSettings");
+    static constexpr int MaximumSplits = 8;
+    int splitViews() const { return m_splitViews; }
+    bool isFreezedSplit() const { return m_freezedSplit; }
+    bool canSplit() const;
+    bool canFreeze() const;
+    bool canClosePane() const;
+    void splitViewHorizontal();
+    void splitViewVertical();
+    void freezeColumnHeader();
+    void closeView();
+    // A new pane controller with the given one's per-sheet settings and selections.
+    PLEditViewController* newEditViewControllerFromController(PLEditViewController* source);
+    // The pane tree under a split or pane container; empty for any other widget.
+    QVariantMap splitViewSettings(QWidget* view) const;
+    void splitViewWithSettings(QWidget* container, const QVariantMap& node);
+    void updateEditViewWithSettings(QWidget* container, const QVariantMap& node);
+    // The tree of the window's panes as saved, empty with one pane.
+    QVariantMap splitViewsSettings() const;
+    // Makes the next (or previous) pane's view the active one, wrapping.
+    void activateNextPane(bool backwards);
+    // Where a frozen divider may go: a row boundary of the active view.
+    float constrainSplitPosition(float proposed) const;
+
     // --- Cell input (PLDocumentInput.cpp)
     // A printable key on the sheet: input begins with it.
     void insertText(const QString& text, const QKeyEvent* event);
@@ -190,6 +216,10 @@ private:
     void undoStep(bool redo);
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
     void saveToPath(const QString& path, std::function<void(bool)> completion);
+    void split(bool vertical);
+    void updatePaneCommands();
+    // The fixed pane of a frozen split shows the sheet the scrolling one shows.
+    void followInFrozenPane(TSSheet* sheet);
     void presentSaveError(const QString& reason, std::function<void(bool)> completion);
 
     Ref<TSDocument> m_document;
@@ -203,6 +233,8 @@ private:
     QPointer<PLEditView> m_inputView;
     QString m_inputFieldContent;
     QPointer<PLCellTextField> m_cellEditTextField;
+    int m_splitViews = 0;
+    bool m_freezedSplit = false;
     QVariantList m_documentWarnings;
     QString m_filePath;
     QString m_fileType;

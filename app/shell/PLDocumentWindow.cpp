@@ -100,6 +100,15 @@ bool PLDocumentWindow::handleSheetKey(QKeyEvent* event)
         document->abortInput();
         return true;
     }
+    // With panes, Meta+Tab (the original's Control-Tab) goes to the next pane first; the Tab
+    // itself still moves there.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        if ((modifiers & PLEditView::ControlKey) && document->splitViews() > 0) {
+            document->activateNextPane(modifiers & Qt::ShiftModifier);
+            view = document->editView();
+            view->flagsChanged(modifiers);
+        }
+    }
     if (const std::optional<PLEditView::Action> action = PLKeyBindings::actionForKey(*event)) {
         bool taken = true;
         document->perform([&] {

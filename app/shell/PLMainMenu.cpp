@@ -335,6 +335,11 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "redo", document, [document] { document->redo(); });
         enable(actions, "previousSheet", document, [document] { document->previousSheet(); });
         enable(actions, "nextSheet", document, [document] { document->nextSheet(); });
+        enable(actions, "splitHorizontally", document, [document] { document->splitViewHorizontal(); });
+        enable(actions, "splitVertically", document, [document] { document->splitViewVertical(); });
+        enable(actions, "freezeHeaders", document, [document] { document->freezeColumnHeader(); });
+        enable(actions, "closePane", document, [document] { document->closeView(); });
+        enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
         enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
         enable(actions, "performZoom", document, [document] {
             QWidget* w = document->mainWindow();

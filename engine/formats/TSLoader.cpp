@@ -13,6 +13,7 @@
 #include "TSExprRangeReference.h"
 #include "TSExprReference.h"
 #include "TSExprString.h"
+#include "TSGraphicObject.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
 #include "TSMergedCell.h"
@@ -122,6 +123,20 @@ float roundHundredths(float value)
 QString decoded(const QString& text)
 {
     return TSXMLText::decodedText(text);
+}
+
+// The few kinds a cell's type attributes name, held once: every cell of a large sheet
+// keeps them until the content pass.
+QString shared(const QString& kind)
+{
+    static const QString kinds[] = {
+        QStringLiteral("string"), QStringLiteral("number"), QStringLiteral("scientific"), QStringLiteral("date"),
+        QStringLiteral("time"),   QStringLiteral("boolean"), QStringLiteral("error"),
+    };
+    for (const QString& known : kinds)
+        if (kind == known)
+            return known;
+    return kind;
 }
 
 bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
@@ -374,6 +389,12 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         if (!m_legacyStyles)
             m_document->styleManager()->cleanUpStyles();
         m_document->resourceManager()->cleanUpResources();
+        // Charts bind their ranges only now that every cell they show is there.
+        for (const Ref<TSSheet>& sheet : m_document->sheets()) {
+            const QList<Ref<TSGraphicObject>> graphics = sheet->graphicObjects();
+            for (const Ref<TSGraphicObject>& graphic : graphics)
+                graphic->awakeFromLoad();
+        }
     } catch (const std::exception& exception) {
         qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
         return failWith(damagedReason());
@@ -525,9 +546,9 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 kept.text = cell->character();
                 if (!kept.text.isNull())
                     kept.text = decoded(kept.text);
-                kept.type = cell->valueForAttribute(TypeKey);
+                kept.type = shared(cell->valueForAttribute(TypeKey));
                 kept.hasType = !kept.type.isNull();
-                kept.resultType = cell->valueForAttribute(ResultTypeKey);
+                kept.resultType = shared(cell->valueForAttribute(ResultTypeKey));
                 kept.result = decoded(cell->valueForAttribute(ResultKey));
                 content.cells.push_back(std::move(kept));
             }
@@ -625,10 +646,17 @@ void TSLoader::parseContent()
     m_document->setLoading(false);
 
     if (!m_calculatedCells.empty()) {
+        // One transaction evaluates every listed cell and what depends on them once each, in
+        // dependency order: the values a recalculation in list order would end with, without
+        // evaluating the dependants twice.
         auto controller = makeRef<TSChangeController>();
+        controller->reserve(m_calculatedCells.size(), 2 * m_calculatedCells.size());
         for (const Ref<TSCell>& cell : m_calculatedCells)
-            cell->recalculate(controller.get());
+            controller->addChangedCell(cell.get());
+        for (const Ref<TSCell>& cell : m_calculatedCells)
+            cell->collectObserver(controller.get());
         controller->fireChanges();
+        m_calculatedCells.clear();
     }
 }
 

@@ -1,12 +1,13 @@
 #include "TSPackageThumbnail.h"
 
-#include "PrintInfo.h"
-#include "TSCellPainter.h"
 #include "TSDocument.h"
+#include "TSPrintPass.h"
+#include "TSQuickLookThumbnailView.h"
 #include "TSRange.h"
+#include "TSSelection.h"
 #include "TSSheet.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -28,51 +29,34 @@ void TSPackageThumbnail::scaledSize(double width, double height, int* scaledWidt
 
 QImage TSPackageThumbnail::thumbnail(TSDocument* document)
 {
-    // Text needs fonts, which only a graphical application has.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    // The page is drawn by a view, which only a widget application has.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
     TSSheet* sheet = document ? document->firstVisibleSheet() : nullptr;
     if (!sheet)
         return {};
 
-    const PrintInfo fallback;
-    const PrintInfo& page = sheet->printInfo() ? *sheet->printInfo() : fallback;
-    const QSizeF paper = page.paperSize();
-    if (paper.width() < 1.0 || paper.height() < 1.0)
-        return {};
-
-    int firstColumn = 0;
-    int firstRow = 0;
-    int lastColumn = sheet->maxColumns();
-    int lastRow = sheet->maxRows();
+    TSPrintPass pass;
+    Ref<TSSelection> printed;
+    TSViewDataSource* source = sheet;
     if (const TSPrintRange* range = sheet->printRange()) {
-        firstColumn = std::max(range->fromColumnIndex(), 0);
-        firstRow = std::max(range->fromRowIndex(), 0);
-        lastColumn = std::min(range->toColumnIndex(), lastColumn);
-        lastRow = std::min(range->toRowIndex(), lastRow);
+        printed = TSSelection::selectionWithRange(sheet, range->from(), range->to());
+        source = printed.get();
     }
-    const float printableWidth = float(paper.width()) - page.leftMargin() - page.rightMargin();
-    const float printableHeight = float(paper.height()) - page.topMargin() - page.bottomMargin();
-    if (printableWidth > 0.0f)
-        lastColumn = std::min(lastColumn, sheet->columnForWidth(printableWidth, firstColumn, true, true));
-    if (printableHeight > 0.0f)
-        lastRow = std::min(lastRow, sheet->rowForHeight(printableHeight, firstRow, true, true));
+    TSQuickLookThumbnailView view(source);
+    const TSRectF page = view.rectForPage(1);
+    if (page.width < 1.0f || page.height < 1.0f)
+        return {};
 
     int width = 0;
     int height = 0;
-    scaledSize(paper.width(), paper.height(), &width, &height);
+    scaledSize(page.width, page.height, &width, &height);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.scale(width / paper.width(), height / paper.height());
-    painter.translate(page.leftMargin(), page.topMargin());
-    const QRectF printable(0.0, 0.0, std::max(printableWidth, 0.0f), std::max(printableHeight, 0.0f));
-    painter.setClipRect(printable);
-
-    const QRectF block(0.0, 0.0, sheet->widthFromColumnIndex(firstColumn, lastColumn),
-                       sheet->heightFromRowIndex(firstRow, lastRow));
-    TSCellPainter::drawCellsInRect(painter, *sheet, block, firstRow, lastRow, firstColumn, lastColumn,
-                                   float(width / paper.width()), false, true, nullptr);
+    view.setScaleFactor(float(width) / page.width);
+    painter.scale(width / page.width, height / page.height);
+    view.drawRect(painter, page);
     painter.end();
     return image;
 }

@@ -59,6 +59,9 @@ QString floatText(float value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// Characters of "content.xml" gathered before they are turned into UTF-8.
+constexpr qsizetype FlushLength = qsizetype(1) << 16;
+
 // Gives out one element of the compact text.
 class ElementWriter {
 public:
@@ -333,9 +336,8 @@ bool TSSaver::createContent()
         text += u'>';
         for (int i = 0; i < count; ++i) {
             writeSheet(text, m_document->sheetAtIndex(i), i, count);
-            // Large sheets go out in UTF-8 as they are written: the text is never whole.
             m_content += text.toUtf8();
-            text.clear();
+            text.resize(0);
         }
         text += QLatin1String("</Document>");
     }
@@ -550,6 +552,11 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             xml.close(QLatin1String("Row"));
         else
             xml.closeEmpty();
+        // The text of a large sheet goes out in UTF-8 as it grows, so it is never whole.
+        if (out.size() >= FlushLength) {
+            m_content += out.toUtf8();
+            out.resize(0);
+        }
     }
     if (open)
         xml.close(QLatin1String("Sheet"));

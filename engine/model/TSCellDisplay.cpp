@@ -2,6 +2,7 @@
 // the measured text layout.
 
 #include "TSCell.h"
+#include "TSCellTextLayout.h"
 
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
@@ -123,22 +124,28 @@ float TSCell::height() const
 
 // --- Text layout
 
-std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
+std::unique_ptr<QTextLayout> layoutCellText(TSCell& cell, bool calc, qsizetype length)
 {
-    const TSAttributedString& source = attributedString();
-    const int alignment = horizontalAlignment();
-    const bool wraps = m_style && m_style->isAutomaticLineBreak();
+    TSAttributedString source = cell.attributedString();
+    if (length >= 0 && length < source.text.size())
+        source.text.truncate(length);
+    const TSStyle* style = cell.style();
+    const int alignment = cell.horizontalAlignment();
+    const bool wraps = style && style->isAutomaticLineBreak();
     QTextOption option = source.paragraph;
     // Measured right-aligned, the lines' union is as wide as the widest line.
     if (calc && wraps && alignment != TSStyle::Right)
         option.setAlignment(textAlignmentForCode(TSStyle::Right));
     const bool bounded = wraps || alignment == TSStyle::Justified;
-    const qreal containerWidth = bounded ? qreal(width()) - 3.0 - (m_style ? m_style->horizontalInset() : 0.0f) : UnboundedWidth;
-    // An unbounded container places every line at its left edge.
-    if (!bounded)
+    const qreal containerWidth = bounded ? qreal(cell.width()) - 3.0 - (style ? style->horizontalInset() : 0.0f) : UnboundedWidth;
+    // An unbounded container places every line at its left edge, and breaks lines only
+    // where the text does: a text wider than the finite stand-in width stays one line.
+    if (!bounded) {
         option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+    }
 
-    auto layout = std::make_unique<QTextLayout>(source.text, m_style ? m_style->font() : QFont());
+    auto layout = std::make_unique<QTextLayout>(source.text, style ? style->font() : QFont());
     layout->setTextOption(option);
     layout->setFormats(source.formatRanges());
     layout->beginLayout();
@@ -150,6 +157,11 @@ std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
     }
     layout->endLayout();
     return layout;
+}
+
+std::unique_ptr<QTextLayout> TSCell::setupTextSystemDataForCalc(bool calc)
+{
+    return layoutCellText(*this, calc);
 }
 
 void TSCell::calcStringLayoutRect()

@@ -3,6 +3,7 @@
 #include "TSCell.h"
 
 #include "TSAttributedString.h"
+#include "TSCellTextLayout.h"
 #include "TSStyle.h"
 
 #include <QPainter>
@@ -33,13 +34,46 @@ QRectF glyphBounds(const QTextLayout& layout, int start, int length)
     return bounds;
 }
 
+// Texts up to this length are laid out whole; longer ones only as far as they can show.
+constexpr qsizetype WholeLayoutLength = 4096;
+
+bool breaksLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A layout of a text's first characters places its lines where the whole text's layout
+// does, all but the last one cut short. So a prefix serves once that last line lies below
+// what the painter shows, or is the text's last line and already runs past its right edge.
+// Drawing a text of millions of characters then costs what its visible part costs.
+// `window` is in layout coordinates.
+std::unique_ptr<QTextLayout> visibleTextLayout(TSCell& cell, const QRectF& window)
+{
+    const QString text = cell.attributedString().text;
+    const bool wraps = cell.style() && cell.style()->isAutomaticLineBreak();
+    for (qsizetype length = WholeLayoutLength;; length *= 2) {
+        if (length >= text.size())
+            return layoutCellText(cell, false);
+        if (text[length - 1].isHighSurrogate())
+            ++length;
+        std::unique_ptr<QTextLayout> layout = layoutCellText(cell, false, length);
+        if (layout->lineCount() == 0)
+            return layout;
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        if (last.y() >= window.bottom())
+            return layout;
+        if (!wraps && last.naturalTextRect().right() >= window.right()
+            && std::none_of(text.begin() + length, text.end(), breaksLine))
+            return layout;
+    }
+}
+
 } // namespace
 
 void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print)
 {
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
-    std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(false);
     const QRectF l = storedStringLayoutRect();
     if (l.x() + l.width() < 0.0)
         return;
@@ -82,6 +116,9 @@ void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& f
     default:
         break;
     }
+
+    const QRectF window = painter.hasClipping() ? painter.clipBoundingRect() : frame;
+    std::unique_ptr<QTextLayout> layout = visibleTextLayout(*this, window.translated(-x, -y));
 
     // Marks of misspelled words belong to the screen only.
     if (!print && !misspelledRanges().isEmpty()) {

@@ -2,13 +2,10 @@
 
 #include "TSHeaderView.h"
 
-// The column letters above a sheet view, zoomed and scrolled with it horizontally.
+// The column letters (or the columns' own names) above a sheet view, 15 points high.
 class TSColumnHeaderView : public TSHeaderView {
     Q_OBJECT
 public:
     explicit TSColumnHeaderView(QWidget* parent = nullptr);
     float thickness() const override { return 15.0f; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };

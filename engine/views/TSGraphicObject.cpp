@@ -1,18 +1,16 @@
 #include "TSGraphicObject.h"
 
+#include "TSGraphicObjectView.h"
 #include "TSGraphicView.h"
-#include "TSPDFDocument.h"
 #include "TSShadow.h"
 #include "TSShadowCompositor.h"
 #include "TSStroke.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -372,45 +370,17 @@ QString TSGraphicObject::mimeTypeForPasteboardType(const QString& type)
 
 QByteArray TSGraphicObject::dataWithPDF()
 {
-    const QSizeF size = m_frame.size();
-    if (size.isEmpty())
-        return QByteArray();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
-        QPainter painter(&writer);
-        drawGraphicInRect(painter, QRectF(QPointF(0, 0), size));
-    }
-    return bytes;
+    return TSGraphicObjectView(this).dataWithPDF();
 }
 
 QByteArray TSGraphicObject::dataWithEPS()
 {
-    return TSPDFDocument::encapsulatedPostScript(dataWithPDF(), m_frame.size());
+    return TSGraphicObjectView(this).dataWithEPS();
 }
 
 QByteArray TSGraphicObject::dataWithTIFF()
 {
-    const QSize size = m_frame.size().toSize();
-    if (size.isEmpty())
-        return QByteArray();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        drawGraphicInRect(painter, QRectF(QPointF(0, 0), m_frame.size()));
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "TIFF");
-    return bytes;
+    return TSGraphicObjectView(this).dataWithTIFF();
 }
 
 QMimeData* TSGraphicObject::mimeDataForPasteboard()

@@ -2,6 +2,7 @@
 
 #include "TSCell.h"
 #include "TSCellPainter.h"
+#include "TSControlColors.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
 #include "TSPageBreaks.h"
@@ -21,23 +22,7 @@
 
 namespace {
 
-// The platform's control colours, fixed so that every desktop theme draws the same sheet.
-QColor alternateSelectedControlColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.02f, 0.46f, 0.84f, float(alpha));
-}
-QColor selectedControlColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.70f, 0.84f, 1.0f, float(alpha));
-}
-QColor grayColor(qreal alpha)
-{
-    return QColor::fromRgbF(0.5f, 0.5f, 0.5f, float(alpha));
-}
-QColor lightGrayColor(qreal alpha)
-{
-    return QColor::fromRgbF(2.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f, float(alpha));
-}
+using Colors = TSControlColors;
 
 // Edges of an overlay rectangle in device pixels. At zoom 2 the frame sits on whole pixels
 // inside the grid line; otherwise every edge v lands at (v - 0.5) x zoom.
@@ -131,13 +116,7 @@ void drawPageBreaks(QPainter& painter, TSSheet& sheet, const QRectF& rect, int l
     }
     if (path.isEmpty())
         return;
-    // A cosmetic pen counts its dashes in pixels.
-    QPen pen(Qt::black, 0.0);
-    pen.setCosmetic(true);
-    pen.setDashPattern({5.0, 3.0});
-    pen.setDashOffset(3.0);
-    pen.setCapStyle(Qt::FlatCap);
-    painter.strokePath(path, pen);
+    painter.strokePath(path, TSPageBreaks::linePen());
 }
 
 void drawSelection(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing::View& view)
@@ -159,7 +138,7 @@ void drawSelection(QPainter& painter, const TSSheet& sheet, const TSNormalDrawin
         frameRect = currentRect;
     }
     const QRectF frame = placed(frameRect, s, Placement::Frame);
-    QPen pen(view.isActiveEditView ? alternateSelectedControlColor(0.35) : grayColor(0.35), 2.0);
+    QPen pen(view.isActiveEditView ? Colors::alternateSelectedControlColor(0.35) : Colors::grayColor(0.35), 2.0);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -173,7 +152,7 @@ void drawSelection(QPainter& painter, const TSSheet& sheet, const TSNormalDrawin
     path.addRect(inner);
     if (!hole.isEmpty())
         path.addRect(hole);
-    painter.fillPath(path, view.isActiveEditView ? selectedControlColor(0.35) : lightGrayColor(0.35));
+    painter.fillPath(path, view.isActiveEditView ? Colors::selectedControlColor(0.35) : Colors::lightGrayColor(0.35));
 }
 
 void drawMarquee(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing::View& view)
@@ -182,10 +161,10 @@ void drawMarquee(QPainter& painter, const TSSheet& sheet, const TSNormalDrawing:
         return;
     const QRectF r = placed(cellsRect(sheet, view.handle.from, view.handle.to), view.scaleFactor, Placement::Frame);
     painter.setBrush(Qt::NoBrush);
-    QPen solid(view.isActiveEditView ? selectedControlColor(0.65) : lightGrayColor(0.65), 2.0);
+    QPen solid(view.isActiveEditView ? Colors::selectedControlColor(0.65) : Colors::lightGrayColor(0.65), 2.0);
     painter.setPen(solid);
     painter.drawRect(r);
-    QPen dashed(grayColor(0.35), 2.0);
+    QPen dashed(Colors::grayColor(0.35), 2.0);
     // Dashes count in pen widths: 3 on, 5 off.
     dashed.setDashPattern({1.5, 2.5});
     dashed.setDashOffset(0.0);

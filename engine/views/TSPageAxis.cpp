@@ -270,3 +270,54 @@ int TSPageAxis::pageAt(const TSViewDataSource& source, float coordinate, float p
         *edge = *it;
     return int(it - edges.begin());
 }
+
+int TSPageAxis::bandCount(const TSViewDataSource& source)
+{
+    ensure(source);
+    return int(m_starts.size()) + 1;
+}
+
+TSPageAxis::Band TSPageAxis::band(const TSViewDataSource& source, int k)
+{
+    ensure(source);
+    const Params& p = m_params;
+    Band b;
+    if (k <= 0) {
+        const State initial = initialState(p);
+        b.first = 0;
+        b.pageEdge = initial.page;
+        b.linesEdge = initial.edge;
+    } else {
+        const PageStart& start = m_starts[std::size_t(std::min<int>(k, int(m_starts.size())) - 1)];
+        b.first = start.index;
+        b.pageEdge = start.pageEdge;
+        b.linesEdge = start.jump;
+        b.repeated = std::max(0.0f, start.jump - start.pageEdge - p.margin);
+    }
+    b.last = std::size_t(k) < m_starts.size() && k >= 0 ? m_starts[std::size_t(k)].index - 1 : p.last;
+    return b;
+}
+
+int TSPageAxis::bandOfLine(const TSViewDataSource& source, int index)
+{
+    ensure(source);
+    return index < 0 ? 0 : pageOfLine(index) + 1;
+}
+
+int TSPageAxis::firstBandEndingAfter(const TSViewDataSource& source, float coordinate)
+{
+    ensure(source);
+    const float paper = m_params.paper;
+    // Page edges grow with the page: the band edges are sorted.
+    int lo = 0;
+    int hi = int(m_starts.size()) + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const float edge = mid == 0 ? initialState(m_params).page : m_starts[std::size_t(mid - 1)].pageEdge;
+        if (edge + paper > coordinate)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}

@@ -67,6 +67,24 @@ public:
     // The page under a coordinate (bounded by `pages`), -1 for none; `edge` receives its edge.
     int pageAt(const TSViewDataSource& source, float coordinate, float pages, float* edge);
 
+    // One page along the axis: its lines first..last, the page's edge, the edge its first
+    // line starts at (after the margin and the repeated lines in force) and the repeated
+    // lines' extent in force on it (0 before the reduction applies).
+    struct Band {
+        int first = 0;
+        int last = -1;
+        float pageEdge = 0.0f;
+        float linesEdge = 0.0f;
+        float repeated = 0.0f;
+    };
+    // The pages that the lines 0 to the last index fill, at least one.
+    int bandCount(const TSViewDataSource& source);
+    Band band(const TSViewDataSource& source, int k);
+    // The page that holds a line (0 for a negative index).
+    int bandOfLine(const TSViewDataSource& source, int index);
+    // The first page whose far edge lies beyond the coordinate (bandCount when none does).
+    int firstBandEndingAfter(const TSViewDataSource& source, float coordinate);
+
     void invalidate() { m_valid = false; }
 
 private:

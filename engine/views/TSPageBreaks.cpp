@@ -9,6 +9,17 @@
 
 #include <algorithm>
 
+QPen TSPageBreaks::linePen()
+{
+    // A cosmetic pen counts its dashes in pixels.
+    QPen pen(Qt::black, 0.0);
+    pen.setCosmetic(true);
+    pen.setDashPattern({5.0, 3.0});
+    pen.setDashOffset(3.0);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
 TSPageBreaks::Area TSPageBreaks::area(const TSSheet& sheet) const
 {
     const bool columns = m_axis == Axis::Columns;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPen>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     // The lines from..to (inclusive, clipped to the area) that start a page, ascending.
     void breaksBetween(const TSSheet& sheet, int from, int to, std::vector<int>& out);
     void invalidate() { m_key = {}; }
+
+    // How break lines are stroked: black hairlines dashed 5 on, 3 off in device pixels.
+    static QPen linePen();
 
 private:
     struct Key {

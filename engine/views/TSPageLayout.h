@@ -36,9 +36,11 @@ public:
     TSRectF pageRectAtPoint(TSPointF point, TSSizeF* page = nullptr) const;
     TSRectF adjustScroll(TSRectF proposed) const;
 
-private:
+    // The axes of the current arrangement, for walks over whole pages.
     TSPageAxis& columns() const;
     TSPageAxis& rows() const;
+
+private:
     TSSizeF paper() const;
 
     const TSViewDataSource* m_source = nullptr;

@@ -1,78 +1,82 @@
 #include "TSRowHeaderView.h"
 
-#include "TSClipView.h"
+#include "TSRow.h"
 #include "TSScrollView.h"
 #include "TSSheet.h"
 #include "TSView.h"
 #include "TSViewDataSource.h"
 
 #include <QFontMetricsF>
-#include <QPaintEvent>
-#include <QPainter>
-#include <cmath>
+#include <algorithm>
 
-TSRowHeaderView::TSRowHeaderView(QWidget* parent) : TSHeaderView(parent) {}
+TSRowHeaderView::TSRowHeaderView(QWidget* parent) : TSHeaderView(Axis::Rows, parent) {}
 
 void TSRowHeaderView::calcWidth()
 {
-    TSView* view = spreadsheetView();
-    const TSViewDataSource* source = view ? view->dataSource() : nullptr;
-    float widest = 40.0f;
+    m_widestName = 0.0f;
+    m_widestRow = -1;
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
     if (source) {
-        const QFontMetricsF metrics(font());
-        const TSSheet* sheet = source->viewSheet();
-        if (sheet == source) {
-            // Named rows have objects; the rest show their number, the last one the widest.
-            for (int r = 0; r < int(sheet->rows().size()) && r <= sheet->maxRows(); ++r)
-                if (sheet->rows()[r])
-                    widest = std::max(widest, float(metrics.horizontalAdvance(sheet->rowNameAtIndex(r))) + 2.0f);
+        const QFontMetricsF metrics(labelFont(1.0f), this);
+        auto measure = [&](int index, const TSRow* row) {
+            if (!row || row->name().isEmpty())
+                return;
+            const float w = float(metrics.horizontalAdvance(row->name())) + 2.0f;
+            if (w > m_widestName) {
+                m_widestName = w;
+                m_widestRow = index;
+            }
+        };
+        // Only row objects carry names.
+        if (const TSSheet* sheet = source->viewSheet(); sheet && static_cast<const TSViewDataSource*>(sheet) == source) {
+            const qsizetype end = std::min<qsizetype>(sheet->rows().size(), qsizetype(sheet->maxRows()) + 1);
+            for (qsizetype r = 0; r < end; ++r)
+                measure(int(r), sheet->rows()[r].get());
+        } else {
+            for (int r = 0; r <= source->maxRows(); ++r)
+                measure(r, source->rowAtIndex(r));
         }
-        widest = std::max(widest, float(metrics.horizontalAdvance(QString::number(source->maxRows() + 1))) + 2.0f);
     }
-    if (widest == m_width)
-        return;
-    m_width = widest;
-    if (view)
-        if (TSScrollView* scroll = view->enclosingScrollView())
-            scroll->tile();
-    update();
+    applyWidth();
 }
 
-void TSRowHeaderView::paintEvent(QPaintEvent* event)
+void TSRowHeaderView::rowNameChanged(int row)
 {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), QColor(236, 236, 236));
-    painter.setPen(QColor(170, 170, 170));
-    painter.drawLine(width() - 1, event->rect().top(), width() - 1, event->rect().bottom());
-    TSView* view = spreadsheetView();
-    const TSViewDataSource* source = view ? view->dataSource() : nullptr;
-    if (!source)
+    const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
+    if (!source || row < 0 || row > source->maxRows()) {
+        calcWidth();
         return;
-    const auto* clip = qobject_cast<const TSClipView*>(parentWidget());
-    const float origin = clip ? clip->drawingOrigin().y : 0.0f;
-    const float z = scaleFactor();
-    const float top = (origin + float(event->rect().top())) / z;
-    const float bottom = (origin + float(event->rect().bottom() + 1)) / z;
-    int row = std::max(0, view->rowAtPoint({0.0f, top}, false));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(6, int(std::lround(10.0f * z))));
-    painter.setFont(font);
-    const TSSheet* sheet = source->viewSheet();
-    const bool namesFromSheet = sheet == source;
-    for (; row <= source->maxRows(); row = source->indexForNextVisibleRow(row)) {
-        const float y = view->yPointForRow(row);
-        if (y > bottom)
-            break;
-        const float h = source->rowHeightAtIndex(row);
-        const QRectF cell(0.0, (double(y) * z) - origin, width(), double(h) * z);
-        painter.setPen(QColor(170, 170, 170));
-        painter.drawLine(QPointF(0, cell.bottom() - 0.5), QPointF(width(), cell.bottom() - 0.5));
-        painter.setPen(Qt::black);
-        QString name = namesFromSheet ? sheet->rowNameAtIndex(row) : QString();
-        if (name.isEmpty())
-            name = QString::number(row + 1);
-        painter.drawText(cell, Qt::AlignCenter, name);
-        if (source->indexForNextVisibleRow(row) == row)
-            break;
     }
+    const TSRow* object = source->rowAtIndex(row);
+    const QString name = object ? object->name() : QString();
+    const float w = name.isEmpty() ? 0.0f : float(QFontMetricsF(labelFont(1.0f), this).horizontalAdvance(name)) + 2.0f;
+    if (row == m_widestRow && w < m_widestName) {
+        calcWidth();
+        return;
+    }
+    if (w > m_widestName) {
+        m_widestName = w;
+        m_widestRow = row;
+    }
+    applyWidth();
+}
+
+void TSRowHeaderView::applyWidth()
+{
+    float width = std::max(40.0f, m_widestName);
+    // Past 99,999 rows the numbers themselves no longer fit 40 points: the last, widest one
+    // widens the header as a name would.
+    if (const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr)
+        width = std::max(width, float(QFontMetricsF(labelFont(1.0f), this)
+                                          .horizontalAdvance(TSRow::stringForIndex(source->maxRows())))
+                                    + 2.0f);
+    if (width == m_width)
+        return;
+    m_width = width;
+    if (m_view)
+        if (TSScrollView* scroll = m_view->enclosingScrollView()) {
+            scroll->tile();
+            scroll->update();
+        }
+    update();
 }

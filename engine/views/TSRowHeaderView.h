@@ -2,18 +2,23 @@
 
 #include "TSHeaderView.h"
 
-// The row numbers left of a sheet view, zoomed and scrolled with it vertically.
+// The row numbers (or the rows' own names) left of a sheet view. Its width is 40 points, or
+// what the widest label needs.
 class TSRowHeaderView : public TSHeaderView {
     Q_OBJECT
 public:
     explicit TSRowHeaderView(QWidget* parent = nullptr);
     float thickness() const override { return m_width; }
-    // The larger of 40 and the widest row name plus 2.
+    // Measures every row name anew: the larger of 40 and the widest label plus 2.
     void calcWidth();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // One row's name changed: the widest label follows it, measuring all names again only
+    // when the widest one became narrower.
+    void rowNameChanged(int row);
 
 private:
+    void applyWidth();
+
     float m_width = 40.0f;
+    float m_widestName = 0.0f;
+    int m_widestRow = -1;
 };

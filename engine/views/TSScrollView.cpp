@@ -5,11 +5,15 @@
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
 #include "TSNotifications.h"
+#include "TSRow.h"
 #include "TSRowHeaderView.h"
+#include "TSSelectionObserver.h"
 #include "TSSheet.h"
 #include "TSView.h"
 #include "TSViewDataSource.h"
 #include "TSViewHost.h"
+#include "TSZeroCellHeaderView.h"
+#include "ObjectVariant.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -43,6 +47,7 @@ TSScrollView::TSScrollView(QWidget* parent) : QAbstractScrollArea(parent)
     m_separator = new QWidget(this);
     m_separator->setAutoFillBackground(true);
     updateSeparator();
+    setTopLeftView(new TSZeroCellHeaderView);
 }
 
 TSScrollView::~TSScrollView()
@@ -73,8 +78,9 @@ void TSScrollView::observeNames(bool observe)
         return;
     m_observedSheet = m_document->dataSource()->viewSheet();
     if (m_observedSheet)
-        center.addObserver(this, TSNotification::NameChanged, m_observedSheet, [this](const Notification&) {
-            nameChanged();
+        center.addObserver(this, TSNotification::NameChanged, m_observedSheet, [this](const Notification& n) {
+            const TSRow* row = variantObject<TSRow>(n.userInfo.value(TSUserInfo::Row));
+            nameChanged(row ? row->index() : -1);
         });
 }
 
@@ -82,6 +88,7 @@ void TSScrollView::setDocumentView(TSView* view)
 {
     if (view != m_document) {
         observeNames(false);
+        tellCorners(nullptr);
         if (m_document) {
             if (m_columnHeaderClip && m_document->hasColumnHeader())
                 m_columnHeaderClip->hide();
@@ -109,15 +116,26 @@ void TSScrollView::setDocumentView(TSView* view)
             }
         }
         m_content->setDocumentView(view);
+        if (view)
+            tellCorners(view->selection());
     }
     tile();
     reflectScrolledClipView(m_content);
+}
+
+void TSScrollView::tellCorners(TSSelection* selection)
+{
+    // Only the corner above the row header follows the sheet view's selection.
+    if (auto* observer = dynamic_cast<TSSelectionObserver*>(m_topLeft.data()))
+        observer->observeSelection(selection);
 }
 
 void TSScrollView::setTopLeftView(QWidget* view)
 {
     if (view == m_topLeft)
         return;
+    if (auto* observer = dynamic_cast<TSSelectionObserver*>(m_topLeft.data()))
+        observer->observeSelection(nullptr);
     if (m_topLeft) {
         m_topLeft->hide();
         m_topLeft->setParent(nullptr);
@@ -126,6 +144,8 @@ void TSScrollView::setTopLeftView(QWidget* view)
     if (view) {
         view->setParent(this);
         view->show();
+        if (auto* observer = dynamic_cast<TSSelectionObserver*>(view); observer && m_document)
+            observer->observeSelection(m_document->selection());
     }
     tile();
 }
@@ -134,14 +154,19 @@ void TSScrollView::setTopRightView(QWidget* view)
 {
     if (view == m_topRight)
         return;
+    if (auto* observer = dynamic_cast<TSSelectionObserver*>(m_topRight.data()))
+        observer->observeSelection(nullptr);
     if (m_topRight) {
         m_topRight->hide();
         m_topRight->setParent(nullptr);
     }
     m_topRight = view;
     // Above the vertical scroll bar, which then runs beside the cells only.
-    if (view)
+    if (view) {
         addScrollBarWidget(view, Qt::AlignTop);
+        if (auto* observer = dynamic_cast<TSSelectionObserver*>(view); observer && m_document)
+            observer->observeSelection(m_document->selection());
+    }
     tile();
 }
 
@@ -186,6 +211,19 @@ void TSScrollView::tile()
     const int top = 1 + int(std::ceil(columnHeight));
     const int left = int(std::ceil(rowWidth));
     setViewportMargins(m_document ? left : 0, m_document ? top : 1, 0, 0);
+    placeParts();
+}
+
+void TSScrollView::placeParts()
+{
+    const float columnHeight = m_document && m_document->hasColumnHeader() && m_document->columnHeaderView()
+        ? m_document->columnHeaderView()->thickness()
+        : 0.0f;
+    const float rowWidth = m_document && m_document->hasRowHeader() && m_document->rowHeaderView()
+        ? m_document->rowHeaderView()->thickness()
+        : 0.0f;
+    const int top = 1 + int(std::ceil(columnHeight));
+    const int left = int(std::ceil(rowWidth));
     const QRect content = viewport()->geometry();
     m_separator->setGeometry(0, content.top() - top, content.right() + 1, 1);
     if (m_topRight)
@@ -306,10 +344,11 @@ void TSScrollView::scrollContentTo(TSPointF point)
     reflectScrolledClipView(m_content);
 }
 
-void TSScrollView::nameChanged()
+void TSScrollView::nameChanged(int row)
 {
-    if (m_document && m_document->hasRowHeader() && m_document->rowHeaderView())
-        m_document->rowHeaderView()->calcWidth();
+    // A column's name leaves the row header as it is.
+    if (row >= 0 && m_document && m_document->hasRowHeader() && m_document->rowHeaderView())
+        m_document->rowHeaderView()->rowNameChanged(row);
     tile();
     update();
 }
@@ -567,6 +606,11 @@ bool TSScrollView::viewportEvent(QEvent* event)
     // The clip view sizes and draws itself; the wheel is ours.
     switch (event->type()) {
     case QEvent::Resize:
+    case QEvent::Move:
+        // The scroll area lays the viewport out again whenever its scroll bars come and go:
+        // the headers and corners follow it.
+        placeParts();
+        return false;
     case QEvent::Paint:
         return false;
     default:

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class TSClipView;
+class TSSelection;
 class TSView;
 
 // The scroll view around one sheet view: the content clip view (the viewport), the column
@@ -28,6 +29,8 @@ public:
     TSClipView* columnHeaderClipView() const { return m_columnHeaderClip; }
     TSClipView* rowHeaderClipView() const { return m_rowHeaderClip; }
 
+    // A corner that lights while the whole sheet is selected, unless the program puts its
+    // own there.
     QWidget* topLeftView() const { return m_topLeft; }
     void setTopLeftView(QWidget* view);
     QWidget* topRightView() const { return m_topRight; }
@@ -73,7 +76,11 @@ private:
     void scrollAlong(bool vertical, int action);
     void scrollContentTo(TSPointF point);
     void observeNames(bool observe);
-    void nameChanged();
+    void nameChanged(int row);
+    // Hands the corner view the sheet view's selection (null: none).
+    void tellCorners(TSSelection* selection);
+    // The headers, corners and separator around the viewport where it is now.
+    void placeParts();
     void updateSeparator();
     TSRectF contentBounds() const;
 

@@ -90,6 +90,8 @@ void TSView::setDataSource(TSViewDataSource* source)
     retargetSelection();
     layout();
     adjustScroll(visibleRect());
+    if (m_rowHeader)
+        rowHeaderView()->calcWidth();
     setNeedsDisplay();
 }
 
@@ -172,8 +174,10 @@ void TSView::setRowHeaderView(TSRowHeaderView* view)
         return;
     delete m_rowHeader.data();
     m_rowHeader = view;
-    if (view)
+    if (view) {
         view->setSpreadsheetView(this);
+        view->calcWidth();
+    }
 }
 
 // --- Layout
@@ -519,6 +523,9 @@ void TSView::sheetChanged(const Notification& notification)
                                       QStringLiteral("pagebreak"),          QStringLiteral("printinfo")};
     if (resizing.contains(changed))
         layout();
+    // The last row's number may need a wider header.
+    if (changed == QStringLiteral("maxRows") && m_rowHeader)
+        rowHeaderView()->calcWidth();
     else if (changed == QStringLiteral("stringvalue"))
         m_pagesSizeToPrint = {-1.0f, -1.0f};
     setNeedsDisplay();

@@ -2,6 +2,9 @@
 
 #include "TSView.h"
 
+#include "TSScrollView.h"
+#include "TSSelectionObserver.h"
+
 #include "NotificationCenter.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -36,7 +39,13 @@ void TSView::setSelection(TSSelection* selection)
     if (selection == m_selection)
         return;
     NotificationCenter& center = NotificationCenter::defaultCenter();
+    // The corner above the row header lights while the whole sheet is selected.
+    TSSelectionObserver* corner = nullptr;
+    if (const TSScrollView* scroll = enclosingScrollView(); scroll && scroll->documentView() == this)
+        corner = dynamic_cast<TSSelectionObserver*>(scroll->topLeftView());
     if (m_selection) {
+        if (corner)
+            corner->observeSelection(nullptr);
         center.removeObserver(this, TSSelection::SelectionChanged, m_selection);
         m_selection->release();
     }
@@ -45,6 +54,8 @@ void TSView::setSelection(TSSelection* selection)
         selection->retain();
         center.addObserver(this, TSSelection::SelectionChanged, selection,
                            [this](const Notification& n) { selectionChanged(n); });
+        if (corner)
+            corner->observeSelection(selection);
     }
 }
 

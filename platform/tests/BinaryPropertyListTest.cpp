@@ -183,6 +183,9 @@ TEST(BinaryPropertyListTest, MalformedStructuresAreRefused)
         {"array holding itself", rawPlist({bytes({0xA1, 0x00})})},
         {"reference out of range", rawPlist({bytes({0xA1, 0x05})})},
         {"dictionary key not a string", rawPlist({bytes({0xD1, 0x01, 0x01}), bytes({0x10, 0x01})})},
+        {"dictionary key with a NUL", rawPlist({bytes({0xD1, 0x01, 0x02}), bytes({0x53, 'a', 0, 'b'}), bytes({0x10, 0x01})})},
+        {"UTF-16 dictionary key with a NUL",
+         rawPlist({bytes({0xD1, 0x01, 0x02}), bytes({0x62, 0, 'a', 0, 0}), bytes({0x10, 0x01})})},
         {"unknown object type", rawPlist({bytes({0x70})})},
         {"null object", rawPlist({bytes({0x00})})},
         {"eight-byte UID", rawPlist({bytes({0x87, 0, 0, 0, 0, 0, 0, 0, 1})})},
@@ -200,6 +203,8 @@ TEST(BinaryPropertyListTest, MalformedStructuresAreRefused)
         EXPECT_FALSE(problem.isEmpty()) << what;
     }
     EXPECT_TRUE(checkBinaryPropertyList(rawPlist({bytes({0xA2, 0x01, 0x01}), bytes({0x5F, 0x10, 20}) + QByteArray(20, 'x')}), 32, nullptr));
+    // A NUL inside a value is data, not a fault.
+    EXPECT_TRUE(checkBinaryPropertyList(rawPlist({bytes({0xD1, 0x01, 0x02}), bytes({0x51, 'k'}), bytes({0x53, 'a', 0, 'b'})}), 32, nullptr));
     // The nesting bound is the caller's.
     EXPECT_TRUE(checkBinaryPropertyList(rawPlist({bytes({0xA1, 0x01}), emptyArray}), 2, nullptr));
     EXPECT_FALSE(checkBinaryPropertyList(rawPlist({bytes({0xA1, 0x01}), emptyArray}), 1, nullptr));

@@ -1,11 +1,15 @@
 #include "Exception.h"
 #include "KeyedArchiver.h"
 #include "PrintInfo.h"
+#include "CKChartData.h"
 #include "TSCell.h"
+#include "TSChart.h"
+#include "TSChartDataRange.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprString.h"
+#include "TSImageObject.h"
 #include "TSLoader.h"
 #include "TSLoaderProtocol.h"
 #include "TSMergedCell.h"
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -478,6 +483,71 @@ TEST(Package, EmbeddedFilesGoInTheirFolder)
     read->close();
 }
 
+TEST(Package, GraphicsComeBackWithTheirPicturesAndLiveCharts)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    TSSheet* sheet = book.sheet(0);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            sheet->setCellContent(QString::number(10 * r + c), c, r);
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    Ref<TSResource> resource = book.document->resourceManager()->addResource(
+        TSResource::resourceWithPath(QStringLiteral("logo.png"), png).get());
+    Ref<TSImageObject> image = TSImageObject::imageObjectWithName(QStringLiteral("Logo"), resource.get());
+    image->setFrame(QRectF(5, 5, 24, 16));
+    sheet->addGraphicObject(image.get());
+    auto chart = makeRef<TSChart>();
+    chart->setFrame(QRectF(40, 10, 200, 150));
+    chart->setChartDataRange(makeRef<TSChartDataRange>(sheet, 0, 0, 1, 2).get());
+    sheet->addGraphicObject(chart.get());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Graphics.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* loaded = read->sheetAtIndex(0);
+    ASSERT_EQ(loaded->graphicObjects().size(), 2);
+
+    auto* readImage = dynamic_cast<TSImageObject*>(loaded->graphicObjects()[0].get());
+    ASSERT_TRUE(readImage && readImage->resource());
+    EXPECT_EQ(readImage->resource()->data(), png);
+    EXPECT_EQ(readImage->image().size(), picture.size());
+    EXPECT_EQ(readImage->image().pixelColor(3, 3), QColor(10, 120, 200));
+    ASSERT_EQ(read->resourceManager()->resources().size(), 1);
+
+    auto* readChart = dynamic_cast<TSChart*>(loaded->graphicObjects()[1].get());
+    ASSERT_TRUE(readChart);
+    // Bound to the loaded cells, not drawing the grid it was archived with.
+    EXPECT_EQ(readChart->decodedChartDataRange(), nullptr);
+    ASSERT_TRUE(readChart->chartDataRange());
+    EXPECT_EQ(readChart->chartDataRange()->sheet(), loaded);
+    ASSERT_TRUE(readChart->chartData());
+    EXPECT_EQ(readChart->chartData()->size(), (_CKSize{2, 3}));
+    EXPECT_EQ(readChart->chartData()->valueAtColumn(1, 2), 21.0);
+    read->close();
+
+    // Without graphics, no resource is left behind either.
+    Workbook plain({QStringLiteral("Sheet1")});
+    plain.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
+    const QString plainPath = folder.filePath(QStringLiteral("Plain.plenar"));
+    ASSERT_TRUE(plain.document->writeToPath(plainPath, QString(), true, nullptr, &error));
+    EXPECT_FALSE(QFileInfo::exists(plainPath + "/Resources"));
+    Ref<TSDocument> readPlain = reopen(plainPath, &error);
+    ASSERT_TRUE(readPlain) << reasonOf(error).toStdString();
+    EXPECT_TRUE(readPlain->sheetAtIndex(0)->graphicObjects().isEmpty());
+    EXPECT_TRUE(readPlain->resourceManager()->resources().isEmpty());
+    readPlain->close();
+}
+
 TEST(Package, PreviousVersionBesideTheDocumentGivesItsMembers)
 {
     Workbook book({QStringLiteral("Sheet1")});
@@ -532,8 +602,8 @@ TEST(Package, ThumbnailShowsTheFirstPage)
     TSPackageThumbnail::scaledSize(800, 600, &width, &height);
     EXPECT_EQ(QSize(width, height), QSize(512, 384));
 
-    // Laying out a text of millions of characters is slow, and shows no more of it.
-    RichWorkbook book(false);
+    // A4 holds a text of 2.5 million characters that runs across the whole page.
+    RichWorkbook book;
     const QImage image = TSPackageThumbnail::thumbnail(book.document.get());
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(std::max(image.width(), image.height()), 512);
@@ -543,6 +613,31 @@ TEST(Package, ThumbnailShowsTheFirstPage)
         for (int x = 0; x < image.width() / 2 && !red; ++x)
             red = image.pixelColor(x, y).red() > 150 && image.pixelColor(x, y).green() < 60;
     EXPECT_TRUE(red);
+    // The long text runs as far right as anything else on the page: its row has ink in
+    // every tenth of the width from the left margin to the rightmost ink of the other rows.
+    TSSheet* data = book.sheet(0);
+    const PrintInfo& page = *data->printInfo();
+    const double scale = image.width() / page.paperSize().width();
+    const int top = int((page.topMargin() + data->heightFromRowIndex(0, 2)) * scale);
+    const int bottom = int((page.topMargin() + data->heightFromRowIndex(0, 3)) * scale);
+    const int left = int(page.leftMargin() * scale);
+    auto inked = [&](int x, int fromY, int toY) {
+        for (int y = fromY; y <= toY; ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        return false;
+    };
+    int right = left;
+    for (int x = left; x < image.width(); ++x)
+        if (inked(x, 0, top - 1) || inked(x, bottom + 1, image.height() - 1))
+            right = x;
+    ASSERT_GT(right, image.width() / 2);
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        bool ink = false;
+        for (int x = left + (right - left) * tenth / 10; x < left + (right - left) * (tenth + 1) / 10 && !ink; ++x)
+            ink = inked(x, top, bottom);
+        EXPECT_TRUE(ink) << tenth;
+    }
     if (qEnvironmentVariableIsSet("PLENAR_KEEP_THUMBNAIL"))
         image.save(qEnvironmentVariable("PLENAR_KEEP_THUMBNAIL"));
 }

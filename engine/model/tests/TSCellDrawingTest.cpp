@@ -128,3 +128,39 @@ TEST_F(CellDrawing, VerticalAlignmentKeepsTheTextInsideTheInsets)
     EXPECT_NEAR(bottomLast - bottomFirst, topLast - topFirst, 1);
     EXPECT_LE(bottomLast, Height - 2);
 }
+
+TEST_F(CellDrawing, LongTextsDrawLikeTheirVisibleBeginning)
+{
+    QString words;
+    for (int i = 0; words.size() < 300; ++i)
+        words += QStringLiteral("word%1 ").arg(i);
+    QString more;
+    while (more.size() < 200000)
+        more += QStringLiteral("more text ");
+    // Drawn with and without `middle`, which only runs on where the cell cannot show it.
+    struct Case {
+        const char* what;
+        QString head;
+        QString middle;
+        QString end;
+        bool wraps;
+    };
+    const Case cases[] = {
+        {"one line", words, more, QString(), false},
+        {"one line without spaces", QString(300, u'x'), QString(200000, u'x'), QString(), false},
+        // Unwrapped texts show line breaks as spaces, but a line separator still breaks.
+        {"a long line above a short one", words, more, QChar(QChar::LineSeparator) + QStringLiteral("last"), false},
+        {"wrapped", words, more, QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet->setCellVerticalAlignment(0, 0, 0);
+        sheet->setCellAutomaticLineBreak(c.wraps, 0, 0);
+        text(0, 0, c.head + c.end);
+        const QImage shown = render(cell(0, 0), true);
+        text(0, 0, c.head + c.middle + c.end);
+        const QImage whole = render(cell(0, 0), true);
+        EXPECT_GT(countPixels(whole, isInk), 20);
+        EXPECT_EQ(whole, shown);
+    }
+}

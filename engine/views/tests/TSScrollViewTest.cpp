@@ -219,6 +219,7 @@ TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
         v->setDataSource(sheet.get());
         s->setDocumentView(v);
     }
+    split.setSynchronize(true);
     split.show();
     split.setHeightOfFixedSubview(75.0f);
     QApplication::processEvents();
@@ -305,7 +306,7 @@ TEST(ScrollViewPicture, FilledSheet)
     const QImage picture = scroll.grab().toImage();
     ASSERT_EQ(picture.width(), 900);
     // Desk, white cells and grey grid all show.
-    const QColor cell = picture.pixelColor(300, 200);
+    const QColor cell = picture.pixelColor(140, 200);
     EXPECT_EQ(cell, QColor(Qt::white));
     if (const QByteArray path = qgetenv("PLENAR_SCREENSHOT"); !path.isEmpty())
         picture.save(QString::fromLocal8Bit(path));

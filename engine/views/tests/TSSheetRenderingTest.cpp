@@ -4,6 +4,7 @@
 
 #include "PaintFixture.h"
 #include "TSColor.h"
+#include "GoldenImage.h"
 #include "TSNormalDrawing.h"
 #include "TSPatternedLine.h"
 #include "TSStyle.h"
@@ -78,29 +79,14 @@ struct SheetRendering : PaintFixture {
         TSNormalDrawing::drawRectNormal(painter, *sheet, QRectF(0, 0, size.width() / zoom, size.height() / zoom), view);
         return image;
     }
-
-    // The share of pixels that differ clearly from the committed rendering.
-    static double differingShare(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return 1.0;
-        qint64 differing = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
-                    ++differing;
-            }
-        return double(differing) / (double(a.width()) * a.height());
-    }
 };
 
 } // namespace
 
 TEST_F(SheetRendering, MatchesTheCommittedRenderingsAtZoomOneAndTwo)
 {
-    const QString folder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/views/tests/data");
-    const bool update = qEnvironmentVariableIntValue("PLENAR_UPDATE_GOLDEN") == 1;
+    const QString folder = goldenFolder();
+    const bool update = updatingGolden();
     for (int zoom : {1, 2}) {
         SCOPED_TRACE(zoom);
         const QImage image = render(float(zoom));

@@ -1,0 +1,450 @@
+// The document's panes: splitting the sheet area, freezing the column header with the rows
+// above the selection, closing a pane, and the pane tree kept in the workbook.
+
+#include "PLDocument.h"
+
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLEditViewController.h"
+#include "PLSplitView.h"
+#include "PLViewSettings.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSFreezedSplitView.h"
+#include "TSRow.h"
+#include "TSScrollView.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QScrollBar>
+#include <cmath>
+
+namespace {
+
+// What the column header a frozen top pane still shows takes.
+constexpr float HeaderHeight = 15.0f;
+
+const QString IsVertical = QStringLiteral("isVertical");
+const QString IsFreezed = QStringLiteral("isFreezed");
+const QString Childs = QStringLiteral("childs");
+const QString Rect = QStringLiteral("rect");
+const QString SheetName = QStringLiteral("sheetName");
+const QString Active = QStringLiteral("active");
+
+QWidget* firstChild(QWidget* widget)
+{
+    if (auto* split = qobject_cast<QSplitter*>(widget))
+        return split->count() > 0 ? split->widget(0) : nullptr;
+    QLayout* layout = widget ? widget->layout() : nullptr;
+    QLayoutItem* item = layout && layout->count() > 0 ? layout->itemAt(0) : nullptr;
+    return item ? item->widget() : nullptr;
+}
+
+// Down through first children to the first scroll view.
+TSScrollView* firstScrollView(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = firstChild(w))
+        if (auto* scroll = qobject_cast<TSScrollView*>(w))
+            return scroll;
+    return nullptr;
+}
+
+bool isSplit(const QWidget* widget)
+{
+    return qobject_cast<const PLSplitView*>(widget) || qobject_cast<const TSFreezedSplitView*>(widget);
+}
+
+} // namespace
+
+bool PLDocument::canSplit() const
+{
+    return m_editViewController && m_splitViews < MaximumSplits && !m_freezedSplit;
+}
+
+bool PLDocument::canFreeze() const
+{
+    return canSplit();
+}
+
+bool PLDocument::canClosePane() const
+{
+    return m_splitViews > 0;
+}
+
+void PLDocument::updatePaneCommands()
+{
+    if (!m_mainWindow)
+        return;
+    if (QAction* action = m_mainWindow->action(QStringLiteral("splitHorizontally")))
+        action->setEnabled(canSplit());
+    if (QAction* action = m_mainWindow->action(QStringLiteral("splitVertically")))
+        action->setEnabled(canSplit());
+    if (QAction* action = m_mainWindow->action(QStringLiteral("freezeHeaders")))
+        action->setEnabled(canFreeze());
+    if (QAction* action = m_mainWindow->action(QStringLiteral("closePane")))
+        action->setEnabled(canClosePane());
+}
+
+PLEditViewController* PLDocument::newEditViewControllerFromController(PLEditViewController* source)
+{
+    auto* controller = new PLEditViewController(this);
+    connect(controller, &PLEditViewController::currentSheetChanged, this, [this] { updateWindowTitle(); });
+    if (m_document) {
+        for (const Ref<TSSheet>& sheet : m_document->sheets())
+            controller->addSheetLike(sheet.get(), *source);
+        controller->setSheets(m_document->sheets());
+    }
+    return controller;
+}
+
+void PLDocument::splitViewHorizontal()
+{
+    split(false);
+}
+
+void PLDocument::splitViewVertical()
+{
+    split(true);
+}
+
+void PLDocument::split(bool vertical)
+{
+    if (!canSplit() || !editView())
+        return;
+    TSScrollView* active = m_editViewController->sheetScrollView();
+    QWidget* container = active->parentWidget();
+    const QSize frame = active->size();
+    PLEditView* activeView = editView();
+    TSSheet* sheet = activeView->sheet();
+
+    auto* splitView = new PLSplitView(vertical);
+    PLEditViewController* controller = newEditViewControllerFromController(m_editViewController);
+    addEditViewController(controller);
+    controller->setCurrentSheet(sheet);
+    controller->viewForSheet(sheet)->setMode(activeView->mode());
+    controller->setScaleFactor(active->scaleFactor());
+    QWidget* first = PLSplitView::makePane(controller->scrollView());
+
+    delete container->layout()->replaceWidget(active, splitView);
+    QWidget* second = PLSplitView::makePane(active);
+    splitView->addWidget(first);
+    splitView->addWidget(second);
+    const int length = vertical ? frame.width() : frame.height();
+    splitView->setSizes({std::max(1, length / 2), std::max(1, length - length / 2)});
+    splitView->show();
+
+    controller->sheetScrollView()->scrollToPoint(active->contentOffset());
+    controller->updateZoomPopUp();
+    controller->updateSheetPopUp();
+    ++m_splitViews;
+    updatePaneCommands();
+}
+
+void PLDocument::freezeColumnHeader()
+{
+    if (!canFreeze() || !editView())
+        return;
+    m_freezedSplit = true;
+    TSScrollView* active = m_editViewController->sheetScrollView();
+    QWidget* container = active->parentWidget();
+    const QSize frame = active->size();
+    const float scale = active->scaleFactor();
+    PLEditView* activeView = editView();
+    TSSheet* sheet = activeView->sheet();
+
+    auto* splitView = new TSFreezedSplitView;
+    splitView->setObjectName(QStringLiteral("freezedSplitView"));
+    splitView->setShouldSynchronize(false);
+    const int row = std::max(0, activeView->selection()->to().row);
+    const float h = std::max(0.0f, activeView->yPointForRow(row) - active->contentOffset().y);
+    const int fixedHeight = int(std::lround(h * scale + HeaderHeight));
+
+    PLEditViewController* controller = newEditViewControllerFromController(m_editViewController);
+    addEditViewController(controller);
+    // Both panes of a sheet work on one selection.
+    for (const Ref<TSSheet>& each : m_document->sheets())
+        if (PLEditView* top = controller->viewForSheet(each.get()))
+            if (PLEditView* bottom = m_editViewController->viewForSheet(each.get()))
+                top->setSelection(bottom->selection());
+    TSScrollView* topScroll = controller->sheetScrollView();
+    topScroll->setControllView(nullptr);
+    topScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A fixed pane does not scroll down, and a scroll bar would not fit the header's height.
+    topScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    topScroll->setMinimumSize(1, 1);
+    controller->setCurrentSheet(sheet);
+    controller->viewForSheet(sheet)->setMode(activeView->mode());
+    controller->setScaleFactor(scale);
+    QWidget* top = PLSplitView::makePane(topScroll);
+    TSFreezedSplitView::setHasFixedHeight(top, true);
+
+    delete container->layout()->replaceWidget(active, splitView);
+    QWidget* bottom = PLSplitView::makePane(active);
+    splitView->addWidget(top);
+    splitView->addWidget(bottom);
+    // A bigger window gives its height to the scrolling pane.
+    splitView->setStretchFactor(0, 0);
+    splitView->setStretchFactor(1, 1);
+    splitView->setSizes({fixedHeight, std::max(1, frame.height() - fixedHeight - splitView->handleWidth())});
+    splitView->setHeightOfFixedSubview(float(fixedHeight));
+    splitView->show();
+    topScroll->scrollToPoint(active->contentOffset());
+
+    activeView->setHasColumnHeader(false);
+    active->tile();
+    active->scrollToPoint({topScroll->contentOffset().x, activeView->yPointForRow(row)});
+    active->reflectScrolledClipView(active->contentClipView());
+    activeView->setNeedsDisplay();
+    splitView->setShouldSynchronize(true);
+    ++m_splitViews;
+    updatePaneCommands();
+}
+
+void PLDocument::closeView()
+{
+    if (!m_editViewController || m_splitViews <= 0)
+        return;
+    TSScrollView* active = m_editViewController->sheetScrollView();
+    QWidget* pane = active ? active->parentWidget() : nullptr;
+    QSplitter* splitView = pane ? qobject_cast<QSplitter*>(pane->parentWidget()) : nullptr;
+    if (!splitView) {
+        --m_splitViews;
+        updatePaneCommands();
+        return;
+    }
+    TSPointF offset = active->contentOffset();
+    const float scale = active->scaleFactor();
+    const bool frozen = qobject_cast<TSFreezedSplitView*>(splitView) != nullptr;
+    if (frozen) {
+        m_freezedSplit = false;
+        auto* freezed = static_cast<TSFreezedSplitView*>(splitView);
+        // A frozen split always loses its fixed top pane.
+        if (!freezed->isSubviewOfFixedSubview(active)) {
+            pane = splitView->widget(0);
+            if (TSScrollView* scroll = firstScrollView(pane)) {
+                if (auto* view = qobject_cast<PLEditView*>(scroll->documentView()))
+                    setEditView(view);
+                offset = scroll->contentOffset();
+            }
+            active = m_editViewController->sheetScrollView();
+        }
+    }
+    // The sibling's content takes the split's place.
+    QWidget* remaining = splitView->widget(0) == pane ? splitView->widget(1) : splitView->widget(0);
+    QWidget* content = firstChild(remaining);
+    QWidget* outer = splitView->parentWidget();
+    if (content && outer && outer->layout()) {
+        delete outer->layout()->replaceWidget(splitView, content);
+        content->show();
+    }
+    PLEditViewController* closing = m_editViewController;
+    removeEditViewController(closing);
+    m_editViewController = nullptr;
+    closing->close();
+    splitView->hide();
+    splitView->deleteLater();
+    splitView->setParent(nullptr);
+    delete closing;
+
+    if (TSScrollView* scroll = firstScrollView(content)) {
+        for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+            if (controller->sheetScrollView() == scroll)
+                m_editViewController = controller;
+        if (auto* view = qobject_cast<PLEditView*>(scroll->documentView())) {
+            if (frozen) {
+                view->setHasColumnHeader(true);
+                // The header clip view is made when the view is shown again.
+                scroll->setDocumentView(nullptr);
+                scroll->setDocumentView(view);
+                scroll->tile();
+            }
+            scroll->setScaleFactor(scale);
+            scroll->scrollToPoint(offset);
+        }
+    }
+    if (!m_editViewController && !m_editViewControllers.isEmpty())
+        m_editViewController = m_editViewControllers.first();
+    --m_splitViews;
+    updatePaneCommands();
+}
+
+QVariantMap PLDocument::splitViewsSettings() const
+{
+    if (m_splitViews < 1 || !mainView())
+        return {};
+    return splitViewSettings(firstChild(mainView()));
+}
+
+void PLDocument::activateNextPane(bool backwards)
+{
+    const int count = int(m_editViewControllers.size());
+    if (count < 2 || !m_editViewController)
+        return;
+    const int index = int(m_editViewControllers.indexOf(m_editViewController));
+    PLEditViewController* next = m_editViewControllers[((backwards ? index - 1 : index + 1) % count + count) % count];
+    if (PLEditView* view = next->editView())
+        setEditView(view);
+}
+
+void PLDocument::followInFrozenPane(TSSheet* sheet)
+{
+    if (!m_freezedSplit || !m_editViewController)
+        return;
+    auto splitOf = [](PLEditViewController* controller) -> QWidget* {
+        QWidget* scroll = controller->sheetScrollView();
+        QWidget* pane = scroll ? scroll->parentWidget() : nullptr;
+        return qobject_cast<TSFreezedSplitView*>(pane ? pane->parentWidget() : nullptr);
+    };
+    QWidget* split = splitOf(m_editViewController);
+    if (!split)
+        return;
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        if (controller != m_editViewController && splitOf(controller) == split)
+            controller->setCurrentSheet(sheet);
+}
+
+float PLDocument::constrainSplitPosition(float proposed) const
+{
+    PLEditView* view = editView();
+    TSScrollView* scroll = m_editViewController ? m_editViewController->sheetScrollView() : nullptr;
+    if (!view || !scroll || !view->sheet())
+        return proposed;
+    const float scale = scroll->scaleFactor();
+    const float top = scroll->contentOffset().y;
+    const float y = (proposed - HeaderHeight + top) / scale - 0.5f;
+    const int row = view->rowAtPoint({0.0f, y}, true);
+    if (row == NSNotFound || row < 0)
+        return proposed;
+    auto edge = [&](int r) {
+        const float below = view->yPointForRow(r) + view->sheet()->rowHeightAtIndex(r);
+        float h = std::trunc((below - top) * scale);
+        if (scale >= 2.0f)
+            h -= 1.0f;
+        return h + HeaderHeight;
+    };
+    const float hi = edge(row);
+    const float lo = row > 0 ? edge(row - 1) : hi;
+    return proposed > (hi + lo) * 0.5f ? hi : lo;
+}
+
+// --- The pane tree
+
+QVariantMap PLDocument::splitViewSettings(QWidget* view) const
+{
+    QVariantMap node;
+    bool made = true;
+    if (auto* split = qobject_cast<PLSplitView*>(view))
+        node.insert(IsVertical, split->isVertical());
+    else if (qobject_cast<TSFreezedSplitView*>(view))
+        node = {{IsFreezed, true}, {IsVertical, false}};
+    else if (PLSplitView::isPane(view))
+        node.insert(Rect, PLViewSettings::rectString(view->geometry()));
+    else
+        made = false;
+
+    QList<QWidget*> children;
+    if (auto* split = qobject_cast<QSplitter*>(view)) {
+        for (int i = 0; i < split->count(); ++i)
+            children.append(split->widget(i));
+    } else if (QWidget* child = firstChild(view)) {
+        children.append(child);
+    }
+    for (QWidget* child : children) {
+        if (auto* scroll = qobject_cast<TSScrollView*>(child)) {
+            auto* edit = qobject_cast<PLEditView*>(scroll->documentView());
+            if (!edit || !made)
+                continue;
+            node.insert(SheetName, edit->sheet() ? edit->sheet()->name() : QString());
+            if (edit == editView())
+                node.insert(Active, true);
+            node.insert(PLViewSettings::ScrollPoint, PLViewSettings::pointString(scroll->contentOffset().toQt()));
+            node.insert(PLViewSettings::ScaleFactor, scroll->scaleFactor());
+            PLViewSettings::storeView(edit, &node);
+        } else if (PLSplitView::isPane(child) || isSplit(child)) {
+            const QVariantMap inner = splitViewSettings(child);
+            if (!made || inner.isEmpty())
+                continue;
+            if (isSplit(view)) {
+                QVariantList childs = node.value(Childs).toList();
+                childs.append(inner);
+                node.insert(Childs, childs);
+            } else {
+                node.insert(inner);
+            }
+        }
+    }
+    return made ? node : QVariantMap();
+}
+
+void PLDocument::splitViewWithSettings(QWidget* container, const QVariantMap& node)
+{
+    // The command acts on the active scroll view: the one inside the container.
+    if (TSScrollView* scroll = firstScrollView(firstChild(container)))
+        if (auto* view = qobject_cast<PLEditView*>(scroll->documentView()))
+            setEditView(view);
+    if (node.value(IsVertical).toBool())
+        splitViewVertical();
+    else if (node.value(IsFreezed).toBool())
+        freezeColumnHeader();
+    else
+        splitViewHorizontal();
+    auto* splitView = qobject_cast<QSplitter*>(firstChild(container));
+    if (!splitView)
+        return;
+    const QVariantList childs = node.value(Childs).toList();
+    QList<int> sizes = splitView->sizes();
+    for (int i = 0; i < childs.size() && i < splitView->count(); ++i) {
+        const QVariantMap child = childs[i].toMap();
+        QWidget* pane = splitView->widget(i);
+        QRectF rect;
+        if (PLViewSettings::parseRect(child.value(Rect).toString(), &rect) && i < sizes.size())
+            sizes[i] = int(std::lround(splitView->orientation() == Qt::Horizontal ? rect.width() : rect.height()));
+        if (TSScrollView* scroll = firstScrollView(pane))
+            if (auto* view = qobject_cast<PLEditView*>(scroll->documentView()))
+                setEditView(view);
+        const QString name = child.value(SheetName).toString();
+        if (!name.isEmpty())
+            if (TSSheet* sheet = m_document->sheetWithName(name))
+                setCurrentSheet(sheet);
+        if (child.contains(IsVertical))
+            splitViewWithSettings(pane, child);
+    }
+    splitView->setSizes(sizes);
+    if (auto* freezed = qobject_cast<TSFreezedSplitView*>(splitView); freezed && !sizes.isEmpty())
+        freezed->setHeightOfFixedSubview(float(sizes.first()));
+}
+
+void PLDocument::updateEditViewWithSettings(QWidget* container, const QVariantMap& node)
+{
+    auto* splitView = qobject_cast<QSplitter*>(firstChild(container));
+    if (!splitView)
+        return;
+    const QVariantList childs = node.value(Childs).toList();
+    for (int i = 0; i < childs.size() && i < splitView->count(); ++i) {
+        const QVariantMap child = childs[i].toMap();
+        QWidget* pane = splitView->widget(i);
+        if (child.contains(SheetName)) {
+            TSScrollView* scroll = firstScrollView(pane);
+            auto* view = scroll ? qobject_cast<PLEditView*>(scroll->documentView()) : nullptr;
+            if (view) {
+                if (child.value(Active).toBool())
+                    setEditView(view);
+                if (child.contains(PLViewSettings::ViewMode))
+                    view->setMode(child.value(PLViewSettings::ViewMode).toInt() == 1 ? 1 : 0);
+                if (child.contains(PLViewSettings::ScaleFactor))
+                    if (PLEditViewController* controller = editViewControllerForEditView(view))
+                        controller->setScaleFactor(child.value(PLViewSettings::ScaleFactor).toFloat());
+                QPointF point;
+                if (PLViewSettings::parsePoint(child.value(PLViewSettings::ScrollPoint).toString(), &point)) {
+                    scroll->scrollToPoint({float(std::max(0.0, point.x())), float(std::max(0.0, point.y()))});
+                    scroll->reflectScrolledClipView(scroll->contentClipView());
+                }
+                PLViewSettings::applySelection(view, child, view->sheet());
+            }
+        }
+        if (child.contains(IsVertical))
+            updateEditViewWithSettings(pane, child);
+    }
+}

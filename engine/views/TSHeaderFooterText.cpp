@@ -1,0 +1,62 @@
+#include "TSHeaderFooterText.h"
+
+#include "AttributedString.h"
+#include "TSPlaceholderString.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+QTextCharFormat formatFor(const AttributedString::Attributes& attributes)
+{
+    QTextCharFormat format;
+    const QVariant font = attributes.value(QStringLiteral("NSFont"));
+    if (font.canConvert<QFont>() && font.metaType().id() == QMetaType::QFont)
+        format.setFont(font.value<QFont>());
+    else if (font.metaType().id() == QMetaType::QString)
+        format.setFontFamilies({font.toString()});
+    const QVariant color = attributes.value(QStringLiteral("NSColor"));
+    if (color.metaType().id() == QMetaType::QColor)
+        format.setForeground(color.value<QColor>());
+    const QVariant background = attributes.value(QStringLiteral("NSBackgroundColor"));
+    if (background.metaType().id() == QMetaType::QColor)
+        format.setBackground(background.value<QColor>());
+    if (attributes.value(QStringLiteral("NSUnderline")).toInt() != 0)
+        format.setFontUnderline(true);
+    const QString kind = TSHeaderFooterText::placeholderKind(attributes.value(TSPlaceholderAttributeName));
+    if (!kind.isEmpty())
+        format.setProperty(TSHeaderFooterText::PlaceholderProperty, kind);
+    return format;
+}
+
+} // namespace
+
+QString TSHeaderFooterText::placeholderKind(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return value.toString();
+    if (value.metaType().id() == QMetaType::QVariantMap)
+        return value.toMap().value(TSPlaceholderAttributeName).toString();
+    return {};
+}
+
+void TSHeaderFooterText::setText(QTextDocument& document, const AttributedString& text, qreal width)
+{
+    document.clear();
+    document.setDocumentMargin(0.0);
+    document.setTextWidth(width);
+    // Text without a font of its own shows in the common 12-point size.
+    QFont font = document.defaultFont();
+    font.setPointSizeF(12.0);
+    document.setDefaultFont(font);
+    QTextCursor cursor(&document);
+    int position = 0;
+    for (const AttributedString::Run& run : text.runs()) {
+        cursor.insertText(text.string().mid(position, run.length), formatFor(run.attributes));
+        position += run.length;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QTextFormat>
+
+class AttributedString;
+class QTextDocument;
+
+// A page header or footer as laid-out text: the attributed string's runs become character
+// formats (font, colours, underline), and placeholder runs keep their kind in a format
+// property, so whoever edits or fills the text in place finds them again.
+class TSHeaderFooterText {
+public:
+    // Holds the placeholder kind ("page-number", "page-count", "date-time") of a run.
+    static constexpr int PlaceholderProperty = QTextFormat::UserProperty + 0x501;
+
+    // Replaces the document's content with the text, laid out `width` wide without margins.
+    static void setText(QTextDocument& document, const AttributedString& text, qreal width);
+    // The kind of a placeholder attribute value (a kind, or a map holding it); empty for none.
+    static QString placeholderKind(const QVariant& value);
+};
