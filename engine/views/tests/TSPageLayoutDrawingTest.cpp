@@ -4,11 +4,14 @@
 #include "GoldenImage.h"
 #include "PaintFixture.h"
 #include "PrintTestSupport.h"
+#include "TSHeaderFooterText.h"
 #include "TSPrintView.h"
 #include "TSRange.h"
 #include "TSView.h"
 
 #include <QDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -144,6 +147,25 @@ TEST_F(PageLayout, HeadersShowUnlessEditedInPlace)
     EXPECT_GT(inkInBand(screen(700, 200)), 50);
     view.setHidingHeaderFooterRect({77.0f, 35.0f, 468.0f, 20.0f});
     EXPECT_EQ(inkInBand(screen(700, 200)), 0);
+}
+
+// The laid-out header keeps its fonts and knows its placeholder runs by a format property.
+TEST(HeaderFooterText, MarksPlaceholderRuns)
+{
+    QTextDocument document;
+    TSHeaderFooterText::setText(document, pageNumberText(), 300.0);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("Page # of #"));
+    EXPECT_EQ(document.textWidth(), 300.0);
+    QStringList kinds;
+    for (QTextBlock::iterator it = document.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        EXPECT_EQ(format.font().family(), QStringLiteral("DejaVu Sans"));
+        kinds << format.property(TSHeaderFooterText::PlaceholderProperty).toString();
+    }
+    EXPECT_EQ(kinds, (QStringList{QString(), TSPageNumberPlaceholder, QString(), TSPageCountPlaceholder}));
+    EXPECT_EQ(TSHeaderFooterText::placeholderKind(QVariantMap{{TSPlaceholderAttributeName, TSDateTimePlaceholder}}),
+              TSDateTimePlaceholder);
+    EXPECT_TRUE(TSHeaderFooterText::placeholderKind(QVariant(3)).isEmpty());
 }
 
 TEST_F(PageLayout, PrintingDrawsOnlyThePrintedCells)
