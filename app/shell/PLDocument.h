@@ -196,6 +196,19 @@ public:
     void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override;
     const QVariantList& documentWarnings() const { return m_documentWarnings; }
     void addDocumentWarning(const QVariantMap& warning);
+    void setDocumentWarnings(const QVariantList& warnings) { m_documentWarnings = warnings; }
+    // Shows a sheet (the first one for an empty name) and, with a column and a row, the cell.
+    void selectSheet(const QString& sheetName, int column, int row);
+
+    // --- Workbook user data the program keeps
+    static inline const QString UserDataShowStylesDrawer = QStringLiteral("showStylesDrawer");
+    static inline const QString UserDataStylesDrawerEdge = QStringLiteral("stylesDrawerEdge");
+    static inline const QString UserDataSpotlight = QStringLiteral("spotlight");
+    static inline const QString UserDataShowReferences = QStringLiteral("showReferences");
+    // Completes the user data of a model as it is installed.
+    void buildUserData();
+    void toggleReferences();
+    void toggleStylesDrawer();
 
     // Saves refresh these keys of the model's user data.
     static inline const QString UserDataFrameKey = QStringLiteral("frame");
