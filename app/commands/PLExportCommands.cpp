@@ -203,26 +203,23 @@ bool PLExportCommands::exportDocumentAsCSVAtPath(const QString& path)
 
 bool PLExportCommands::exportDocumentAsXLSAtPath(const QString& path)
 {
-    return runGuarded(ExcelExportTitle, [&](QString* reason) {
-        PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as Excel...")));
-        QVariantMap error;
-        const bool exported = m_document->document()->exportToPath(path, TSXLSDocumentType, &error);
-        if (!exported)
-            *reason = error.value(QStringLiteral("reason")).toString();
-        PLProgressWindow::shared().close();
-        return exported;
-    });
+    return exportWorkbook(path, TSXLSDocumentType, ExcelExportTitle, QStringLiteral("export as Excel..."));
 }
 
 bool PLExportCommands::exportDocumentAsOpenDocumentAtPath(const QString& path)
 {
-    return runGuarded(OpenDocumentExportTitle, [&](QString* reason) {
-        PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as OpenDocument...")));
+    return exportWorkbook(path, TSOpenDocumentType, OpenDocumentExportTitle, QStringLiteral("export as OpenDocument..."));
+}
+
+bool PLExportCommands::exportWorkbook(const QString& path, const QString& type, const QString& title,
+                                      const QString& progressTitle)
+{
+    return runGuarded(title, [&](QString* reason) {
+        PLProgressWindow::shared().open(PLLocalizedString(progressTitle));
         QVariantMap error;
-        const bool exported = m_document->document()->exportToPath(path, TSOpenDocumentType, &error);
+        const bool exported = m_document->document()->exportToPath(path, type, &error);
         if (!exported)
             *reason = error.value(QStringLiteral("reason")).toString();
-        PLProgressWindow::shared().close();
         return exported;
     });
 }

@@ -55,6 +55,7 @@ private:
     explicit PLExportCommands(PLDocument* document);
     void showAlert(const QString& title, const QString& message);
     void showErrorAlert(const QString& title, const QString& reason);
+    bool exportWorkbook(const QString& path, const QString& type, const QString& title, const QString& progressTitle);
     // Runs a workbook export with the alert of its title on failure.
     bool runGuarded(const QString& title, const std::function<bool(QString* reason)>& exporter);
 

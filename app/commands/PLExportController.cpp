@@ -1,14 +1,11 @@
 #include "PLExportController.h"
 
 #include "PLLocalizedFormat.h"
-#include "TSSheet.h"
+#include "PLSheetChoice.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -48,21 +45,7 @@ PLExportController::PLExportController(QWidget* parent)
     }
     m_exportMatrix->button(PDF)->setChecked(true);
 
-    m_sheetsBox = new QGroupBox(PLLocalizedString(QStringLiteral("Sheets")), this);
-    auto* sheets = new QGridLayout(m_sheetsBox);
-    m_sheetsMatrix = new QButtonGroup(this);
-    const char* choices[] = {"&All sheets", "Active &sheet", "&From"};
-    for (int tag = 0; tag < 3; ++tag) {
-        auto* button = new QRadioButton(PLLocalizedString(QString::fromUtf8(choices[tag])), m_sheetsBox);
-        m_sheetsMatrix->addButton(button, tag);
-        sheets->addWidget(button, tag, 0);
-    }
-    m_sheetFromPopUp = new QComboBox(m_sheetsBox);
-    m_sheetToPopUp = new QComboBox(m_sheetsBox);
-    sheets->addWidget(m_sheetFromPopUp, 2, 1);
-    sheets->addWidget(new QLabel(PLLocalizedString(QStringLiteral("to")), m_sheetsBox), 2, 2);
-    sheets->addWidget(m_sheetToPopUp, 2, 3);
-    m_sheetsMatrix->button(AllSheets)->setChecked(true);
+    m_sheetsBox = new PLSheetChoice(this);
     layout->addWidget(m_sheetsBox);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -73,11 +56,9 @@ PLExportController::PLExportController(QWidget* parent)
 
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { done(1); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(0); });
-    connect(m_sheetsMatrix, &QButtonGroup::idToggled, this, [this](int, bool) { changeExportSheets(); });
     connect(m_exportMatrix, &QButtonGroup::idToggled, this, [this](int, bool) {
         m_sheetsBox->setEnabled(exportAs() == PDF);
     });
-    changeExportSheets();
 }
 
 int PLExportController::exportAs() const
@@ -115,48 +96,32 @@ void PLExportController::keyPressEvent(QKeyEvent* event)
 
 void PLExportController::setSheets(const QList<Ref<TSSheet>>& sheets)
 {
-    m_sheetFromPopUp->clear();
-    m_sheetToPopUp->clear();
-    for (const Ref<TSSheet>& sheet : sheets) {
-        m_sheetFromPopUp->addItem(sheet->name());
-        m_sheetToPopUp->addItem(sheet->name());
-    }
-    if (!sheets.isEmpty())
-        m_sheetToPopUp->setCurrentIndex(int(sheets.size()) - 1);
+    m_sheetsBox->setSheets(sheets);
 }
 
 int PLExportController::exportSheets() const
 {
-    return m_sheetsMatrix->checkedId();
+    return m_sheetsBox->choice();
 }
 
 void PLExportController::setExportSheets(int tag)
 {
-    if (QAbstractButton* button = m_sheetsMatrix->button(tag))
-        button->setChecked(true);
+    m_sheetsBox->setChoice(tag);
 }
 
 QString PLExportController::exportFromSheet() const
 {
-    return m_sheetFromPopUp->currentText();
+    return m_sheetsBox->fromSheet();
 }
 
 QString PLExportController::exportToSheet() const
 {
-    return m_sheetToPopUp->currentText();
+    return m_sheetsBox->toSheet();
 }
 
 void PLExportController::setExportRange(const QString& from, const QString& to)
 {
-    m_sheetFromPopUp->setCurrentText(from);
-    m_sheetToPopUp->setCurrentText(to);
-}
-
-void PLExportController::changeExportSheets()
-{
-    const bool range = exportSheets() == SheetRange;
-    m_sheetFromPopUp->setEnabled(range);
-    m_sheetToPopUp->setEnabled(range);
+    m_sheetsBox->setRange(from, to);
 }
 
 void PLExportController::run(std::function<void(int returnCode)> completion)

@@ -6,9 +6,8 @@
 #include <QList>
 #include <functional>
 
+class PLSheetChoice;
 class QButtonGroup;
-class QComboBox;
-class QGroupBox;
 class TSSheet;
 
 // The export dialog of a document: the format to write (tags 0 PDF, 1 CSV, 2 Excel,
@@ -35,8 +34,6 @@ public:
     QString exportFromSheet() const;
     QString exportToSheet() const;
     void setExportRange(const QString& from, const QString& to);
-    // The two sheet lists take part only for a range.
-    void changeExportSheets();
 
     // Shows the dialog document-modal; `completion` gets its return code. Tests answer
     // instead: the answerer sets the choices and returns the code.
@@ -49,8 +46,5 @@ protected:
 
 private:
     QButtonGroup* m_exportMatrix = nullptr;
-    QGroupBox* m_sheetsBox = nullptr;
-    QButtonGroup* m_sheetsMatrix = nullptr;
-    QComboBox* m_sheetFromPopUp = nullptr;
-    QComboBox* m_sheetToPopUp = nullptr;
+    PLSheetChoice* m_sheetsBox = nullptr;
 };

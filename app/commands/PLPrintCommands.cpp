@@ -7,6 +7,7 @@
 #include "PLExportCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLProgressWindow.h"
+#include "PLSheetChoice.h"
 #include "PrintInfo.h"
 #include "TSDocument.h"
 #include "TSPrintMultipleSheetsView.h"
@@ -16,15 +17,11 @@
 #include "TSSheet.h"
 #include "UndoManager.h"
 
-#include <QButtonGroup>
-#include <QComboBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRadioButton>
 #include <cmath>
 
 namespace {
@@ -46,43 +43,6 @@ PageCounts pageCounts(const QList<Ref<TSSheet>>& sheets)
     }
     return counts;
 }
-
-// The sheet choice the print dialog shows on a tab of its own.
-class SheetChoice : public QWidget {
-public:
-    SheetChoice(const QList<Ref<TSSheet>>& sheets, int choice)
-    {
-        setWindowTitle(PLLocalizedString(QStringLiteral("Sheets")));
-        auto* layout = new QGridLayout(this);
-        group = new QButtonGroup(this);
-        const char* titles[] = {"&All sheets", "Active &sheet", "&From"};
-        for (int tag = 0; tag < 3; ++tag) {
-            auto* button = new QRadioButton(PLLocalizedString(QString::fromUtf8(titles[tag])), this);
-            group->addButton(button, tag);
-            layout->addWidget(button, tag, 0);
-        }
-        from = new QComboBox(this);
-        to = new QComboBox(this);
-        for (const Ref<TSSheet>& sheet : sheets) {
-            from->addItem(sheet->name());
-            to->addItem(sheet->name());
-        }
-        to->setCurrentIndex(int(sheets.size()) - 1);
-        layout->addWidget(from, 2, 1);
-        layout->addWidget(to, 2, 2);
-        layout->setRowStretch(3, 1);
-        group->button(choice)->setChecked(true);
-        const auto change = [this] {
-            from->setEnabled(group->checkedId() == PLPrintCommands::SheetRange);
-            to->setEnabled(group->checkedId() == PLPrintCommands::SheetRange);
-        };
-        QObject::connect(group, &QButtonGroup::idToggled, this, change);
-        change();
-    }
-    QButtonGroup* group;
-    QComboBox* from;
-    QComboBox* to;
-};
 
 QPageLayout::Orientation pageOrientation(const PrintInfo& info)
 {
@@ -137,15 +97,17 @@ void PLPrintCommands::runPrintDialog(int choice)
     printer->setDocName(QFileInfo(m_document->displayName()).completeBaseName());
     auto* dialog = new QPrintDialog(printer.get(), m_document->mainWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* sheets = new SheetChoice(all, choice);
+    // The sheet choice on a tab of its own.
+    auto* sheets = new PLSheetChoice;
+    sheets->setSheets(all);
+    sheets->setChoice(choice);
     dialog->setOptionTabs({sheets});
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<PLPrintCommands> guard(this);
     connect(dialog, &QDialog::finished, this, [guard, dialog, sheets, printer](int result) {
         if (!guard || result != QDialog::Accepted)
             return;
-        const QList<Ref<TSSheet>> chosen = guard->sheetsToPrint(sheets->group->checkedId(), sheets->from->currentText(),
-                                                                sheets->to->currentText());
+        const QList<Ref<TSSheet>> chosen = guard->sheetsToPrint(sheets->choice(), sheets->fromSheet(), sheets->toSheet());
         (void)dialog;
         guard->m_document->perform([&] {
             QString error;
