@@ -42,12 +42,16 @@ Window& window()
 
 void BM_FirstTableQuestion(benchmark::State& state)
 {
+    // Each round the sheet's size changes (dropping every node with notice) and a client
+    // asks again for the table's size and the cursor cell's help.
     Window& w = window();
+    bool wide = false;
     for (auto _ : state) {
-        w.sheet->setMaxColumns(25 + int(state.iterations() % 2));
+        wide = !wide;
+        w.sheet->setMaxColumns(wide ? 26 : 25);
         TSGridAccessibility& grid = w.view->accessibility();
         benchmark::DoNotOptimize(grid.rowCount());
-        benchmark::DoNotOptimize(grid.focusedElement());
+        benchmark::DoNotOptimize(grid.focusedElement()->attributeValue(TSAccessibilityKey::Help));
     }
 }
 BENCHMARK(BM_FirstTableQuestion)->Unit(benchmark::kMicrosecond);

@@ -4,11 +4,13 @@
 #include "RefCounted.h"
 #include "TSLoaderProtocol.h"
 #include "TSTypes.h"
+#include "TSViewGeometry.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -121,6 +123,10 @@ public:
     static void setBlockMover(BlockMover mover);
     using LineMover = std::function<bool(TSSelection* selection, bool vertical, bool forward)>;
     static void setLineMover(LineMover mover);
+    // Images from files placed on the active view's sheet, on a page at a point in it.
+    using ImageInserter = std::function<void(PLDocument* document, const QStringList& paths, TSSizeF page, TSPointF point)>;
+    static void setImageInserter(ImageInserter inserter);
+    void insertImagesWithPaths(const QStringList& paths, TSSizeF page, TSPointF point);
     // The dragged block lands at `to`: moved, or copied with Alt; "Drag and Drop".
     void moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModifiers modifiers);
     bool moveLines(TSSelection* selection, bool vertical, bool forward);

@@ -156,6 +156,20 @@ TEST_F(Grid, DescriptionTellsHowTextRunsOverItsNeighbours)
     selection->setRangeFromColumnIndex(0, 6, 0, 6);
     selection->setCellHorizontalAlignment(TSStyle::Right);
     EXPECT_EQ(text(cell(0, 6), K::Description), "A7, clipped by non empty cell to the left");
+    // Further right it runs over the empty cells to its left, and an empty merged block
+    // counts once.
+    sheet->setCellContent(wide, 3, 8);
+    sheet->setCellContent(QStringLiteral("x"), 0, 8);
+    sheet->setCellContent(QStringLiteral("y"), 1, 8);
+    sheet->setCellContent(QString(), 1, 8);
+    selection->setRangeFromColumnIndex(3, 8, 3, 8);
+    selection->setCellHorizontalAlignment(TSStyle::Right);
+    sheet->mergeCellsFrom({1, 8}, {2, 8}, {1, 8});
+    EXPECT_EQ(text(cell(3, 8), K::Description), "D9, overlaps 1 cells to the left and is clipped by non empty cell A9");
+    sheet->setCellContent(wide, 3, 10);
+    selection->setRangeFromColumnIndex(3, 10, 3, 10);
+    selection->setCellHorizontalAlignment(TSStyle::Right);
+    EXPECT_EQ(text(cell(3, 10), K::Description), "D11, overlaps 3 cells to the left and is clipped by the sheet size");
 }
 
 TEST_F(Grid, MergedBlockAnswersAsOneForEachPosition)
