@@ -2,18 +2,23 @@
 // (numbers, texts and formulas over their neighbours, in 50 styles). Reports the package's
 // size and the peak memory each step adds (the resident high-water mark, reset before it).
 
+#include "TSCell.h"
 #include "TSDocument.h"
+#include "TSExprString.h"
+#include "TSPackageThumbnail.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSStyleManager.h"
 
 #include <QColor>
 #include <QDirIterator>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,6 +48,15 @@ double currentResident()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stod(line.substr(6)) * 1024.0;
     return 0.0;
+}
+
+// The processor time of this thread in seconds: on a busy machine it varies less than
+// the wall time.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 void resetPeak()
@@ -99,25 +113,33 @@ void BM_SaveAndReopenPackage(benchmark::State& state)
     const QString path = folder.filePath(QStringLiteral("Bench.plenar"));
     double save = 0;
     double open = 0;
+    double saveCpu = 0;
+    double openCpu = 0;
     double savePeak = 0;
     double openPeak = 0;
+    double openKept = 0; // what the loaded workbook itself holds
     qint64 size = 0;
     for (auto _ : state) {
         resetPeak();
         double base = currentResident();
         auto start = std::chrono::steady_clock::now();
+        double cpu = threadSeconds();
         if (!book.document->writeToPath(path, QString(), false, nullptr))
             state.SkipWithError("save failed");
         save += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        saveCpu += threadSeconds() - cpu;
         savePeak = std::max(savePeak, peakResident() - base);
         size = folderSize(path);
 
         resetPeak();
         base = currentResident();
         start = std::chrono::steady_clock::now();
+        cpu = threadSeconds();
         Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
         open += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        openCpu += threadSeconds() - cpu;
         openPeak = std::max(openPeak, peakResident() - base);
+        openKept = std::max(openKept, currentResident() - base);
         if (!read)
             state.SkipWithError("reopen failed");
         else
@@ -127,13 +149,31 @@ void BM_SaveAndReopenPackage(benchmark::State& state)
     }
     state.counters["save_s"] = benchmark::Counter(save, benchmark::Counter::kAvgIterations);
     state.counters["open_s"] = benchmark::Counter(open, benchmark::Counter::kAvgIterations);
+    state.counters["save_cpu_s"] = benchmark::Counter(saveCpu, benchmark::Counter::kAvgIterations);
+    state.counters["open_cpu_s"] = benchmark::Counter(openCpu, benchmark::Counter::kAvgIterations);
     state.counters["save_peak_MB"] = savePeak / 1e6;
     state.counters["open_peak_MB"] = openPeak / 1e6;
+    state.counters["open_kept_MB"] = openKept / 1e6;
     state.counters["package_MB"] = double(size) / 1e6;
+}
+
+// The preview of a sheet whose first cell holds a text of 2.5 million characters: only what
+// the page shows of it is drawn.
+void BM_ThumbnailOfLongText(benchmark::State& state)
+{
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+    document->addSheet(sheet.get());
+    sheet->setCellExpression(TSExprString::stringWithString(QString(2'500'000, u'x')).get(), 0, 0, false);
+    sheet->cellAtColumnIndex(0, 0)->stringLayoutRect();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TSPackageThumbnail::thumbnail(document.get()));
+    document->close();
 }
 
 } // namespace
 
+BENCHMARK(BM_ThumbnailOfLongText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAndReopenPackage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

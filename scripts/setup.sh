@@ -12,6 +12,7 @@ packages=(
   libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils imagemagick poppler-utils
+  at-spi2-core python3-pyatspi dbus
 )
 
 missing=()

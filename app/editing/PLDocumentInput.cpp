@@ -40,6 +40,12 @@ PLDocument::BlockMover& blockMover()
     return mover;
 }
 
+PLDocument::ImageInserter& imageInserter()
+{
+    static PLDocument::ImageInserter inserter;
+    return inserter;
+}
+
 PLDocument::LineMover& lineMover()
 {
     static PLDocument::LineMover mover;
@@ -394,6 +400,20 @@ void PLDocument::snapshotCellSelection()
 void PLDocument::setBlockMover(BlockMover mover)
 {
     blockMover() = std::move(mover);
+}
+
+void PLDocument::setImageInserter(ImageInserter inserter)
+{
+    imageInserter() = std::move(inserter);
+}
+
+void PLDocument::insertImagesWithPaths(const QStringList& paths, TSSizeF page, TSPointF point)
+{
+    if (!imageInserter()) {
+        PLEditView::beep();
+        return;
+    }
+    perform([this, paths, page, point] { imageInserter()(this, paths, page, point); });
 }
 
 void PLDocument::setLineMover(LineMover mover)

@@ -17,6 +17,9 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QNativeGestureEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -47,6 +50,7 @@ PLEditView::PLEditView(PLDocument* document, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
     // The base made its plain headers before this class existed.
+    setAcceptDrops(true);
     setColumnHeaderView(new PLColumnHeaderEditView);
     setRowHeaderView(new PLRowHeaderEditView);
     setSelectionFrom({0, 0}, {0, 0});
@@ -127,6 +131,68 @@ bool PLEditView::endInputAndSwitchSheet(bool switchBack)
 void PLEditView::sheetChanged(const Notification& notification)
 {
     TSView::sheetChanged(notification);
+}
+
+// --- Swipes and drops
+
+void PLEditView::swipe(qreal deltaX, qreal deltaY)
+{
+    if (!m_document)
+        return;
+    if (deltaX < 0 || deltaY < 0)
+        m_document->previousSheet();
+    else if (deltaX > 0 || deltaY > 0)
+        m_document->nextSheet();
+}
+
+bool PLEditView::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::SwipeNativeGesture) {
+            swipe(gesture->delta().x(), gesture->delta().y());
+            return true;
+        }
+    }
+    return TSView::event(event);
+}
+
+void PLEditView::dragEnterEvent(QDragEnterEvent* event)
+{
+    setCursor(Qt::PointingHandCursor);
+    event->acceptProposedAction();
+}
+
+void PLEditView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    unsetCursor();
+    TSView::dragLeaveEvent(event);
+}
+
+void PLEditView::dropEvent(QDropEvent* event)
+{
+    unsetCursor();
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    dropFiles(paths, event->position());
+    event->acceptProposedAction();
+}
+
+bool PLEditView::dropFiles(const QStringList& paths, QPointF widgetPosition)
+{
+    // Anything but files (a dragged text) is taken and changes nothing.
+    if (paths.isEmpty() || !m_document)
+        return true;
+    const TSPointF location = viewPoint(widgetPosition);
+    TSSizeF page;
+    pageRectAtPoint(location, &page);
+    TSPointF offset;
+    const TSRectF rect = pageRectForPage(page, &offset);
+    m_document->setEditView(this);
+    m_document->insertImagesWithPaths(paths, page, {location.x - (rect.x + offset.x), location.y - (rect.y + offset.y)});
+    return true;
 }
 
 // --- Mouse

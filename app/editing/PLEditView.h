@@ -85,6 +85,11 @@ public:
     bool isDragging() const { return m_drag; }
     bool isTracking() const { return m_tracking != Tracking::None; }
 
+    // A two-finger swipe: left or up shows the previous sheet, right or down the next.
+    void swipe(qreal deltaX, qreal deltaY);
+    // Image files dropped on the view go to the document at the page and point under them.
+    bool dropFiles(const QStringList& paths, QPointF widgetPosition);
+
     // Sheet changes also reach the editing state.
     void sheetChanged(const Notification& notification) override;
 
@@ -97,6 +102,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class Tracking { None, Cells, Columns, Rows };

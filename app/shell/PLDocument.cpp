@@ -6,6 +6,7 @@
 #include "PLDocumentController.h"
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -22,12 +23,15 @@
 #include "TSCSVLoader.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
+#include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyleManager.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -177,8 +181,11 @@ void PLDocument::updateUserDataForSave()
     QVariantMap userData = m_document->userData();
     if (TSSheet* sheet = currentSheet())
         userData.insert(TSDocumentUserDataCurrentSheet, sheet->name());
-    if (m_mainWindow)
+    if (m_mainWindow) {
         userData.insert(UserDataFrameKey, m_mainWindow->stringWithSavedFrame());
+        userData.insert(UserDataShowStylesDrawer, m_mainWindow->isStylesDrawerOpen());
+        userData.insert(UserDataStylesDrawerEdge, m_mainWindow->stylesDrawerEdge());
+    }
     for (const Ref<TSSheet>& sheet : m_document->sheets())
         updateUserDataForSheet(sheet.get());
     const QVariantMap panes = splitViewsSettings();
@@ -276,6 +283,11 @@ void PLDocument::windowControllerDidLoadNib()
                 PLDocumentController::shared().setCascadePoint(m_mainWindow);
         }
     }
+    if (m_document) {
+        const QVariantMap userData = m_document->userData();
+        m_mainWindow->setStylesDrawer(userData.value(UserDataShowStylesDrawer).toBool(),
+                                      userData.value(UserDataStylesDrawerEdge, PLDocumentWindow::DefaultDrawerEdge).toInt());
+    }
     m_windowLoaded = true;
     documentDidLoad();
     updatePaneCommands();
@@ -356,18 +368,7 @@ void PLDocument::showWarningsAlert()
     PLAlert::show(m_mainWindow, content, [guard](int code) {
         if (!guard || guard->m_closed || code != PLAlert::Default)
             return;
-        // The warnings panel comes later; the list is shown in a plain box meanwhile.
-        QStringList lines;
-        for (const QVariant& entry : guard->m_documentWarnings) {
-            const QVariantMap w = entry.toMap();
-            lines.append(QStringLiteral("%1\t%2").arg(w.value(QStringLiteral("location")).toString(), w.value(QStringLiteral("description")).toString()));
-        }
-        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Plenar"),
-                                    PLLocalizedString(QStringLiteral("Document Warnings")), QMessageBox::Close, guard->m_mainWindow);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setDetailedText(lines.join(u'\n'));
-        box->setWindowModality(Qt::WindowModal);
-        box->open();
+        PLDocumentWarningsController::shared().showWithDocument(guard);
     });
 }
 
@@ -381,6 +382,8 @@ void PLDocument::windowDidBecomeMain()
         if (m_closed)
             return;
         PLInspectorController::sharedInstance().setCurrentDocument(this);
+        if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing())
+            warnings->updateWithDocument(this);
         if (QWidget* view = mainView())
             view->update();
     });
@@ -429,6 +432,7 @@ void PLDocument::setDocument(TSDocument* document)
         }
         m_undoManager = m_document->undoManager();
         m_undoManager->setGroupsByEvent(true);
+        buildUserData();
         m_seenUndoGroups = m_undoManager->undoGroupCount();
         m_seenRedoGroups = m_undoManager->redoGroupCount();
     } else {
@@ -964,8 +968,7 @@ void PLDocument::setProgress(float progress)
 void PLDocument::openDocumentWarning(const QVariantMap& warning)
 {
     // Warnings without a position go to the log only.
-    qInfo().noquote() << QStringLiteral("Warning: %1 %2").arg(PLLocalizedString(warning.value(Reason).toString()),
-                                                             PLLocalizedString(warning.value(Solution).toString()));
+    qInfo().noquote() << QStringLiteral("warning:") << warning;
 }
 
 void PLDocument::openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row)
@@ -973,8 +976,68 @@ void PLDocument::openDocumentWarningSheet(const QVariantMap& warning, TSSheet* s
     QVariantMap entry;
     entry.insert(QStringLiteral("location"), locationForWarning(sheet, column, row));
     entry.insert(QStringLiteral("description"), descriptionForWarning(warning, [](const QString& key) { return PLLocalizedString(key); }));
+    // Without a sheet the first one is meant; an empty name stands for it.
     entry.insert(QStringLiteral("sheet"), sheet ? sheet->name() : QString());
+    if (column)
+        entry.insert(QStringLiteral("column"), column->index());
+    if (row)
+        entry.insert(QStringLiteral("row"), row->index());
     addDocumentWarning(entry);
+}
+
+void PLDocument::selectSheet(const QString& sheetName, int column, int row)
+{
+    if (!m_document || m_document->count() == 0)
+        return;
+    TSSheet* sheet = sheetName.isEmpty() ? nullptr : m_document->sheetWithName(sheetName);
+    if (!sheet)
+        sheet = m_document->sheetAtIndex(0);
+    endInputAndSwitchSheet(true);
+    setCurrentSheet(sheet);
+    PLEditView* view = editView();
+    if (!view || column < 0 || row < 0 || column > sheet->maxColumns() || row > sheet->maxRows())
+        return;
+    view->setSelectionTo({column, row});
+    view->scrollColumnToVisible(column);
+    view->scrollRowToVisible(row);
+}
+
+void PLDocument::buildUserData()
+{
+    QVariantMap userData = m_document->userData();
+    const bool hadUserData = !userData.isEmpty();
+    if (!userData.contains(UserDataSpotlight))
+        userData.insert(UserDataSpotlight, 3);
+    if (!userData.contains(UserDataShowReferences))
+        userData.insert(UserDataShowReferences, true);
+    if (!userData.contains(UserDataShowStylesDrawer)) {
+        const UserDefaults& defaults = UserDefaults::standard();
+        if (hadUserData) {
+            userData.insert(UserDataShowStylesDrawer, false);
+        } else if (defaults.boolForKey(QStringLiteral("stylesDrawer open"))) {
+            userData.insert(UserDataShowStylesDrawer, true);
+            userData.insert(UserDataStylesDrawerEdge, defaults.integerForKey(QStringLiteral("stylesDrawer edge")));
+        }
+    }
+    m_document->setUserData(userData);
+}
+
+void PLDocument::toggleReferences()
+{
+    QVariantMap userData = m_document->userData();
+    const bool show = !userData.value(UserDataShowReferences, false).toBool();
+    userData.insert(UserDataShowReferences, show);
+    m_document->setUserData(userData);
+    if (m_mainWindow)
+        if (QAction* action = m_mainWindow->action(QStringLiteral("toggleReferences")))
+            action->setText(PLLocalizedString(show ? QStringLiteral("Hide References") : QStringLiteral("Show References")));
+}
+
+void PLDocument::toggleStylesDrawer()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->setStylesDrawer(!m_mainWindow->isStylesDrawerOpen(), m_mainWindow->stylesDrawerEdge());
 }
 
 void PLDocument::addDocumentWarning(const QVariantMap& warning)

@@ -4,11 +4,13 @@
 #include "RefCounted.h"
 #include "TSLoaderProtocol.h"
 #include "TSTypes.h"
+#include "TSViewGeometry.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
@@ -121,6 +123,10 @@ public:
     static void setBlockMover(BlockMover mover);
     using LineMover = std::function<bool(TSSelection* selection, bool vertical, bool forward)>;
     static void setLineMover(LineMover mover);
+    // Images from files placed on the active view's sheet, on a page at a point in it.
+    using ImageInserter = std::function<void(PLDocument* document, const QStringList& paths, TSSizeF page, TSPointF point)>;
+    static void setImageInserter(ImageInserter inserter);
+    void insertImagesWithPaths(const QStringList& paths, TSSizeF page, TSPointF point);
     // The dragged block lands at `to`: moved, or copied with Alt; "Drag and Drop".
     void moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModifiers modifiers);
     bool moveLines(TSSelection* selection, bool vertical, bool forward);
@@ -196,6 +202,19 @@ public:
     void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override;
     const QVariantList& documentWarnings() const { return m_documentWarnings; }
     void addDocumentWarning(const QVariantMap& warning);
+    void setDocumentWarnings(const QVariantList& warnings) { m_documentWarnings = warnings; }
+    // Shows a sheet (the first one for an empty name) and, with a column and a row, the cell.
+    void selectSheet(const QString& sheetName, int column, int row);
+
+    // --- Workbook user data the program keeps
+    static inline const QString UserDataShowStylesDrawer = QStringLiteral("showStylesDrawer");
+    static inline const QString UserDataStylesDrawerEdge = QStringLiteral("stylesDrawerEdge");
+    static inline const QString UserDataSpotlight = QStringLiteral("spotlight");
+    static inline const QString UserDataShowReferences = QStringLiteral("showReferences");
+    // Completes the user data of a model as it is installed.
+    void buildUserData();
+    void toggleReferences();
+    void toggleStylesDrawer();
 
     // Saves refresh these keys of the model's user data.
     static inline const QString UserDataFrameKey = QStringLiteral("frame");

@@ -3,10 +3,12 @@
 #include "PLDocument.h"
 #include "PLEditView.h"
 #include "PLKeyBindings.h"
+#include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
 #include "PLSeparatorLine.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -32,6 +34,11 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     mainLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_mainView, 1);
     setCentralWidget(central);
+    m_drawer = new QDockWidget(PLLocalizedString(QStringLiteral("Styles")), this);
+    m_drawer->setObjectName(QStringLiteral("stylesDrawer"));
+    m_drawer->setWidget(new QWidget(m_drawer));
+    addDockWidget(Qt::RightDockWidgetArea, m_drawer);
+    m_drawer->hide();
     m_actions = PLMainMenu::build(menuBar(), document);
     // Shortcuts work while the menus are closed too.
     for (QAction* action : std::as_const(m_actions))
@@ -78,6 +85,35 @@ bool PLDocumentWindow::setFrameFromString(const QString& frame)
         return false;
     setGeometry(rect);
     return true;
+}
+
+bool PLDocumentWindow::isStylesDrawerOpen() const
+{
+    return m_drawer && !m_drawer->isHidden();
+}
+
+int PLDocumentWindow::stylesDrawerEdge() const
+{
+    switch (dockWidgetArea(m_drawer)) {
+    case Qt::LeftDockWidgetArea:
+        return 0;
+    case Qt::BottomDockWidgetArea:
+        return 1;
+    case Qt::TopDockWidgetArea:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+void PLDocumentWindow::setStylesDrawer(bool open, int edge)
+{
+    static const Qt::DockWidgetArea areas[] = {Qt::LeftDockWidgetArea, Qt::BottomDockWidgetArea, Qt::RightDockWidgetArea,
+                                               Qt::TopDockWidgetArea};
+    const Qt::DockWidgetArea area = edge >= 0 && edge <= 3 ? areas[edge] : areas[DefaultDrawerEdge];
+    if (dockWidgetArea(m_drawer) != area)
+        addDockWidget(area, m_drawer);
+    m_drawer->setVisible(open);
 }
 
 void PLDocumentWindow::focusSheet()

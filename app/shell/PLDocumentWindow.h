@@ -7,6 +7,7 @@
 class PLDocument;
 class PLSeparatorLine;
 class QAction;
+class QDockWidget;
 class QKeyEvent;
 
 // The window of one document: its menus, the separator line under them and the main view
@@ -22,6 +23,14 @@ public:
     PLSeparatorLine* separatorLine() const { return m_separatorLine; }
     QAction* action(const QString& command) const { return m_actions.value(command); }
     const QHash<QString, QAction*>& actions() const { return m_actions; }
+
+    // The styles drawer beside the sheet area. Its edge is counted as the original did:
+    // 0 left, 1 bottom, 2 right, 3 top.
+    QDockWidget* stylesDrawer() const { return m_drawer; }
+    bool isStylesDrawerOpen() const;
+    int stylesDrawerEdge() const;
+    void setStylesDrawer(bool open, int edge);
+    static constexpr int DefaultDrawerEdge = 2;
 
     // The frame as "{{x, y}, {width, height}}" and back; a text of another form is ignored.
     QString stringWithSavedFrame() const;
@@ -49,5 +58,6 @@ private:
     QPointer<PLDocument> m_document;
     QWidget* m_mainView = nullptr;
     PLSeparatorLine* m_separatorLine = nullptr;
+    QDockWidget* m_drawer = nullptr;
     QHash<QString, QAction*> m_actions;
 };

@@ -3,6 +3,7 @@
 #include "AppController.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLLocalizedFormat.h"
 #include "UndoManager.h"
@@ -340,6 +341,9 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "freezeHeaders", document, [document] { document->freezeColumnHeader(); });
         enable(actions, "closePane", document, [document] { document->closeView(); });
         enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
+        enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
+        enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
+        enable(actions, "showDocumentWarnings", document, [document] { PLDocumentWarningsController::shared().showWithDocument(document); });
         enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
         enable(actions, "performZoom", document, [document] {
             QWidget* w = document->mainWindow();

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 // A test of the application: defaults registered, dialogs answered by the test, and every
 // document closed and freed at the end, so that each test starts from no document.
@@ -103,6 +104,20 @@ protected:
             QDir().mkpath(path);
             return true;
         });
+    }
+
+    // Saves through the document's own Save (Save As to `name` in the folder), closes every
+    // document and opens the saved one again.
+    PLDocument* saveAndReopen(PLDocument* saved, const QString& name)
+    {
+        const QString path = folder.filePath(name);
+        saveAnswer = path;
+        std::optional<bool> ok;
+        saved->saveDocumentWithCompletion([&ok](bool result) { ok = result; });
+        if (!waitFor([&] { return ok.has_value(); }) || !*ok)
+            return nullptr;
+        closeAllDocuments();
+        return PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
     }
 
     QTemporaryDir folder;

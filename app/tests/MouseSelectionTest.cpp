@@ -203,3 +203,34 @@ TEST_F(MouseSelectionTest, ADragBelowTheViewScrollsWhileThePointerRests)
     EXPECT_EQ(s->from(), cell("B2"));
     EXPECT_GT(s->to().row, 25);
 }
+
+TEST_F(MouseSelectionTest, SwipesTurnSheetsAndDroppedFilesBecomeImages)
+{
+    TSDocument* model = document->document();
+    model->addSheet(makeRef<TSSheet>(QStringLiteral("Second")).get());
+    ASSERT_EQ(model->count(), 2);
+    document->setCurrentSheet(model->sheetAtIndex(1));
+    view()->swipe(0, 0);
+    EXPECT_EQ(document->currentSheet(), model->sheetAtIndex(1));
+    view()->swipe(-1, 1);
+    EXPECT_EQ(document->currentSheet(), model->sheetAtIndex(0));
+    view()->swipe(1, 0);
+    EXPECT_EQ(document->currentSheet(), model->sheetAtIndex(1));
+
+    QStringList inserted;
+    TSPointF where;
+    PLDocument::setImageInserter([&](PLDocument*, const QStringList& paths, TSSizeF, TSPointF point) {
+        inserted = paths;
+        where = point;
+    });
+    // A dragged text is taken and changes nothing.
+    EXPECT_TRUE(view()->dropFiles({}, QPointF(40, 40)));
+    EXPECT_TRUE(inserted.isEmpty());
+    const QPointF spot = view()->cellWidgetRect(cell("B3"), cell("B3")).topLeft() + QPointF(5, 5);
+    EXPECT_TRUE(view()->dropFiles({QStringLiteral("/tmp/picture.png")}, spot));
+    PLDocument::setImageInserter({});
+    EXPECT_EQ(inserted, QStringList{QStringLiteral("/tmp/picture.png")});
+    // The point counts from the page's corner.
+    EXPECT_GE(where.x, 0.0f);
+    EXPECT_GE(where.y, 0.0f);
+}

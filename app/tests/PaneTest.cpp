@@ -38,16 +38,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    PLDocument* saveAndReopen(PLDocument* saved, const QString& name)
+    PLDocument* reopen(PLDocument* saved, const QString& name)
     {
-        const QString path = folder.filePath(name);
-        saveAnswer = path;
-        std::optional<bool> ok;
-        saved->saveDocumentWithCompletion([&ok](bool result) { ok = result; });
-        if (!waitFor([&] { return ok.has_value(); }) || !*ok)
-            return nullptr;
-        closeAllDocuments();
-        PLDocument* reopened = PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+        PLDocument* reopened = saveAndReopen(saved, name);
         if (reopened) {
             reopened->mainWindow()->show();
             QCoreApplication::processEvents();
@@ -124,7 +117,7 @@ TEST_F(PaneTest, NestedSplitsSaveAndRestoreTheSameTree)
     QRectF rect;
     EXPECT_TRUE(PLViewSettings::parseRect(top.value(QStringLiteral("rect")).toString(), &rect));
 
-    PLDocument* reopened = saveAndReopen(document, QStringLiteral("Panes.plenar"));
+    PLDocument* reopened = reopen(document, QStringLiteral("Panes.plenar"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->splitViews(), 2);
     EXPECT_EQ(reopened->currentSheet()->name(), QStringLiteral("Sheet2"));
@@ -170,13 +163,13 @@ TEST_F(PaneTest, FrozenRowsSurviveASaveAndAWindowWithoutPanesSavesNoTree)
     QCoreApplication::processEvents();
     const QVariantMap tree = document->splitViewsSettings();
     EXPECT_TRUE(tree.value(QStringLiteral("isFreezed")).toBool());
-    PLDocument* reopened = saveAndReopen(document, QStringLiteral("Frozen.plenar"));
+    PLDocument* reopened = reopen(document, QStringLiteral("Frozen.plenar"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(reopened->isFreezedSplit());
     EXPECT_EQ(reopened->splitViewsSettings(), tree) << QJsonDocument::fromVariant(reopened->splitViewsSettings()).toJson().toStdString()
                                                     << QJsonDocument::fromVariant(tree).toJson().toStdString();
     reopened->closeView();
-    PLDocument* plain = saveAndReopen(reopened, QStringLiteral("Frozen.plenar"));
+    PLDocument* plain = reopen(reopened, QStringLiteral("Frozen.plenar"));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->document()->userData().contains(QStringLiteral("splitViewsSettings")));
     EXPECT_EQ(plain->splitViews(), 0);

@@ -10,11 +10,14 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <qnamespace.h>
 
 class QColor;
 class QFont;
 class QVariant;
+class TSCell;
+class TSCellWrites;
 class TSColumn;
 class TSFormatter;
 class TSLine;
@@ -191,6 +194,38 @@ public:
                          int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
                          TSDrawingDelegate* delegate) override;
 
+    enum class FillDirection : unsigned char { Down, Up, Right, Left };
+    // --- Fill series (TSSelectionFill.cpp). Lines run from the selection's first row (down),
+    // last row (up), first column (right) or last column (left); each line is filled from the
+    // one before it. A start value goes into the first line; without one each first cell's
+    // own value starts its series. The series stops at the end value, clearing what follows,
+    // and where its source is not a number or date. Without start value and increment the
+    // copy fill of the direction is made. One recalculation, one undo step.
+    // The copy fills: the first line over the rest, formulas moved to each cell, with styles
+    // and comments.
+    void fillDown() { copyFill(FillDirection::Down); }
+    void fillUp() { copyFill(FillDirection::Up); }
+    void fillRight() { copyFill(FillDirection::Right); }
+    void fillLeft() { copyFill(FillDirection::Left); }
+    void fillDownWithStartValue(std::optional<double> start, std::optional<double> increment,
+                                std::optional<double> end, int type, int dateUnit);
+    void fillUpWithStartValue(std::optional<double> start, std::optional<double> increment,
+                              std::optional<double> end, int type, int dateUnit);
+    void fillRightWithStartValue(std::optional<double> start, std::optional<double> increment,
+                                 std::optional<double> end, int type, int dateUnit);
+    void fillLeftWithStartValue(std::optional<double> start, std::optional<double> increment,
+                                std::optional<double> end, int type, int dateUnit);
+    // Writes a cell of a fill: the expression (none clears an existing cell's content, a
+    // missing cell stays missing), then the source's style where it differs. Within `writes`
+    // the evaluation waits for the whole fill; without, the cell is evaluated at once and a
+    // cycle raises "CircularReference". True when content or style was written.
+    bool fillCellAtColumnIndex(int column, int row, TSCell* source, TSExpression* expression,
+                               TSCellWrites* writes);
+    // As fillCellAtColumnIndex with the formula moved to the target the way a copy moves it
+    // (relative references follow the cell).
+    bool autofillCellAtColumnIndex(int column, int row, TSCell* source, TSExpression* expression,
+                                   TSCellWrites* writes);
+
     // --- Attribute commands. Whole rows, whole columns and the whole sheet are reached
     // through their defaults (one sheet call per row or column), a rectangle of cells cell
     // by cell; each command then sets the cursor again so that views and inspectors refresh.
@@ -247,6 +282,9 @@ public:
     void setCellDiagonalUpBorder(TSLine*) {}
 
 private:
+    void fillSeries(FillDirection direction, std::optional<double> start, std::optional<double> increment,
+                    std::optional<double> end, int type, int dateUnit);
+    void copyFill(FillDirection direction);
     enum class BorderSide : unsigned char;
     struct BorderRule;
     // Calls `change` at (-1, -1), at (c, -1) per column, at (-1, r) per row or at every

@@ -220,9 +220,3 @@ _TSPoint TSSelection::previousUnlockedCell(_TSPoint start) const
     }
     return start;
 }
-
-// --- Search: the commands that search a selection install it with the sheet's search.
-
-_TSPoint TSSelection::findNext(const QString&, _TSPoint, unsigned) const { return TSNotFoundPoint; }
-_TSPoint TSSelection::findPrevious(const QString&, _TSPoint, unsigned) const { return TSNotFoundPoint; }
-unsigned TSSelection::replaceAll(const QString&, const QString&, unsigned, _TSPoint*) { return 0; }

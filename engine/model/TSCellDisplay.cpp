@@ -14,6 +14,7 @@
 #include "TSLine.h"
 #include "TSNotifications.h"
 #include "TSNumberFormatter.h"
+#include "TSPointDevice.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSSpellChecker.h"
@@ -145,7 +146,7 @@ std::unique_ptr<QTextLayout> layoutCellText(TSCell& cell, bool calc, qsizetype l
         option.setWrapMode(QTextOption::NoWrap);
     }
 
-    auto layout = std::make_unique<QTextLayout>(source.text, style ? style->font() : QFont());
+    auto layout = std::make_unique<QTextLayout>(source.text, style ? style->font() : QFont(), pointDevice());
     layout->setTextOption(option);
     layout->setFormats(source.formatRanges());
     layout->beginLayout();
@@ -193,7 +194,7 @@ void TSCell::calcStringLayoutRect()
         auto* numberFormat = m_style ? dynamic_cast<const TSNumberFormatter*>(m_style->format()) : nullptr;
         if (numberFormat && m_objectValue.kind() == TSCellValue::Kind::Number && m_objectValue.numberValue() >= 0.0
             && (numberFormat->negativeFormat() & TSNumberFormatter::NegativeParentheses))
-            parenthesis = QFontMetricsF(m_style->font()).horizontalAdvance(u')');
+            parenthesis = QFontMetricsF(m_style->font(), pointDevice()).horizontalAdvance(u')');
 
         const qreal cellWidth = width();
         if (m_style && m_style->isAutomaticLineBreak()) {

@@ -1255,47 +1255,57 @@ int TSSheet::lastNonEmptyCellInColumn(int column, int row) const
 }
 
 // Positions are ordered row-major over the two arrays; only the existing unlocked cells are
-// candidates, so the walk looks at those and picks the nearest one in walking order.
+// candidates. The walk goes through the rows in walking order from the point, wrapping, and
+// stops at the first row holding a candidate: a Tab to a near cell reads only a few rows.
 _TSPoint TSSheet::walkUnlocked(_TSPoint point, int step) const
 {
-    const qint64 width = m_columns.size();
-    const qint64 total = width * qint64(m_rows.size());
-    if (total == 0)
+    const int width = int(m_columns.size());
+    const int height = int(m_rows.size());
+    if (width == 0 || height == 0)
         return point;
     std::unordered_map<std::int64_t, int> columnIndex;
     for (int c = 0; c < width; ++c)
         if (m_columns[c])
             columnIndex.emplace(m_columns[c]->hashId(), c);
-    const bool inside = point.column >= 0 && point.column < width && point.row >= 0 && point.row < m_rows.size();
-    // Outside the arrays the walk starts before the first (or after the last) position.
-    const qint64 origin = inside ? qint64(point.row) * width + point.column : (step > 0 ? -1 : total);
-    qint64 best = -1;
-    qint64 bestDistance = total + 1;
-    for (int r = 0; r < m_rows.size(); ++r) {
+    const bool forward = step > 0;
+    // The nearest unlocked column of a row in walking order within (after, before), or -1.
+    auto nearestIn = [&](int r, int after, int before) {
         const TSRow* row = m_rows[r].get();
         if (!row || !row->hasCells())
-            continue;
+            return -1;
+        int best = -1;
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
             if (it.value()->isLocked())
                 continue;
             auto c = columnIndex.find(it.key());
-            if (c == columnIndex.end())
+            if (c == columnIndex.end() || c->second <= after || c->second >= before)
                 continue;
-            const qint64 position = qint64(r) * width + c->second;
-            qint64 distance = step > 0 ? position - origin : origin - position;
-            if (inside)
-                distance = (distance % total + total) % total;
-            if (distance <= 0 && inside)
-                continue; // the given point itself
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = position;
-            }
+            if (best < 0 || (forward ? c->second < best : c->second > best))
+                best = c->second;
         }
-    }
-    if (best < 0)
+        return best;
+    };
+    const bool inside = point.column >= 0 && point.column < width && point.row >= 0 && point.row < height;
+    if (!inside) {
+        // Outside the arrays the walk starts before the first (or after the last) position.
+        for (int i = 0; i < height; ++i) {
+            const int r = forward ? i : height - 1 - i;
+            if (const int c = nearestIn(r, -1, width); c >= 0)
+                return {c, r};
+        }
         return point;
-    return {int(best % width), int(best / width)};
+    }
+    // The rest of the point's row, the other rows in order, then its row up to the point.
+    if (const int c = forward ? nearestIn(point.row, point.column, width) : nearestIn(point.row, -1, point.column); c >= 0)
+        return {c, point.row};
+    for (int i = 1; i < height; ++i) {
+        const int r = ((forward ? point.row + i : point.row - i) % height + height) % height;
+        if (const int c = nearestIn(r, -1, width); c >= 0)
+            return {c, r};
+    }
+    if (const int c = forward ? nearestIn(point.row, -1, point.column) : nearestIn(point.row, point.column, width); c >= 0)
+        return {c, point.row};
+    return point;
 }
 
 _TSPoint TSSheet::nextUnlockedCell(_TSPoint point) const

@@ -172,7 +172,10 @@ _TSPoint TSSheet::printableExtent(ExtentMode mode) const
                         last.row = std::max(last.row, merged->toRow()->index());
                     reference = merged->width();
                 }
-                const float textWidth = float(cell->stringLayoutRect().width());
+                // Text runs on only into an empty neighbour: next to a value its width cannot
+                // move the extent, and laying it out (the costly part) is not needed.
+                const bool canRunOn = c < m_maxColumns && !holdsValue(row, columnAtIndex(c + 1));
+                const float textWidth = canRunOn ? float(cell->stringLayoutRect().width()) : 0.0f;
                 if (textWidth > reference) {
                     float overflow = textWidth - reference;
                     if (alignment == TSStyle::Center)

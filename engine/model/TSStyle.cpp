@@ -9,6 +9,7 @@
 #include "TSColorDictionary.h"
 #include "TSFormatter.h"
 #include "TSLine.h"
+#include "TSPointDevice.h"
 #include "TSStandardFormatter.h"
 #include "TSStyleManager.h"
 #include "UserDefaults.h"
@@ -183,7 +184,7 @@ void TSStyle::calcDefaultFontHeight() const
     // Measuring needs the GUI font system; without it the estimate below serves.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    QTextLayout layout(SampleText, m_font);
+    QTextLayout layout(SampleText, m_font, pointDevice());
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(std::numeric_limits<float>::max());

@@ -2,7 +2,9 @@
 
 #include "AttributedString.h"
 #include "TSPlaceholderString.h"
+#include "TSPointDevice.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QFont>
 #include <QTextCharFormat>
@@ -47,6 +49,7 @@ QString TSHeaderFooterText::placeholderKind(const QVariant& value)
 void TSHeaderFooterText::setText(QTextDocument& document, const AttributedString& text, qreal width)
 {
     document.clear();
+    document.documentLayout()->setPaintDevice(pointDevice());
     document.setDocumentMargin(0.0);
     document.setTextWidth(width);
     // Text without a font of its own shows in the common 12-point size.

@@ -61,8 +61,8 @@ struct Page {
 
 class Drawing {
 public:
-    Drawing(QPainter& painter, TSView& view, const TSRectF& rect)
-        : m_painter(painter), m_view(view), m_source(*view.dataSource()), m_rect(rect)
+    Drawing(QPainter& painter, TSView& view, const TSRectF& rect, const TSPageLayoutDrawing::JobFigures* figures)
+        : m_painter(painter), m_view(view), m_source(*view.dataSource()), m_rect(rect), m_figures(figures)
     {
     }
     void run();
@@ -81,6 +81,7 @@ private:
     TSView& m_view;
     TSViewDataSource& m_source;
     TSRectF m_rect;
+    const TSPageLayoutDrawing::JobFigures* m_figures = nullptr;
     bool m_print = false;
     float m_scale = 1.0f;
     float m_inset = 0.0f;
@@ -89,7 +90,6 @@ private:
     float m_left = 0.0f;
     float m_top = 0.0f;
     float m_contentWidth = 0.0f;
-    float m_contentHeight = 0.0f;
     const PrintInfo* m_info = nullptr;
     int m_firstColumn = -1;
     int m_firstRow = -1;
@@ -154,7 +154,6 @@ void Drawing::run()
     m_left = m_info->leftMargin();
     m_top = m_info->topMargin();
     m_contentWidth = m_paperWidth - (m_info->leftMargin() + m_info->rightMargin());
-    m_contentHeight = m_paperHeight - (m_info->topMargin() + m_info->bottomMargin());
     if (!(m_paperWidth > 0.0f) || !(m_paperHeight > 0.0f))
         return;
 
@@ -165,7 +164,7 @@ void Drawing::run()
         m_lastColumn = range->toColumnIndex();
         m_lastRow = range->toRowIndex();
     } else if (m_print) {
-        const _TSPoint extent = m_source.printColumnsRows();
+        const _TSPoint extent = m_figures ? m_figures->printedExtent : m_source.printColumnsRows();
         m_lastColumn = extent.column;
         m_lastRow = extent.row;
     } else {
@@ -347,8 +346,8 @@ AttributedString Drawing::filled(const AttributedString& text, const Page& page)
     if (pageRow < 1 || pageColumn < 1 || m_pages.width < 1.0f || m_pages.height < 1.0f)
         return copy;
     if (m_startNumber == INT_MIN) {
-        m_startNumber = m_source.printStartPageNumber();
-        m_pageCount = m_source.printPageCount();
+        m_startNumber = m_figures ? m_figures->startNumber : m_source.printStartPageNumber();
+        m_pageCount = m_figures ? m_figures->pageCount : m_source.printPageCount();
     }
     // Pages count down each column of pages first, then across.
     if (TSPlaceholderString::hasPageNumberPlaceholder(copy)) {
@@ -363,7 +362,8 @@ AttributedString Drawing::filled(const AttributedString& text, const Page& page)
 void Drawing::drawHeaderFooter(const Page& page, bool header)
 {
     const float x = page.px + m_left - 0.5f;
-    const float width = m_contentWidth + page.rw;
+    // The band spans the whole printable width, repeated columns or not.
+    const float width = m_contentWidth;
     const float margin = header ? m_source.headerMargin() : m_source.footerMargin();
     const float pageBottom = page.py + m_paperHeight;
     TSRectF band{x, header ? page.py + margin : pageBottom - margin - 10.0f, width, 10.0f};
@@ -371,7 +371,7 @@ void Drawing::drawHeaderFooter(const Page& page, bool header)
     if (!hiding.isEmpty() && band.intersects(hiding))
         return;
     const AttributedString& text = header ? m_source.header() : m_source.footer();
-    // Pages with repeated columns lay the text out over the whole band.
+    // Pages with repeated lines lay the text out over the whole band as well.
     if (!text.isEmpty()) {
         if (!m_text)
             m_text = std::make_unique<QTextDocument>();
@@ -537,9 +537,14 @@ void Drawing::drawMarquee(const Page& page)
 
 } // namespace
 
-void TSPageLayoutDrawing::drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect)
+TSPageLayoutDrawing::JobFigures TSPageLayoutDrawing::jobFigures(const TSViewDataSource& source)
+{
+    return {source.printColumnsRows(), source.printStartPageNumber(), source.printPageCount()};
+}
+
+void TSPageLayoutDrawing::drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect, const JobFigures* figures)
 {
     if (!view.dataSource())
         return;
-    Drawing(painter, view, rect).run();
+    Drawing(painter, view, rect, figures).run();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "TSTypes.h"
+
 class QPainter;
 class TSView;
+class TSViewDataSource;
 struct TSRectF;
 
 // A sheet view's drawing in page-layout mode: the sheet cut into printed pages, each a
@@ -14,5 +17,14 @@ struct TSRectF;
 // rectangle costs the pages that meet it, not a walk from the first row.
 class TSPageLayoutDrawing {
 public:
-    static void drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect);
+    // What a print job works out once for all its pages instead of asking the data source
+    // on every page (each answer scans the used cells).
+    struct JobFigures {
+        _TSPoint printedExtent{-1, -1}; // the data source's printColumnsRows
+        int startNumber = 1;
+        int pageCount = 0;
+    };
+    static JobFigures jobFigures(const TSViewDataSource& source);
+
+    static void drawRectLayout(QPainter& painter, TSView& view, const TSRectF& rect, const JobFigures* figures = nullptr);
 };

@@ -2,6 +2,7 @@
 
 #include "PrintInfo.h"
 #include "TSDocument.h"
+#include "TSPrintPass.h"
 #include "TSPrintViewDelegate.h"
 #include "TSViewDataSource.h"
 
@@ -23,7 +24,7 @@ const PrintInfo& TSPrintView::pageSetupOf(const TSViewDataSource* source)
     return *defaults;
 }
 
-TSPrintView::TSPrintView(TSViewDataSource* sheet)
+TSPrintView::TSPrintView(TSViewDataSource* sheet) : m_pass(std::make_unique<TSPrintPass>())
 {
     setHasRowHeader(false);
     setDataSource(sheet);
@@ -44,6 +45,7 @@ void TSPrintView::setDataSource(TSViewDataSource* source)
 void TSPrintView::layout()
 {
     TSView::layout();
+    m_figures.reset();
     TSViewDataSource* source = dataSource();
     m_printPages = source ? TSSizeF::fromQt(source->pagesSizeToPrint()) : TSSizeF{};
     const QSizeF paper = pageSetupOf(source).paperSize();
@@ -131,4 +133,15 @@ void TSPrintView::drawRect(QPainter& painter, TSRectF rect)
     painter.translate(-snapped.x, snapped.y);
     TSView::drawRect(painter, snapped);
     painter.restore();
+}
+
+void TSPrintView::drawRectLayout(QPainter& painter, const TSRectF& rect)
+{
+    if (!dataSource())
+        return;
+    // Drawing measures cells as it goes, which the sheet takes for news that may move what
+    // prints: asked on every page, these figures would scan the sheet on every page.
+    if (!m_figures)
+        m_figures = TSPageLayoutDrawing::jobFigures(*dataSource());
+    TSPageLayoutDrawing::drawRectLayout(painter, *this, rect, &*m_figures);
 }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "TSPageLayoutDrawing.h"
 #include "TSView.h"
 
+#include <memory>
+#include <optional>
+
 class PrintInfo;
+class TSPrintPass;
 class TSPrintViewDelegate;
 
 // Prints one sheet, or the part of a sheet inside its print range (a selection of that range
 // as the data source), as the pages of the page layout. Its units are sheet points: every
 // page takes one scaled paper size; the printer's page is that size times the print scale.
-// Pages count from 1 down each column of pages first, then across.
+// Pages count from 1 down each column of pages first, then across. A print view lives for
+// one job and keeps a print pass open: page counts and the printed extent are worked out
+// once for the job.
 class TSPrintView : public TSView {
     Q_OBJECT
 public:
@@ -47,7 +54,13 @@ public:
     // Draws the page whose rectangle is given, mirrored when the page setup asks for it.
     void drawRect(QPainter& painter, TSRectF rect) override;
 
+protected:
+    // The pages with the figures of the job, worked out once per data source.
+    void drawRectLayout(QPainter& painter, const TSRectF& rect) override;
+
 private:
+    std::optional<TSPageLayoutDrawing::JobFigures> m_figures;
+    std::unique_ptr<TSPrintPass> m_pass;
     TSPrintViewDelegate* m_delegate = nullptr;
     float m_printScaleFactor = 1.0f;
     TSSizeF m_printPages;

@@ -2,13 +2,18 @@
 
 #include "NotificationCenter.h"
 #include "TSClipView.h"
+#include "ObjectVariant.h"
+#include "TSAccessibilityFactory.h"
+#include "TSColumn.h"
 #include "TSColumnHeaderView.h"
 #include "TSFreezedSplitView.h"
 #include "TSGraphicView.h"
+#include "TSGridAccessibility.h"
 #include "TSNormalLayout.h"
 #include "TSNotifications.h"
 #include "TSPageBreaks.h"
 #include "TSPageLayout.h"
+#include "TSRow.h"
 #include "TSRowHeaderView.h"
 #include "TSScrollView.h"
 #include "TSSheet.h"
@@ -37,6 +42,7 @@ TSView::TSView(QWidget* parent)
       m_rowBreaks(std::make_unique<TSPageBreaks>(TSPageBreaks::Axis::Rows))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    TSAccessibilityFactory::install();
     setHasColumnHeader(true);
     setHasRowHeader(true);
     m_placeholder = makeRef<TSSheet>();
@@ -51,6 +57,8 @@ TSView::TSView(QWidget* parent)
 TSView::~TSView()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Its nodes announce their end while the view still answers.
+    m_accessibility.reset();
     // No layout now: the scroll view around may already be going.
     observeDataSource(false);
     m_dataSource = nullptr;
@@ -93,6 +101,8 @@ void TSView::setDataSource(TSViewDataSource* source)
     if (m_rowHeader)
         rowHeaderView()->calcWidth();
     setNeedsDisplay();
+    if (m_accessibility)
+        m_accessibility->clearAccessibilityObjects();
 }
 
 float TSView::scaleFactor() const
@@ -111,6 +121,8 @@ void TSView::setMode(int mode)
         scroll->reflectScrolledClipView(scroll->contentClipView());
         scroll->update();
     }
+    if (m_accessibility && m_accessibility->isInUse())
+        m_accessibility->focusedUIElementChangedNotification();
 }
 
 // --- Headers
@@ -501,6 +513,8 @@ void TSView::scrollClipViewToPoint(TSPointF point)
     clip->scrollToPoint(point);
     if (TSScrollView* scroll = enclosingScrollView())
         scroll->reflectScrolledClipView(clip);
+    if (m_accessibility && m_accessibility->isInUse())
+        m_accessibility->focusedUIElementChangedNotification();
 }
 
 // --- Notifications
@@ -529,6 +543,23 @@ void TSView::sheetChanged(const Notification& notification)
     else if (changed == QStringLiteral("stringvalue"))
         m_pagesSizeToPrint = {-1.0f, -1.0f};
     setNeedsDisplay();
+    if (!m_accessibility)
+        return;
+    if (changed == QStringLiteral("maxRows") || changed == QStringLiteral("maxColumns")) {
+        m_accessibility->clearAccessibilityObjects();
+    } else if (changed == QStringLiteral("stringvalue")) {
+        const TSRow* row = variantObject<TSRow>(notification.userInfo.value(TSUserInfo::Row));
+        const TSColumn* column = variantObject<TSColumn>(notification.userInfo.value(TSUserInfo::Column));
+        if (row && column)
+            m_accessibility->updateAccessibilityObjectForCell(column->index(), row->index());
+    }
+}
+
+TSGridAccessibility& TSView::accessibility() const
+{
+    if (!m_accessibility)
+        m_accessibility = std::make_unique<TSGridAccessibility>(const_cast<TSView*>(this));
+    return *m_accessibility;
 }
 
 // --- Drawing

@@ -12,6 +12,7 @@ class QPainter;
 class TSClipView;
 class TSColumnHeaderView;
 class TSDrawingDelegate;
+class TSGridAccessibility;
 class TSGraphicView;
 class TSHeaderView;
 class TSNormalLayout;
@@ -146,6 +147,10 @@ public:
     // rectangles, clipping, zoom and redraws).
     TSGraphicView& graphicView() const;
 
+    // The grid as assistive clients see it, made when first asked for.
+    TSGridAccessibility& accessibility() const;
+    TSGridAccessibility* existingAccessibility() const { return m_accessibility.get(); }
+
     // Whom the cell painter asks for tints and autofilter handles (the program's edit view).
     virtual TSDrawingDelegate* drawingDelegate() { return nullptr; }
 
@@ -202,4 +207,5 @@ private:
     std::unique_ptr<TSPageBreaks> m_columnBreaks;
     std::unique_ptr<TSPageBreaks> m_rowBreaks;
     mutable std::unique_ptr<TSGraphicView> m_graphicView; // a GraphicView
+    mutable std::unique_ptr<TSGridAccessibility> m_accessibility;
 };

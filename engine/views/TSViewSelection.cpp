@@ -8,6 +8,7 @@
 #include "NotificationCenter.h"
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSGridAccessibility.h"
 #include "TSMergedCell.h"
 #include "TSRow.h"
 #include "TSSelection.h"
@@ -92,5 +93,6 @@ void TSView::setSelectionFrom(_TSPoint from, _TSPoint to)
 
 void TSView::selectionChanged(const Notification&)
 {
-    // The grid's accessibility follows the cursor here once the grid offers itself.
+    if (m_accessibility)
+        m_accessibility->selectionChanged();
 }

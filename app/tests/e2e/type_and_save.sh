@@ -28,14 +28,7 @@ plenar="$1"; work="$2"; book="$3"
 wait_for_display
 "$plenar" "$book" >"$work/plenar.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --name 'Typed.plenar' 2>/dev/null | head -n 1 || true)
-  if [ -n "$window" ]; then break; fi
-  if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early"; cat "$work/plenar.log"; exit 1; fi
-  sleep 0.2
-done
-if [ -z "$window" ]; then echo "the window did not appear"; cat "$work/plenar.log"; kill "$pid"; exit 1; fi
+window=$(wait_for_window 'Typed.plenar' "$pid" "$work/plenar.log") || exit 1
 sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.3

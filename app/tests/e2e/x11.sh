@@ -23,3 +23,16 @@ quit_with_ctrl_q() {
   status=$?
   if [ "$status" -ne 0 ]; then echo "Plenar ended with status $status"; cat "$log"; return 1; fi
 }
+
+# Prints the first visible window whose name matches the pattern, once it appears; fails
+# when the program ends first or no such window comes. Arguments: pattern, pid, log file.
+wait_for_window() {
+  local pattern="$1" pid="$2" log="$3" window=""
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+    if [ -n "$window" ]; then echo "$window"; return 0; fi
+    if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early" >&2; cat "$log" >&2; return 1; fi
+    sleep 0.2
+  done
+  echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
+}

@@ -722,6 +722,23 @@ TEST(Package, ReaderRulesOfTheContent)
     EXPECT_DOUBLE_EQ(sheet->cellAtColumnIndex(2, 1)->doubleValue(), 42.0);
     read->close();
 
+    // Saved errors that are stale are all computed again, each after the cells it reads, also
+    // where a cell of an earlier row reads a later one.
+    const QByteArray chain =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Sheet1\">"
+        "<Row><Cell ResultType=\"error\" Result=\"WrongDataType\">A2+1</Cell></Row>"
+        "<Row><Cell ResultType=\"error\" Result=\"WrongDataType\">A3*2</Cell>"
+        "<Cell ResultType=\"error\" Result=\"WrongDataType\">A1*10</Cell></Row>"
+        "<Row><Cell Type=\"number\">5</Cell></Row>"
+        "</Sheet></Document>";
+    Ref<TSDocument> recomputed = reopen(oldPackage(folder, book.document.get(), 10500, chain), &error);
+    ASSERT_TRUE(recomputed) << reasonOf(error).toStdString();
+    TSSheet* again = recomputed->sheetAtIndex(0);
+    EXPECT_DOUBLE_EQ(again->cellAtColumnIndex(0, 1)->doubleValue(), 10.0);
+    EXPECT_DOUBLE_EQ(again->cellAtColumnIndex(0, 0)->doubleValue(), 11.0);
+    EXPECT_DOUBLE_EQ(again->cellAtColumnIndex(1, 1)->doubleValue(), 110.0);
+    recomputed->close();
+
     // A root that is not a Document loads the workbook without cells.
     Ref<TSDocument> bare = reopen(oldPackage(folder, book.document.get(), 10499, "<Other><Sheet Name=\"Sheet1\"><Row><Cell Type=\"number\">1</Cell></Row></Sheet></Other>"), &error);
     ASSERT_TRUE(bare);

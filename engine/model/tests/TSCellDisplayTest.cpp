@@ -5,6 +5,7 @@
 #include "TSExprBoolean.h"
 #include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
+#include "TSPointDevice.h"
 #include "TSRow.h"
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
@@ -32,7 +33,8 @@ struct CellDisplay : CellSheetFixture {
         return cell(c, r);
     }
     void setWidth(int c, float width) { sheet->createColumnAtIndex(c)->setWidth(width); }
-    static qreal textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f).horizontalAdvance(s); }
+    // Cell text is measured at the sheet's scale of one unit to a point.
+    static qreal textWidth(const QFont& f, const QString& s) { return QFontMetricsF(f, pointDevice()).horizontalAdvance(s); }
 };
 
 } // namespace

@@ -203,7 +203,7 @@ TEST(TSDocumentFiles, ReaderDispatchByExtensionOrType)
     EXPECT_EQ(error.value("reason"), "The file format of the document is not supported!");
     error.clear();
     EXPECT_FALSE(TSDocument::documentAtPath("/tmp/none.cwk", {}, &error));
-    EXPECT_TRUE(error.value("detail").toString().contains("TSAppleWorksLoader"));
+    EXPECT_EQ(error.value("reason"), "You need AppleWorks 6 to open it with Plenar!");
     EXPECT_FALSE(TSDocument::documentAtPath("report.txt", "Unknown", nullptr));
 
     TSDocument::setReader("TSCSVLoader", [](const QString&, QVariantMap*) { return makeRef<TSDocument>(); });
@@ -211,6 +211,9 @@ TEST(TSDocumentFiles, ReaderDispatchByExtensionOrType)
     TSDocument::setReader("TSCSVLoader", {});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->documentPath(), "/tmp/t.CSV");
+    error.clear();
+    EXPECT_FALSE(TSDocument::documentAtPath("/tmp/none.csv", {}, &error));
+    EXPECT_TRUE(error.value("detail").toString().contains("TSCSVLoader"));
 }
 
 TEST(TSDocumentFiles, ExportTypes)

@@ -1,11 +1,17 @@
 // The page layout on screen and when printing: which row lies under a point between pages,
 // and where the pages, their cells, repeated rows, headers and outlines land.
 
+#include "GoldenImage.h"
 #include "PaintFixture.h"
 #include "PrintTestSupport.h"
+#include "TSHeaderFooterText.h"
 #include "TSPrintView.h"
 #include "TSRange.h"
 #include "TSView.h"
+
+#include <QDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -143,6 +149,25 @@ TEST_F(PageLayout, HeadersShowUnlessEditedInPlace)
     EXPECT_EQ(inkInBand(screen(700, 200)), 0);
 }
 
+// The laid-out header keeps its fonts and knows its placeholder runs by a format property.
+TEST(HeaderFooterText, MarksPlaceholderRuns)
+{
+    QTextDocument document;
+    TSHeaderFooterText::setText(document, pageNumberText(), 300.0);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("Page # of #"));
+    EXPECT_EQ(document.textWidth(), 300.0);
+    QStringList kinds;
+    for (QTextBlock::iterator it = document.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        EXPECT_EQ(format.font().family(), QStringLiteral("DejaVu Sans"));
+        kinds << format.property(TSHeaderFooterText::PlaceholderProperty).toString();
+    }
+    EXPECT_EQ(kinds, (QStringList{QString(), TSPageNumberPlaceholder, QString(), TSPageCountPlaceholder}));
+    EXPECT_EQ(TSHeaderFooterText::placeholderKind(QVariantMap{{TSPlaceholderAttributeName, TSDateTimePlaceholder}}),
+              TSDateTimePlaceholder);
+    EXPECT_TRUE(TSHeaderFooterText::placeholderKind(QVariant(3)).isEmpty());
+}
+
 TEST_F(PageLayout, PrintingDrawsOnlyThePrintedCells)
 {
     // Nothing used: a printed page stays blank, not even grid or paper.
@@ -164,6 +189,37 @@ TEST_F(PageLayout, PrintingDrawsOnlyThePrintedCells)
     // The first page's cells start at the margins, with no inset.
     EXPECT_EQ(page.pixelColor(72 + 40, 72 + 10), QColor(Qt::green));
     EXPECT_EQ(page.pixelColor(72 + 40, 72 + 20), QColor(Qt::white));
+}
+
+// The whole look on screen: paper, grid, a print range that starts its own pages (outline,
+// page numbers only on its pages), a repeated row, header and footer, and a selection
+// that runs over a page boundary, open where it continues. PLENAR_UPDATE_GOLDEN=1 writes
+// the rendering anew.
+TEST_F(PageLayout, MatchesTheCommittedRendering)
+{
+    sheet->setHeader(pageNumberText());
+    sheet->setHeaderMargin(30.0f);
+    sheet->setPageNumbersContinued(false);
+    sheet->setFooterMargin(30.0f);
+    sheet->setFooter(AttributedString(QStringLiteral("Plenar ledger"), {{QStringLiteral("NSFont"), QFont(QStringLiteral("DejaVu Sans"), 9)}}));
+    sheet->setCellBackgroundColor(QColor(200, 230, 255), -1, 0);
+    text(1, 0, QStringLiteral("Heading"));
+    sheet->setRepeatRowRangeFromPoint({0, 0}, {sheet->maxColumns(), 0});
+    for (int r = 2; r < 60; r += 3) {
+        text(1, r, QStringLiteral("Item %1").arg(r));
+        number(2, r, r * 12.5);
+    }
+    sheet->setPrintRangeFromPoint({1, 2}, {7, 50});
+    view.setSelectionFrom({2, 40}, {3, 48});
+    const QImage image = screen(1300, 1800);
+    const QString path = goldenFolder() + QStringLiteral("/page-layout.png");
+    if (updatingGolden()) {
+        ASSERT_TRUE(image.save(path));
+        return;
+    }
+    const QImage golden(path);
+    ASSERT_FALSE(golden.isNull()) << path.toStdString();
+    EXPECT_LT(differingShare(image, golden), 0.004);
 }
 
 } // namespace

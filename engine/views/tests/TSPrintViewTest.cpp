@@ -171,8 +171,13 @@ TEST_F(PrintViews, MirroredPagesFlipLeftToRight)
 
 TEST_F(PrintViews, SeveralSheetsTurnTheLandscapeOnesInAPortraitJob)
 {
-    sheet(QStringLiteral("Tall"), 7, 10);                 // 2 pages across
+    TSSheet* tall = sheet(QStringLiteral("Tall"), 7, 10);      // 2 pages across
     TSSheet* wide = sheet(QStringLiteral("Wide"), 0, 80, true); // 3 pages down (31 rows a page)
+    // Numbers run on from sheet to sheet through the job.
+    for (TSSheet* each : {tall, wide}) {
+        each->setHeader(pageNumberText());
+        each->setHeaderMargin(20.0f);
+    }
     TSPrintMultipleSheetsView view(sheets);
     view.setPrintInfo(letterWithInchMargins(false).get());
     RecordingDelegate delegate;
@@ -212,6 +217,11 @@ TEST_F(PrintViews, SeveralSheetsTurnTheLandscapeOnesInAPortraitJob)
     QString error;
     ASSERT_TRUE(TSPrintOperation::print(view, printer, &error)) << error.toStdString();
     EXPECT_EQ(pdfInfoField(file, QStringLiteral("Pages")), QStringLiteral("5"));
+    if (qEnvironmentVariableIsSet("PLENAR_KEEP_TURNED_PDF"))
+        QFile::copy(file, qEnvironmentVariable("PLENAR_KEEP_TURNED_PDF"));
+    EXPECT_TRUE(pdfPageText(file, 2).contains(QStringLiteral("Page 2 of 5")));
+    EXPECT_TRUE(pdfPageText(file, 3).contains(QStringLiteral("Page 3 of 5")));
+    EXPECT_TRUE(pdfPageText(file, 5).contains(QStringLiteral("Page 5 of 5")));
     for (int page = 1; page <= 5; ++page)
         EXPECT_TRUE(pdfInfoField(file, QStringLiteral("size"), page).startsWith(QStringLiteral("612 x 792"))) << page;
 }

@@ -1,0 +1,94 @@
+// Keyboard navigation in the edit view on large sheets: to the last of 1,000,000 rows of a
+// full column, page steps down such a column, and Tab on a locked 100,000 × 26 sheet whose
+// few unlocked cells lie far apart.
+
+#include "AppController.h"
+#include "PLEditView.h"
+#include "QtBenchMain.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+
+#include <memory>
+
+namespace {
+
+// One sheet per size, made once: building a million cells is not what is measured.
+TSSheet* fullColumnSheet()
+{
+    static Ref<TSSheet> sheet = [] {
+        auto s = makeRef<TSSheet>(QStringLiteral("Full"));
+        s->setMaxRows(999999);
+        for (int row = 0; row <= s->maxRows(); ++row)
+            s->setCellContent(QString::number(row), 0, row);
+        return s;
+    }();
+    return sheet.get();
+}
+
+TSSheet* lockedSheet()
+{
+    static Ref<TSSheet> sheet = [] {
+        auto s = makeRef<TSSheet>(QStringLiteral("Locked"));
+        s->setMaxRows(99999);
+        s->setMaxColumns(25);
+        for (int row = 0; row <= s->maxRows(); ++row)
+            for (int column = 0; column <= s->maxColumns(); ++column)
+                s->setCellContent(QStringLiteral("1"), column, row);
+        for (int row : {10, 50000, 99990}) {
+            s->setCellLocked(false, 3, row);
+        }
+        s->setLocked(true);
+        return s;
+    }();
+    return sheet.get();
+}
+
+std::unique_ptr<PLEditView> viewOn(TSSheet* sheet)
+{
+    AppController::initialize();
+    auto view = std::make_unique<PLEditView>();
+    view->resize(1200, 900);
+    view->setSheet(sheet);
+    return view;
+}
+
+void BM_ToTheLastRowOfAFullColumn(benchmark::State& state)
+{
+    auto view = viewOn(fullColumnSheet());
+    for (auto _ : state) {
+        view->setSelectionTo({0, 0});
+        view->setModifier(PLEditView::CommandKey);
+        view->perform(PLEditView::Action::MoveToEndOfDocument);
+        benchmark::DoNotOptimize(view->selection()->current());
+    }
+    if (view->selection()->current().row != 999999)
+        state.SkipWithError("did not reach the last row");
+}
+BENCHMARK(BM_ToTheLastRowOfAFullColumn)->Unit(benchmark::kMicrosecond);
+
+void BM_PageDownAFullColumn(benchmark::State& state)
+{
+    auto view = viewOn(fullColumnSheet());
+    view->setSelectionTo({0, 0});
+    for (auto _ : state) {
+        view->perform(PLEditView::Action::PageDown);
+        if (view->selection()->current().row >= 999000)
+            view->setSelectionTo({0, 0});
+    }
+}
+BENCHMARK(BM_PageDownAFullColumn)->Unit(benchmark::kMicrosecond);
+
+void BM_TabOnALockedSheet(benchmark::State& state)
+{
+    auto view = viewOn(lockedSheet());
+    view->setSelectionTo({3, 10});
+    for (auto _ : state) {
+        view->perform(PLEditView::Action::InsertTab);
+        benchmark::DoNotOptimize(view->selection()->current());
+    }
+}
+BENCHMARK(BM_TabOnALockedSheet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+PLENAR_BENCHMARK_APPLICATION_MAIN();

@@ -1,0 +1,81 @@
+#include "TSBlockRecalculation.h"
+
+#include "Exception.h"
+#include "TSCell.h"
+#include "TSChangeController.h"
+
+struct TSBlockRecalculation::Scope {
+    explicit Scope(TSChangeController* controller) : transaction(controller) {}
+    TSChangeController::OpenTransaction transaction;
+};
+
+TSBlockRecalculation::TSBlockRecalculation() : m_controller(makeRef<TSChangeController>())
+{
+    m_controller->beginWithObject(nullptr);
+    m_controller->setCheckCircular(false);
+    m_scope = std::make_unique<Scope>(m_controller.get());
+}
+
+TSBlockRecalculation::~TSBlockRecalculation()
+{
+    m_scope.reset();
+    m_controller->clear();
+}
+
+void TSBlockRecalculation::close()
+{
+    m_scope.reset();
+}
+
+void TSBlockRecalculation::add(TSCell* cell)
+{
+    if (cell && m_seen.insert(cell).second)
+        m_cells.emplace_back(cell);
+}
+
+void TSBlockRecalculation::fire(bool raiseOnCycle, const QVariantMap& locale)
+{
+    m_scope.reset();
+    TSChangeController& controller = *m_controller;
+    controller.reserve(m_cells.size(), 2 * m_cells.size());
+    for (const Ref<TSCell>& cell : m_cells) {
+        controller.addChangedCell(cell.get());
+        cell->collectObserver(&controller);
+    }
+    controller.orderDependancies();
+    if (!controller.isCircular()) {
+        controller.fireChanges();
+        return;
+    }
+    // The sort leaves out what lies on a cycle or behind one; the rest is still evaluated.
+    const QList<Ref<TSExpression>> ready = controller.observer();
+    controller.clear();
+    std::unordered_set<const TSExpression*> readySet;
+    auto rest = makeRef<TSChangeController>();
+    rest->beginWithObject(nullptr);
+    rest->setCheckCircular(false);
+    for (const Ref<TSExpression>& cell : ready) {
+        readySet.insert(cell.get());
+        rest->addChangedCell(cell.get());
+    }
+    rest->fireChanges();
+    if (!raiseOnCycle)
+        return;
+    QString reason;
+    for (const Ref<TSCell>& cell : m_cells)
+        if (cell->expression() && !readySet.count(cell.get())) {
+            reason = cell->expression()->descriptionWithLocale(locale);
+            break;
+        }
+    throw Exception(QStringLiteral("CircularReference"), reason);
+}
+
+void TSBlockRecalculation::restore(const SavedExpressions& saved)
+{
+    TSBlockRecalculation recalculation;
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        it->first->setExpressionWithController(it->second.get(), nullptr);
+        recalculation.add(it->first.get());
+    }
+    recalculation.fire(false, {});
+}

@@ -1,0 +1,240 @@
+#include "EditingFixture.h"
+#include "TSCellWrites.h"
+#include "TSDateSerial.h"
+#include "TSExprDate.h"
+#include "TSSeries.h"
+#include "TSStyle.h"
+
+#include <QFont>
+
+#include <QTimeZone>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Opt = std::optional<double>;
+const Opt none;
+
+struct Fill : EditingFixture {
+    void content(int c, int r, const QString& t) { sheet->setCellContent(t, c, r); }
+    QString contentAt(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
+    // The contents of a column or a row, "" where there is none.
+    QStringList column(int c, int from, int to) const
+    {
+        QStringList out;
+        for (int r = from; r <= to; ++r)
+            out << contentAt(c, r);
+        return out;
+    }
+    QStringList row(int r, int from, int to) const
+    {
+        QStringList out;
+        for (int c = from; c <= to; ++c)
+            out << contentAt(c, r);
+        return out;
+    }
+};
+
+QStringList texts(std::initializer_list<const char*> items)
+{
+    QStringList out;
+    for (const char* item : items)
+        out << QString::fromLatin1(item);
+    return out;
+}
+
+} // namespace
+
+// Fill down over A1:A5, whose cells hold x at first (a first cell given as "-" is left empty,
+// a number as that number).
+TEST_F(Fill, SeriesDownWritesStepsAndStopsAtTheEnd)
+{
+    struct Case {
+        const char* name;
+        const char* first;
+        Opt start, increment, end;
+        int type;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"linear", "x", 1, 2, none, TSSeries::Linear, texts({"1", "3", "5", "7", "9"})},
+        {"end value", "x", 1, 2, 6, TSSeries::Linear, texts({"1", "3", "5", "", ""})},
+        {"end equal to the start", "x", 1, 2, 1, TSSeries::Linear, texts({"", "", "", "", ""})},
+        {"falling", "x", 10, -3, 2, TSSeries::Linear, texts({"10", "7", "4", "", ""})},
+        {"growth", "x", 1, 2, none, TSSeries::Growth, texts({"1", "2", "4", "8", "16"})},
+        {"no start, a text first", "x", none, 1, none, TSSeries::Linear, texts({"x", "", "", "", ""})},
+        {"no start, a number first", "3", none, 1, none, TSSeries::Linear, texts({"3", "4", "5", "6", "7"})},
+        // The direction of a series without start value is that of its first cell's value.
+        {"no start, falling to an end", "10", none, -1, 5, TSSeries::Linear, texts({"10", "9", "8", "7", "6"})},
+        {"no start, rising to an end", "1", none, 2, 6, TSSeries::Linear, texts({"1", "3", "5", "", ""})},
+        {"no increment repeats", "x", 4, none, none, TSSeries::Linear, texts({"4", "4", "4", "4", "4"})},
+        {"an unknown type repeats", "x", 4, 1, none, 7, texts({"4", "4", "4", "4", "4"})},
+        {"empty first cell, no start", "-", none, 1, none, TSSeries::Linear, texts({"", "", "", "", ""})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->removeAllCells();
+        for (int r = 0; r < 5; ++r)
+            text(0, r, QStringLiteral("x"));
+        if (QString::fromLatin1(c.first) == QStringLiteral("-"))
+            sheet->removeCellAtColumnIndex(0, 0);
+        else
+            content(0, 0, QString::fromLatin1(c.first));
+        text(0, 5, QStringLiteral("below"));
+        endEvent();
+        select(0, 0, 0, 4);
+        selection->fillDownWithStartValue(c.start, c.increment, c.end, c.type, 0);
+        endEvent();
+        EXPECT_EQ(column(0, 0, 4), c.expected);
+        EXPECT_EQ(contentAt(0, 5), QStringLiteral("below"));
+        undo.undo();
+        EXPECT_EQ(column(0, 1, 4), texts({"x", "x", "x", "x"}));
+    }
+}
+
+TEST_F(Fill, SeriesRunInFourDirectionsAcrossEveryLine)
+{
+    struct Case {
+        TSSelection::FillDirection direction;
+        QStringList first, second;
+    };
+    using D = TSSelection::FillDirection;
+    const Case cases[] = {
+        {D::Down, texts({"1", "2", "3"}), texts({"1", "2", "3"})},
+        {D::Up, texts({"3", "2", "1"}), texts({"3", "2", "1"})},
+        {D::Right, texts({"1", "2", "3"}), texts({"1", "2", "3"})},
+        {D::Left, texts({"3", "2", "1"}), texts({"3", "2", "1"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        sheet->removeAllCells();
+        select(0, 0, 2, 2);
+        const bool vertical = c.direction == D::Down || c.direction == D::Up;
+        switch (c.direction) {
+        case D::Down: selection->fillDownWithStartValue(1, 1, none, 0, 0); break;
+        case D::Up: selection->fillUpWithStartValue(1, 1, none, 0, 0); break;
+        case D::Right: selection->fillRightWithStartValue(1, 1, none, 0, 0); break;
+        case D::Left: selection->fillLeftWithStartValue(1, 1, none, 0, 0); break;
+        }
+        EXPECT_EQ(vertical ? column(0, 0, 2) : row(0, 0, 2), c.first);
+        EXPECT_EQ(vertical ? column(2, 0, 2) : row(2, 0, 2), c.second);
+    }
+}
+
+// Whole columns and rows count their lines from index 0: the last line is the sheet's last.
+TEST_F(Fill, SeriesOverWholeColumnsAndRowsStayOnTheSheet)
+{
+    number(0, 0, 1);
+    select(0, -1, 0, sheet->maxRows());
+    EXPECT_NO_THROW(selection->fillDownWithStartValue(none, 1, 300, 0, 0));
+    EXPECT_EQ(contentAt(0, sheet->maxRows()), QString::number(sheet->maxRows() + 1));
+
+    number(0, 3, 7);
+    select(-1, 3, sheet->maxColumns(), 3);
+    EXPECT_NO_THROW(selection->fillRightWithStartValue(none, 1, 10, 0, 0));
+    EXPECT_EQ(row(3, 0, 5), texts({"7", "8", "9", "10", "", ""}));
+    EXPECT_EQ(contentAt(sheet->maxColumns(), 3), QString());
+}
+
+// Serial 0 is Friday 1 January 1904 under the default date offset.
+TEST(Series, WeekdayAndCalendarSteps)
+{
+    const double offset = 3061152000.0;
+    struct Case {
+        const char* name;
+        double from;
+        double increment;
+        int unit;
+        double expected;
+    };
+    const double jan15 = doubleValueWithDateOffset(QDateTime(QDate(2001, 1, 15), QTime(6, 0), QTimeZone::utc()), offset);
+    const Case cases[] = {
+        {"Friday to Monday", 0, 1, TSSeries::Weekday, 3},
+        {"Saturday to Monday", 1, 1, TSSeries::Weekday, 3},
+        {"Sunday to Monday", 2, 1, TSSeries::Weekday, 3},
+        {"Monday plus six is next Tuesday", 3, 6, TSSeries::Weekday, 11},
+        {"Monday plus five is next Monday", 3, 5, TSSeries::Weekday, 10},
+        {"Monday plus ten", 3, 10, TSSeries::Weekday, 17},
+        {"a step of zero repeats", 3, 0, TSSeries::Weekday, 3},
+        {"a negative step repeats", 3, -2, TSSeries::Weekday, 3},
+        {"the time of day stays", 0.25, 1, TSSeries::Weekday, 3.25},
+        {"fractions of a weekday step are dropped", 3, 1.9, TSSeries::Weekday, 4},
+        {"days", 3, 2.5, TSSeries::Day, 5.5},
+        {"a month", jan15, 1, TSSeries::Month, jan15 + 31},
+        {"a year", jan15, 1, TSSeries::Year, jan15 + 365},
+        {"an unknown unit repeats", 3, 1, 9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(TSSeries::nextValue(c.from, c.increment, TSSeries::Date, c.unit, offset), c.expected);
+    }
+}
+
+TEST_F(Fill, DateSeriesKeepDatesAndAStartIntoAnEmptyCellIsANumber)
+{
+    const double friday = 0;
+    sheet->setCellExpression(TSExprDate::dateWithCalendarDate(dateWithDouble(friday, document->dateOffset())).get(),
+                             0, 0, false);
+    select(0, 0, 0, 2);
+    selection->fillDownWithStartValue(none, 1, none, TSSeries::Date, TSSeries::Weekday);
+    ASSERT_TRUE(cell(0, 1)->isDate());
+    EXPECT_EQ(cell(0, 1)->doubleValue(), 3.0);
+    EXPECT_EQ(cell(0, 2)->doubleValue(), 4.0);
+
+    select(1, 0, 1, 1);
+    selection->fillDownWithStartValue(friday, 1, none, TSSeries::Date, TSSeries::Weekday);
+    EXPECT_FALSE(cell(1, 0)->isDate());
+    EXPECT_EQ(contentAt(1, 0), QStringLiteral("0"));
+    EXPECT_EQ(contentAt(1, 1), QStringLiteral("3"));
+}
+
+TEST_F(Fill, CopyFillsMoveFormulasAndCarryStylesAndComments)
+{
+    number(5, 0, 10);
+    number(5, 1, 20);
+    number(5, 2, 30);
+    content(0, 0, QStringLiteral("=F1*2"));
+    sheet->setCellComment(QStringLiteral("twice"), 0, 0);
+    Ref<TSStyle> bold = TSStyle::styleWithStyle(cell(0, 0)->style());
+    bold->setFont(QFont(QStringLiteral("Sans"), 20));
+    sheet->setStyle(bold.get(), 0, 0, false);
+    endEvent();
+
+    select(0, 0, 0, 2);
+    // Without start value and increment the series is the copy fill.
+    selection->fillDownWithStartValue(none, none, 5, 0, 0);
+    endEvent();
+    EXPECT_EQ(column(0, 0, 2), texts({"=F1*2", "=F2*2", "=F3*2"}));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 2), 60.0);
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(0, 2), QStringLiteral("twice"));
+    EXPECT_TRUE(cell(0, 2)->style()->isEqual(bold.get()));
+    undo.undo();
+    EXPECT_EQ(column(0, 0, 2), texts({"=F1*2", "", ""}));
+
+    // Right over A1:C2: A1:A2 into B1:C2.
+    content(0, 1, QStringLiteral("=F2+1"));
+    select(0, 0, 2, 1);
+    selection->fillRight();
+    EXPECT_EQ(row(0, 0, 2), texts({"=F1*2", "=G1*2", "=H1*2"}));
+    EXPECT_EQ(row(1, 0, 2), texts({"=F2+1", "=G2+1", "=H2+1"}));
+    content(2, 0, QStringLiteral("=Z1"));
+    selection->fillLeft();
+    EXPECT_EQ(row(0, 0, 2), texts({"=X1", "=Y1", "=Z1"}));
+    select(0, 0, 1, 1);
+    selection->fillUp();
+    EXPECT_EQ(row(0, 0, 1), texts({"=F1+1", "=G1+1"}));
+}
+
+TEST_F(Fill, TheAutofillWriterMovesAFormulaWithItsCell)
+{
+    number(0, 0, 1);
+    number(0, 1, 2);
+    content(1, 0, QStringLiteral("=A1*$A$1"));
+    EXPECT_TRUE(selection->autofillCellAtColumnIndex(1, 1, cell(1, 0), cell(1, 0)->expression(), nullptr));
+    EXPECT_EQ(contentAt(1, 1), QStringLiteral("=A2*$A$1"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 1), 2.0);
+    // Nothing to write at a missing cell without expression or source.
+    EXPECT_FALSE(selection->fillCellAtColumnIndex(4, 4, nullptr, nullptr, nullptr));
+    EXPECT_EQ(cell(4, 4), nullptr);
+}
