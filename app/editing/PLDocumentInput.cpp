@@ -375,6 +375,15 @@ void PLDocument::deleteBackward()
         inputField()->setStringValue(text.left(text.size() - 1));
 }
 
+void PLDocument::selectAllCells()
+{
+    endInputAndSwitchSheet(true);
+    PLEditView* view = editView();
+    if (!view || !view->sheet())
+        return;
+    view->setSelectionFrom({-1, -1}, {view->sheet()->maxColumns(), view->sheet()->maxRows()});
+}
+
 void PLDocument::snapshotCellSelection()
 {
     PLEditView* view = editView();

@@ -2,6 +2,7 @@
 
 #include "PLDocument.h"
 #include "PLEditView.h"
+#include "PLTopLeftView.h"
 #include "PLViewSettings.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
@@ -71,6 +72,11 @@ PLEditViewController::PLEditViewController(PLDocument* document)
     });
     connect(m_sheetsPopUp, &QComboBox::activated, this, [this](int index) { setCurrentSheetIndex(index); });
     m_scrollView->setControllView(m_controllView);
+    // The scroll view keeps a replaced corner: it goes here.
+    QWidget* plainCorner = m_scrollView->topLeftView();
+    m_scrollView->setTopLeftView(new PLTopLeftView);
+    if (plainCorner != m_scrollView->topLeftView())
+        delete plainCorner;
     resizeSheetsPopUp();
 }
 

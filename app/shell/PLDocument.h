@@ -114,6 +114,8 @@ public:
     void abortInput();
     void deleteForward();
     void deleteBackward();
+    // Every cell of the active view's sheet.
+    void selectAllCells();
     // Registers the undo step that brings back the current sheet and selection.
     void snapshotCellSelection();
 

@@ -341,6 +341,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "freezeHeaders", document, [document] { document->freezeColumnHeader(); });
         enable(actions, "closePane", document, [document] { document->closeView(); });
         enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
+        enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
         enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
         enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
         enable(actions, "showDocumentWarnings", document, [document] { PLDocumentWarningsController::shared().showWithDocument(document); });

@@ -234,3 +234,15 @@ TEST_F(MouseSelectionTest, SwipesTurnSheetsAndDroppedFilesBecomeImages)
     EXPECT_GE(where.x, 0.0f);
     EXPECT_GE(where.y, 0.0f);
 }
+
+TEST_F(MouseSelectionTest, TheCornerSelectsTheWholeSheet)
+{
+    TSScrollView* scroll = document->editViewController()->sheetScrollView();
+    QWidget* corner = scroll->topLeftView();
+    ASSERT_NE(corner, nullptr);
+    click("C3");
+    QTest::mouseClick(corner, Qt::LeftButton, {}, corner->rect().center());
+    TSSheet* sheet = view()->sheet();
+    EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, -1}));
+    EXPECT_EQ(view()->selection()->to(), (_TSPoint{sheet->maxColumns(), sheet->maxRows()}));
+}
