@@ -37,13 +37,48 @@ void PLFilePanel::setOpenAnswererForTesting(OpenAnswerer answerer)
 
 QString PLFilePanel::withNativeExtension(const QString& path)
 {
+    return withExtension(path, PLDocumentTypes::NativeExtension);
+}
+
+QString PLFilePanel::withExtension(const QString& path, const QString& extension)
+{
     if (path.isEmpty())
         return path;
     const QFileInfo info(path);
-    if (info.suffix().compare(PLDocumentTypes::NativeExtension, Qt::CaseInsensitive) == 0)
+    if (info.suffix().compare(extension, Qt::CaseInsensitive) == 0)
         return path;
     const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    return QDir(info.path()).filePath(base + u'.' + PLDocumentTypes::NativeExtension);
+    return QDir(info.path()).filePath(base + u'.' + extension);
+}
+
+void PLFilePanel::runExportPanel(QWidget* window, const QString& proposedPath, const QString& extension,
+                                 SaveCompletion completion)
+{
+    if (saveAnswerer()) {
+        const QString chosen = saveAnswerer()(proposedPath);
+        QTimer::singleShot(0, [completion = std::move(completion), chosen, extension] {
+            completion(withExtension(chosen, extension));
+        });
+        return;
+    }
+    auto* dialog = new QFileDialog(window, PLLocalizedString(QStringLiteral("Export")));
+    dialog->setObjectName(QStringLiteral("exportPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::Accept, PLLocalizedString(QStringLiteral("Export")));
+    dialog->setNameFilter(QStringLiteral("*.%1").arg(extension));
+    dialog->setDefaultSuffix(extension);
+    dialog->setDirectory(QFileInfo(proposedPath).absolutePath());
+    dialog->selectFile(QFileInfo(proposedPath).fileName());
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, extension, completion = std::move(completion)](int result) {
+                         const QStringList files = dialog->selectedFiles();
+                         completion(result == QDialog::Accepted && !files.isEmpty()
+                                        ? withExtension(files.first(), extension) : QString());
+                     });
+    dialog->open();
 }
 
 void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, SaveCompletion completion)

@@ -16,6 +16,9 @@ public:
     // Proposes `proposedPath` (folder and name); the chosen name always ends in ".plenar".
     static void runSavePanel(QWidget* window, const QString& proposedPath, SaveCompletion completion);
     static void runOpenPanel(QWidget* window, OpenCompletion completion);
+    // An export's panel: the chosen name always ends in `extension` ("pdf").
+    static void runExportPanel(QWidget* window, const QString& proposedPath, const QString& extension,
+                               SaveCompletion completion);
 
     // Tests choose without a dialog: the answerer sees the proposal and returns the choice.
     using SaveAnswerer = std::function<QString(const QString& proposedPath)>;
@@ -25,4 +28,5 @@ public:
 
     // The proposal with the native extension: "Book.xls" → "Book.plenar".
     static QString withNativeExtension(const QString& path);
+    static QString withExtension(const QString& path, const QString& extension);
 };

@@ -5,6 +5,8 @@
 #include "PLDocumentController.h"
 #include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
+#include "PLExportCommands.h"
+#include "PLPrintCommands.h"
 #include "PLLocalizedFormat.h"
 #include "UndoManager.h"
 
@@ -332,6 +334,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "saveDocument", document, [document] { document->saveDocument(); });
         enable(actions, "saveDocumentAs", document, [document] { document->saveDocumentAs(); });
         enable(actions, "revertDocumentToSaved", document, [document] { document->revertDocumentToSaved(); });
+        enable(actions, "export", document, [document] { PLExportCommands::of(document)->exportDocument(); });
+        enable(actions, "printDocument", document, [document] { PLPrintCommands::of(document)->printDocument(); });
         enable(actions, "undo", document, [document] { document->undo(); });
         enable(actions, "redo", document, [document] { document->redo(); });
         enable(actions, "previousSheet", document, [document] { document->previousSheet(); });

@@ -84,7 +84,9 @@ TEST_F(LaunchTest, LaunchOpensOneUntitledWorkbookWithItsMenus)
     EXPECT_TRUE(document->mainWindow()->action(QStringLiteral("saveDocumentAs"))->isEnabled());
     EXPECT_EQ(document->mainWindow()->action(QStringLiteral("openDocument"))->shortcut(), QKeySequence(QKeySequence::Open));
     ASSERT_NE(document->mainWindow()->action(QStringLiteral("printDocument")), nullptr);
-    EXPECT_FALSE(document->mainWindow()->action(QStringLiteral("printDocument"))->isEnabled());
+    EXPECT_TRUE(document->mainWindow()->action(QStringLiteral("printDocument"))->isEnabled());
+    ASSERT_NE(document->mainWindow()->action(QStringLiteral("insertChart")), nullptr);
+    EXPECT_FALSE(document->mainWindow()->action(QStringLiteral("insertChart"))->isEnabled());
     EXPECT_TRUE(AppController::shared().isLaunched());
     EXPECT_TRUE(AppController::shared().applicationShouldOpenUntitledFile());
 }

@@ -33,46 +33,87 @@ void fail(QString* error, const QString& message)
 
 } // namespace
 
-bool TSPrintOperation::runOnDevice(TSPrintView& view, QPagedPaintDevice& device, int first, int last, QString* error)
+namespace {
+
+struct Job {
+    TSPrintView* view;
+    int first;
+    int last;
+};
+
+// The jobs' pages one after the other on one device, each page of its own size.
+bool runJobs(const std::vector<Job>& jobs, QPagedPaintDevice& device, QString* error)
 {
-    TSPrintPass pass;
+    QPainter painter;
+    bool started = false;
+    for (const Job& job : jobs) {
+        TSPrintView& view = *job.view;
+        for (int page = job.first; page <= job.last; ++page) {
+            const TSRectF rect = view.rectForPage(page);
+            device.setPageLayout(pageLayoutFor(rect, view.scaleFactor()));
+            if (!started) {
+                if (!painter.begin(&device)) {
+                    fail(error, QStringLiteral("The pages could not be drawn."));
+                    return false;
+                }
+                started = true;
+            } else if (!device.newPage()) {
+                painter.end();
+                fail(error, QStringLiteral("A new page could not be started."));
+                return false;
+            }
+            // Device units per point, times the print scale: one sheet point per view unit.
+            const qreal unit = qreal(device.logicalDpiX()) / 72.0 * view.scaleFactor();
+            painter.save();
+            painter.scale(unit, unit);
+            painter.translate(-rect.x, -rect.y);
+            painter.setClipRect(rect.toQt());
+            view.drawRect(painter, rect);
+            painter.restore();
+        }
+    }
+    if (!started) {
+        fail(error, QStringLiteral("There is nothing to print."));
+        return false;
+    }
+    return painter.end();
+}
+
+// The pages of a view inside first..last (last 0 for all); false when none are left.
+bool addJob(std::vector<Job>& jobs, TSPrintView& view, int first, int last)
+{
     int location = 1;
     int length = 0;
     view.knowsPageRange(&location, &length);
     const int end = location + length - 1;
     first = std::max(first, location);
     last = last <= 0 ? end : std::min(last, end);
-    if (length <= 0 || first > last) {
+    if (length <= 0 || first > last)
+        return false;
+    jobs.push_back({&view, first, last});
+    return true;
+}
+
+} // namespace
+
+bool TSPrintOperation::runOnDevice(TSPrintView& view, QPagedPaintDevice& device, int first, int last, QString* error)
+{
+    TSPrintPass pass;
+    std::vector<Job> jobs;
+    if (!addJob(jobs, view, first, last)) {
         fail(error, QStringLiteral("There is nothing to print."));
         return false;
     }
-    TSRectF rect = view.rectForPage(first);
-    device.setPageLayout(pageLayoutFor(rect, view.scaleFactor()));
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        fail(error, QStringLiteral("The pages could not be drawn."));
-        return false;
-    }
-    for (int page = first;; ) {
-        // Device units per point, times the print scale: one sheet point per view unit.
-        const qreal unit = qreal(device.logicalDpiX()) / 72.0 * view.scaleFactor();
-        painter.save();
-        painter.scale(unit, unit);
-        painter.translate(-rect.x, -rect.y);
-        painter.setClipRect(rect.toQt());
-        view.drawRect(painter, rect);
-        painter.restore();
-        if (++page > last)
-            break;
-        rect = view.rectForPage(page);
-        device.setPageLayout(pageLayoutFor(rect, view.scaleFactor()));
-        if (!device.newPage()) {
-            painter.end();
-            fail(error, QStringLiteral("A new page could not be started."));
-            return false;
-        }
-    }
-    return painter.end();
+    return runJobs(jobs, device, error);
+}
+
+bool TSPrintOperation::runOnDevice(const std::vector<TSPrintView*>& views, QPagedPaintDevice& device, QString* error)
+{
+    TSPrintPass pass;
+    std::vector<Job> jobs;
+    for (TSPrintView* view : views)
+        addJob(jobs, *view, 1, 0);
+    return runJobs(jobs, device, error);
 }
 
 bool TSPrintOperation::print(TSPrintView& view, QPrinter& printer, QString* error)
@@ -91,13 +132,14 @@ bool TSPrintOperation::print(TSPrintView& view, QPrinter& printer, QString* erro
 
 namespace {
 
-bool runIntoPDF(TSPrintView& view, QIODevice& output, QString* error)
+bool runIntoPDF(const std::vector<TSPrintView*>& views, QIODevice& output, QString* error)
 {
     QPdfWriter writer(&output);
     writer.setResolution(72);
-    writer.setTitle(view.printJobTitle());
+    if (!views.empty())
+        writer.setTitle(views.front()->printJobTitle());
     writer.setCreator(QStringLiteral("Plenar"));
-    return TSPrintOperation::runOnDevice(view, writer, 1, 0, error);
+    return TSPrintOperation::runOnDevice(views, writer, error);
 }
 
 } // namespace
@@ -107,10 +149,15 @@ QByteArray TSPrintOperation::dataWithPDF(TSPrintView& view, QString* error)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    return runIntoPDF(view, buffer, error) ? bytes : QByteArray();
+    return runIntoPDF({&view}, buffer, error) ? bytes : QByteArray();
 }
 
 bool TSPrintOperation::writePDF(TSPrintView& view, const QString& path, QString* error)
+{
+    return writePDF(std::vector<TSPrintView*>{&view}, path, error);
+}
+
+bool TSPrintOperation::writePDF(const std::vector<TSPrintView*>& views, const QString& path, QString* error)
 {
     // A long job goes to the file as it is drawn; the file is replaced only when complete.
     QSaveFile file(path);
@@ -118,7 +165,7 @@ bool TSPrintOperation::writePDF(TSPrintView& view, const QString& path, QString*
         fail(error, file.errorString());
         return false;
     }
-    if (!runIntoPDF(view, file, error)) {
+    if (!runIntoPDF(views, file, error)) {
         file.cancelWriting();
         return false;
     }

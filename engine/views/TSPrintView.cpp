@@ -83,8 +83,6 @@ TSRectF TSPrintView::rectForPage(int page, TSSizeF paper)
         for (int i = 0; i < row; ++i)
             y = std::trunc(y + paper.height);
     }
-    if (m_delegate)
-        m_delegate->printViewRectForPage(page);
     return {x, y, paper.width, paper.height};
 }
 

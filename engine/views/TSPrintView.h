@@ -40,7 +40,8 @@ public:
 
     // The job's pages: location 1, length pages across times down (told to the delegate).
     virtual bool knowsPageRange(int* location, int* length);
-    // The rectangle of a page in the view (told to the delegate as the page to come).
+    // The rectangle of a page in the view; only the one-argument form tells the delegate
+    // (once per page to come).
     TSRectF rectForPage(int page, TSSizeF paper);
     virtual TSRectF rectForPage(int page);
     // "Budget (Q1)": the document's file name without extension, "Untitled" when it has

@@ -6,19 +6,28 @@
 #include "TSRow.h"
 #include "TSSheet.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QVariantMap>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reading an Excel workbook measures fonts: a GUI application, without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar>\n");
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods>\n");
         return 2;
     }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QString type = TSPlenarDocumentType;
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        type = TSXLSDocumentType;
+    else if (path.endsWith(QLatin1String(".ods"), Qt::CaseInsensitive))
+        type = TSOpenDocumentType;
     QVariantMap error;
-    Ref<TSDocument> model = TSDocument::documentAtPath(QString::fromLocal8Bit(argv[1]), TSPlenarDocumentType, &error);
+    Ref<TSDocument> model = TSDocument::documentAtPath(path, type, &error);
     if (!model || model->count() == 0) {
         std::fprintf(stderr, "could not read %s: %s\n", argv[1], qPrintable(error.value(QStringLiteral("reason")).toString()));
         return 1;

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Opens an Excel workbook in the real Plenar under a virtual X server and exports it through
+# File > Export with real key events, once as OpenDocument and once as PDF, typing the file
+# name into the save panel; then reads the OpenDocument file back through the engine (its
+# cells must be the workbook's) and the PDF through pdfinfo.
+# Arguments: the Plenar executable, a work folder, the shared test data folder.
+set -euo pipefail
+plenar="$1"
+work="$2"
+shared="$3"
+
+for tool in xvfb-run xdotool import xdpyinfo pdfinfo; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
+    exit 77
+  fi
+done
+
+tools="$(dirname "$plenar")"
+rm -rf "$work"
+mkdir -p "$work/home" "$work/config" "$work/state" "$work/out"
+book="$work/SimpleWithFormula.xls"
+cp "$shared/data/xls/SimpleWithFormula.xls" "$book"
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+source "$E2E/x11.sh"
+plenar="$1"; work="$2"; book="$3"
+
+# Export: Ctrl+E, the format's mnemonic, Export..., then the file name in the save panel.
+export_as() {
+  local mnemonic="$1" target="$2" shot="$3"
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+e
+  wait_for_window '^Export$' "$pid" "$work/plenar.log" >/dev/null || return 1
+  sleep 0.8
+  xdotool key --clearmodifiers "alt+$mnemonic"
+  sleep 0.3
+  if [ -n "$shot" ]; then import -window root "$work/$shot"; fi
+  xdotool key --clearmodifiers Return
+  sleep 1.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$target"
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 1 150); do
+    if [ -s "$target" ]; then return 0; fi
+    sleep 0.2
+  done
+  echo "no export at $target"; cat "$work/plenar.log"; return 1
+}
+
+wait_for_display
+"$plenar" "$book" >"$work/plenar.log" 2>&1 &
+pid=$!
+window=$(wait_for_window 'SimpleWithFormula.xls' "$pid" "$work/plenar.log") || exit 1
+sleep 1
+export_as o "$work/out/Exported.ods" export-dialog.png || exit 1
+sleep 1
+export_as p "$work/out/Exported.pdf" "" || exit 1
+sleep 1
+import -window root "$work/after.png"
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.3
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+DRIVE
+
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+export E2E="$(cd "$(dirname "$0")" && pwd)"
+unset QT_QPA_PLATFORM
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+
+"$tools/plenar_read_workbook" "$book" > "$work/expected.txt"
+"$tools/plenar_read_workbook" "$work/out/Exported.ods" > "$work/cells.txt"
+echo "cells:"; cat "$work/cells.txt"
+test -s "$work/expected.txt"
+diff "$work/expected.txt" "$work/cells.txt"
+pdfinfo "$work/out/Exported.pdf" > "$work/pdfinfo.txt"
+cat "$work/pdfinfo.txt"
+pages=$(awk '/^Pages:/ {print $2}' "$work/pdfinfo.txt")
+[ "${pages:-0}" -ge 1 ]
+echo "screenshot: $work/export-dialog.png"
