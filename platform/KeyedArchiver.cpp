@@ -466,6 +466,7 @@ struct KeyedUnarchiver::Impl {
     std::unordered_set<std::uint64_t> valuesInProgress;
     std::uint64_t lastBuilt = 0; // the uncounted object that the latest decode built
     int depth = 0;
+    std::function<bool(const QString&)> allowed;
 
     ~Impl()
     {
@@ -575,7 +576,7 @@ struct KeyedUnarchiver::Impl {
         const QString name = className(dict, uid);
         if (foundationClass(name) != Foundation::None)
             refuse(QStringLiteral("object %1 is a %2, not an archived object").arg(uid).arg(name));
-        const Factory factory = factoryFor(name);
+        const Factory factory = allowed && !allowed(name) ? nullptr : factoryFor(name);
         if (!factory)
             refuse(QStringLiteral("cannot decode object of class (%1): the class is not known to this program").arg(name));
         DepthGuard guard(depth, [](const QString& r) { refuse(r); });
@@ -793,6 +794,11 @@ void KeyedUnarchiver::registerClass(const QString& className, Factory factory)
     Registry& r = registry();
     QWriteLocker lock(&r.lock);
     r.factories.insert(className, factory);
+}
+
+void KeyedUnarchiver::setClassFilter(std::function<bool(const QString& className)> allowed)
+{
+    d->allowed = std::move(allowed);
 }
 
 bool KeyedUnarchiver::isRegistered(const QString& className)

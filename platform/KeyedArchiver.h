@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class KeyedArchiver;
@@ -83,6 +84,9 @@ public:
     // The fixed registry: classes are added by the library that defines them, once.
     static void registerClass(const QString& className, Factory factory);
     static bool isRegistered(const QString& className);
+    // Narrows the registry for this reader: a class the filter refuses fails the decode as
+    // an unknown one would (data from outside the process names only what it may build).
+    void setClassFilter(std::function<bool(const QString& className)> allowed);
 
     bool containsValueForKey(const QString& key) const;
     // Reference-counted objects stay alive while the unarchiver lives (it keeps a count); an

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <qnamespace.h>
 
 class QColor;
@@ -21,6 +22,10 @@ class TSCellWrites;
 class TSColumn;
 class TSFormatter;
 class TSLine;
+class TSBlockRecalculation;
+class TSChangeController;
+class TSPasteboardData;
+class TSUndoBookends;
 struct FontConversion;
 class TSExpression;
 class TSRow;
@@ -281,7 +286,87 @@ public:
     void setCellDiagonalDownBorder(TSLine*) {}
     void setCellDiagonalUpBorder(TSLine*) {}
 
+    // --- Clipboard blocks (TSSelectionPaste.cpp)
+    // A position-independent copy of a range of the selection's sheet (not necessarily its
+    // own range); mode 0 copy, 1 move.
+    Ref<TSPasteboardData> pasteboardDataWithMode(int mode, _TSPoint from, _TSPoint to) const;
+    Ref<TSPasteboardData> pasteboardDataWithMode(int mode) const;
+    // The one writer of blocks of cells: writes `data` onto from..to of the selection's
+    // sheet (tiling, growing or cutting it), re-creates merged blocks and, for whole rows or
+    // columns, their attributes; mode 0 re-bases the formulas on each target cell, mode 1
+    // makes references into the block follow it, also from dependants elsewhere. Every
+    // written cell and each of its dependants is evaluated once, after all writes; a cycle
+    // raises "CircularReference" (reason: the formula text) after them. Undo restores the
+    // sheet in one step and redo writes the block again. `swap` is not consulted.
+    void pastePasteboardData(TSPasteboardData* data, bool content, bool values, bool comment, bool style, int mode,
+                             bool swap, _TSPoint from, _TSPoint to);
+    // Sets one cell's expression and registers its inverse: evaluated at once without a
+    // controller, else left for `controller` (calculate) or for the caller.
+    void registerWithUndoManager(UndoManager* manager, TSCell* cell, TSExpression* expression,
+                                 TSChangeController* controller, bool calculate);
+
+    // --- Moving, inserting, deleting and clearing blocks (TSSelectionBlocks.cpp). Each is one
+    // undo step of the caller's group.
+    // Drags: the selected block copied or moved onto the destination rectangle (a range of
+    // the block's size to drop it there; a larger one tiles it); moving leaves the source
+    // without content and own style, and formulas that read the block follow it.
+    void copyTo(_TSPointRange destination);
+    void moveTo(_TSPointRange destination);
+    // The rectangle of the selection's size whose top-left corner is `topLeft`.
+    _TSPointRange rangeMovedTo(_TSPoint topLeft) const;
+    // Every existing cell of the selection loses its content and own style; comments and
+    // cell objects stay, so that dependants keep reading the positions.
+    void removeContent();
+    // One step past the visible neighbour.
+    void moveRowsUp();
+    void moveRowsDown();
+    void moveColumnsLeft();
+    void moveColumnsRight();
+    void insertCellsAndShiftCellsDown();
+    void insertCellsAndShiftCellsRight();
+    void deleteCellsAndShiftCellsUp() { deleteCellsAndShiftCellsUpFrom(m_from, m_to); }
+    void deleteCellsAndShiftCellsLeft() { deleteCellsAndShiftCellsLeftFrom(m_from, m_to); }
+    // Redo is one call of the command with the same rectangle.
+    void deleteCellsAndShiftCellsUpFrom(_TSPoint from, _TSPoint to);
+    void deleteCellsAndShiftCellsLeftFrom(_TSPoint from, _TSPoint to);
+    // Takes the cells of the rectangle out of the sheet; their dependants are evaluated once.
+    void removeCellsFrom(_TSPoint from, _TSPoint to);
+    void deleteRows();
+    void deleteColumns();
+    // Whole rows or columns get copies inserted in front of them; anything else does nothing.
+    void duplicate();
+    void deleteAll() { deleteAllFrom(m_from, m_to); }
+    void deleteAllFrom(_TSPoint from, _TSPoint to);
+    void deleteContent();
+    void deleteComment();
+    void deleteFormat();
+
 private:
+    struct PasteParts {
+        bool content = true;
+        bool values = true;
+        bool comment = true;
+        bool style = true;
+    };
+    // The paste with its shape decided (`singleCell`: the block is written whole from the
+    // target's corner); `alsoChanged` joins the recalculation of the written cells.
+    void pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from, _TSPoint to,
+                    bool singleCell, std::vector<Ref<TSCell>>* alsoChanged);
+    // Clears content and own style of the existing cells of a rectangle without evaluating;
+    // the cleared cells are appended for the caller to recalculate.
+    void clearContentFrom(_TSPoint from, _TSPoint to, TSUndoBookends& bookends, std::vector<Ref<TSCell>>& cleared);
+    // Existing cells lose their expressions with one inverse for all; the caller evaluates.
+    void clearExpressions(const std::vector<Ref<TSCell>>& cells, TSUndoBookends& bookends,
+                          TSBlockRecalculation& recalculation);
+    void dragBlock(_TSPoint from, _TSPoint to, _TSPointRange destination, bool move);
+    void removeContentFrom(_TSPoint from, _TSPoint to);
+    void insertCellsFrom(_TSPoint from, _TSPoint to, bool down);
+    void deleteCellsFrom(_TSPoint from, _TSPoint to, bool up);
+    // What the clears walk: the existing cells of a rectangle, each once.
+    std::vector<Ref<TSCell>> existingCells(_TSPoint from, _TSPoint to, std::vector<_TSPoint>* positions = nullptr) const;
+    void clearFrom(_TSPoint from, _TSPoint to, bool content, bool comment, bool format, bool refit);
+    void undoDuplicateFrom(_TSPoint from, _TSPoint to);
+    void moveLines(bool rows, bool backwards);
     void fillSeries(FillDirection direction, std::optional<double> start, std::optional<double> increment,
                     std::optional<double> end, int type, int dateUnit);
     void copyFill(FillDirection direction);

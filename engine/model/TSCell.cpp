@@ -13,6 +13,7 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
+#include "TSEvaluationCount.h"
 #include "TSExpressionArchiver.h"
 #include "TSNotifications.h"
 #include "TSPrintPass.h"
@@ -23,6 +24,8 @@
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
+
+#include <atomic>
 
 namespace {
 
@@ -312,6 +315,15 @@ void TSCell::recalculate(TSChangeController* controller)
         collectObserver(controller);
 }
 
+namespace {
+std::atomic<std::uint64_t> evaluations{0};
+}
+
+std::uint64_t TSEvaluationCount::count()
+{
+    return evaluations.load(std::memory_order_relaxed);
+}
+
 void TSCell::executeExpression()
 {
     if (!m_expression) {
@@ -319,6 +331,7 @@ void TSCell::executeExpression()
         setStringValue(QString());
         return;
     }
+    evaluations.fetch_add(1, std::memory_order_relaxed);
     Ref<TSCell> keep(this);
     Ref<TSExpression> e = m_expression;
     const TSFormatter* f = m_style ? m_style->format() : nullptr;

@@ -1,5 +1,9 @@
 #include "TSDocument.h"
 
+#include "TSCellWalk.h"
+#include "TSPasteboardData.h"
+#include "TSSelection.h"
+
 #include "TSParser.h"
 
 #include "Exception.h"
@@ -309,6 +313,28 @@ void TSDocument::moveSheetFromIndex(int from, int to)
     announceIndexFrom(std::min(from, final));
 }
 
+namespace {
+
+// The cells of a sheet with their formulas, values, comments, styles and merged blocks, as
+// one clipboard block pasted at the same place. Every existing cell counts, also one that
+// carries only a style or a comment.
+void copyCells(TSSheet* source, TSSheet* copy)
+{
+    _TSPoint extent{-1, -1};
+    TSCellWalk::forEachCell(source, 0, 0, source->maxColumns(), source->maxRows(), [&](int c, int r, TSCell*) {
+        extent.column = std::max(extent.column, c);
+        extent.row = std::max(extent.row, r);
+    });
+    if (extent.column < 0)
+        return;
+    auto from = TSSelection::selectionWithRange(source, {-1, -1}, extent);
+    auto to = TSSelection::selectionWithRange(copy, {-1, -1}, extent);
+    Ref<TSPasteboardData> data = from->pasteboardDataWithMode(TSPasteboardData::CopyMode);
+    to->pastePasteboardData(data.get(), true, true, true, true, data->mode(), false, to->from(), to->to());
+}
+
+} // namespace
+
 TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int index)
 {
     Ref<TSSheet> keepSource(source);
@@ -332,6 +358,7 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
     for (int r = 0; r < source->rows().size(); ++r)
         if (TSRow* row = source->rowAtIndex(r))
             copy->setRowAttributes(row, r);
+    copyCells(source, copy.get());
     if (source->printInfo())
         copy->setPrintInfo(makeRef<PrintInfo>(source->printInfo()->dictionary()).get());
     copy->setHeaderMargin(source->headerMargin());

@@ -1,4 +1,7 @@
 #include "TSSheet.h"
+
+#include "TSExpressionArchiver.h"
+#include "TSExpressionUnarchiver.h"
 #include "TSStringAndValue.h"
 
 #include "Exception.h"
@@ -15,6 +18,8 @@
 #include "TSExprError.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
+#include "TSExpressionArchiver.h"
+#include "TSExpressionUnarchiver.h"
 #include "TSMergedCell.h"
 #include "TSNotifications.h"
 #include "TSPrintPass.h"
@@ -1002,6 +1007,45 @@ void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
     if (cell)
         info.insert(TSUserInfo::Cell, objectVariant(cell));
     postSheetChanged(QStringLiteral("stringvalue"), info);
+}
+
+// --- Cells copied in the archived form
+
+void TSSheet::replaceCellAtColumnIndex(int column, int row, TSCell* source, int pasteboardMode)
+{
+    if (!source)
+        return;
+    Ref<TSCell> keepSource(source);
+    Ref<TSCell> target(createCellAtColumnIndex(column, row));
+    if (!target)
+        return;
+    auto backup = makeRef<TSCell>(TSStyle::styleWithStyle(target->style()).get());
+    backup->setExpressionWithController(TSExpressionArchiver::archivedExpression(target->expression()).get(), nullptr);
+    registerUndo([this, column, row, backup, pasteboardMode] { replaceCellAtColumnIndex(column, row, backup.get(), pasteboardMode); });
+    if (source->style())
+        target->setStyle(intern(source->style()).get());
+    Ref<TSExpression> expression;
+    if (source->expression())
+        expression = TSExpressionUnarchiver::unarchivedExpression(source->expression(), target.get(), pasteboardMode, TSNotFoundRange);
+    UndoManager* um = undoManager();
+    target->setExpression(expression.get(), false, um && (um->isUndoing() || um->isRedoing()));
+}
+
+void TSSheet::pasteCell(TSCell* source, int column, int row, int pasteboardMode)
+{
+    if (!source)
+        throw Exception(Exception::InvalidArgument,
+                        QStringLiteral("TSSheet pasteCell: atColumnIndex: atRowIndex: - Invalid cell:(null)"));
+    checkIndexes(column, row, "pasteCell: atColumnIndex: atRowIndex:");
+    replaceCellAtColumnIndex(column, row, source, pasteboardMode);
+}
+
+void TSSheet::clearCellAtColumnIndex(int column, int row)
+{
+    if (!cellAtColumnIndex(column, row))
+        return;
+    auto empty = makeRef<TSCell>(defaultStyleAtColumnIndex(column, row));
+    replaceCellAtColumnIndex(column, row, empty.get(), 0);
 }
 
 // --- Setting content

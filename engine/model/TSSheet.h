@@ -217,6 +217,16 @@ public:
     // re-bind to the new one and recalculate.
     void replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell);
 
+    // A cell copied from another in the archived, position-independent form (a clipboard
+    // block's): style interned, formula re-anchored here by the paste mode's rules and
+    // evaluated; undo restores both. Comments and lock flags are not copied.
+    void replaceCellAtColumnIndex(int column, int row, TSCell* source, int pasteboardMode);
+    // As replaceCell, refusing a null cell and checking the indexes.
+    void pasteCell(TSCell* source, int column, int row, int pasteboardMode);
+    // The cell there, if any, keeps its object, comment and lock flag, and loses its formula
+    // and own style (it takes the row's, else the column's, else the sheet's).
+    void clearCellAtColumnIndex(int column, int row);
+
     // Typed input: a null text clears the expression.
     void setCellContent(const QString& text, int column, int row);
     void setCellExpression(TSExpression* expression, int column, int row, bool adjustRow);

@@ -5,11 +5,15 @@
 #include "TSDocument.h"
 #include "TSXLSExporter.h"
 #include "TSExprNumber.h"
+#include "TSColumn.h"
+#include "TSMergedCell.h"
+#include "TSStyle.h"
 #include "TSLocale.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +188,35 @@ TEST_F(Workbook, DuplicateCopiesSettingsAndAttributes)
     EXPECT_EQ(copy->maxRows(), 999);
     ASSERT_TRUE(copy->rowAtIndex(4));
     EXPECT_EQ(copy->rowAtIndex(4)->height(), 40.0f);
+}
+
+TEST_F(Workbook, DuplicateCopiesCellsWithoutUndo)
+{
+    TSSheet* other = add("Other");
+    other->setCellContent("10", 0, 0);
+    TSSheet* source = add("Plan");
+    source->setCellContent("4", 0, 0);
+    source->setCellContent("=A1*2", 1, 0);
+    source->setCellContent("=Other!A1+1", 2, 0);
+    source->setCellComment("why", 1, 0);
+    source->setCellBackgroundColor(QColor(Qt::green), 4, 6); // a style, far out, no content
+    source->setCellContent("m", 0, 3);
+    source->mergeCellsFrom({0, 3}, {1, 4}, {0, 3});
+    undo.endEventGroup();
+    const std::size_t groups = undo.undoGroupCount();
+    TSSheet* copy = document->duplicateSheet(source, "Copy", 2);
+    EXPECT_EQ(undo.undoGroupCount(), groups);
+    ASSERT_TRUE(copy->cellAtColumnIndex(1, 0));
+    EXPECT_EQ(copy->cellAtColumnIndex(1, 0)->content(), "=A1*2");
+    EXPECT_EQ(copy->cellAtColumnIndex(1, 0)->doubleValue(), 8.0);
+    EXPECT_EQ(copy->cellAtColumnIndex(1, 0)->comment(), "why");
+    source->setCellContent("5", 0, 0);
+    EXPECT_EQ(copy->cellAtColumnIndex(1, 0)->doubleValue(), 8.0) << "the copy reads its own cells";
+    EXPECT_EQ(copy->cellAtColumnIndex(2, 0)->doubleValue(), 11.0) << "another sheet stays named";
+    EXPECT_EQ(copy->styleAtColumnIndex(4, 6)->backgroundColor(), QColor(Qt::green));
+    TSCell* block = copy->cellAtColumnIndex(1, 4);
+    ASSERT_TRUE(block && block->isMergedCell());
+    EXPECT_EQ(static_cast<TSMergedCell*>(block)->numberOfRows(), 2);
 }
 
 TEST(TSDocumentFiles, ReaderDispatchByExtensionOrType)

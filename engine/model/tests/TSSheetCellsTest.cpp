@@ -1,12 +1,16 @@
 #include "NotificationRecorder.h"
 #include "SheetTestFixture.h"
+#include "Exception.h"
 #include "TSChangeController.h"
+#include "TSExpressionArchiver.h"
+#include "TSParser.h"
 #include "TSColumn.h"
 #include "TSRow.h"
 #include "TSStringAndValue.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
 
+#include <QColor>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,6 +233,40 @@ TEST_F(SheetCells, CommentAndLockUndo)
     EXPECT_TRUE(cell(0, 0)->isLocked());
     undo.undo();
     EXPECT_EQ(cell(0, 0)->comment(), "a");
+}
+
+TEST_F(SheetCells, PastedAndClearedCellsUndoStyleAndFormula)
+{
+    number(0, 4, 6);
+    // Parsed here: another test of this program swaps the typed-content parser.
+    sheet->setCellExpression(document->parser()->parseExpression(QStringLiteral("=A1+1"), sheet.get()).get(), 1, 0, false);
+    sheet->setCellComment(QStringLiteral("stays"), 1, 0);
+    sheet->setCellBackgroundColor(QColor(Qt::red), 1, 0);
+    endEvent();
+    // B1's formula in archived form, pasted at B5 as a copy: re-anchored there.
+    auto source = makeRef<TSCell>(cell(1, 0)->style());
+    source->setExpressionWithController(TSExpressionArchiver::archivedExpression(cell(1, 0)->expression()).get(), nullptr);
+    sheet->pasteCell(source.get(), 1, 4, 0);
+    EXPECT_EQ(cell(1, 4)->content(), QStringLiteral("=A5+1"));
+    EXPECT_EQ(cell(1, 4)->doubleValue(), 7.0);
+    EXPECT_EQ(cell(1, 4)->style()->backgroundColor(), QColor(Qt::red));
+    EXPECT_TRUE(cell(1, 4)->comment().isNull());
+    EXPECT_THROW(sheet->pasteCell(nullptr, 0, 0, 0), Exception);
+    EXPECT_THROW(sheet->pasteCell(source.get(), -2, 0, 0), Exception);
+    endEvent();
+
+    Ref<TSCell> b1(cell(1, 0));
+    sheet->clearCellAtColumnIndex(1, 0);
+    EXPECT_EQ(cell(1, 0), b1.get()) << "the cell object stays";
+    EXPECT_EQ(b1->expression(), nullptr);
+    EXPECT_EQ(b1->comment(), QStringLiteral("stays"));
+    EXPECT_EQ(b1->style(), sheet->defaultStyle());
+    sheet->clearCellAtColumnIndex(7, 7); // no cell: nothing
+    EXPECT_EQ(cell(7, 7), nullptr);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(b1->content(), QStringLiteral("=A1+1"));
+    EXPECT_EQ(b1->style()->backgroundColor(), QColor(Qt::red));
 }
 
 TEST_F(SheetCells, UniqueStringsInRowOrderWithPrefix)

@@ -1,0 +1,140 @@
+// The paste engine on long columns: copy-fill, shifts with their undo and a moved block of
+// running totals. Each should grow linearly (10k → 100k about ×10) and evaluate every
+// dependant once; "evaluations" counts formula evaluations per iteration.
+
+#include "TSCell.h"
+#include "TSDocument.h"
+#include "TSEvaluationCount.h"
+#include "TSPasteboardData.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include "QtBenchMain.h"
+
+namespace {
+
+struct Workbook {
+    UndoManager undo;
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    Ref<TSSelection> selection;
+    explicit Workbook(int rows)
+    {
+        document->setUndoManager(&undo);
+        document->addSheet(sheet.get());
+        sheet->setMaxRows(2 * rows + 10);
+        selection = makeRef<TSSelection>(sheet.get());
+    }
+    ~Workbook()
+    {
+        selection = nullptr;
+        undo.removeAllActions();
+        document->close();
+    }
+    // A: numbers 1..n; B: by `formula` (arg %1 is the row number, %2 the row above).
+    void fill(int n, const QString& formula)
+    {
+        for (int r = 0; r < n; ++r)
+            sheet->setCellContent(QString::number(r + 1), 0, r);
+        for (int r = 0; r < n; ++r)
+            sheet->setCellContent(formula.arg(r + 1).arg(r), 1, r);
+        undo.removeAllActions();
+    }
+};
+
+void report(benchmark::State& state, std::uint64_t evaluations, int n)
+{
+    state.counters["evaluations"] = benchmark::Counter(double(evaluations) / double(state.iterations()));
+    state.counters["per_row"] = benchmark::Counter(double(evaluations) / double(state.iterations()) / n);
+}
+
+} // namespace
+
+// =A1+1 in A2 pasted onto A2:An: a chain of n formulas.
+static void BM_CopyFillChain(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Workbook w(n);
+        w.sheet->setCellContent(QStringLiteral("1"), 0, 0);
+        w.sheet->setCellContent(QStringLiteral("=A1+1"), 0, 1);
+        Ref<TSPasteboardData> block = w.selection->pasteboardDataWithMode(0, {0, 1}, {0, 1});
+        w.selection->setRangeFromColumnIndex(0, 1, 0, n - 1);
+        const std::uint64_t before = TSEvaluationCount::count();
+        state.ResumeTiming();
+        w.selection->pastePasteboardData(block.get(), true, true, true, true, 0, false, {0, 1}, {0, n - 1});
+        state.PauseTiming();
+        evaluations += TSEvaluationCount::count() - before;
+        if (w.sheet->cellAtColumnIndex(0, n - 1)->doubleValue() != n)
+            state.SkipWithError("wrong result");
+        state.ResumeTiming();
+    }
+    report(state, evaluations, n);
+}
+BENCHMARK(BM_CopyFillChain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Cells inserted (deleted) at A2:B2 with a shift, then the undo; B reads A of its own row.
+static void shift(benchmark::State& state, bool insert)
+{
+    const int n = int(state.range(0));
+    Workbook w(n);
+    w.fill(n, QStringLiteral("=A%1*2"));
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = TSEvaluationCount::count();
+        w.selection->setRangeFromColumnIndex(0, 1, 1, 1);
+        if (insert)
+            w.selection->insertCellsAndShiftCellsDown();
+        else
+            w.selection->deleteCellsAndShiftCellsUp();
+        w.undo.endEventGroup();
+        w.undo.undo();
+        evaluations += TSEvaluationCount::count() - before;
+    }
+    if (w.sheet->cellAtColumnIndex(1, n - 1)->doubleValue() != 2.0 * n)
+        state.SkipWithError("wrong result after undo");
+    report(state, evaluations, n);
+}
+
+static void BM_ShiftInsertWithUndo(benchmark::State& state)
+{
+    shift(state, true);
+}
+BENCHMARK(BM_ShiftInsertWithUndo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_ShiftDeleteWithUndo(benchmark::State& state)
+{
+    shift(state, false);
+}
+BENCHMARK(BM_ShiftDeleteWithUndo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// B holds running totals (Bk = Bk-1 + Ak); the block B1:Bn is moved to D1 and back by undo.
+static void BM_MoveRunningTotals(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Workbook w(n);
+    w.sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    w.fill(n, QStringLiteral("=B%2+A%1"));
+    w.sheet->setCellContent(QStringLiteral("=A1"), 1, 0);
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = TSEvaluationCount::count();
+        w.selection->setRangeFromColumnIndex(1, 0, 1, n - 1);
+        w.selection->moveTo(w.selection->rangeMovedTo({3, 0}));
+        w.undo.endEventGroup();
+        w.undo.undo();
+        evaluations += TSEvaluationCount::count() - before;
+    }
+    const double total = double(n) * (n + 1) / 2;
+    if (w.sheet->cellAtColumnIndex(1, n - 1)->doubleValue() != total)
+        state.SkipWithError("wrong result after undo");
+    report(state, evaluations, n);
+}
+BENCHMARK(BM_MoveRunningTotals)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+PLENAR_BENCHMARK_APPLICATION_MAIN()

@@ -1,0 +1,362 @@
+// Clipboard blocks of the selection and the paste engine that writes them.
+
+#include "TSSelection.h"
+
+#include "TSBlockRecalculation.h"
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprString.h"
+#include "TSExpressionUnarchiver.h"
+#include "TSFormatter.h"
+#include "TSMergedCell.h"
+#include "TSPasteboardCell.h"
+#include "TSPasteboardColumn.h"
+#include "TSPasteboardData.h"
+#include "TSPasteboardMergedCell.h"
+#include "TSPasteboardRow.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+#include "TSUndoBookends.h"
+#include "UndoManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+// --- Building a block
+
+Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint from, _TSPoint to) const
+{
+    TSSheet* sheet = m_sheet.get();
+    const int c0 = std::max(from.column, 0);
+    const int r0 = std::max(from.row, 0);
+    QList<Ref<TSPasteboardColumn>> columns;
+    QList<Ref<TSPasteboardRow>> rows;
+    QList<Ref<TSPasteboardCell>> cells;
+    if (to.column >= c0 && to.row >= r0) {
+        columns.reserve(to.column - c0 + 1);
+        for (int c = c0; c <= to.column; ++c) {
+            TSColumn* column = sheet->columnAtIndex(c);
+            columns.append(TSPasteboardColumn::pasteboardColumnWithColumn(column ? column : sheet->defaultColumn()));
+        }
+        rows.reserve(to.row - r0 + 1);
+        for (int r = r0; r <= to.row; ++r) {
+            TSRow* row = sheet->rowAtIndex(r);
+            rows.append(TSPasteboardRow::pasteboardRowWithRow(row ? row : sheet->defaultRow()));
+        }
+        cells.reserve(qsizetype(columns.size()) * rows.size());
+        for (int r = r0; r <= to.row; ++r) {
+            TSRow* row = sheet->rowAtIndex(r);
+            for (int c = c0; c <= to.column; ++c) {
+                TSColumn* column = row && row->hasCells() ? sheet->columnAtIndex(c) : nullptr;
+                TSCell* cell = column ? row->cellAtColumn(column) : nullptr;
+                if (!cell) {
+                    cells.append(Ref<TSPasteboardCell>(TSPasteboardCell::emptyPasteboardCell()));
+                } else if (cell->isMergedCell()) {
+                    auto* block = static_cast<TSMergedCell*>(cell);
+                    if (block->fromColumn()->index() == c && block->fromRow()->index() == r)
+                        cells.append(TSPasteboardMergedCell::pasteboardMergedCellWithMergedCell(block));
+                    else
+                        cells.append(Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell()));
+                } else {
+                    cells.append(TSPasteboardCell::pasteboardCellWithCell(cell));
+                }
+            }
+        }
+    }
+    return makeRef<TSPasteboardData>(from, to, sheet->styleAtColumnIndex(-1, -1),
+                                     TSPasteboardColumn::pasteboardColumnWithColumn(sheet->defaultColumn()).get(),
+                                     TSPasteboardRow::pasteboardRowWithRow(sheet->defaultRow()).get(), std::move(columns),
+                                     std::move(rows), std::move(cells), mode, sheet->name());
+}
+
+Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode) const
+{
+    return pasteboardDataWithMode(mode, m_from, m_to);
+}
+
+// --- The undo primitive
+
+void TSSelection::registerWithUndoManager(UndoManager* manager, TSCell* cell, TSExpression* expression,
+                                          TSChangeController* controller, bool calculate)
+{
+    Ref<TSCell> keep(cell);
+    Ref<TSExpression> keepExpression(expression);
+    if (manager && manager->isUndoRegistrationEnabled()) {
+        Ref<TSExpression> old(cell->expression());
+        manager->registerUndo(this, [this, manager, keep, old] {
+            registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
+        });
+    }
+    if (!controller)
+        cell->setExpression(expression, false, manager && manager->isUndoing());
+    else
+        cell->setExpressionWithController(expression, calculate ? controller : nullptr);
+}
+
+// --- The paste engine
+
+namespace {
+
+bool hasPlainTextFormat(const TSStyle* style)
+{
+    const TSFormatter* format = style ? style->format() : nullptr;
+    return format && format->kind() == TSFormatterKind::Text;
+}
+
+// One call of the engine: the block, the target sheet and what the writes leave behind.
+struct BlockWriter {
+    TSSheet* sheet;
+    TSPasteboardData* data;
+    bool content, values, comment, style;
+    int mode;
+    bool undoable;
+    _TSPointRange sourceRange;
+    TSBlockRecalculation& recalculation;
+    TSBlockRecalculation::SavedExpressions& saved;
+    std::vector<int> rowsToFit;
+    bool rowMarked = false;
+
+    void setExpression(TSCell* cell, TSExpression* expression, bool created)
+    {
+        if (undoable && !created)
+            saved.emplace_back(cell, cell->expression());
+        cell->setExpressionWithController(expression, nullptr);
+        recalculation.add(cell);
+        rowMarked = true;
+    }
+
+    void position(int c, int r, TSPasteboardCell* e, bool oneColumnShape)
+    {
+        const bool merged = e->isMergedCell();
+        if (merged && static_cast<TSPasteboardMergedCell*>(e)->isCoveredSlot())
+            return;
+        TSCell* cell = nullptr;
+        if (content || values) {
+            TSExpression* source = content ? e->expression() : e->value();
+            if (source) {
+                bool created = false;
+                cell = sheet->createCellAtColumnIndex(c, r, &created);
+                Ref<TSExpression> expression = content ? TSExpressionUnarchiver::unarchivedExpression(source, cell, mode, sourceRange)
+                                                       : Ref<TSExpression>(source);
+                if (expression && hasPlainTextFormat(cell->style())) {
+                    // A text cell takes what the formula reads, "=" included.
+                    expression->setSheet(sheet);
+                    expression = TSExprString::stringWithString(expression->content());
+                }
+                setExpression(cell, expression.get(), created);
+            } else if ((cell = sheet->cellAtColumnIndex(c, r))) {
+                // An empty place of the block empties the target; a new empty cell would
+                // show nothing more, so none is made.
+                setExpression(cell, nullptr, false);
+            }
+        }
+        if (style) {
+            TSStyle* s = e->style();
+            if (!s && cell)
+                s = sheet->defaultStyleAtColumnIndex(c, r);
+            if (s && !s->isEqual(sheet->styleAtColumnIndex(c, r))) {
+                sheet->setStyle(s, c, r, oneColumnShape);
+                rowMarked = !oneColumnShape;
+            }
+        }
+        if (comment)
+            sheet->setCellComment(e->comment(), c, r);
+        if (merged) {
+            const auto* block = static_cast<const TSPasteboardMergedCell*>(e);
+            const int lastColumn = std::min(c + block->numberOfColumns() - 1, sheet->maxColumns());
+            const int lastRow = std::min(r + block->numberOfRows() - 1, sheet->maxRows());
+            sheet->mergeCellsFrom({c, r}, {lastColumn, lastRow}, {c, r});
+        }
+    }
+
+    void endRow(int r)
+    {
+        if (rowMarked) {
+            const TSRow* row = sheet->rowAtIndex(r);
+            if (row && row->isAutomaticHeight())
+                rowsToFit.push_back(r);
+        }
+        rowMarked = false;
+    }
+
+    // Whether `index` can be written: a dynamic sheet grows to it, a fixed one refuses.
+    bool reachColumn(int index)
+    {
+        if (index <= sheet->maxColumns())
+            return true;
+        if (!sheet->isDynamicSize())
+            return false;
+        sheet->setMaxColumns(index);
+        return true;
+    }
+    bool reachRow(int index)
+    {
+        if (index <= sheet->maxRows())
+            return true;
+        if (!sheet->isDynamicSize())
+            return false;
+        sheet->setMaxRows(index);
+        return true;
+    }
+};
+
+} // namespace
+
+void TSSelection::pastePasteboardData(TSPasteboardData* data, bool content, bool values, bool comment, bool style,
+                                      int mode, bool swap, _TSPoint from, _TSPoint to)
+{
+    Q_UNUSED(swap)
+    if (!data || !m_sheet || !data->isWellFormed())
+        return;
+    pasteBlock(Ref<TSPasteboardData>(data), PasteParts{content, values, comment, style}, mode, from, to, !isRange(),
+               nullptr);
+}
+
+void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from,
+                             _TSPoint to, bool singleCell, std::vector<Ref<TSCell>>* alsoChanged)
+{
+    Ref<TSSelection> self(this);
+    Ref<TSSheet> sheet = m_sheet;
+    UndoManager* um = undoManager();
+    TSUndoBookends bookends(um, this);
+    const bool undoable = bookends.isActive();
+    auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
+    bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
+    const auto closeUndo = [&] {
+        bookends.close([this, data, parts, mode, from, to, singleCell] { pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
+    };
+
+    const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
+    TSSheet* source = sheet->document() ? sheet->document()->sheetWithName(data->sheetname()) : nullptr;
+    if (!source && data->sheetname().compare(sheet->name(), Qt::CaseInsensitive) == 0)
+        source = sheet.get(); // a sheet not (yet) listed in its workbook
+    const int W = data->width();
+    const int H = data->height();
+    const int c0 = std::max(from.column, 0);
+    const int r0 = std::max(from.row, 0);
+    const int TW = to.column - c0 + 1;
+    const int TH = to.row - r0 + 1;
+    const _TSPoint blockFrom = data->from();
+
+    // Moving: who read the block, before anything is written.
+    QList<Ref<TSExpression>> dependants;
+    if (mode == TSPasteboardData::MoveMode && source)
+        dependants = observerForRange(data->range(), source);
+
+    TSBlockRecalculation recalculation;
+    BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
+                       mode, undoable, data->range(), recalculation, *saved, {}};
+    try {
+        // Attributes of whole rows, whole columns and the whole sheet.
+        if (parts.style && (blockFrom.column == -1 || blockFrom.row == -1)) {
+            if (blockFrom.column == -1 && blockFrom.row == -1 && from.column == -1 && from.row == -1) {
+                sheet->setDefaultStyle(data->defaultStyle());
+                Ref<TSColumn> oldColumn(sheet->defaultColumn());
+                Ref<TSRow> oldRow(sheet->defaultRow());
+                if (data->defaultColumn())
+                    sheet->setDefaultColumn(data->defaultColumn()->column().get());
+                if (data->defaultRow())
+                    sheet->setDefaultRow(data->defaultRow()->row().get());
+                bookends.registerUndo([sheet, oldColumn, oldRow] {
+                        sheet->setDefaultColumn(oldColumn.get());
+                        sheet->setDefaultRow(oldRow.get());
+                    });
+            }
+            if (blockFrom.row == -1 && (from.row == 0 || from.row == -1)) {
+                const auto& records = data->columns();
+                if (TW >= 2) {
+                    for (int c = c0, i = 0; c <= std::min(to.column, sheet->maxColumns()); ++c, i = (i + 1) % W)
+                        sheet->setColumnAttributes(records[i]->column().get(), c);
+                } else {
+                    for (int i = 0; i < W && writer.reachColumn(c0 + i); ++i)
+                        sheet->setColumnAttributes(records[i]->column().get(), c0 + i);
+                }
+            }
+            if (blockFrom.column == -1 && (from.column == 0 || from.column == -1)) {
+                const auto& records = data->rows();
+                if (TH >= 2) {
+                    for (int r = r0, j = 0; r <= std::min(to.row, sheet->maxRows()); ++r, j = (j + 1) % H)
+                        sheet->setRowAttributes(records[j]->row().get(), r);
+                } else {
+                    for (int j = 0; j < H && writer.reachRow(r0 + j); ++j)
+                        sheet->setRowAttributes(records[j]->row().get(), r0 + j);
+                }
+            }
+        }
+
+        if (singleCell) {
+            const int fc = std::max(from.column, 0);
+            const int fr = std::max(from.row, 0);
+            for (int j = 0; j < H && writer.reachRow(fr + j); ++j) {
+                for (int i = 0; i < W && writer.reachColumn(fc + i); ++i)
+                    writer.position(fc + i, fr + j, data->cellAt(i, j), false);
+                writer.endRow(fr + j);
+            }
+        } else if (TW == 1 && TH >= 2) {
+            int lastColumn = c0 + W - 1;
+            if (!writer.reachColumn(lastColumn))
+                lastColumn = sheet->maxColumns();
+            const int lastRow = std::min(to.row, sheet->maxRows());
+            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
+                for (int c = c0; c <= lastColumn; ++c)
+                    writer.position(c, r, data->cellAt(c - c0, j), true);
+                writer.endRow(r);
+            }
+        } else if (TH == 1 && TW >= 2) {
+            int lastColumn = to.column;
+            if (!writer.reachColumn(lastColumn))
+                lastColumn = sheet->maxColumns();
+            for (int j = 0; j < H && writer.reachRow(r0 + j); ++j) {
+                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
+                    writer.position(c, r0 + j, data->cellAt(i, j), false);
+                writer.endRow(r0 + j);
+            }
+        } else {
+            const int lastRow = std::min(to.row, sheet->maxRows());
+            const int lastColumn = std::min(to.column, sheet->maxColumns());
+            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
+                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
+                    writer.position(c, r, data->cellAt(i, j), false);
+                writer.endRow(r);
+            }
+        }
+
+        // Moving: formulas elsewhere that read the block now read its new place.
+        if (mode == TSPasteboardData::MoveMode) {
+            const _TSPointRange target{from, to};
+            const auto inside = [](const _TSPointRange& range, _TSPoint p) {
+                return range.from.column <= p.column && p.column <= range.to.column && range.from.row <= p.row
+                       && p.row <= range.to.row;
+            };
+            for (const Ref<TSExpression>& dependant : dependants) {
+                if (!dependant->isCell())
+                    continue;
+                auto* cell = static_cast<TSCell*>(dependant.get());
+                const bool here = cell->sheet() == sheet.get();
+                if ((here && inside(target, cell->point())) || (here && inside(data->range(), cell->point())) || !cell->expression())
+                    continue;
+                Ref<TSExpression> moved = TSExpressionUnarchiver::relocateExpression(cell->expression(), data->range(), target, source);
+                if (moved.get() == cell->expression())
+                    continue;
+                if (undoable)
+                    saved->emplace_back(cell, cell->expression());
+                cell->setExpressionWithController(moved.get(), nullptr);
+                recalculation.add(cell);
+            }
+        }
+
+        if (alsoChanged)
+            for (const Ref<TSCell>& cell : *alsoChanged)
+                recalculation.add(cell.get());
+        recalculation.fire(true, locale);
+        for (int r : writer.rowsToFit)
+            sheet->setOptimalRowHeightAtIndex(r);
+    } catch (...) {
+        closeUndo();
+        throw;
+    }
+    closeUndo();
+}

@@ -1,0 +1,169 @@
+// Moving, inserting, deleting and clearing blocks through the selection.
+
+#include "EditingFixture.h"
+
+#include "TSColumn.h"
+#include "TSRow.h"
+#include "TSStyle.h"
+
+#include <QColor>
+
+namespace {
+
+struct Blocks : EditingFixture {
+    double value(int c, int r) const { return cell(c, r) ? cell(c, r)->doubleValue() : -1; }
+    QString content(int c, int r) const { return cell(c, r) ? cell(c, r)->content() : QString(); }
+    bool empty(int c, int r) const { return !cell(c, r) || !cell(c, r)->expression(); }
+    // Column B (1) holds 1..10 in rows 1..10, so the sheet has 10 rows.
+    void column(int c = 1)
+    {
+        for (int r = 0; r < 10; ++r)
+            number(c, r, r + 1);
+    }
+};
+
+} // namespace
+
+TEST_F(Blocks, DeleteShiftUpFollowsReferencesAndIsOneStep)
+{
+    column();
+    sheet->setCellContent(QStringLiteral("=B5"), 4, 0);
+    endEvent();
+    const std::size_t groups = undo.undoGroupCount();
+    select(1, 1, 1, 2);
+    selection->deleteCellsAndShiftCellsUp();
+    endEvent();
+    EXPECT_EQ(undo.undoGroupCount(), groups + 1);
+    for (int r = 1; r <= 7; ++r)
+        EXPECT_EQ(value(1, r), r + 3) << r;
+    EXPECT_TRUE(empty(1, 8));
+    EXPECT_TRUE(empty(1, 9));
+    EXPECT_EQ(content(4, 0), QStringLiteral("=B3"));
+    EXPECT_EQ(value(4, 0), 5.0);
+
+    undo.undo();
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(value(1, r), r + 1) << r;
+    EXPECT_EQ(content(4, 0), QStringLiteral("=B5"));
+    EXPECT_EQ(value(4, 0), 5.0);
+    ASSERT_TRUE(undo.canRedo());
+    undo.redo();
+    EXPECT_EQ(value(1, 1), 4.0);
+    EXPECT_EQ(content(4, 0), QStringLiteral("=B3"));
+    EXPECT_TRUE(empty(1, 9));
+    undo.undo();
+    EXPECT_EQ(value(1, 2), 3.0);
+    EXPECT_EQ(content(4, 0), QStringLiteral("=B5"));
+}
+
+TEST_F(Blocks, InsertShiftDownMovesTheColumnsBelow)
+{
+    column(1);
+    column(2);
+    sheet->setCellComment(QStringLiteral("c"), 1, 1);
+    sheet->setCellBackgroundColor(QColor(Qt::blue), 2, 1);
+    sheet->setCellContent(QStringLiteral("=B10"), 5, 0);
+    endEvent();
+    select(1, 1, 2, 1);
+    selection->insertCellsAndShiftCellsDown();
+    endEvent();
+    EXPECT_EQ(value(1, 2), 2.0);
+    EXPECT_EQ(value(2, 10), 10.0);
+    EXPECT_EQ(cell(1, 2)->comment(), QStringLiteral("c"));
+    EXPECT_EQ(cell(2, 2)->style()->backgroundColor(), QColor(Qt::blue));
+    EXPECT_TRUE(empty(1, 1));
+    EXPECT_TRUE(empty(2, 1));
+    EXPECT_TRUE(!cell(1, 1) || cell(1, 1)->comment().isNull());
+    EXPECT_EQ(sheet->styleAtColumnIndex(2, 1), sheet->defaultStyle());
+    EXPECT_EQ(content(5, 0), QStringLiteral("=B11"));
+    undo.undo();
+    EXPECT_EQ(value(1, 1), 2.0);
+    EXPECT_EQ(content(5, 0), QStringLiteral("=B10"));
+    EXPECT_EQ(cell(1, 1)->comment(), QStringLiteral("c"));
+}
+
+TEST_F(Blocks, WholeLinesInsertLinesInsteadOfMovingCells)
+{
+    column();
+    select(-1, 2, 25, 3);
+    selection->insertCellsAndShiftCellsDown();
+    EXPECT_EQ(value(1, 4), 3.0);
+    select(3, -1, 3, 255);
+    number(3, 0, 1);
+    selection->insertCellsAndShiftCellsRight();
+    EXPECT_EQ(value(4, 0), 1.0);
+}
+
+TEST_F(Blocks, MovingRowsStepsOverHiddenOnes)
+{
+    for (int r = 0; r < 6; ++r)
+        number(0, r, r + 1);
+    sheet->setRowHidden(true, 2);
+    sheet->setRowHidden(true, 3);
+    select(-1, 4, 25, 4);
+    selection->moveRowsUp();
+    EXPECT_EQ(value(0, 2), 5.0) << "just below the visible row, above the hidden ones";
+    select(-1, 2, 25, 2);
+    selection->moveRowsUp();
+    EXPECT_EQ(value(0, 1), 5.0);
+    EXPECT_EQ(value(0, 2), 2.0);
+    select(-1, 0, 25, 0);
+    selection->moveRowsUp();
+    EXPECT_EQ(value(0, 0), 1.0) << "nothing above the first row";
+}
+
+TEST_F(Blocks, DuplicatingRowsRebasesTheCopies)
+{
+    for (int r = 0; r < 5; ++r)
+        number(0, r, r + 1);
+    sheet->setCellContent(QStringLiteral("=A3*10"), 1, 2);
+    endEvent();
+    select(-1, 2, 25, 3);
+    selection->duplicate();
+    endEvent();
+    EXPECT_EQ(value(0, 2), 3.0);
+    EXPECT_EQ(content(1, 2), QStringLiteral("=A3*10"));
+    EXPECT_EQ(value(0, 4), 3.0);
+    EXPECT_EQ(content(1, 4), QStringLiteral("=A5*10"));
+    EXPECT_EQ(value(0, 6), 5.0);
+    undo.undo();
+    EXPECT_EQ(value(0, 2), 3.0);
+    EXPECT_EQ(value(0, 4), 5.0);
+    EXPECT_EQ(content(1, 2), QStringLiteral("=A3*10"));
+    undo.redo();
+    EXPECT_EQ(content(1, 4), QStringLiteral("=A5*10"));
+
+    select(0, 0, 1, 1);
+    const std::size_t groups = undo.undoGroupCount();
+    selection->duplicate();
+    endEvent();
+    EXPECT_EQ(undo.undoGroupCount(), groups) << "a plain block is not duplicated";
+}
+
+TEST_F(Blocks, TheFourClears)
+{
+    number(0, 0, 1);
+    sheet->setCellComment(QStringLiteral("c"), 0, 0);
+    sheet->setCellBackgroundColor(QColor(Qt::red), 0, 0);
+    sheet->setCellContent(QStringLiteral("=A1+1"), 1, 0);
+    endEvent();
+    select(0, 0, 0, 0);
+    selection->deleteContent();
+    EXPECT_TRUE(empty(0, 0));
+    EXPECT_EQ(value(1, 0), 1.0) << "the dependant sees the emptied cell";
+    EXPECT_EQ(cell(0, 0)->comment(), QStringLiteral("c"));
+    selection->deleteComment();
+    EXPECT_TRUE(cell(0, 0)->comment().isNull());
+    EXPECT_EQ(cell(0, 0)->style()->backgroundColor(), QColor(Qt::red));
+    selection->deleteFormat();
+    EXPECT_EQ(sheet->styleAtColumnIndex(0, 0), sheet->defaultStyle());
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(value(0, 0), 1.0);
+    EXPECT_EQ(cell(0, 0)->comment(), QStringLiteral("c"));
+    EXPECT_EQ(value(1, 0), 2.0);
+    select(0, 0, 1, 0);
+    selection->deleteAll();
+    EXPECT_TRUE(empty(0, 0) && empty(1, 0));
+    EXPECT_TRUE(cell(0, 0)->comment().isNull());
+}
