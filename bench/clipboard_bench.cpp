@@ -34,13 +34,14 @@ struct Workbook {
         undo.removeAllActions();
         document->close();
     }
-    // A: numbers 1..n; B: by `formula` (arg %1 is the row number, %2 the row above).
-    void fill(int n, const QString& formula)
+    // A: numbers 1..n; B: the formula made for each row (r counts from 0).
+    template <typename Formula>
+    void fill(int n, Formula formula)
     {
         for (int r = 0; r < n; ++r)
             sheet->setCellContent(QString::number(r + 1), 0, r);
         for (int r = 0; r < n; ++r)
-            sheet->setCellContent(formula.arg(r + 1).arg(r), 1, r);
+            sheet->setCellContent(formula(r), 1, r);
         undo.removeAllActions();
     }
 };
@@ -83,7 +84,7 @@ static void shift(benchmark::State& state, bool insert)
 {
     const int n = int(state.range(0));
     Workbook w(n);
-    w.fill(n, QStringLiteral("=A%1*2"));
+    w.fill(n, [](int r) { return QStringLiteral("=A%1*2").arg(r + 1); });
     std::uint64_t evaluations = 0;
     for (auto _ : state) {
         const std::uint64_t before = TSEvaluationCount::count();
@@ -118,9 +119,7 @@ static void BM_MoveRunningTotals(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Workbook w(n);
-    w.sheet->setCellContent(QStringLiteral("1"), 0, 0);
-    w.fill(n, QStringLiteral("=B%2+A%1"));
-    w.sheet->setCellContent(QStringLiteral("=A1"), 1, 0);
+    w.fill(n, [](int r) { return r == 0 ? QStringLiteral("=A1") : QStringLiteral("=B%1+A%2").arg(r).arg(r + 1); });
     std::uint64_t evaluations = 0;
     for (auto _ : state) {
         const std::uint64_t before = TSEvaluationCount::count();

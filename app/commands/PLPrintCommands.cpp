@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -200,6 +201,41 @@ bool PLPrintCommands::printSheets(const QList<Ref<TSSheet>>& sheets, QPrinter& p
     }
     PLProgressWindow::shared().close();
     return printed;
+}
+
+void PLPrintCommands::runPageLayout()
+{
+    TSSheet* sheet = m_document->currentSheet();
+    if (!sheet)
+        return;
+    const PrintInfo& setup = TSPrintView::pageSetupOf(sheet);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    const QSizeF paper = setup.paperSize();
+    const bool wide = paper.width() > paper.height();
+    const QPageSize size(wide ? paper.transposed() : paper, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    printer->setPageLayout(QPageLayout(size, wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                       QMarginsF(setup.leftMargin(), setup.topMargin(), setup.rightMargin(),
+                                                 setup.bottomMargin()),
+                                       QPageLayout::Point));
+    auto* dialog = new QPageSetupDialog(printer.get(), m_document->mainWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<PLPrintCommands> guard(this);
+    connect(dialog, &QDialog::finished, this, [guard, printer](int result) {
+        TSSheet* sheet = guard ? guard->m_document->currentSheet() : nullptr;
+        if (result != QDialog::Accepted || !sheet)
+            return;
+        const QPageLayout layout = printer->pageLayout();
+        Ref<PrintInfo> info = new PrintInfo(TSPrintView::pageSetupOf(sheet).dictionary());
+        info->setPaperSize(layout.fullRect(QPageLayout::Point).size());
+        const QMarginsF margins = layout.margins(QPageLayout::Point);
+        info->setLeftMargin(float(margins.left()));
+        info->setTopMargin(float(margins.top()));
+        info->setRightMargin(float(margins.right()));
+        info->setBottomMargin(float(margins.bottom()));
+        guard->m_document->perform([&] { guard->setPrintInfo(info.get()); });
+    });
+    dialog->open();
 }
 
 PrintInfo* PLPrintCommands::printInfo() const

@@ -43,6 +43,8 @@ public:
     // landscape pages outnumber portrait ones, else the first portrait sheet's.
     static PrintInfo* basePrintInfo(const QList<Ref<TSSheet>>& sheets);
 
+    // The page setup dialog for the active sheet.
+    void runPageLayout();
     // Page setup of the active sheet, undoable as "Page Setup".
     PrintInfo* printInfo() const;
     void setPrintInfo(PrintInfo* printInfo);

@@ -4,6 +4,7 @@
 #include "PLDocument.h"
 #include "PLDocumentController.h"
 #include "PLDocumentWarningsController.h"
+#include "PLColorPanel.h"
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
 #include "PLPrintCommands.h"
@@ -119,6 +120,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"", "", {}},
         {"runPageLayout", "Page Set&up...", ctrlShift(Qt::Key_P)},
         {"printDocument", "&Print...", QKeySequence::Print},
+        {"printCompleteDocument", "Print A&ll Sheets...", {}},
+        {"printPreview", "Print Pre&view", {}},
         {"", "", {}},
         {"terminate", "&Quit", QKeySequence::Quit},
     });
@@ -336,6 +339,9 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "revertDocumentToSaved", document, [document] { document->revertDocumentToSaved(); });
         enable(actions, "export", document, [document] { PLExportCommands::of(document)->exportDocument(); });
         enable(actions, "printDocument", document, [document] { PLPrintCommands::of(document)->printDocument(); });
+        enable(actions, "printCompleteDocument", document, [document] { PLPrintCommands::of(document)->printCompleteDocument(); });
+        enable(actions, "printPreview", document, [document] { PLPrintCommands::of(document)->printPreview(true); });
+        enable(actions, "runPageLayout", document, [document] { PLPrintCommands::of(document)->runPageLayout(); });
         enable(actions, "undo", document, [document] { document->undo(); });
         enable(actions, "redo", document, [document] { document->redo(); });
         enable(actions, "previousSheet", document, [document] { document->previousSheet(); });
@@ -356,6 +362,9 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         });
     }
     Q_UNUSED(controller);
+    enable(actions, "orderFrontColorPanel", nullptr, [] { PLColorPanel::shared().toggle(); });
+    if (QAction* colors = actions.value(QStringLiteral("orderFrontColorPanel")))
+        QObject::connect(format, &QMenu::aboutToShow, colors, [colors] { colors->setText(PLColorPanel::shared().toggleTitle()); });
 
     // Items whose state follows the document are brought up to date as their menu opens.
     for (QMenu* menu : {file, edit, view, window})

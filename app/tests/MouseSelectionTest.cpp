@@ -73,6 +73,12 @@ protected:
         EXPECT_EQ(s->current(), cell(current));
     }
 
+    // The hold is counted in timer ticks, which a loaded machine delays: wait for the hand.
+    void holdUntilTheHandCloses() const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return view()->cursor().shape() == Qt::ClosedHandCursor; }, 10000));
+    }
+
     PLDocument* document = nullptr;
     std::vector<Move> moves;
 };
@@ -109,7 +115,7 @@ TEST_F(MouseSelectionTest, AHeldPressOnTheCurrentCellDragsTheBlock)
     select("B2", "C3", "B2");
     QTest::mousePress(view(), Qt::LeftButton, {}, at("B2"));
     // The closed hand comes after the wait of about two thirds of a second.
-    QTest::qWait(1000);
+    holdUntilTheHandCloses();
     QTest::mouseMove(view(), at("D6"));
     EXPECT_EQ(view()->handle(), (_TSPointRange{cell("D6"), cell("E7")}));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, at("D6"));
@@ -122,7 +128,7 @@ TEST_F(MouseSelectionTest, AHeldPressOnTheCurrentCellDragsTheBlock)
 
     // Alt copies.
     QTest::mousePress(view(), Qt::LeftButton, Qt::AltModifier, at("D6"));
-    QTest::qWait(1000);
+    holdUntilTheHandCloses();
     dragTo(view(), at("F6"), Qt::AltModifier);
     QTest::mouseRelease(view(), Qt::LeftButton, Qt::AltModifier, at("F6"));
     ASSERT_EQ(moves.size(), 2u);
@@ -133,7 +139,7 @@ TEST_F(MouseSelectionTest, TheLandingMarqueeStaysOnTheSheetAndReleasingAtTheStar
 {
     select("B2", "C3", "C3");
     QTest::mousePress(view(), Qt::LeftButton, {}, at("C3"));
-    QTest::qWait(1000);
+    holdUntilTheHandCloses();
     QTest::mouseMove(view(), at("A3"));
     // Two columns left would leave the sheet: the block stops at column A.
     EXPECT_EQ(view()->handle(), (_TSPointRange{cell("A2"), cell("B3")}));

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -98,6 +99,43 @@ QStringList monthNamesForIdentifier(const QString& identifier)
     return names;
 }
 
+// The entries the readers use, taken out of a dictionary once rather than looked up by key
+// for every text read.
+struct Entries {
+    QString decimalSeparator;
+    QString thousandsSeparator;
+    QString dateSeparator;
+    QString timeSeparator;
+    QString millisecondSeparator;
+    QString ordering;
+    QVariant twoDigitsYear;
+};
+
+// The entries of the dictionary last asked for on this thread. The cache keeps a copy of that
+// dictionary, so sharing its data means the same contents: a changed dictionary (or a switch
+// of the user's settings, which makes a new one) no longer shares it.
+std::shared_ptr<const Entries> entriesOf(const QVariantMap& locale)
+{
+    struct Cache {
+        QVariantMap source;
+        std::shared_ptr<const Entries> entries;
+    };
+    thread_local Cache cache;
+    if (cache.entries && cache.source.isSharedWith(locale))
+        return cache.entries;
+    auto entries = std::make_shared<Entries>();
+    entries->decimalSeparator = localeEntry(locale, NSDecimalSeparator);
+    entries->thousandsSeparator = localeEntry(locale, NSThousandsSeparator);
+    entries->dateSeparator = localeEntry(locale, TSDateSeparator);
+    entries->timeSeparator = localeEntry(locale, TSTimeSeparator);
+    entries->millisecondSeparator = localeEntry(locale, TSMillisecondSeparator);
+    entries->ordering = localeEntry(locale, NSDateTimeOrdering);
+    entries->twoDigitsYear = locale.value(TSTwoDigitsYear);
+    cache.source = locale;
+    cache.entries = entries;
+    return entries;
+}
+
 } // namespace
 
 // What the strict reader found in one pass over the text.
@@ -137,7 +175,7 @@ QString TSLiteralReader::entry(const QString& key) const
 
 int TSLiteralReader::fullYear(int year) const
 {
-    const QVariant value = localeOrDefault(m_locale).value(TSTwoDigitsYear);
+    const QVariant& value = entriesOf(localeOrDefault(m_locale))->twoDigitsYear;
     const int pivot = value.isValid() ? value.toInt() : 29;
     if (year >= 0 && year <= pivot)
         return year + 2000;
@@ -150,9 +188,11 @@ int TSLiteralReader::fullYear(int year) const
 
 Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
 {
+    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
+    const Entries& e = *entries;
     QString text = givenText;
     bool grouped = false;
-    const QString grouping = entry(NSThousandsSeparator);
+    const QString& grouping = e.thousandsSeparator;
     if (!text.isEmpty() && !grouping.isEmpty()) {
         bool valid = true;
         bool found = false;
@@ -178,7 +218,7 @@ Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
                 return nullptr;
     }
 
-    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
+    TSTextScanner scanner(text, firstCharacter(e.decimalSeparator, u'.'));
     double value = 0.0;
     if (!scanner.scanDouble(&value) || !std::isfinite(value))
         return nullptr;
@@ -236,11 +276,12 @@ int TSLiteralReader::monthFromString(const QString& text) const
 
 TSLiteralReader::DateReading TSLiteralReader::readStrict(QStringView text, QStringView ordering) const
 {
-    const QString dateSeparator = entry(TSDateSeparator);
-    const QString timeSeparator = entry(TSTimeSeparator);
-    const QString fractionSeparator = entry(TSMillisecondSeparator);
+    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
+    const QString& dateSeparator = entries->dateSeparator;
+    const QString& timeSeparator = entries->timeSeparator;
+    const QString& fractionSeparator = entries->millisecondSeparator;
     DateReading reading;
-    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
+    TSTextScanner scanner(text, firstCharacter(entries->decimalSeparator, u'.'));
     reading.negative = scanner.scanString(u"-");
 
     // One letter of the ordering; false stops the reading.
@@ -347,17 +388,17 @@ TSLiteralReader::DateReading TSLiteralReader::readStrict(QStringView text, QStri
 Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double dateOffset) const
 {
     const QStringView text = trimmedOfNonDateCharacters(givenText);
-    const QString dateSeparator = entry(TSDateSeparator);
-    const QString timeSeparator = entry(TSTimeSeparator);
-    QString ordering = entry(NSDateTimeOrdering);
-    if (ordering.isEmpty())
-        ordering = QStringLiteral("MDYH");
+    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
+    const Entries& e = *entries;
+    const QString& dateSeparator = e.dateSeparator;
+    const QString& timeSeparator = e.timeSeparator;
+    const QStringView ordering = e.ordering.isEmpty() ? QStringView(u"MDYH") : QStringView(e.ordering);
 
     DateReading reading = readStrict(text, ordering);
     if (reading.separators == 0 && reading.timeParts == 0 && !timeSeparator.isEmpty() && text.contains(timeSeparator))
         reading = readStrict(text, u"H");
 
-    const bool ambiguous = dateSeparator == entry(NSDecimalSeparator) || dateSeparator == QLatin1String("/")
+    const bool ambiguous = dateSeparator == e.decimalSeparator || dateSeparator == QLatin1String("/")
         || dateSeparator == QLatin1String("-");
     const bool isDate = reading.separators >= (ambiguous ? 2 : 1);
     if (!isDate && reading.timeParts == 0)
@@ -396,19 +437,21 @@ Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double date
 
 Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double dateOffset) const
 {
-    QString fields = entry(NSDateTimeOrdering);
+    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
+    const Entries& e = *entries;
+    QString fields = e.ordering;
     if (fields.isEmpty())
         fields = QStringLiteral("MDYH");
     fields += QStringLiteral("ms");
-    const QString timeSeparator = entry(TSTimeSeparator);
-    const QString fractionSeparator = entry(TSMillisecondSeparator);
+    const QString& timeSeparator = e.timeSeparator;
+    const QString& fractionSeparator = e.millisecondSeparator;
     const qsizetype hourField = fields.indexOf(u'H');
     const qsizetype secondField = fields.lastIndexOf(u's');
 
     std::vector<int> values(fields.size(), 0);
     std::vector<bool> isSet(fields.size(), false);
     double fraction = -1.0;
-    TSTextScanner scanner(text, firstCharacter(entry(NSDecimalSeparator), u'.'));
+    TSTextScanner scanner(text, firstCharacter(e.decimalSeparator, u'.'));
     const bool negative = scanner.scanString(u"-");
     qsizetype field = 0;
     while (!scanner.isAtEnd() && field < fields.size()) {
@@ -501,8 +544,9 @@ Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double
 // at a time separator: a text with neither (most numbers) need not be read as one.
 bool TSLiteralReader::canBeDateOrTime(QStringView text) const
 {
-    const QString dateSeparator = entry(TSDateSeparator);
-    const QString timeSeparator = entry(TSTimeSeparator);
+    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
+    const QString& dateSeparator = entries->dateSeparator;
+    const QString& timeSeparator = entries->timeSeparator;
     if (dateSeparator.isEmpty() || timeSeparator.isEmpty() || text.contains(dateSeparator) || text.contains(timeSeparator))
         return true;
     for (QChar c : text)

@@ -1,6 +1,8 @@
 #include "TSTextScanner.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,14 +16,15 @@ bool isAsciiDigit(QChar c)
 }
 
 // The value of "[-]digits[.digits][e[-]digits]", whatever the process locale says.
-double toDouble(const QByteArray& number)
+double toDouble(QByteArrayView text)
 {
-    const char* begin = number.constData();
-    const char* end = begin + number.size();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
     const bool negative = *begin == '-';
     double value = 0.0;
     const std::from_chars_result result = std::from_chars(negative ? begin + 1 : begin, end, value);
     if (result.ec == std::errc::result_out_of_range) {
+        const QByteArray number = text.toByteArray();
         // Too large or too small for a double: the decimal exponent of the first significant
         // digit tells which.
         const qsizetype e = number.indexOf('e');
@@ -94,26 +97,31 @@ bool TSTextScanner::scanDouble(double* value)
     const qsizetype start = m_position;
     skipBlanks();
     qsizetype i = m_position;
-    QByteArray number;
+    // Typed numbers are short: their characters stay on the stack.
+    QVarLengthArray<char, 64> number;
+    auto appendDigits = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to; ++k)
+            number.append(char(m_text[k].unicode()));
+    };
     if (i < m_text.size() && (m_text[i] == u'-' || m_text[i] == u'+')) {
         if (m_text[i] == u'-')
-            number += '-';
+            number.append('-');
         ++i;
     }
-    qsizetype digits = 0;
-    while (i < m_text.size() && isAsciiDigit(m_text[i])) {
-        number += char(m_text[i++].unicode());
-        ++digits;
-    }
+    const qsizetype integerStart = i;
+    while (i < m_text.size() && isAsciiDigit(m_text[i]))
+        ++i;
+    qsizetype digits = i - integerStart;
+    appendDigits(integerStart, i);
     if (i < m_text.size() && m_text[i] == m_decimalSeparator) {
-        qsizetype j = i + 1;
-        QByteArray fraction;
+        const qsizetype fractionStart = i + 1;
+        qsizetype j = fractionStart;
         while (j < m_text.size() && isAsciiDigit(m_text[j]))
-            fraction += char(m_text[j++].unicode());
-        if (digits > 0 || !fraction.isEmpty()) {
-            number += '.';
-            number += fraction;
-            digits += fraction.size();
+            ++j;
+        if (digits > 0 || j > fractionStart) {
+            number.append('.');
+            appendDigits(fractionStart, j);
+            digits += j - fractionStart;
             i = j;
         }
     }
@@ -123,22 +131,24 @@ bool TSTextScanner::scanDouble(double* value)
     }
     if (i < m_text.size() && (m_text[i] == u'e' || m_text[i] == u'E')) {
         qsizetype j = i + 1;
-        QByteArray exponent = "e";
+        bool negativeExponent = false;
         if (j < m_text.size() && (m_text[j] == u'-' || m_text[j] == u'+')) {
-            if (m_text[j] == u'-')
-                exponent += '-';
+            negativeExponent = m_text[j] == u'-';
             ++j;
         }
         const qsizetype exponentDigits = j;
         while (j < m_text.size() && isAsciiDigit(m_text[j]))
-            exponent += char(m_text[j++].unicode());
+            ++j;
         if (j > exponentDigits) {
-            number += exponent;
+            number.append('e');
+            if (negativeExponent)
+                number.append('-');
+            appendDigits(exponentDigits, j);
             i = j;
         }
     }
     m_position = i;
-    *value = toDouble(number);
+    *value = toDouble(QByteArrayView(number.constData(), number.size()));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -119,11 +120,6 @@ public:
         m_slots[i] = key;
         ++m_size;
     }
-    void reserve(std::size_t n)
-    {
-        if (const std::size_t capacity = capacityFor(n); capacity > m_slots.size())
-            rehash(capacity);
-    }
     void clear()
     {
         m_slots.clear();
@@ -167,6 +163,11 @@ struct TSChangeController::Graph {
     int collectedCount = 0;
     // The edges recorded since the last ordering, read → reader.
     std::vector<std::pair<int, int>> edges;
+    // Which edges are recorded: the first sources of each reader inline (most cells read one or
+    // two others, and the reader's entry lies beside its neighbours'), the rest in the set.
+    static constexpr unsigned char InlineSources = 2;
+    std::vector<std::array<int, InlineSources>> sources;
+    std::vector<unsigned char> sourceCount;
     EdgeSet edgeSet;
     // For the cycle check: the objects each node was reached from, and how many edges leave it.
     std::vector<std::vector<int>> reverse;
@@ -177,13 +178,37 @@ struct TSChangeController::Graph {
     int indexOf(TSExpression* node)
     {
         const auto [i, added] = index.insert(node, int(nodes.size()));
-        if (added) {
-            nodes.emplace_back(node);
-            next.push_back(-1);
-            previous.push_back(-1);
-            collected.push_back(0);
-        }
+        if (added)
+            addNode(node);
         return i;
+    }
+    void addNode(TSExpression* node)
+    {
+        nodes.emplace_back(node);
+        next.push_back(-1);
+        previous.push_back(-1);
+        collected.push_back(0);
+        sources.emplace_back();
+        sourceCount.push_back(0);
+    }
+    bool hasEdge(int from, int to) const
+    {
+        const unsigned char count = sourceCount[std::size_t(to)];
+        const auto& first = sources[std::size_t(to)];
+        for (unsigned char k = 0; k < count && k < InlineSources; ++k)
+            if (first[k] == from)
+                return true;
+        return count > InlineSources && edgeSet.contains(EdgeSet::key(from, to));
+    }
+    void addEdge(int from, int to)
+    {
+        unsigned char& count = sourceCount[std::size_t(to)];
+        if (count < InlineSources) {
+            sources[std::size_t(to)][count++] = from;
+            return;
+        }
+        count = InlineSources + 1;
+        edgeSet.insert(EdgeSet::key(from, to));
     }
     // Puts node i into the order after `after`, or at the front for -1.
     void insertAfter(int after, int i)
@@ -215,6 +240,7 @@ struct TSChangeController::Graph {
     {
         edges.clear();
         edgeSet.clear();
+        std::fill(sourceCount.begin(), sourceCount.end(), 0);
         reverse.clear();
         outDegree.clear();
     }
@@ -306,7 +332,7 @@ void TSChangeController::recordEdge(int from, int to)
     // found at the start cell: the indexes only serve the mode without one.
     if (m_startObject)
         return;
-    g.edgeSet.insert(EdgeSet::key(from, to));
+    g.addEdge(from, to);
     // The upstream walk of the cycle check is all these serve.
     if (!m_checkCircular)
         return;
@@ -330,7 +356,7 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     const bool startMode = bool(m_startObject);
     const int to = g.indexOf(observer);
     const int from = g.indexOf(object);
-    if (!startMode && g.edgeSet.contains(EdgeSet::key(from, to)))
+    if (!startMode && g.hasEdge(from, to))
         return false;
     if (m_checkCircular && !startMode) {
         if (m_circular)
@@ -374,9 +400,10 @@ void TSChangeController::reserve(std::size_t cells, std::size_t edges)
     g.next.reserve(cells);
     g.previous.reserve(cells);
     g.collected.reserve(cells);
+    g.sources.reserve(cells);
+    g.sourceCount.reserve(cells);
+    // The edge set only takes what the inline sources cannot hold: it grows as needed.
     g.edges.reserve(edges);
-    if (!m_startObject)
-        g.edgeSet.reserve(edges);
 }
 
 void TSChangeController::relayFrom(TSExpression* node)

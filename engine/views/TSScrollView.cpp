@@ -174,8 +174,12 @@ void TSScrollView::setControllView(QWidget* view)
 {
     if (view == m_controll)
         return;
+    if (m_controll)
+        m_controll->removeEventFilter(this);
     m_controll = view;
     if (view) {
+        // The strip is sized by its owner, often after it is installed: its clip follows.
+        view->installEventFilter(this);
         if (!m_controllClip) {
             m_controllClip = new TSClipView;
             addScrollBarWidget(m_controllClip, Qt::AlignLeft);
@@ -187,6 +191,13 @@ void TSScrollView::setControllView(QWidget* view)
         m_controllClip->hide();
     }
     tile();
+}
+
+bool TSScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_controll && m_controllClip)
+        m_controllClip->setFixedWidth(m_controll->width());
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TSScrollView::updateSeparator()

@@ -276,3 +276,28 @@ TEST_F(LiteralReader, LiteralsOfCellInput)
         EXPECT_EQ(reading(c.text), c.reading);
     }
 }
+
+// The separators are taken out of the dictionary once: readers of different dictionaries used
+// in turn, and a reader of the user's settings across a switch of them, each read with the
+// dictionary in force.
+TEST_F(LiteralReader, SeparatorsFollowTheDictionaryInForce)
+{
+    const TSLiteralReader inEnglish(internal());
+    const TSLiteralReader inGerman(german());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(number(inEnglish, "1,234.5"), "1234.5");
+        EXPECT_EQ(number(inGerman, "1.234,5"), "1234.5");
+        EXPECT_EQ(dated(inEnglish.parseDate("1/2/2007", Offset)), "date 2007-01-02T00:00:00.000Z");
+        EXPECT_EQ(dated(inGerman.parseDate("1.2.2007", Offset)), "date 2007-02-01T00:00:00.000Z");
+    }
+
+    const TSLiteralReader user;
+    TSLocale::setSystemLocaleIdentifierForTesting(QStringLiteral("de_DE"));
+    const QString germanReading = number(user, "1,5");
+    TSLocale::setSystemLocaleIdentifierForTesting(QStringLiteral("en_US"));
+    const QString englishReading = number(user, "1,5");
+    TSLocale::setSystemLocaleIdentifierForTesting({});
+    EXPECT_EQ(germanReading, "1.5");
+    EXPECT_EQ(englishReading, "nil");
+}

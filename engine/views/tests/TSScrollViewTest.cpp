@@ -174,6 +174,20 @@ TEST_F(ScrollViewTest, ScrollBarsShowThePositionInTheSheet)
     EXPECT_FALSE(scroll.horizontalScrollBar()->isEnabled());
 }
 
+// The owner sizes its control strip after installing it: the horizontal scroll bar keeps
+// the rest of the bottom edge.
+TEST_F(ScrollViewTest, TheControlStripsClipFollowsItsSize)
+{
+    auto* strip = new QWidget;
+    scroll.setControllView(strip);
+    strip->setFixedSize(120, 15);
+    QApplication::processEvents();
+    ASSERT_TRUE(strip->parentWidget());
+    EXPECT_EQ(strip->parentWidget()->width(), 120);
+    EXPECT_GT(scroll.horizontalScrollBar()->width(), 300);
+    scroll.setControllView(nullptr);
+}
+
 TEST_F(ScrollViewTest, ZoomKeepsTheTopLeftCell)
 {
     scroll.scrollToPoint({view->xPointForColumn(3), view->yPointForRow(20)});
