@@ -102,6 +102,42 @@ void writeCarried(TSSheet* sheet, const Carried& carried, int column, int row, T
         sheet->setCellComment(carried.comment, column, row);
 }
 
+// Writes the lines (rows or columns) into `order`: line i takes what line order[i] held.
+// `at(line, k)` is the sheet point of the k-th of the `across` cells of a line; with `whole`
+// lines their attributes travel too.
+template <typename Attributes, typename At, typename CopyAttributes, typename ApplyAttributes>
+void writeLinesInOrder(TSSheet* sheet, const std::vector<int>& order, int across, bool whole, At at,
+                       CopyAttributes copyAttributes, ApplyAttributes applyAttributes)
+{
+    const int count = int(order.size());
+    std::vector<Carried> carried(std::size_t(count) * across);
+    std::vector<Ref<Attributes>> attributes(whole ? count : 0);
+    for (int i = 0; i < count; ++i) {
+        if (order[i] == i)
+            continue;
+        const int from = order[i];
+        for (int k = 0; k < across; ++k) {
+            const _TSPoint p = at(from, k);
+            carried[std::size_t(from) * across + k] = carriedAt(sheet, p.column, p.row);
+        }
+        if (whole)
+            attributes[from] = copyAttributes(from);
+    }
+    TSCellWrites writes(sheet);
+    for (int i = 0; i < count; ++i) {
+        if (order[i] == i)
+            continue;
+        const int from = order[i];
+        for (int k = 0; k < across; ++k) {
+            const _TSPoint p = at(i, k);
+            writeCarried(sheet, carried[std::size_t(from) * across + k], p.column, p.row, writes);
+        }
+        if (whole)
+            applyAttributes(attributes[from].get(), i);
+    }
+    writes.finish();
+}
+
 } // namespace
 
 void TSSelection::sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descriptors)
@@ -113,37 +149,18 @@ void TSSelection::sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descr
     if (lastColumn < c0 || r0 > m_to.row)
         return;
     const int count = m_to.row - r0 + 1;
-    const int width = lastColumn - c0 + 1;
     const std::vector<int> order = sortedOrder(count, descriptors, c0, lastColumn, [&](int column, int i) {
         return sheet->cellAtColumnIndex(column, r0 + i);
     });
-    const bool wholeRows = m_from.column < 0;
-    std::vector<Carried> carried(std::size_t(count) * width);
-    std::vector<Ref<TSRow>> attributes(wholeRows ? count : 0);
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == i)
-            continue;
-        const int from = order[i];
-        for (int c = 0; c < width; ++c)
-            carried[std::size_t(from) * width + c] = carriedAt(sheet, c0 + c, r0 + from);
-        if (wholeRows) {
-            const TSRow* row = sheet->rowAtIndex(r0 + from);
+    writeLinesInOrder<TSRow>(
+        sheet, order, lastColumn - c0 + 1, m_from.column < 0, [&](int i, int k) { return _TSPoint{c0 + k, r0 + i}; },
+        [&](int i) {
+            const TSRow* row = sheet->rowAtIndex(r0 + i);
             auto copy = makeRef<TSRow>(row ? row : sheet->defaultRow());
             copy->copyAttributesFromRow(row ? row : sheet->defaultRow());
-            attributes[from] = copy;
-        }
-    }
-    TSCellWrites writes(sheet);
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == i)
-            continue;
-        const int from = order[i];
-        for (int c = 0; c < width; ++c)
-            writeCarried(sheet, carried[std::size_t(from) * width + c], c0 + c, r0 + i, writes);
-        if (wholeRows)
-            sheet->setRowAttributes(attributes[from].get(), r0 + i);
-    }
-    writes.finish();
+            return copy;
+        },
+        [&](TSRow* attributes, int i) { sheet->setRowAttributes(attributes, r0 + i); });
     refreshCursor();
 }
 
@@ -156,36 +173,17 @@ void TSSelection::sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& de
     if (c0 > m_to.column || lastRow < r0)
         return;
     const int count = m_to.column - c0 + 1;
-    const int height = lastRow - r0 + 1;
     const std::vector<int> order = sortedOrder(count, descriptors, r0, lastRow, [&](int row, int i) {
         return sheet->cellAtColumnIndex(c0 + i, row);
     });
-    const bool wholeColumns = m_from.row < 0;
-    std::vector<Carried> carried(std::size_t(count) * height);
-    std::vector<Ref<TSColumn>> attributes(wholeColumns ? count : 0);
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == i)
-            continue;
-        const int from = order[i];
-        for (int r = 0; r < height; ++r)
-            carried[std::size_t(from) * height + r] = carriedAt(sheet, c0 + from, r0 + r);
-        if (wholeColumns) {
-            const TSColumn* column = sheet->columnAtIndex(c0 + from);
+    writeLinesInOrder<TSColumn>(
+        sheet, order, lastRow - r0 + 1, m_from.row < 0, [&](int i, int k) { return _TSPoint{c0 + i, r0 + k}; },
+        [&](int i) {
+            const TSColumn* column = sheet->columnAtIndex(c0 + i);
             auto copy = makeRef<TSColumn>(column ? column : sheet->defaultColumn());
             copy->copyAttributesFromColumn(column ? column : sheet->defaultColumn());
-            attributes[from] = copy;
-        }
-    }
-    TSCellWrites writes(sheet);
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == i)
-            continue;
-        const int from = order[i];
-        for (int r = 0; r < height; ++r)
-            writeCarried(sheet, carried[std::size_t(from) * height + r], c0 + i, r0 + r, writes);
-        if (wholeColumns)
-            sheet->setColumnAttributes(attributes[from].get(), c0 + i);
-    }
-    writes.finish();
+            return copy;
+        },
+        [&](TSColumn* attributes, int i) { sheet->setColumnAttributes(attributes, c0 + i); });
     refreshCursor();
 }
