@@ -10,7 +10,7 @@ class QComboBox;
 class TSSheet;
 
 // Which sheets a print or PDF export takes: all (tag 0), the active one (1) or a range
-// (2) from one named sheet to another, whose two lists take part only for a range.
+// (2) from one named sheet to another, whose two lists count only for a range.
 class PLSheetChoice : public QGroupBox {
     Q_OBJECT
 public:

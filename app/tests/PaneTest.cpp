@@ -81,7 +81,7 @@ TEST_F(PaneTest, EachPaneHasAViewPerSheetAndWorkingPopUps)
     pane->setScaleFactor(0.6f);
     EXPECT_EQ(zoom->currentIndex(), -1);
 
-    // The sheets part fits the longest name plus 25 points, within 50 and 240.
+    // The sheet pop-up fits the longest name plus 25 points, within 50 and 240.
     EXPECT_EQ(PLEditViewController::sheetsPopUpWidth({20.0, 100.0}), 125);
     EXPECT_EQ(PLEditViewController::sheetsPopUpWidth({20.0, 230.0}), 240);
     EXPECT_EQ(PLEditViewController::sheetsPopUpWidth({}), 50);

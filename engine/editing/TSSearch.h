@@ -14,7 +14,7 @@ class TSSheet;
 // formula texts and the comments of their cells, each hit sent to the delegate. The cells
 // are read once, on the owning (main) thread, into a snapshot of texts that is then searched
 // alone, so that the search never reads the model while it is being edited; a worker may do
-// that part, and its hits come back to the owning thread through a queue. Everything but
+// that searching, and its hits come back to the owning thread through a queue. Everything but
 // isRunning is called on the owning thread.
 class TSSearch final : public RefCounted {
 public:

@@ -130,43 +130,40 @@ void TSScrollView::tellCorners(TSSelection* selection)
         observer->observeSelection(selection);
 }
 
+bool TSScrollView::replaceCorner(QPointer<QWidget>& slot, QWidget* view)
+{
+    if (view == slot)
+        return false;
+    if (auto* observer = dynamic_cast<TSSelectionObserver*>(slot.data()))
+        observer->observeSelection(nullptr);
+    if (slot) {
+        slot->hide();
+        slot->setParent(nullptr);
+    }
+    slot = view;
+    if (auto* observer = dynamic_cast<TSSelectionObserver*>(view); observer && m_document)
+        observer->observeSelection(m_document->selection());
+    return true;
+}
+
 void TSScrollView::setTopLeftView(QWidget* view)
 {
-    if (view == m_topLeft)
+    if (!replaceCorner(m_topLeft, view))
         return;
-    if (auto* observer = dynamic_cast<TSSelectionObserver*>(m_topLeft.data()))
-        observer->observeSelection(nullptr);
-    if (m_topLeft) {
-        m_topLeft->hide();
-        m_topLeft->setParent(nullptr);
-    }
-    m_topLeft = view;
     if (view) {
         view->setParent(this);
         view->show();
-        if (auto* observer = dynamic_cast<TSSelectionObserver*>(view); observer && m_document)
-            observer->observeSelection(m_document->selection());
     }
     tile();
 }
 
 void TSScrollView::setTopRightView(QWidget* view)
 {
-    if (view == m_topRight)
+    if (!replaceCorner(m_topRight, view))
         return;
-    if (auto* observer = dynamic_cast<TSSelectionObserver*>(m_topRight.data()))
-        observer->observeSelection(nullptr);
-    if (m_topRight) {
-        m_topRight->hide();
-        m_topRight->setParent(nullptr);
-    }
-    m_topRight = view;
     // Above the vertical scroll bar, which then runs beside the cells only.
-    if (view) {
+    if (view)
         addScrollBarWidget(view, Qt::AlignTop);
-        if (auto* observer = dynamic_cast<TSSelectionObserver*>(view); observer && m_document)
-            observer->observeSelection(m_document->selection());
-    }
     tile();
 }
 

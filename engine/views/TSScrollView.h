@@ -80,6 +80,8 @@ private:
     void nameChanged(int row);
     // Hands the corner view the sheet view's selection (null: none).
     void tellCorners(TSSelection* selection);
+    // Lets go of the corner in `slot` and takes `view`; false when it is already there.
+    bool replaceCorner(QPointer<QWidget>& slot, QWidget* view);
     // The headers, corners and separator around the viewport where it is now.
     void placeParts();
     void updateSeparator();

@@ -8,15 +8,10 @@ set -euo pipefail
 plenar="$1"
 work="$2"
 
-for tool in xvfb-run xdotool import xdpyinfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/x11.sh"
+require_tools xvfb-run xdotool import xdpyinfo
 
-rm -rf "$work"
-mkdir -p "$work/home" "$work/config" "$work/state" "$work/files"
+prepare_work "$work" files
 printf 'not read: there is no AppleWorks to read it\n' > "$work/files/Budget.cwk"
 
 cat > "$work/drive.sh" <<'DRIVE'
@@ -50,10 +45,7 @@ else
 fi
 DRIVE
 
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-export E2E="$(cd "$(dirname "$0")" && pwd)"
-unset QT_QPA_PLATFORM
+use_work_environment "$work"
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work"
 test ! -s "$work/children.txt"
 test "$(ls -A "$work/files")" = "Budget.cwk"

@@ -9,16 +9,11 @@ plenar="$1"
 work="$2"
 shared="$3"
 
-for tool in xvfb-run xdotool import xdpyinfo pdfinfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/x11.sh"
+require_tools xvfb-run xdotool import xdpyinfo pdfinfo
 
 tools="$(dirname "$plenar")"
-rm -rf "$work"
-mkdir -p "$work/home" "$work/config" "$work/state" "$work/out"
+prepare_work "$work" out
 book="$work/SimpleWithFormula.xls"
 cp "$shared/data/xls/SimpleWithFormula.xls" "$book"
 
@@ -66,10 +61,7 @@ sleep 0.3
 quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-export E2E="$(cd "$(dirname "$0")" && pwd)"
-unset QT_QPA_PLATFORM
+use_work_environment "$work"
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
 
 "$tools/plenar_read_workbook" "$book" > "$work/expected.txt"

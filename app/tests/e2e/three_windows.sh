@@ -10,15 +10,10 @@ work="$2"
 shared="$3"
 source="$4"
 
-for tool in xvfb-run xdotool import xdpyinfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
-    exit 77
-  fi
-done
+source "$(dirname "$0")/x11.sh"
+require_tools xvfb-run xdotool import xdpyinfo
 
-rm -rf "$work"
-mkdir -p "$work/home" "$work/config" "$work/state"
+prepare_work "$work"
 xls="$shared/data/xls/Simple.xls"
 ods="$source/engine/formats/tests/data/ods/libreoffice.ods"
 files=("$xls" "$ods")
@@ -57,10 +52,7 @@ sleep 0.3
 quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
-export E2E="$(cd "$(dirname "$0")" && pwd)"
-unset QT_QPA_PLATFORM
+use_work_environment "$work"
 xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
 echo "windows:"; cat "$work/titles.txt"
 test "$(grep -c ' - Plenar$' "$work/titles.txt")" -ge "$expected"

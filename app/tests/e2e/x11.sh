@@ -36,3 +36,32 @@ wait_for_window() {
   done
   echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
 }
+
+# For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).
+require_tools() {
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIPPED: $tool is not installed (scripts/setup.sh installs it)"
+      exit 77
+    fi
+  done
+}
+
+# A fresh work folder with its own home, configuration and state; further folders inside it
+# may be named.
+prepare_work() {
+  local work="$1"; shift
+  rm -rf "$work"
+  mkdir -p "$work/home" "$work/config" "$work/state"
+  for folder in "$@"; do mkdir -p "$work/$folder"; done
+}
+
+# From here on the program runs in the work folder's home, on the virtual X server.
+use_work_environment() {
+  local work="$1" here
+  here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+  export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
+  export E2E="$here"
+  unset QT_QPA_PLATFORM
+}
