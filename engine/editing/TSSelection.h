@@ -69,7 +69,8 @@ public:
     _TSPoint origin() const;
 
     // Taken from the sheet's workbook when first asked. Replacing it drops every action
-    // the old one holds for this selection.
+    // the old one holds for this selection. The actions hold the selection, so that a
+    // selection made for one command undoes and redoes after it is let go.
     UndoManager* undoManager();
     void setUndoManager(UndoManager* manager);
 

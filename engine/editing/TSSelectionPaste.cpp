@@ -87,8 +87,8 @@ void TSSelection::registerWithUndoManager(UndoManager* manager, TSCell* cell, TS
     Ref<TSExpression> keepExpression(expression);
     if (manager && manager->isUndoRegistrationEnabled()) {
         Ref<TSExpression> old(cell->expression());
-        manager->registerUndo(this, [this, manager, keep, old] {
-            registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
+        manager->registerUndo(this, [self = Ref<TSSelection>(this), manager, keep, old] {
+            self->registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
         });
     }
     if (!controller)
@@ -207,7 +207,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     const auto closeUndo = [&] {
-        bookends.close([this, data, parts, mode, from, to, singleCell] { pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
+        bookends.close([self, data, parts, mode, from, to, singleCell] { self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
     };
 
     const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
