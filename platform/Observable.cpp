@@ -191,6 +191,7 @@ struct Observable::List {
     std::vector<Entry> entries;
     ObserverIndex index;
     std::size_t live = 0;
+    std::size_t livePrior = 0; // most objects have none, so most "will" announcements end at once
     int delivering = 0;
     bool orphaned = false; // the object went away while it was telling its observers
 
@@ -232,6 +233,7 @@ struct Observable::List {
     {
         entries.push_back(e);
         ++live;
+        livePrior += e.prior;
         if (entries.size() == IndexThreshold)
             rebuildIndex();
         else if (indexed())
@@ -242,6 +244,7 @@ struct Observable::List {
     {
         entries[i].live = false;
         --live;
+        livePrior -= entries[i].prior;
     }
 
     // Kills the observer's most recent registration for `key` (any key when `all`), or
@@ -365,6 +368,8 @@ void Observable::didChangeValueForKey(ObservationKey key)
 void Observable::deliver(ObservationKey key, ObservationPhase phase)
 {
     if (!m_observers || m_observers->live == 0)
+        return;
+    if (phase == ObservationPhase::Will && m_observers->livePrior == 0)
         return;
     List* list = m_observers.get();
     const std::size_t count = list->entries.size();

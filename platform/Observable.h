@@ -74,6 +74,10 @@ public:
     bool hasObservers(ObservationKey key) const noexcept;
     std::size_t observerCount(ObservationKey key) const noexcept;
 
+    // Lets an observer recognise its own kind of object without a cross-cast, which costs
+    // more than the rest of a delivery; 0 is "unknown", each family picks its own number.
+    virtual std::uint32_t observableFamily() const noexcept { return 0; }
+
 private:
     struct List;
     void deliver(ObservationKey key, ObservationPhase phase);

@@ -222,7 +222,7 @@ void TSFuncCachedSelection::observeValueForKey(ObservationKey key, Observable* o
     m_selected = nullptr;
     if (TSSortedRangeValues::concernsRange(*this, 1, object))
         dropKeys();
-    auto* changed = dynamic_cast<TSExpression*>(object);
+    auto* changed = TSExpression::fromObservable(object);
     struct TriggerScope {
         TSExpression*& trigger;
         ~TriggerScope() { trigger = nullptr; }

@@ -83,7 +83,7 @@ void TSExpression::observeValueForKey(ObservationKey key, Observable* object, Ob
     // The relay runs on the announcement that carries the new value.
     if (key != ObservationKey::value() || phase != ObservationPhase::Did)
         return;
-    auto* changed = dynamic_cast<TSExpression*>(object);
+    auto* changed = TSExpression::fromObservable(object);
     if (!changed)
         return;
 

@@ -47,6 +47,13 @@ public:
     // The object a change of this node stands for: the node itself; references answer their
     // target cell.
     virtual TSExpression* trigger();
+    static constexpr std::uint32_t ObservableFamily = 0x54534558; // "TSEX"
+    std::uint32_t observableFamily() const noexcept final { return ObservableFamily; }
+    // The node behind an announcing object, or nullptr when it is no node.
+    static TSExpression* fromObservable(Observable* object)
+    {
+        return object && object->observableFamily() == ObservableFamily ? static_cast<TSExpression*>(object) : nullptr;
+    }
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
     TSChangeController* changeController() const { return m_changeController.get(); }
     void setChangeController(TSChangeController* controller);

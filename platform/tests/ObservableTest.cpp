@@ -62,6 +62,35 @@ TEST(ObservableTest, WillGoesToPriorObserversAndDidToAllInRegistrationOrder)
     EXPECT_FALSE(s.hasObservers(ObservationKey::index()));
 }
 
+// "Will" is skipped for objects without prior observers: the count behind that must follow
+// every way a registration goes.
+TEST(ObservableTest, WillFollowsPriorRegistrationsAsTheyComeAndGo)
+{
+    QStringList log;
+    Subject s;
+    Recorder a(&log, "a"), b(&log, "b");
+    auto willOnly = [&] {
+        log.clear();
+        s.willChangeValueForKey(Value);
+        return log;
+    };
+    s.addObserver(&b, Value);
+    EXPECT_TRUE(willOnly().isEmpty());
+    s.addObserver(&a, Value, true);
+    s.addObserver(&a, Name, true);
+    EXPECT_EQ(willOnly(), QStringList{"a will value"});
+    s.removeObserver(&a, Value);
+    EXPECT_TRUE(willOnly().isEmpty());
+    s.addObserver(&a, Value, true);
+    s.removeObserver(&a);
+    EXPECT_TRUE(willOnly().isEmpty());
+    log.clear();
+    s.willChangeValueForKey(Name);
+    EXPECT_TRUE(log.isEmpty());
+    s.addObserver(&b, Value, true);
+    EXPECT_EQ(willOnly(), QStringList{"b will value"});
+}
+
 // The same cases on a short list and on one long enough for the index.
 class ObservableSizes : public ::testing::TestWithParam<int> {
 protected:
