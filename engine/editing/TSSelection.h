@@ -14,6 +14,7 @@
 #include <vector>
 #include <qnamespace.h>
 
+class QByteArray;
 class QColor;
 class QFont;
 class QVariant;
@@ -349,6 +350,18 @@ public:
     void deleteContent();
     void deleteComment();
     void deleteFormat();
+
+    // --- Copy Special (TSSelectionCopyAs.cpp; the drawings in views/TSSelectionRendering.cpp).
+    // The selected block from its first real row and column: an HTML table leaving hidden rows
+    // and columns out, with the borders as CSS; a LaTeX tabular with them, its borders as
+    // rules; a drawing of the printed cells.
+    QString stringWithHTML() const;
+    // "1pt solid #000000": width by line type, style by priority, colour.
+    static QString stringWithCSSForLine(const TSLine* line);
+    QString stringWithLaTeX() const;
+    QByteArray dataWithPDF();
+    QByteArray dataWithEPS();
+    QByteArray dataWithTIFF();
 
 private:
     struct PasteParts {
