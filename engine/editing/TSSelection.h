@@ -364,6 +364,9 @@ public:
     QByteArray dataWithTIFF();
 
 private:
+    // `to`, but for whole rows or columns only as far as the used area reaches: nothing
+    // beyond it holds a cell.
+    _TSPoint copiedTo() const;
     struct PasteParts {
         bool content = true;
         bool values = true;

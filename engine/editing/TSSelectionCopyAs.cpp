@@ -155,6 +155,19 @@ private:
 
 } // namespace
 
+_TSPoint TSSelection::copiedTo() const
+{
+    _TSPoint last = m_to;
+    if (m_from.column == -1 || m_from.row == -1) {
+        const _TSPoint used = m_sheet->usedColumnsRows();
+        if (m_from.column == -1)
+            last.column = std::min(last.column, used.column);
+        if (m_from.row == -1)
+            last.row = std::min(last.row, used.row);
+    }
+    return last;
+}
+
 QString TSSelection::stringWithCSSForLine(const TSLine* line)
 {
     if (!line)
@@ -190,16 +203,17 @@ QString TSSelection::stringWithHTML() const
     const TSSheet* sheet = m_sheet.get();
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
+    const _TSPoint to = copiedTo();
     const QFont defaultFont = sheet->defaultStyleAtColumnIndex(-1, -1)->font();
 
     QString html = QStringLiteral("<table border=\"0\" cellspacing=\"0\" style=\"") + cssFont(defaultFont)
                    + QStringLiteral("padding: 0 1px 1px;\">");
-    for (int r = r0; r <= m_to.row; ++r) {
+    for (int r = r0; r <= to.row; ++r) {
         if (isRowHidden(sheet, r))
             continue;
         const int height = truncated(truncated(rowHeight(sheet, r)) * pixelsPerPoint);
         html += QStringLiteral("<tr>");
-        for (int c = c0; c <= m_to.column; ++c) {
+        for (int c = c0; c <= to.column; ++c) {
             if (isColumnHidden(sheet, c))
                 continue;
             TSCell* cell = sheet->cellAtColumnIndex(c, r);
@@ -226,7 +240,7 @@ QString TSSelection::stringWithHTML() const
                     // A block already spans its own width, and a second colspan would be void.
                     if (!merged && cell->stringLayoutRect().width() > width) {
                         int span = 1;
-                        for (int next = c + 1; next <= m_to.column; ++next) {
+                        for (int next = c + 1; next <= to.column; ++next) {
                             if (holdsText(sheet->cellAtColumnIndex(next, r)))
                                 break;
                             ++skip;
@@ -309,18 +323,19 @@ QString TSSelection::stringWithLaTeX() const
     const TSSheet* sheet = m_sheet.get();
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
-    const int columns = m_to.column - c0 + 1;
+    const _TSPoint to = copiedTo();
+    const int columns = to.column - c0 + 1;
     const auto number = [c0](int column) { return column - c0 + 1; };
 
     QString latex = QStringLiteral("\\begin{tabular}{");
     LaTeXRules rules(columns);
     const TSStyle* previous = nullptr;
-    for (int c = c0; c <= m_to.column; ++c) {
+    for (int c = c0; c <= to.column; ++c) {
         const TSStyle* style = sheet->styleAtColumnIndex(c, r0);
         if ((previous && previous->rightLine()) || style->leftLine())
             latex += QLatin1Char('|');
         latex += latexAlignment(style->horizontalAlignment());
-        if (c == m_to.column && style->rightLine())
+        if (c == to.column && style->rightLine())
             latex += QLatin1Char('|');
         if (style->topLine())
             rules.open(number(c));
@@ -330,8 +345,8 @@ QString TSSelection::stringWithLaTeX() const
     }
     latex += QStringLiteral("}\n") + rules.line();
 
-    for (int r = r0; r <= m_to.row; ++r) {
-        for (int c = c0; c <= m_to.column; ++c) {
+    for (int r = r0; r <= to.row; ++r) {
+        for (int c = c0; c <= to.column; ++c) {
             const TSCell* cell = sheet->cellAtColumnIndex(c, r);
             const TSStyle* style = cell ? cell->style() : nullptr;
             const TSStyle* blockStyle = style ? style : sheet->styleAtColumnIndex(c, r);

@@ -6,17 +6,31 @@
 
 #include <QByteArray>
 
+namespace {
+
+// The rectangle as its own selection, so that whole rows or columns are drawn only as far as
+// the copied area reaches.
+template <QByteArray (TSRawView::*render)()>
+QByteArray drawn(TSSheet* sheet, _TSPoint from, _TSPoint to)
+{
+    Ref<TSSelection> window = TSSelection::selectionWithRange(sheet, from, to);
+    TSRawView view(window.get());
+    return (view.*render)();
+}
+
+} // namespace
+
 QByteArray TSSelection::dataWithPDF()
 {
-    return TSRawView(this).dataWithPDF();
+    return drawn<&TSRawView::dataWithPDF>(m_sheet.get(), m_from, copiedTo());
 }
 
 QByteArray TSSelection::dataWithEPS()
 {
-    return TSRawView(this).dataWithEPS();
+    return drawn<&TSRawView::dataWithEPS>(m_sheet.get(), m_from, copiedTo());
 }
 
 QByteArray TSSelection::dataWithTIFF()
 {
-    return TSRawView(this).dataWithTIFF();
+    return drawn<&TSRawView::dataWithTIFF>(m_sheet.get(), m_from, copiedTo());
 }

@@ -82,8 +82,10 @@ TEST_F(CopyAs, PlainBlockAsHTML)
                                               "<td align=\"right\" valign=\"bottom\" width=\"80\">2</td></tr>"
                                               "<tr><td height=\"24\"></td><td align=\"left\" valign=\"bottom\">y</td></tr></table>");
     EXPECT_EQ(html({0, 0}, {1, 1}), expected);
-    // Whole rows start at column A.
+    // Whole rows start at column A; whole rows, columns or the sheet end with the used area.
     EXPECT_EQ(html({-1, 0}, {1, 1}), expected);
+    EXPECT_EQ(html({0, -1}, {1, sheet->maxRows()}), expected);
+    EXPECT_EQ(html({-1, -1}, {sheet->maxColumns(), sheet->maxRows()}), expected);
 }
 
 TEST_F(CopyAs, HTMLSpansBordersAndFormats)
@@ -232,8 +234,8 @@ TEST_F(CopyAs, LaTeXRules)
         c.format();
         EXPECT_EQ(latex({0, 0}, {1, 1}), QLatin1String(c.expected)) << c.name;
     }
-    // Whole rows start at column A.
-    EXPECT_EQ(latex({-1, 0}, {1, 1}), latex({0, 0}, {1, 1}));
+    // Whole rows start at column A and end with the used area.
+    EXPECT_EQ(latex({-1, 0}, {sheet->maxColumns(), 1}), latex({0, 0}, {1, 1}));
 }
 
 TEST_F(CopyAs, LaTeXMergedBlocksAndTexts)

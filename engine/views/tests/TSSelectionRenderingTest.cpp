@@ -96,4 +96,7 @@ TEST_F(SelectionRendering, TIFFDecodes)
     EXPECT_EQ(image.pixelColor(70, 4), QColor(Qt::yellow));
     EXPECT_EQ(qAlpha(image.pixel(120, 5)), 0);
     EXPECT_EQ(image.pixelColor(120, 31).alpha(), 255);
+    // Whole columns are drawn as far as the used area reaches.
+    const QImage columns = QImage::fromData(TSSelection::selectionWithRange(sheet.get(), {1, -1}, {2, sheet->maxRows()})->dataWithTIFF());
+    EXPECT_EQ(columns.size(), QSize(153, 33));
 }
