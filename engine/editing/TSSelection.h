@@ -389,6 +389,20 @@ public:
     QByteArray dataWithPDF();
     QByteArray dataWithEPS();
     QByteArray dataWithTIFF();
+    // The text under the string type: 1 tab-separated displayed values, 2 tab-separated
+    // contents, 3 the HTML source, 4 the LaTeX source, anything else empty.
+    QString stringWithTextFormat(int textFormat) const;
+    // The items of Copy Special for the pasteboard types chosen (TSPasteboard's string, HTML,
+    // PDF, PostScript and TIFF types), in their order; other types are logged and skipped.
+    QList<std::pair<QString, QByteArray>> pasteboardItemsWithTypes(const QStringList& types, int textFormat);
+    // Replaces the pasteboard's content by exactly those items.
+    void copyTypes(const QStringList& types, int textFormat);
+    // One form alone: the HTML or LaTeX source as plain text, or one picture.
+    void copyAsHTML();
+    void copyAsLaTeX();
+    void copyAsPDF();
+    void copyAsEPS();
+    void copyAsTIFF();
 
 private:
     // `to`, but for whole rows or columns only as far as the used area reaches: nothing

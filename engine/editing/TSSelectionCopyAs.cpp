@@ -1,4 +1,5 @@
-// Copy Special: the selected block as an HTML table or a LaTeX tabular.
+// Copy Special: the selected block as an HTML table or a LaTeX tabular, and the pasteboard
+// forms the user chooses.
 
 #include "TSSelection.h"
 
@@ -7,6 +8,7 @@
 #include "TSEscaping.h"
 #include "TSLine.h"
 #include "TSMergedCell.h"
+#include "TSPasteboard.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -14,6 +16,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QDebug>
 #include <algorithm>
 #include <cmath>
 
@@ -155,19 +158,6 @@ private:
 
 } // namespace
 
-_TSPoint TSSelection::copiedTo() const
-{
-    _TSPoint last = m_to;
-    if (m_from.column == -1 || m_from.row == -1) {
-        const _TSPoint used = m_sheet->usedColumnsRows();
-        if (m_from.column == -1)
-            last.column = std::min(last.column, used.column);
-        if (m_from.row == -1)
-            last.row = std::min(last.row, used.row);
-    }
-    return last;
-}
-
 QString TSSelection::stringWithCSSForLine(const TSLine* line)
 {
     if (!line)
@@ -200,6 +190,8 @@ QString TSSelection::stringWithCSSForLine(const TSLine* line)
 
 QString TSSelection::stringWithHTML() const
 {
+    if (!m_sheet || isEmpty())
+        return QString();
     const TSSheet* sheet = m_sheet.get();
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
@@ -320,6 +312,8 @@ QString TSSelection::stringWithHTML() const
 
 QString TSSelection::stringWithLaTeX() const
 {
+    if (!m_sheet || isEmpty())
+        return QString();
     const TSSheet* sheet = m_sheet.get();
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
@@ -406,4 +400,94 @@ QString TSSelection::stringWithLaTeX() const
     }
     latex += QStringLiteral("\\end{tabular}");
     return latex;
+}
+
+QString TSSelection::stringWithTextFormat(int textFormat) const
+{
+    switch (textFormat) {
+    case 1:
+        return stringWithTabularText(false);
+    case 2:
+        return stringWithTabularText(true);
+    case 3:
+        return stringWithHTML();
+    case 4:
+        return stringWithLaTeX();
+    default:
+        return QString(QLatin1String(""));
+    }
+}
+
+namespace {
+
+// Plain text as copy writes it; a LaTeX source is also offered as such.
+void appendText(QList<TSPasteboard::Item>& items, const QString& text, bool latex)
+{
+    const QByteArray utf8 = text.toUtf8();
+    items.append({TSPasteboard::UTF8StringType, utf8});
+    items.append({TSPasteboard::StringType, utf8});
+    if (latex)
+        items.append({TSPasteboard::TeXType, utf8});
+}
+
+// The clipboard carries bytes: the table says how its characters are encoded.
+QByteArray htmlDocument(const QString& table)
+{
+    return QByteArrayLiteral("<meta charset=\"utf-8\">") + table.toUtf8();
+}
+
+} // namespace
+
+QList<TSPasteboard::Item> TSSelection::pasteboardItemsWithTypes(const QStringList& types, int textFormat)
+{
+    QList<TSPasteboard::Item> items;
+    if (!m_sheet || isEmpty())
+        return items;
+    for (const QString& type : types) {
+        if (type == TSPasteboard::StringType)
+            appendText(items, stringWithTextFormat(textFormat), textFormat == 4);
+        else if (type == TSPasteboard::HTMLType)
+            items.append({type, htmlDocument(stringWithHTML())});
+        else if (type == TSPasteboard::PDFType)
+            items.append({type, dataWithPDF()});
+        else if (type == TSPasteboard::PostScriptType)
+            items.append({type, dataWithEPS()});
+        else if (type == TSPasteboard::TIFFType)
+            items.append({type, dataWithTIFF()});
+        else
+            qWarning().noquote() << QStringLiteral("TSSelection copy:textFormat:types: unsupported pasteboard type:%1").arg(type);
+    }
+    return items;
+}
+
+void TSSelection::copyTypes(const QStringList& types, int textFormat)
+{
+    if (!m_sheet || isEmpty())
+        return;
+    TSPasteboard::generalPasteboard()->writeItems(pasteboardItemsWithTypes(types, textFormat));
+}
+
+void TSSelection::copyAsHTML()
+{
+    copyTypes({TSPasteboard::StringType}, 3);
+}
+
+void TSSelection::copyAsLaTeX()
+{
+    copyTypes({TSPasteboard::StringType}, 4);
+}
+
+void TSSelection::copyAsPDF()
+{
+    copyTypes({TSPasteboard::PDFType}, 0);
+}
+
+void TSSelection::copyAsEPS()
+{
+    copyTypes({TSPasteboard::PostScriptType}, 0);
+}
+
+void TSSelection::copyAsTIFF()
+{
+    copyTypes({TSPasteboard::TIFFType}, 0);
 }

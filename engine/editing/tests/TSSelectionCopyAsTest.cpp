@@ -1,15 +1,18 @@
-// Copy Special's text forms: the HTML table with its spans, overflow and CSS borders, and the
-// LaTeX tabular with its rules, checked as text, through an HTML parser and through pdflatex.
+// Copy Special: the HTML table with its spans, overflow and CSS borders, and the LaTeX tabular
+// with its rules, checked as text, through an HTML parser and through pdflatex; the forms the
+// user chooses on the pasteboard.
 
 #include "EditingFixture.h"
 
 #include "TSColumn.h"
 #include "TSMergedCell.h"
+#include "TSPasteboard.h"
 #include "TSPatternedLine.h"
 #include "TSRow.h"
 #include "TSStyle.h"
 
 #include <QFont>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -303,4 +306,65 @@ TEST_F(CopyAs, LaTeXCompiles)
     ASSERT_TRUE(reader.waitForFinished(30000));
     const QString printed = QString::fromUtf8(reader.readAllStandardOutput());
     EXPECT_TRUE(printed.contains(QStringLiteral("\\ $ ^ ~ & % # _ { }"))) << printed.toStdString();
+}
+
+TEST_F(CopyAs, CopySpecialWritesExactlyTheChosenForms)
+{
+    TSPasteboard pasteboard{TSPasteboard::Kind::Memory};
+    TSPasteboard::setGeneralPasteboard(&pasteboard);
+    text(0, 0, QStringLiteral("caf\u00E9 $"));
+    content(1, 0, QStringLiteral("=1+1"));
+    select(0, 0, 1, 0);
+    const QString html = selection->stringWithHTML();
+    const QString latex = selection->stringWithLaTeX();
+
+    struct Case {
+        int textFormat;
+        QString text;
+        QStringList extra;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("caf\u00E9 $\t2"), {}},
+        {2, QStringLiteral("caf\u00E9 $\t=1+1"), {}},
+        {3, html, {}},
+        {4, latex, {TSPasteboard::TeXType}},
+        {0, QString(), {}},
+        {7, QString(), {}},
+    };
+    for (const Case& c : cases) {
+        selection->copyTypes({TSPasteboard::StringType}, c.textFormat);
+        EXPECT_EQ(pasteboard.types(), QStringList({TSPasteboard::UTF8StringType, TSPasteboard::StringType}) + c.extra) << c.textFormat;
+        EXPECT_EQ(pasteboard.dataForType(TSPasteboard::StringType), c.text.toUtf8()) << c.textFormat;
+        EXPECT_EQ(pasteboard.dataForType(TSPasteboard::UTF8StringType), c.text.toUtf8()) << c.textFormat;
+    }
+
+    // Every form the dialog offers, in its order; an unknown type is left out, the rest written.
+    selection->copyTypes({TSPasteboard::StringType, TSPasteboard::HTMLType, QStringLiteral("image/x-unknown"),
+                          TSPasteboard::PDFType, TSPasteboard::PostScriptType, TSPasteboard::TIFFType},
+                         3);
+    EXPECT_EQ(pasteboard.types(), (QStringList{TSPasteboard::UTF8StringType, TSPasteboard::StringType, TSPasteboard::HTMLType,
+                                              TSPasteboard::PDFType, TSPasteboard::PostScriptType, TSPasteboard::TIFFType}));
+    EXPECT_EQ(pasteboard.dataForType(TSPasteboard::HTMLType), "<meta charset=\"utf-8\">" + html.toUtf8());
+    EXPECT_TRUE(pasteboard.dataForType(TSPasteboard::PDFType).startsWith("%PDF-"));
+    EXPECT_TRUE(pasteboard.dataForType(TSPasteboard::PostScriptType).startsWith("%!PS-Adobe-3.0 EPSF"));
+    EXPECT_FALSE(QImage::fromData(pasteboard.dataForType(TSPasteboard::TIFFType), "TIFF").isNull());
+
+    // The single forms replace everything with one form.
+    const std::tuple<void (TSSelection::*)(), QStringList, QByteArray> single[] = {
+        {&TSSelection::copyAsHTML, {TSPasteboard::UTF8StringType, TSPasteboard::StringType}, html.toUtf8()},
+        {&TSSelection::copyAsLaTeX, {TSPasteboard::UTF8StringType, TSPasteboard::StringType, TSPasteboard::TeXType}, latex.toUtf8()},
+        {&TSSelection::copyAsPDF, {TSPasteboard::PDFType}, "%PDF-"},
+        {&TSSelection::copyAsEPS, {TSPasteboard::PostScriptType}, "%!PS-Adobe-3.0 EPSF"},
+        {&TSSelection::copyAsTIFF, {TSPasteboard::TIFFType}, {}},
+    };
+    for (const auto& [copy, types, start] : single) {
+        (selection.get()->*copy)();
+        EXPECT_EQ(pasteboard.types(), types);
+        EXPECT_TRUE(pasteboard.dataForType(types.last()).startsWith(start)) << types.last().toStdString();
+    }
+
+    // No type: the pasteboard is emptied and nothing written.
+    selection->copyTypes({}, 1);
+    EXPECT_TRUE(pasteboard.types().isEmpty());
+    TSPasteboard::setGeneralPasteboard(nullptr);
 }
