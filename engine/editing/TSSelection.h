@@ -405,9 +405,9 @@ public:
     void copyAsTIFF();
 
 private:
-    // `to`, but for whole rows or columns only as far as the used area reaches: nothing
-    // beyond it holds a cell.
-    _TSPoint copiedTo() const;
+    // What a copy takes: from the first real row and column to `to`, but for whole rows or
+    // columns only as far as the used area reaches (nothing beyond it holds a cell).
+    _TSPointRange copiedRange() const;
     struct PasteParts {
         bool content = true;
         bool values = true;

@@ -66,7 +66,7 @@ const QStringList& pasteTypes()
 
 } // namespace
 
-_TSPoint TSSelection::copiedTo() const
+_TSPointRange TSSelection::copiedRange() const
 {
     _TSPoint last = m_to;
     if (m_from.column == -1 || m_from.row == -1) {
@@ -76,7 +76,7 @@ _TSPoint TSSelection::copiedTo() const
         if (m_from.row == -1)
             last.row = std::min(last.row, used.row);
     }
-    return last;
+    return {origin(), last};
 }
 
 QString TSSelection::stringWithTabularText(bool content) const
@@ -84,12 +84,10 @@ QString TSSelection::stringWithTabularText(bool content) const
     TSSheet* sheet = m_sheet.get();
     if (!sheet || isEmpty())
         return QString();
-    const _TSPoint last = copiedTo();
-    const int lastColumn = last.column;
-    const int lastRow = last.row;
-    const std::vector<int> columns = shownIndexes(std::max(m_from.column, 0), lastColumn,
+    const _TSPointRange copied = copiedRange();
+    const std::vector<int> columns = shownIndexes(copied.from.column, copied.to.column,
                                                   [sheet](int c) { return sheet->columnAtIndex(c); });
-    const std::vector<int> rows = shownIndexes(std::max(m_from.row, 0), lastRow,
+    const std::vector<int> rows = shownIndexes(copied.from.row, copied.to.row,
                                                [sheet](int r) { return sheet->rowAtIndex(r); });
     std::vector<TSColumn*> columnObjects;
     columnObjects.reserve(columns.size());

@@ -193,9 +193,9 @@ QString TSSelection::stringWithHTML() const
     if (!m_sheet || isEmpty())
         return QString();
     const TSSheet* sheet = m_sheet.get();
-    const int c0 = std::max(m_from.column, 0);
-    const int r0 = std::max(m_from.row, 0);
-    const _TSPoint to = copiedTo();
+    const auto [origin, to] = copiedRange();
+    const int c0 = origin.column;
+    const int r0 = origin.row;
     const QFont defaultFont = sheet->defaultStyleAtColumnIndex(-1, -1)->font();
 
     QString html = QStringLiteral("<table border=\"0\" cellspacing=\"0\" style=\"") + cssFont(defaultFont)
@@ -315,9 +315,9 @@ QString TSSelection::stringWithLaTeX() const
     if (!m_sheet || isEmpty())
         return QString();
     const TSSheet* sheet = m_sheet.get();
-    const int c0 = std::max(m_from.column, 0);
-    const int r0 = std::max(m_from.row, 0);
-    const _TSPoint to = copiedTo();
+    const auto [origin, to] = copiedRange();
+    const int c0 = origin.column;
+    const int r0 = origin.row;
     const int columns = to.column - c0 + 1;
     const auto number = [c0](int column) { return column - c0 + 1; };
 

@@ -11,9 +11,9 @@ namespace {
 // The rectangle as its own selection, so that whole rows or columns are drawn only as far as
 // the copied area reaches.
 template <QByteArray (TSRawView::*render)()>
-QByteArray drawn(TSSheet* sheet, _TSPoint from, _TSPoint to)
+QByteArray drawn(TSSheet* sheet, _TSPointRange range)
 {
-    Ref<TSSelection> window = TSSelection::selectionWithRange(sheet, from, to);
+    Ref<TSSelection> window = TSSelection::selectionWithRange(sheet, range.from, range.to);
     TSRawView view(window.get());
     return (view.*render)();
 }
@@ -22,15 +22,15 @@ QByteArray drawn(TSSheet* sheet, _TSPoint from, _TSPoint to)
 
 QByteArray TSSelection::dataWithPDF()
 {
-    return drawn<&TSRawView::dataWithPDF>(m_sheet.get(), m_from, copiedTo());
+    return drawn<&TSRawView::dataWithPDF>(m_sheet.get(), copiedRange());
 }
 
 QByteArray TSSelection::dataWithEPS()
 {
-    return drawn<&TSRawView::dataWithEPS>(m_sheet.get(), m_from, copiedTo());
+    return drawn<&TSRawView::dataWithEPS>(m_sheet.get(), copiedRange());
 }
 
 QByteArray TSSelection::dataWithTIFF()
 {
-    return drawn<&TSRawView::dataWithTIFF>(m_sheet.get(), m_from, copiedTo());
+    return drawn<&TSRawView::dataWithTIFF>(m_sheet.get(), copiedRange());
 }
