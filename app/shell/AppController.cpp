@@ -16,6 +16,7 @@
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
 #include "TSLocale.h"
+#include "TSStyle.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -40,7 +41,10 @@ AppController::AppController()
     });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    setNamedStyle(nullptr);
+}
 
 QString AppController::csvSeparatorForLocale(const QLocale& locale)
 {
@@ -250,4 +254,14 @@ void AppController::showAbout(QWidget* window)
 {
     QMessageBox::about(window, PLLocalizedString(QStringLiteral("About Plenar")),
                        PLLocalizedFormat(QStringLiteral("Plenar %@\nA spreadsheet for the Linux desktop."), QCoreApplication::applicationVersion()));
+}
+
+void AppController::setNamedStyle(TSStyle* style, const QString& name)
+{
+    if (style)
+        style->retain();
+    if (m_namedStyle)
+        m_namedStyle->release();
+    m_namedStyle = style;
+    m_namedStyleName = name;
 }
