@@ -5,6 +5,7 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLLocalizedFormat.h"
+#include "PLSelectionSummary.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
@@ -118,26 +119,62 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     return state;
 }
 
+const PLSelectionSummary* PLMenuValidation::summary() const
+{
+    if (!m_state.selection || !m_state.selection->isRange() || m_state.selection->isEmpty())
+        return nullptr;
+    if (!m_summary)
+        m_summary = std::make_shared<PLSelectionSummary>(m_state.sheet, m_state.from, m_state.to);
+    return m_summary.get();
+}
+
 const QList<bool>& PLMenuValidation::lockFlags() const
 {
-    if (!m_lockFlags)
-        m_lockFlags = m_state.selection ? m_state.selection->locked() : QList<bool>();
+    if (!m_lockFlags) {
+        if (const PLSelectionSummary* range = summary())
+            m_lockFlags = range->lockFlags();
+        else
+            m_lockFlags = m_state.selection ? m_state.selection->locked() : QList<bool>();
+    }
     return *m_lockFlags;
 }
 
 const QList<TSStyle*>& PLMenuValidation::styles() const
 {
-    if (!m_styles)
-        m_styles = m_state.selection ? m_state.selection->styles() : QList<TSStyle*>();
+    if (!m_styles) {
+        if (const PLSelectionSummary* range = summary())
+            m_styles = range->styles();
+        else
+            m_styles = m_state.selection ? m_state.selection->styles() : QList<TSStyle*>();
+    }
     return *m_styles;
 }
 
 int PLMenuValidation::fontTrait(bool bold) const
 {
+    if (const PLSelectionSummary* range = summary())
+        return bold ? range->bold() : range->italic();
     QList<bool> values;
     for (const TSStyle* style : styles())
         values.append(bold ? style->font().bold() : style->font().italic());
     return triState(values);
+}
+
+int PLMenuValidation::lineBreakState() const
+{
+    if (const PLSelectionSummary* range = summary())
+        return range->automaticLineBreak();
+    QList<bool> values;
+    for (const TSStyle* style : styles())
+        values.append(style->isAutomaticLineBreak());
+    return triState(values);
+}
+
+bool PLMenuValidation::coversMergedCell() const
+{
+    if (const PLSelectionSummary* range = summary())
+        return range->coversMergedCell();
+    return m_state.selection && m_state.selection->canSplitMergedCells();
 }
 
 int PLMenuValidation::lineState(bool columns, LineFlag flag) const
@@ -433,7 +470,7 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
     if (is("mergeCells"))
         return enabledIf(cu && s.selection->canMergeCells());
     if (is("splitMergedCells"))
-        return enabledIf(cu && s.selection->canSplitMergedCells());
+        return enabledIf(cu && coversMergedCell());
     if (is("toggleCellLocked")) {
         Item item;
         item.title = tr("Locked");
@@ -448,10 +485,7 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         Item item;
         item.state = Off;
         if (s.cell) {
-            QList<bool> values;
-            for (const TSStyle* style : styles())
-                values.append(style->isAutomaticLineBreak());
-            item.state = triState(values);
+            item.state = lineBreakState();
             item.enabled = !s.locked;
         }
         return item;

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class PLDocument;
@@ -13,6 +14,7 @@ class QAction;
 class QMenu;
 class TSSelection;
 class TSSheet;
+class PLSelectionSummary;
 class TSStyle;
 
 // Decides, from the state of a document's active view, whether each document command of the
@@ -99,9 +101,14 @@ private:
     int lineState(bool columns, LineFlag flag) const;
     const QList<bool>& lockFlags() const;
     const QList<TSStyle*>& styles() const;
+    // Of a range: one walk answers the lock flags, styles, fonts and merged cells.
+    const PLSelectionSummary* summary() const;
     int fontTrait(bool bold) const;
+    int lineBreakState() const;
+    bool coversMergedCell() const;
 
     State m_state;
     mutable std::optional<QList<bool>> m_lockFlags;
     mutable std::optional<QList<TSStyle*>> m_styles;
+    mutable std::shared_ptr<PLSelectionSummary> m_summary;
 };

@@ -5,6 +5,7 @@
 #include "PLEditView.h"
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
+#include "PLSelectionSummary.h"
 #include "PLTextField.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -412,4 +413,46 @@ TEST_F(MenuDocumentTest, FunctionSubmenusListTheirCategoryAndTypeTheFunctionInto
     document->inputField()->insertText(QStringLiteral("1)+"));
     PLDocumentCommands::insertFunctionWithName(document, QStringLiteral("MAX"));
     EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM(1)+MAX("));
+}
+
+// Long rectangles are walked in shares; what each share meets counts once, wherever it lies.
+TEST(SelectionSummary, WholeColumnsOfALongSheetAgreeWithTheCellsWherever)
+{
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Long"));
+    sheet->setMaxRows(35999);
+    sheet->setMaxColumns(3);
+    for (int row = 0; row < 36000; ++row)
+        sheet->setCellContent(QStringLiteral("1"), 0, row);
+    sheet->setCellLocked(false, 0, 35990);
+    QFont bold = sheet->styleAtColumnIndex(0, 0)->font();
+    bold.setBold(true);
+    sheet->setCellFont(bold, 0, 20001);
+    struct Case {
+        _TSPoint from, to;
+        QList<bool> locks;
+        int bold;
+        int styles;
+    };
+    const int last = sheet->maxRows();
+    for (const Case& c : {
+             Case{{0, -1}, {0, last}, {true, false}, V::Mixed, 2},
+             Case{{0, 0}, {0, 20000}, {true}, V::Off, 1},
+             Case{{0, 20001}, {0, 20001}, {true}, V::On, 1},
+             Case{{0, 25000}, {0, last}, {true, false}, V::Off, 1},
+             // Columns B to D hold no cells: locked, in the sheet's style.
+             Case{{1, -1}, {3, last}, {true}, V::Off, 1},
+             Case{{-1, -1}, {3, last}, {true, false}, V::Mixed, 2},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.from.column << "," << c.from.row << " " << c.to.column << "," << c.to.row);
+        const PLSelectionSummary summary(sheet.get(), c.from, c.to);
+        EXPECT_EQ(summary.lockFlags(), c.locks);
+        EXPECT_EQ(summary.bold(), c.bold);
+        EXPECT_EQ(summary.styles().size(), c.styles);
+        EXPECT_FALSE(summary.coversMergedCell());
+    }
+    sheet->mergeCellsFrom({2, 5}, {3, 6}, {2, 5});
+    EXPECT_TRUE(PLSelectionSummary(sheet.get(), {-1, -1}, {3, last}).coversMergedCell());
+    EXPECT_TRUE(PLSelectionSummary(sheet.get(), {3, -1}, {3, last}).coversMergedCell());
+    EXPECT_FALSE(PLSelectionSummary(sheet.get(), {0, -1}, {1, last}).coversMergedCell());
+    sheet->close();
 }
