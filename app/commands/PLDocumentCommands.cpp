@@ -7,9 +7,12 @@
 #include "PLDocument.h"
 #include "PLDocumentController.h"
 #include "PLEditView.h"
+#include "PLFormulaController.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
+#include "PLPreferencesController.h"
+#include "PLSpellingCommands.h"
 #include "PLTextField.h"
 #include "TSColumn.h"
 #include "TSFunctionRegistry.h"
@@ -180,6 +183,18 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
             onSelection(document, QString::fromLatin1(entry.undoName), [&entry, on](TSSelection* s) { entry.run(s, on); });
         });
     }
+    PLMainMenu::connectCommand(actions, "showFunctionBrowser", document,
+                               [document] { PLFormulaController::sharedInstance()->showWindow(document); });
+    PLMainMenu::connectCommand(actions, "showGuessPanel", document,
+                               [document] { PLSpellingCommands::of(document)->checkSpellingWithPanel(); });
+    PLMainMenu::connectCommand(actions, "checkSpelling", document,
+                               [document] { PLSpellingCommands::of(document)->checkSpellingWithoutPanel(); });
+    PLMainMenu::connectCommand(actions, "showPreferences", nullptr, [] {
+        PLPreferencesController* preferences = PLPreferencesController::shared();
+        preferences->show();
+        preferences->raise();
+        preferences->activateWindow();
+    });
     PLMainMenu::connectCommand(actions, "copyStyle", document, [document] { copyStyle(document); });
     PLMainMenu::connectCommand(actions, "pasteStyle", document, [document] { pasteStyle(document); });
 

@@ -3,6 +3,7 @@
 #include "PLDocumentCommands.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
+#include "PLFormulaController.h"
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
 #include "PLSelectionSummary.h"
@@ -21,6 +22,12 @@
 #include <QColorDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -455,4 +462,46 @@ TEST(SelectionSummary, WholeColumnsOfALongSheetAgreeWithTheCellsWherever)
     EXPECT_TRUE(PLSelectionSummary(sheet.get(), {3, -1}, {3, last}).coversMergedCell());
     EXPECT_FALSE(PLSelectionSummary(sheet.get(), {0, -1}, {1, last}).coversMergedCell());
     sheet->close();
+}
+
+TEST_F(MenuDocumentTest, TheFunctionBrowserFiltersByCategoryAndDescriptionAndInserts)
+{
+    PLFormulaController* browser = PLFormulaController::sharedInstance();
+    action("showFunctionBrowser")->trigger();
+    ASSERT_TRUE(browser->isVisible());
+    EXPECT_FALSE(browser->okButton()->isEnabled());
+    EXPECT_TRUE(browser->descriptionField()->toPlainText().isEmpty());
+    auto choose = [browser](const char* category) {
+        browser->categoryPopUp()->setCurrentIndex(browser->categoryPopUp()->findText(QString::fromLatin1(category)));
+    };
+    choose("All Functions");
+    EXPECT_EQ(browser->functions().size(), PLDocumentCommands::functionsForCategory(-1).size());
+    EXPECT_TRUE(std::is_sorted(browser->functions().begin(), browser->functions().end()));
+
+    // "cosine" is in descriptions only; the search keeps applying when the category changes.
+    browser->searchField()->setText(QStringLiteral("CoSiNe"));
+    EXPECT_EQ(browser->functions(), (QStringList{QStringLiteral("ACOS"), QStringLiteral("ACOSH"), QStringLiteral("COS"), QStringLiteral("COSH")}));
+    choose("Statistical");
+    EXPECT_TRUE(browser->functions().isEmpty());
+    browser->searchField()->setText(QStringLiteral("criterion"));
+    EXPECT_EQ(browser->functions(), (QStringList{QStringLiteral("COUNTIF")}));
+    choose("Mathematical");
+    EXPECT_EQ(browser->functions(), (QStringList{QStringLiteral("SUMIF")}));
+    browser->searchField()->clear();
+    EXPECT_EQ(browser->functions(), PLDocumentCommands::functionsForCategory(0x1));
+
+    // A function without parameters shows "none" under its arguments.
+    const QString pi = QTextDocumentFragment::fromHtml(PLFormulaController::descriptionText(QStringLiteral("PI"))).toPlainText();
+    EXPECT_TRUE(pi.contains(QStringLiteral("Returns the value of pi.")));
+    EXPECT_TRUE(pi.contains(QStringLiteral("Syntax: =PI()"))) << pi.toStdString();
+    EXPECT_TRUE(pi.contains(QStringLiteral("Arguments: none")));
+
+    view()->setSelectionTo({2, 3});
+    browser->functionTable()->setCurrentRow(int(browser->functions().indexOf(QStringLiteral("ROUND"))));
+    EXPECT_TRUE(browser->okButton()->isEnabled());
+    EXPECT_TRUE(browser->descriptionField()->toPlainText().startsWith(QStringLiteral("ROUND")));
+    browser->okButton()->click();
+    EXPECT_FALSE(browser->isVisible());
+    ASSERT_TRUE(document->isInputRunning());
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=ROUND("));
 }
