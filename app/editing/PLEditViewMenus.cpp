@@ -140,35 +140,32 @@ QMenu* PLEditView::defaultGraphicMenu()
     return m_graphicMenu;
 }
 
+// The header menus differ only in their axis.
+static QList<Entry> lineMenuEntries(bool columns)
+{
+    return {
+        {Entry::Item, columns ? "insertColumn" : "insertRow"},
+        {Entry::Item, columns ? "deleteColumn" : "deleteRow"},
+        separator,
+        {Entry::Item, "duplicate"},
+        separator,
+        {Entry::Item, columns ? "setOptimalColumnWidth" : "setAutomaticHeight"},
+        {Entry::Item, columns ? "columnHidden" : "rowHidden"},
+        {Entry::Item, columns ? "columnPageBreak" : "rowPageBreak"},
+    };
+}
+
 QMenu* PLEditView::defaultColumnHeaderMenu()
 {
     if (!m_columnHeaderMenu)
-        m_columnHeaderMenu = newContextMenu(this, mainMenuOf(m_document), {
-            {Entry::Item, "insertColumn"},
-            {Entry::Item, "deleteColumn"},
-            separator,
-            {Entry::Item, "duplicate"},
-            separator,
-            {Entry::Item, "setOptimalColumnWidth"},
-            {Entry::Item, "columnHidden"},
-            {Entry::Item, "columnPageBreak"},
-        });
+        m_columnHeaderMenu = newContextMenu(this, mainMenuOf(m_document), lineMenuEntries(true));
     return m_columnHeaderMenu;
 }
 
 QMenu* PLEditView::defaultRowHeaderMenu()
 {
     if (!m_rowHeaderMenu)
-        m_rowHeaderMenu = newContextMenu(this, mainMenuOf(m_document), {
-            {Entry::Item, "insertRow"},
-            {Entry::Item, "deleteRow"},
-            separator,
-            {Entry::Item, "duplicate"},
-            separator,
-            {Entry::Item, "setAutomaticHeight"},
-            {Entry::Item, "rowHidden"},
-            {Entry::Item, "rowPageBreak"},
-        });
+        m_rowHeaderMenu = newContextMenu(this, mainMenuOf(m_document), lineMenuEntries(false));
     return m_rowHeaderMenu;
 }
 
