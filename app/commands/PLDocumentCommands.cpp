@@ -230,8 +230,14 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
     pending->setSingleShot(true);
     pending->setInterval(0);
     QObject::connect(pending, &QTimer::timeout, bar, [actions, guard] {
-        if (guard)
-            PLMainMenu::validate(actions, guard);
+        if (!guard)
+            return;
+        PLMainMenu::validate(actions, guard);
+        // The clipboard commands check their own state when they run: the clipboard may
+        // change in another program, so their shortcuts stay on while the menus are closed.
+        for (const char* command : {"cut", "copy", "paste", "pasteSpecial"})
+            if (QAction* a = actions.value(QString::fromLatin1(command)); a && PLMenuValidation::works(a))
+                a->setEnabled(true);
     });
     NotificationCenter::defaultCenter().addObserver(pending, TSSelection::SelectionChanged, nullptr,
                                                     [guard, pending = QPointer<QTimer>(pending)](const Notification& n) {
