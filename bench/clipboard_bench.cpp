@@ -149,4 +149,32 @@ static void BM_MoveRunningTotals(benchmark::State& state)
 }
 BENCHMARK(BM_MoveRunningTotals)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// n lines of tabular text from another program (a number, a text, a date, a time and a
+// formula reading the line above), pasted at A1 with undo.
+static void BM_PasteTabularText(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray text;
+    text.reserve(qsizetype(n) * 48);
+    for (int r = 0; r < n; ++r)
+        text += QByteArray::number(r + 1) + "\titem " + QByteArray::number(r) + "\t12/24/2024\t12:30\t=A"
+                + QByteArray::number(r > 0 ? r : 1) + "*2\r\n";
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Workbook w(n);
+        w.selection->setColumnIndex(0, 0);
+        const std::uint64_t before = TSEvaluationCount::count();
+        state.ResumeTiming();
+        w.selection->pasteStringData(text);
+        state.PauseTiming();
+        evaluations += TSEvaluationCount::count() - before;
+        if (w.sheet->cellAtColumnIndex(4, n - 1)->doubleValue() != 2.0 * (n - 1))
+            state.SkipWithError("wrong result");
+        state.ResumeTiming();
+    }
+    report(state, evaluations, n);
+}
+BENCHMARK(BM_PasteTabularText)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 PLENAR_BENCHMARK_APPLICATION_MAIN()
