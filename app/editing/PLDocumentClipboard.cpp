@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
+#include "PLCopySpecialController.h"
 #include "PLLocalizedFormat.h"
 #include "PLPasteSpecialController.h"
 #include "PLTextField.h"
@@ -114,6 +115,24 @@ void PLDocument::pasteSpecial()
         guard->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
             selection->pasteContent(content, values, comment, style, keep);
         });
+    });
+    dialog->open();
+}
+
+void PLDocument::copySpecial()
+{
+    if (isInputRunning() || !clipboardSelection())
+        return;
+    auto* dialog = new PLCopySpecialController(mainWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QPointer<PLDocument> guard(this);
+    connect(dialog, &QDialog::accepted, this, [guard, dialog] {
+        if (!guard || guard->isClosed())
+            return;
+        // Copying changes nothing in the workbook: no undo step, no name.
+        if (TSSelection* selection = guard->clipboardSelection())
+            guard->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });
     });
     dialog->open();
 }
