@@ -29,6 +29,20 @@ bool forwardToInput(PLDocument* document, const char* command)
     return true;
 }
 
+// Opens a dialog on the document's window; `accepted` runs on its confirmation while the
+// document is still open.
+template <typename Dialog, typename Accepted>
+void runDocumentModal(PLDocument* document, Dialog* dialog, Accepted accepted)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::accepted, document, [guard = QPointer<PLDocument>(document), dialog, accepted] {
+        if (guard && !guard->isClosed())
+            accepted(guard.data(), dialog);
+    });
+    dialog->open();
+}
+
 } // namespace
 
 TSSelection* PLDocument::clipboardSelection() const
@@ -97,14 +111,8 @@ void PLDocument::pasteSpecial()
 {
     if (!canPasteSpecial())
         return;
-    auto* dialog = new PLPasteSpecialController(mainWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QPointer<PLDocument> guard(this);
-    connect(dialog, &QDialog::accepted, this, [guard, dialog] {
-        if (!guard || guard->isClosed())
-            return;
-        TSSelection* selection = guard->clipboardSelection();
+    runDocumentModal(this, new PLPasteSpecialController(mainWindow()), [](PLDocument* document, PLPasteSpecialController* dialog) {
+        TSSelection* selection = document->clipboardSelection();
         if (!selection)
             return;
         const bool content = dialog->isPasteContent();
@@ -112,29 +120,21 @@ void PLDocument::pasteSpecial()
         const bool comment = dialog->isPasteComment();
         const bool style = dialog->isPasteStyle();
         const bool keep = dialog->isKeepReferences();
-        guard->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
+        document->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
             selection->pasteContent(content, values, comment, style, keep);
         });
     });
-    dialog->open();
 }
 
 void PLDocument::copySpecial()
 {
     if (isInputRunning() || !clipboardSelection())
         return;
-    auto* dialog = new PLCopySpecialController(mainWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QPointer<PLDocument> guard(this);
-    connect(dialog, &QDialog::accepted, this, [guard, dialog] {
-        if (!guard || guard->isClosed())
-            return;
+    runDocumentModal(this, new PLCopySpecialController(mainWindow()), [](PLDocument* document, PLCopySpecialController* dialog) {
         // Copying changes nothing in the workbook: no undo step, no name.
-        if (TSSelection* selection = guard->clipboardSelection())
-            guard->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });
+        if (TSSelection* selection = document->clipboardSelection())
+            document->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });
     });
-    dialog->open();
 }
 
 void PLDocument::pasteCells(const QString& actionName, const std::function<void()>& paste)
