@@ -5,6 +5,7 @@
 #include "PLColumnHeaderEditView.h"
 #include "PLEditViewDelegate.h"
 #include "PLRowHeaderEditView.h"
+#include "PLResizeDrag.h"
 #include "PLLocalizedFormat.h"
 #include "TSClipView.h"
 #include "TSColumn.h"
@@ -509,6 +510,10 @@ void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool
 
 void PLEditView::mouseDraggedInHeader(QPointF globalPosition)
 {
+    if (m_resize) {
+        trackResize(globalPosition);
+        return;
+    }
     if (m_tracking != Tracking::Columns && m_tracking != Tracking::Rows)
         return;
     m_trackGlobal = globalPosition;
@@ -517,6 +522,10 @@ void PLEditView::mouseDraggedInHeader(QPointF globalPosition)
 
 void PLEditView::mouseUpInHeader()
 {
+    if (m_resize) {
+        endResize();
+        return;
+    }
     if (m_tracking == Tracking::Columns || m_tracking == Tracking::Rows)
         endTracking();
 }

@@ -5,10 +5,14 @@
 #include "TSView.h"
 
 #include <QPointer>
+#include <memory>
 
 class PLDocument;
 class PLEditViewDelegate;
+struct PLResizeDrag;
 class QTimer;
+class TSColumn;
+class TSRow;
 class TSSheet;
 
 // The program's sheet view: one per sheet per pane. It shows its sheet through the engine
@@ -83,6 +87,18 @@ public:
     void mouseDraggedInHeader(QPointF globalPosition);
     void mouseUpInHeader();
     bool isDragging() const { return m_drag; }
+
+    // --- Resizing by a header edge (PLEditViewResize.cpp): a press on a line's trailing
+    // edge, at a point of the header widget, resizes the line until the release.
+    void mouseDownOnEdge(QWidget* header, int index, bool columns, const QMouseEvent* event);
+    void resizeColumnIndex(int column, QWidget* header, QPointF local);
+    void resizeRowIndex(int row, QWidget* header, QPointF local);
+    bool isResizing() const { return m_resize != nullptr; }
+    // The line a drag resizes, from its first movement until the release; null otherwise.
+    TSColumn* resizeColumn() const;
+    TSRow* resizeRow() const;
+    // The measurement the floating tip shows, empty without a drag.
+    const QString& resizeTip() const { return m_resizeTip; }
     bool isTracking() const { return m_tracking != Tracking::None; }
 
     // A two-finger swipe: left or up shows the previous sheet, right or down the next.
@@ -109,6 +125,14 @@ protected:
 
 private:
     enum class Tracking { None, Cells, Columns, Rows };
+
+    void beginResize(bool columns, int index, QWidget* header, QPointF local);
+    void startResizeDrag();
+    void trackResize(QPointF globalPosition);
+    void endResize();
+    void setHeaderResizeMode(bool columns, bool on);
+    QString sizeTip(bool columns, float size) const;
+    void showResizeTip(const QString& text, QPointF globalPosition);
 
     TSPointF viewPoint(const QPointF& widgetPoint) const;
     // Where the pointer last seen is now, in this view's units: the view may have scrolled
@@ -151,4 +175,7 @@ private:
     QPointer<QWidget> m_trackSource;
     QPointF m_trackGlobal;
     int m_lineStart = 0;
+
+    std::unique_ptr<PLResizeDrag> m_resize;
+    QString m_resizeTip;
 };
