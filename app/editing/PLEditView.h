@@ -1,17 +1,22 @@
 #pragma once
 
 #include "RefCounted.h"
+#include "TSDrawingDelegate.h"
 #include "TSTypes.h"
 #include "TSView.h"
 
 #include <QPointer>
 #include <memory>
 
+class PLAutofilter;
+struct PLGraphicDrag;
 class PLDocument;
 class PLEditViewDelegate;
+class PLRangeMarkers;
 struct PLResizeDrag;
 class QTimer;
 class TSColumn;
+class TSGraphicObject;
 class TSRow;
 class TSSheet;
 
@@ -24,7 +29,7 @@ class TSSheet;
 // original platform's keys are read as Command → Ctrl, Option → Alt, Control → Meta: Shift
 // extends, Ctrl moves the current cell inside a range, Alt copies a dragged block, Meta
 // (with Ctrl for whole lines) moves the selected block with the arrows.
-class PLEditView : public TSView {
+class PLEditView : public TSView, public TSDrawingDelegate {
     Q_OBJECT
 public:
     static constexpr Qt::KeyboardModifier CommandKey = Qt::ControlModifier;
@@ -69,6 +74,9 @@ public:
 
     // --- Keyboard navigation
     void perform(Action action);
+    // How far an action moves the selected graphics while no cell is selected; (0, 0) for
+    // none.
+    static QPointF graphicNudge(Action action);
     void previousUnlockedCell(_TSPoint point);
     void nextUnlockedCell(_TSPoint point);
     void markDirtyRectForPoint(_TSPoint point);
@@ -97,14 +105,52 @@ public:
     // The line a drag resizes, from its first movement until the release; null otherwise.
     TSColumn* resizeColumn() const;
     TSRow* resizeRow() const;
-    // The measurement the floating tip shows, empty without a drag.
-    const QString& resizeTip() const { return m_resizeTip; }
+    // The measurement the floating tip shows during a resize or a graphic's move, empty
+    // otherwise.
+    const QString& tipText() const { return m_tip; }
     bool isTracking() const { return m_tracking != Tracking::None; }
 
     // A two-finger swipe: left or up shows the previous sheet, right or down the next.
     void swipe(qreal deltaX, qreal deltaY);
     // Image files dropped on the view go to the document at the page and point under them.
     bool dropFiles(const QStringList& paths, QPointF widgetPosition);
+
+    // --- Floating graphics (PLEditViewGraphics.cpp): the view's own selection of them, in
+    // the sheet's stacking order. Moves and resizes are one undo step each ("Move",
+    // "Resize"); undo puts frames and pages back through setGraphicPlacement.
+    const QList<Ref<TSGraphicObject>>& selectedGraphics() const { return m_selectedGraphics; }
+    void setSelectedGraphics(const QList<Ref<TSGraphicObject>>& graphics);
+    bool isGraphicSelected(const TSGraphicObject* graphic) const;
+    // Without extending, the selection is emptied first; a null graphic only empties it.
+    void addSelectedGraphic(TSGraphicObject* graphic, bool extend);
+    void removeSelectedGraphic(TSGraphicObject* graphic);
+    // The top-most visible graphic at a point in view units, with the handle there (0: the
+    // body); handles are found on any visible graphic.
+    TSGraphicObject* graphicAtPoint(QPointF point, int* handle = nullptr) const;
+    // The keyboard nudge: each graphic moves by the offset in points, changing page when its
+    // centre leaves its page.
+    void moveGraphics(const QList<Ref<TSGraphicObject>>& graphics, QPointF offset);
+    void setGraphicPlacement(TSGraphicObject* graphic, const QRectF& frame, const QSizeF& page);
+    bool hidingGraphicHandles() const { return m_hidingGraphicHandles; }
+
+    // --- Range markers and the autofilter (PLEditViewMarkers.cpp), drawn by the cell
+    // painter through this view's answers.
+    const PLRangeMarkers& markers() const { return *m_markers; }
+    void setMarkerDict(const QVariantMap& dictionary);
+    void addMarker(_TSPointRange range, const QColor& color, const QString& key);
+    void clearMarker(const QString& key);
+    TSDrawingDelegate* drawingDelegate() override { return this; }
+    QColor alternateBackgroundColorForColumn(int column, int row) override;
+    bool showPopUpHandleAtColumn(int column, int row) override;
+    QColor colorForPopUpHandleAtColumn(int column, int row) override;
+    TSRow* autofilterRow() const;
+    TSColumn* autofilterLeftColumn() const;
+    TSColumn* autofilterRightColumn() const;
+    void setAutofilterRow(TSRow* row);
+    void setAutofilterLeftColumn(TSColumn* column);
+    void setAutofilterRightColumn(TSColumn* column);
+    void addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right);
+    void removeAutofilter();
 
     // Sheet changes also reach the editing state.
     void sheetChanged(const Notification& notification) override;
@@ -114,6 +160,7 @@ public:
     static int beepCount();
 
 protected:
+    void drawGraphics(QPainter& painter, const TSRectF& rect) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -126,13 +173,20 @@ protected:
 private:
     enum class Tracking { None, Cells, Columns, Rows };
 
+    bool graphicMouseDown(const QMouseEvent* event);
+    void trackGraphic(QPointF viewPoint, QPointF globalPosition);
+    void endGraphicDrag();
+    void registerPlacementUndo(TSGraphicObject* graphic);
+    void nameGraphicUndo(const QString& name);
+    void setHidingGraphicHandles(bool hiding, const QList<Ref<TSGraphicObject>>& graphics);
+    void updateGraphicCursor(QPointF viewPoint);
     void beginResize(bool columns, int index, QWidget* header, QPointF local);
     void startResizeDrag();
     void trackResize(QPointF globalPosition);
     void endResize();
     void setHeaderResizeMode(bool columns, bool on);
     QString sizeTip(bool columns, float size) const;
-    void showResizeTip(const QString& text, QPointF globalPosition);
+    void showTip(const QString& text, QPointF globalPosition);
 
     TSPointF viewPoint(const QPointF& widgetPoint) const;
     // Where the pointer last seen is now, in this view's units: the view may have scrolled
@@ -177,5 +231,12 @@ private:
     int m_lineStart = 0;
 
     std::unique_ptr<PLResizeDrag> m_resize;
-    QString m_resizeTip;
+    std::unique_ptr<PLRangeMarkers> m_markers;
+    QList<Ref<TSGraphicObject>> m_selectedGraphics;
+    bool m_hidingGraphicHandles = false;
+    std::unique_ptr<PLGraphicDrag> m_graphicDrag;
+    std::unique_ptr<PLAutofilter> m_autofilter;
+    // Redraws the cells a marker covers, a merged block cut by it whole.
+    void redrawMarker(_TSPointRange range);
+    QString m_tip;
 };

@@ -36,6 +36,7 @@ void PLEditView::mouseDownOnEdge(QWidget* header, int index, bool columns, const
         return;
     if (endInputAndSwitchSheet(false))
         return;
+    addSelectedGraphic(nullptr, false);
     if (m_document)
         m_document->setEditView(this);
     if (columns)
@@ -72,7 +73,7 @@ void PLEditView::beginResize(bool columns, int index, QWidget* header, QPointF l
     m_resize->header = header;
     m_resize->start = PLHeaderBoundaries::headerCoordinate(header, local, columns);
     m_resize->startSize = columns ? sheet()->columnWidthAtIndex(index) : sheet()->rowHeightAtIndex(index);
-    showResizeTip(sizeTip(columns, m_resize->startSize), header ? header->mapToGlobal(local) : QPointF());
+    showTip(sizeTip(columns, m_resize->startSize), header ? header->mapToGlobal(local) : QPointF());
 }
 
 QString PLEditView::sizeTip(bool columns, float size) const
@@ -82,9 +83,9 @@ QString PLEditView::sizeTip(bool columns, float size) const
                              converter.stringFromPoints(size), converter.measurementUnitShortName());
 }
 
-void PLEditView::showResizeTip(const QString& text, QPointF global)
+void PLEditView::showTip(const QString& text, QPointF global)
 {
-    m_resizeTip = text;
+    m_tip = text;
     QToolTip::showText(global.toPoint(), text, this);
 }
 
@@ -174,14 +175,14 @@ void PLEditView::trackResize(QPointF global)
         if (size < MinimumSize) {
             for (const PLResizeDrag::Entry& entry : drag.affected)
                 entry.line.set(drag.startSize, true);
-            showResizeTip(PLLocalizedString(drag.columns ? QStringLiteral("hide column") : QStringLiteral("hide row")), global);
+            showTip(PLLocalizedString(drag.columns ? QStringLiteral("hide column") : QStringLiteral("hide row")), global);
         } else if (size == drag.line.size()) {
             changed = false;
-            showResizeTip(m_resizeTip, global);
+            showTip(m_tip, global);
         } else {
             for (const PLResizeDrag::Entry& entry : drag.affected)
                 entry.line.set(size, false);
-            showResizeTip(sizeTip(drag.columns, size), global);
+            showTip(sizeTip(drag.columns, size), global);
         }
         if (changed) {
             for (const PLResizeDrag::Entry& entry : drag.affected)
@@ -201,7 +202,7 @@ void PLEditView::endResize()
 {
     std::unique_ptr<PLResizeDrag> drag = std::move(m_resize);
     QToolTip::hideText();
-    m_resizeTip.clear();
+    m_tip.clear();
     if (!drag || !drag->started || !sheet())
         return;
     const float size = drag->line.storedSize();

@@ -159,14 +159,14 @@ TEST_F(ColumnResizeTest, ADragResizesLiveAndIsOneUndoStep)
     EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
     EXPECT_FLOAT_EQ(view()->xPointForColumn(2), sheet->columnWidthAtIndex(0) + before + 40.0f);
     EXPECT_TRUE(columns()->resizeMode());
-    EXPECT_TRUE(view()->resizeTip().startsWith(QStringLiteral("width: ")));
+    EXPECT_TRUE(view()->tipText().startsWith(QStringLiteral("width: ")));
     document->noteEventEnded();
     EXPECT_EQ(document->undoManager()->undoGroupCount(), groups);
     QTest::mouseRelease(header, Qt::LeftButton, {}, start + QPoint(40, 0));
     document->noteEventEnded();
     EXPECT_FALSE(view()->isResizing());
     EXPECT_FALSE(columns()->resizeMode());
-    EXPECT_TRUE(view()->resizeTip().isEmpty());
+    EXPECT_TRUE(view()->tipText().isEmpty());
     EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
     EXPECT_EQ(document->undoManager()->undoGroupCount(), groups + 1);
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column B"));
@@ -189,7 +189,7 @@ TEST_F(ColumnResizeTest, BelowOnePointTheColumnHidesAndBeyondTheMaximumItStops)
     QTest::mousePress(header, Qt::LeftButton, {}, start);
     QTest::mouseMove(header, start - QPoint(int(before) + 5, 0));
     EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
-    EXPECT_EQ(view()->resizeTip(), QStringLiteral("hide column"));
+    EXPECT_EQ(view()->tipText(), QStringLiteral("hide column"));
     // Back to the right it shows again at the new width before the release.
     QTest::mouseMove(header, start - QPoint(10, 0));
     EXPECT_FALSE(sheet->columnAtIndex(1)->isHidden());
