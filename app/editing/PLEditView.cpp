@@ -806,6 +806,11 @@ QRect PLEditView::cellWidgetRect(_TSPoint from, _TSPoint to) const
     return widgetRectFor(getRectFromPoint(from, to)).toAlignedRect();
 }
 
+QPointF PLEditView::widgetPoint(QPointF point) const
+{
+    return widgetRectFor({float(point.x()), float(point.y()), 0.0f, 0.0f}).topLeft();
+}
+
 void PLEditView::previousUnlockedCell(_TSPoint point)
 {
     const _TSPoint found = dataSource()->previousUnlockedCell(point);

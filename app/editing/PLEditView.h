@@ -82,6 +82,7 @@ public:
     void markDirtyRectForPoint(_TSPoint point);
     // Where cells lie in this widget's pixels (for the editor laid over them).
     QRect cellWidgetRect(_TSPoint from, _TSPoint to) const;
+    QPointF widgetPoint(QPointF viewPoint) const;
     bool endInputAndSwitchSheet(bool switchBack);
 
     // --- Mouse selection (also called by the headers)
