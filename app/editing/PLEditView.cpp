@@ -233,7 +233,7 @@ void PLEditView::mousePressEvent(QMouseEvent* event)
         return;
     }
     flagsChanged(event->modifiers());
-    if (graphicMouseDown(event))
+    if (graphicMouseDown(event) || headerFooterMouseDown(event))
         return;
     const TSPointF p = viewPoint(event->position());
     const _TSPoint cell = convertPoint(p, true);
@@ -243,6 +243,8 @@ void PLEditView::mousePressEvent(QMouseEvent* event)
             m_document->setEditView(this);
         return;
     }
+    if (endTextViewEditing())
+        return;
     flagsChanged(event->modifiers());
     mouseDownAtPoint(cell, event);
 }
@@ -512,11 +514,8 @@ void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool
     const int index = columns ? hit.column : hit.row;
     if (index < 0 || index > (columns ? source->maxColumns() : source->maxRows()))
         return;
-    if (endInputAndSwitchSheet(false))
+    if (!takeHeaderClick())
         return;
-    addSelectedGraphic(nullptr, false);
-    if (m_document)
-        m_document->setEditView(this);
     m_pressLocation = point;
     const bool shift = m_modifier & Qt::ShiftModifier;
     const _TSPoint current = selection()->current();
@@ -525,6 +524,17 @@ void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool
         selectColumnAtIndex(shift && !selection()->isEmpty() ? current.column : index);
     else
         selectRowAtIndex(shift && !selection()->isEmpty() ? current.row : index);
+}
+
+bool PLEditView::takeHeaderClick()
+{
+    // Committing the input may move the user to another view: the click is dropped then.
+    if (endInputAndSwitchSheet(false))
+        return false;
+    addSelectedGraphic(nullptr, false);
+    if (m_document)
+        m_document->setEditView(this);
+    return true;
 }
 
 void PLEditView::mouseDraggedInHeader(QPointF globalPosition)

@@ -12,6 +12,8 @@ class PLAutofilter;
 struct PLGraphicDrag;
 class PLDocument;
 class PLEditViewDelegate;
+class PLHeaderFooterRulerView;
+class PLHeaderFooterTextView;
 class PLRangeMarkers;
 struct PLResizeDrag;
 class QTimer;
@@ -58,6 +60,8 @@ public:
     void setDocument(PLDocument* document);
     TSSheet* sheet() const { return m_sheet.get(); }
     void setSheet(TSSheet* sheet);
+    // A header or footer edit ends with page layout.
+    void setMode(int mode) override;
 
     // --- Pointing delegate: gets hover, and clicks on cells while a formula is typed.
     PLEditViewDelegate* delegate() const { return m_delegate; }
@@ -134,6 +138,16 @@ public:
     void setGraphicPlacement(TSGraphicObject* graphic, const QRectF& frame, const QSizeF& page);
     bool hidingGraphicHandles() const { return m_hidingGraphicHandles; }
 
+    // --- Page header and footer editing (PLEditViewHeaderFooter.cpp), in page layout.
+    // The editor and the ruler are made on first use and kept.
+    PLHeaderFooterTextView* textView();
+    PLHeaderFooterRulerView* headerFooterRulerView();
+    bool isEditingHeaderOrFooter() const { return m_editHeader || m_editFooter; }
+    // Stores the edited text in the sheet ("Header" or "Footer"); false when no edit ran.
+    bool endTextViewEditing();
+    // The ruler follows the user's unit.
+    void measurementUnitsChanged();
+
     // --- Range markers and the autofilter (PLEditViewMarkers.cpp), drawn by the cell
     // painter through this view's answers.
     const PLRangeMarkers& markers() const { return *m_markers; }
@@ -175,6 +189,7 @@ private:
     enum class Tracking { None, Cells, Columns, Rows };
 
     bool graphicMouseDown(const QMouseEvent* event);
+    bool headerFooterMouseDown(const QMouseEvent* event);
     void trackGraphic(QPointF viewPoint, QPointF globalPosition);
     void endGraphicDrag();
     void registerPlacementUndo(TSGraphicObject* graphic);
@@ -198,6 +213,8 @@ private:
     void trackLines(TSPointF location);
     void endTracking();
     void startPeriodic();
+    // What every header click does first; false when the click is dropped.
+    bool takeHeaderClick();
     void mouseDownInHeader(QWidget* header, QPointF globalPosition, bool columns);
     void scrollToCell(_TSPoint point);
     void selectOne(_TSPoint point);
@@ -235,6 +252,10 @@ private:
     std::unique_ptr<PLRangeMarkers> m_markers;
     QList<Ref<TSGraphicObject>> m_selectedGraphics;
     bool m_hidingGraphicHandles = false;
+    QPointer<PLHeaderFooterTextView> m_textView;
+    QPointer<PLHeaderFooterRulerView> m_ruler;
+    bool m_editHeader = false;
+    bool m_editFooter = false;
     std::unique_ptr<PLGraphicDrag> m_graphicDrag;
     std::unique_ptr<PLAutofilter> m_autofilter;
     // Redraws the cells a marker covers, a merged block cut by it whole.

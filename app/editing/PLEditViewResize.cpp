@@ -34,11 +34,8 @@ void PLEditView::mouseDownOnEdge(QWidget* header, int index, bool columns, const
 {
     if (!dataSource() || !sheet() || !event)
         return;
-    if (endInputAndSwitchSheet(false))
+    if (!takeHeaderClick())
         return;
-    addSelectedGraphic(nullptr, false);
-    if (m_document)
-        m_document->setEditView(this);
     if (columns)
         resizeColumnIndex(index, header, event->position());
     else
