@@ -2,7 +2,7 @@
 // 1,000,000 rows of mixed heights, and one live step of a column resize drag on a sheet of
 // 100,000 filled rows.
 
-#include "AppController.h"
+#include "AppBenchView.h"
 #include "PLColumnHeaderEditView.h"
 #include "PLEditView.h"
 #include "PLHeaderBoundaries.h"
@@ -38,18 +38,9 @@ TSSheet* filledSheet()
     return sheet.get();
 }
 
-std::unique_ptr<PLEditView> viewOn(TSSheet* sheet)
-{
-    AppController::initialize();
-    auto view = std::make_unique<PLEditView>();
-    view->resize(1200, 900);
-    view->setSheet(sheet);
-    return view;
-}
-
 void BM_RowEdgeUnderThePointerFarDown(benchmark::State& state)
 {
-    auto view = viewOn(tallSheet());
+    auto view = benchViewOn(tallSheet());
     qreal edge = 0.0;
     PLHeaderBoundaries::edgeOfLine(*view, false, 900000, 1.0f, &edge);
     for (auto _ : state)
@@ -59,7 +50,7 @@ BENCHMARK(BM_RowEdgeUnderThePointerFarDown);
 
 void BM_LiveColumnResizeStep(benchmark::State& state)
 {
-    auto view = viewOn(filledSheet());
+    auto view = benchViewOn(filledSheet());
     QWidget* header = view->columnHeaderView();
     qreal edge = 0.0;
     PLHeaderBoundaries::edgeOfLine(*view, true, 1, 1.0f, &edge);

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(800, 500);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(800, 500);
         sheet = view()->sheet();
     }
 

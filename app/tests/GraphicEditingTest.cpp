@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(900, 700);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(900, 700);
         sheet = view()->sheet();
         first = image({40, 40, 80, 40});
         second = image({200, 60, 60, 60});

@@ -22,10 +22,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(900, 700);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(900, 700);
         view()->setMode(1);
         QCoreApplication::processEvents();
         sheet = view()->sheet();
