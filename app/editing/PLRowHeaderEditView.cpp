@@ -3,6 +3,7 @@
 #include "PLEditView.h"
 #include "PLHeaderBoundaries.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 PLRowHeaderEditView::PLRowHeaderEditView(QWidget* parent)
@@ -68,4 +69,11 @@ void PLRowHeaderEditView::mouseReleaseEvent(QMouseEvent* event)
     if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()); view && event->button() == Qt::LeftButton)
         view->mouseUpInHeader();
     updateCursor(event->position());
+}
+
+void PLRowHeaderEditView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()))
+        view->popUpMenu(view->menuForEventInRowHeader(this, event->globalPos()), event->globalPos());
+    event->accept();
 }
