@@ -16,6 +16,8 @@
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
 #include "TSLocale.h"
+#include "PLPasteSpecialController.h"
+#include "TSStyle.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -40,7 +42,10 @@ AppController::AppController()
     });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    setNamedStyle(nullptr);
+}
 
 QString AppController::csvSeparatorForLocale(const QLocale& locale)
 {
@@ -60,6 +65,10 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
     d.insert(QStringLiteral("stylesDrawer open"), false);
     d.insert(QStringLiteral("stylesDrawer edge"), 0);
     PLInspectorWindowController::registerDefaults(d);
+    for (const QString& key : {PLPasteSpecialController::ContentDefault, PLPasteSpecialController::ValuesDefault,
+                               PLPasteSpecialController::CommentDefault, PLPasteSpecialController::StyleDefault,
+                               PLPasteSpecialController::KeepReferencesDefault})
+        d.insert(key, 1);
     d.insert(QStringLiteral("OpenEmptyDocument"), true);
     d.insert(QStringLiteral("OpenPreviousDocuments"), false);
     d.insert(QStringLiteral("KeepBackupFiles"), false);
@@ -250,4 +259,14 @@ void AppController::showAbout(QWidget* window)
 {
     QMessageBox::about(window, PLLocalizedString(QStringLiteral("About Plenar")),
                        PLLocalizedFormat(QStringLiteral("Plenar %@\nA spreadsheet for the Linux desktop."), QCoreApplication::applicationVersion()));
+}
+
+void AppController::setNamedStyle(TSStyle* style, const QString& name)
+{
+    if (style)
+        style->retain();
+    if (m_namedStyle)
+        m_namedStyle->release();
+    m_namedStyle = style;
+    m_namedStyleName = name;
 }
