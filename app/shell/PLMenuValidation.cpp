@@ -2,6 +2,7 @@
 
 #include "AppController.h"
 #include "PLDocument.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLLocalizedFormat.h"
@@ -84,6 +85,7 @@ int PLMenuValidation::triState(const QList<bool>& values)
 PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
 {
     State state;
+    state.closedMenus = s_closedMenus;
     if (!document)
         return state;
     PLEditView* view = document->editView();
@@ -105,6 +107,8 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     state.freezedSplit = document->isFreezedSplit();
     if (PLDocumentWindow* window = document->mainWindow())
         state.stylesDrawerOpen = window->isStylesDrawerOpen();
+    if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing())
+        state.warningsVisible = warnings->isVisible();
     if (document->document())
         state.showReferences = document->document()->userData().value(PLDocument::UserDataShowReferences, false).toBool();
     state.namedStyleCopied = AppController::shared().namedStyle() != nullptr;
@@ -274,8 +278,11 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         return enabledIf(cu);
     if (is("pasteStyle"))
         return enabledIf(s.namedStyleCopied && cu);
-    if (is("newStyle"))
+    if (is("newStyle")) {
+        if (s.closedMenus)
+            return std::nullopt;
         return enabledIf(cu && styles().size() <= 1);
+    }
 
     // Delete
     if (is("deleteAll")) {
@@ -437,6 +444,8 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         return toggle(s.stylesDrawerOpen, "Hide Styles Drawer", "Show Styles Drawer");
     if (is("toggleGrid"))
         return toggle(s.sheet && s.sheet->isShowGrid(), "Hide Grid", "Show Grid");
+    if (is("showDocumentWarnings"))
+        return toggle(s.warningsVisible, "Hide Document Warnings", "Show Document Warnings");
     if (is("toggleReferences"))
         return toggle(s.showReferences, "Hide References", "Show References");
     if (is("togglePageBreaks"))
@@ -456,12 +465,15 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
     // Cell format
     if (is("bold") || is("italic")) {
         Item item;
-        if (styles().isEmpty() || s.locked || !s.cell) {
+        if (s.locked || !s.cell || (!s.closedMenus && styles().isEmpty())) {
             item.state = Off;
             return item;
         }
         item.enabled = true;
-        item.state = fontTrait(is("bold"));
+        if (s.closedMenus)
+            item.state.reset();
+        else
+            item.state = fontTrait(is("bold"));
         return item;
     }
     if (anyOf({"alignLeft", "alignCenter", "alignRight", "alignJustified", "alignGeneral", "alignTop", "alignMiddle",
@@ -476,7 +488,10 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         item.title = tr("Locked");
         item.state = Off;
         if (s.cell) {
-            item.state = triState(lockFlags());
+            if (s.closedMenus)
+                item.state.reset();
+            else
+                item.state = triState(lockFlags());
             item.enabled = !s.locked;
         }
         return item;
@@ -485,7 +500,10 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         Item item;
         item.state = Off;
         if (s.cell) {
-            item.state = lineBreakState();
+            if (s.closedMenus)
+                item.state.reset();
+            else
+                item.state = lineBreakState();
             item.enabled = !s.locked;
         }
         return item;

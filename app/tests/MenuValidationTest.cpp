@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "PLColorPanel.h"
 #include "PLDocumentCommands.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLFormulaController.h"
@@ -210,6 +211,7 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"insertSheet", true, true, "Sheet"},
                  {"selectAll", true, true},
                  {"toggleGrid", true, true, "Hide Grid"},
+                 {"showDocumentWarnings", true, true, "Show Document Warnings"},
                  {"splitHorizontally", true, true},
                  // C1 is unlocked, so its content can still be deleted; A1 alone cannot.
                  {"deleteContent", true, true},
@@ -319,15 +321,21 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     view()->setSelectionFrom({0, 0}, {1, 0});
     settle();
     QAction* boldItem = action("bold");
+    // With the menus closed check states are left alone; an opening menu brings them.
+    EXPECT_TRUE(boldItem->isEnabled());
+    EXPECT_FALSE(boldItem->property("checkState").isValid());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_FALSE(boldItem->isChecked());
     EXPECT_FALSE(boldItem->icon().isNull());
     EXPECT_EQ(boldItem->property("checkState").toInt(), V::Mixed);
     view()->setSelectionTo({0, 0});
     settle();
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_TRUE(boldItem->isChecked());
     EXPECT_TRUE(boldItem->icon().isNull());
 
-    // Toggling from the mixed state makes every cell bold, in one undo step.
+    // Toggling from the mixed state makes every cell bold, in one undo step, although the
+    // item last showed the single bold cell.
     view()->setSelectionFrom({0, 0}, {1, 0});
     settle();
     boldItem->trigger();
@@ -336,6 +344,20 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     document->undo();
     EXPECT_FALSE(sheet->styleAtColumnIndex(1, 0)->font().bold());
     EXPECT_TRUE(sheet->styleAtColumnIndex(0, 0)->font().bold());
+}
+
+TEST_F(MenuDocumentTest, TheWarningsItemShowsAndHidesThePanelAndSaysWhich)
+{
+    QAction* warnings = action("showDocumentWarnings");
+    warnings->trigger();
+    ASSERT_TRUE(PLDocumentWarningsController::existing());
+    EXPECT_TRUE(PLDocumentWarningsController::existing()->isVisible());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Hide Document Warnings"));
+    warnings->trigger();
+    EXPECT_FALSE(PLDocumentWarningsController::existing()->isVisible());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Show Document Warnings"));
 }
 
 TEST_F(MenuDocumentTest, CopyStyleAndPasteStyleCarryACellsStyleWithUndo)
