@@ -92,6 +92,10 @@ public:
 
     // Sheet changes also reach the editing state.
     void sheetChanged(const Notification& notification) override;
+    // The formula bar follows the current cell.
+    void selectionChanged(const Notification& notification) override;
+    // A point of this widget in the view's units.
+    TSPointF viewPointForWidgetPoint(QPointF widgetPoint) const { return viewPoint(widgetPoint); }
 
     // Called when the view may beep; tests count.
     static void beep();

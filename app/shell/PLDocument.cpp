@@ -7,6 +7,8 @@
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWarningsController.h"
+#include "PLCellTextField.h"
+#include "PLToolTip.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -92,6 +94,9 @@ PLDocument::~PLDocument()
     }
     qDeleteAll(m_editViewControllers);
     m_editViewControllers.clear();
+    if (m_cellEditTextField && !m_cellEditTextField->parent())
+        delete m_cellEditTextField.data();
+    m_toolTip.reset();
     setDocument(nullptr);
 }
 
