@@ -13,6 +13,8 @@ PLCellTextField::PLCellTextField(QWidget* parent)
     setLineWrapMode(QTextEdit::WidgetWidth);
     setAutoFillBackground(true);
     setMouseTracking(true);
+    // A line of the cell's font fits its row.
+    document()->setDocumentMargin(0);
     hide();
 }
 

@@ -82,8 +82,11 @@ void PLDocument::setUpCellEditor()
     const _TSPoint at = block.from;
     TSStyle* style = sheet->styleAtColumnIndex(at.column, at.row);
     QFont font = style ? style->font() : QFont();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * view->scaleFactor());
+    // Cells lay their text out in points as view units; the editor shows it the same size.
+    if (font.pointSizeF() > 0) {
+        const int dpi = view->logicalDpiY() > 0 ? view->logicalDpiY() : 96;
+        font.setPointSizeF(font.pointSizeF() * view->scaleFactor() * 72.0 / dpi);
+    }
     field->setFont(font);
     field->document()->setDefaultFont(font);
 

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -267,9 +268,14 @@ void PLPlaceholderTextView::keyPressEvent(QKeyEvent* event)
 
 QMimeData* PLPlaceholderTextView::createMimeDataFromSelection() const
 {
-    QMimeData* data = QTextEdit::createMimeDataFromSelection();
+    // The base's data lists a fixed set of formats; ours is a plain copy that can take one more.
+    const std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+    auto* data = new QMimeData;
+    if (base)
+        for (const QString& format : base->formats())
+            data->setData(format, base->data(format));
     const Range selected = selectedRange();
-    if (data && selected.length > 0 && hasPlaceholderInRange(*document(), selected))
+    if (selected.length > 0 && hasPlaceholderInRange(*document(), selected))
         data->setData(QString::fromLatin1(PLPlaceholderArchive::MimeType),
                       PLPlaceholderArchive::encode(PLPlaceholderArchive::fromDocument(*document(), selected.start, selected.end())));
     return data;

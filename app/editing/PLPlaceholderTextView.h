@@ -55,9 +55,10 @@ public:
     void deleteBackward();
     void deleteForward();
 
+    QMimeData* createMimeDataFromSelection() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     // Typed and plainly pasted text is inserted here; it never joins a placeholder.

@@ -475,7 +475,19 @@ void PLDocument::setEditView(PLEditView* view)
             old->setNeedsDisplay();
         if (PLEditView* now = editView())
             now->setNeedsDisplay();
+        activeViewChanged(old);
     }
+}
+
+void PLDocument::activeViewChanged(PLEditView* before)
+{
+    // Pointing follows the user into the view now active, for a formula being typed.
+    if (before == editView())
+        return;
+    if (before)
+        before->setDelegate(nullptr);
+    if (isInputRunning())
+        updatePointingDelegate();
 }
 
 PLEditViewController* PLDocument::editViewControllerForEditView(const PLEditView* view) const
@@ -493,10 +505,12 @@ TSSheet* PLDocument::currentSheet() const
 
 void PLDocument::setCurrentSheet(TSSheet* sheet)
 {
+    PLEditView* before = editView();
     if (m_editViewController)
         m_editViewController->setCurrentSheet(sheet);
     followInFrozenPane(sheet);
     updateWindowTitle();
+    activeViewChanged(before);
 }
 
 int PLDocument::sheetCount() const

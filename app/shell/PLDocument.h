@@ -283,6 +283,7 @@ private:
     void fieldTextDidChange(PLTextFieldEditor* field);
     void editTextFieldDidBecomeFirstResponder();
     void closeCellEditor(PLEditView* input);
+    void activeViewChanged(PLEditView* before);
 
     Ref<TSDocument> m_document;
     UndoManager* m_undoManager = nullptr;
