@@ -157,7 +157,7 @@ public:
     void snapshotCellSelection();
 
     // --- Block moves. Moving or copying cells and whole lines are the selection's
-    // commands; the program reaches them through these calls.
+    // commands; a mover set here stands in for them (tests record the calls).
     using BlockMover = std::function<void(TSSheet* sheet, _TSPointRange from, _TSPointRange to, bool copy)>;
     static void setBlockMover(BlockMover mover);
     using LineMover = std::function<bool(TSSelection* selection, bool vertical, bool forward)>;

@@ -2,6 +2,7 @@
 
 #include "TSSelection.h"
 
+#include "TSBlockLayout.h"
 #include "TSBlockRecalculation.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -86,8 +87,8 @@ void TSSelection::registerWithUndoManager(UndoManager* manager, TSCell* cell, TS
     Ref<TSExpression> keepExpression(expression);
     if (manager && manager->isUndoRegistrationEnabled()) {
         Ref<TSExpression> old(cell->expression());
-        manager->registerUndo(this, [this, manager, keep, old] {
-            registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
+        manager->registerUndo(this, [self = Ref<TSSelection>(this), manager, keep, old] {
+            self->registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
         });
     }
     if (!controller)
@@ -181,26 +182,6 @@ struct BlockWriter {
         }
         rowMarked = false;
     }
-
-    // Whether `index` can be written: a dynamic sheet grows to it, a fixed one refuses.
-    bool reachColumn(int index)
-    {
-        if (index <= sheet->maxColumns())
-            return true;
-        if (!sheet->isDynamicSize())
-            return false;
-        sheet->setMaxColumns(index);
-        return true;
-    }
-    bool reachRow(int index)
-    {
-        if (index <= sheet->maxRows())
-            return true;
-        if (!sheet->isDynamicSize())
-            return false;
-        sheet->setMaxRows(index);
-        return true;
-    }
 };
 
 } // namespace
@@ -226,7 +207,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     const auto closeUndo = [&] {
-        bookends.close([this, data, parts, mode, from, to, singleCell] { pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
+        bookends.close([self, data, parts, mode, from, to, singleCell] { self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
     };
 
     const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
@@ -249,6 +230,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     TSBlockRecalculation recalculation;
     BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
                        mode, undoable, data->range(), recalculation, *saved, {}};
+    TSBlockLayout layout(sheet.get(), W, H, from, to, singleCell);
     try {
         // Attributes of whole rows, whole columns and the whole sheet.
         if (parts.style && (blockFrom.column == -1 || blockFrom.row == -1)) {
@@ -271,7 +253,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
                     for (int c = c0, i = 0; c <= std::min(to.column, sheet->maxColumns()); ++c, i = (i + 1) % W)
                         sheet->setColumnAttributes(records[i]->column().get(), c);
                 } else {
-                    for (int i = 0; i < W && writer.reachColumn(c0 + i); ++i)
+                    for (int i = 0; i < W && layout.reachColumn(c0 + i); ++i)
                         sheet->setColumnAttributes(records[i]->column().get(), c0 + i);
                 }
             }
@@ -281,48 +263,15 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
                     for (int r = r0, j = 0; r <= std::min(to.row, sheet->maxRows()); ++r, j = (j + 1) % H)
                         sheet->setRowAttributes(records[j]->row().get(), r);
                 } else {
-                    for (int j = 0; j < H && writer.reachRow(r0 + j); ++j)
+                    for (int j = 0; j < H && layout.reachRow(r0 + j); ++j)
                         sheet->setRowAttributes(records[j]->row().get(), r0 + j);
                 }
             }
         }
 
-        if (singleCell) {
-            const int fc = std::max(from.column, 0);
-            const int fr = std::max(from.row, 0);
-            for (int j = 0; j < H && writer.reachRow(fr + j); ++j) {
-                for (int i = 0; i < W && writer.reachColumn(fc + i); ++i)
-                    writer.position(fc + i, fr + j, data->cellAt(i, j), false);
-                writer.endRow(fr + j);
-            }
-        } else if (TW == 1 && TH >= 2) {
-            int lastColumn = c0 + W - 1;
-            if (!writer.reachColumn(lastColumn))
-                lastColumn = sheet->maxColumns();
-            const int lastRow = std::min(to.row, sheet->maxRows());
-            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
-                for (int c = c0; c <= lastColumn; ++c)
-                    writer.position(c, r, data->cellAt(c - c0, j), true);
-                writer.endRow(r);
-            }
-        } else if (TH == 1 && TW >= 2) {
-            int lastColumn = to.column;
-            if (!writer.reachColumn(lastColumn))
-                lastColumn = sheet->maxColumns();
-            for (int j = 0; j < H && writer.reachRow(r0 + j); ++j) {
-                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
-                    writer.position(c, r0 + j, data->cellAt(i, j), false);
-                writer.endRow(r0 + j);
-            }
-        } else {
-            const int lastRow = std::min(to.row, sheet->maxRows());
-            const int lastColumn = std::min(to.column, sheet->maxColumns());
-            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
-                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
-                    writer.position(c, r, data->cellAt(i, j), false);
-                writer.endRow(r);
-            }
-        }
+        const bool oneColumn = layout.shape() == TSBlockLayout::Shape::OneColumn;
+        layout.walk([&](int c, int r, int i, int j) { writer.position(c, r, data->cellAt(i, j), oneColumn); },
+                    [&](int r) { writer.endRow(r); });
 
         // Moving: formulas elsewhere that read the block now read its new place.
         if (mode == TSPasteboardData::MoveMode) {

@@ -167,3 +167,62 @@ TEST_F(Blocks, TheFourClears)
     EXPECT_TRUE(empty(0, 0) && empty(1, 0));
     EXPECT_TRUE(cell(0, 0)->comment().isNull());
 }
+
+// Dragging a block, through the view's selection or a selection made for the one command
+// (which is gone by the time the user undoes), with undo and redo each one step.
+TEST_F(Blocks, DraggedBlocksUndoAndRedoWhereverTheyStart)
+{
+    struct Case {
+        const char* name;
+        bool temporary;                    // a selection made for the command alone
+        bool move;
+        _TSPoint from, to;                 // the dragged block
+        _TSPoint target;                   // its new top-left corner
+        std::vector<std::pair<_TSPoint, const char*>> after; // contents after the drag
+    };
+    // B2 = 7, B3 = 8, E1 = B2*2, E2 = B3+1.
+    const std::vector<Case> cases{
+        {"move B2 to C4", true, true, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, ""}, {{4, 0}, "=C4*2"}}},
+        {"move B2 to C4 (view)", false, true, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, ""}, {{4, 0}, "=C4*2"}}},
+        {"copy B2 to C4", true, false, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, "7"}, {{4, 0}, "=B2*2"}}},
+        {"move B2:B3 one down", true, true, {1, 1}, {1, 2}, {1, 2},
+         {{{1, 1}, ""}, {{1, 2}, "7"}, {{1, 3}, "8"}, {{4, 0}, "=B3*2"}, {{4, 1}, "=B4+1"}}},
+        {"move B2:B3 one up", true, true, {1, 1}, {1, 2}, {1, 0},
+         {{{1, 0}, "7"}, {{1, 1}, "8"}, {{1, 2}, ""}, {{4, 0}, "=B1*2"}, {{4, 1}, "=B2+1"}}},
+        {"copy B2:B3 one right", true, false, {1, 1}, {1, 2}, {2, 1}, {{{1, 1}, "7"}, {{2, 1}, "7"}, {{2, 2}, "8"}, {{4, 0}, "=B2*2"}}},
+    };
+    const std::vector<std::pair<_TSPoint, const char*>> before{
+        {{1, 1}, "7"}, {{1, 2}, "8"}, {{2, 3}, ""}, {{1, 3}, ""}, {{1, 0}, ""}, {{2, 1}, ""}, {{2, 2}, ""},
+        {{4, 0}, "=B2*2"}, {{4, 1}, "=B3+1"}};
+    const auto check = [&](const std::vector<std::pair<_TSPoint, const char*>>& expected, const char* name, const char* when) {
+        for (const auto& [p, text] : expected)
+            EXPECT_EQ(contentAt(p.column, p.row), QString::fromLatin1(text)) << name << ", " << when << ", at " << p.column << "," << p.row;
+    };
+    for (const Case& c : cases) {
+        sheet->removeAllCells();
+        undo.removeAllActions();
+        number(1, 1, 7);
+        number(1, 2, 8);
+        sheet->setCellContent(QStringLiteral("=B2*2"), 4, 0);
+        sheet->setCellContent(QStringLiteral("=B3+1"), 4, 1);
+        endEvent();
+        const _TSPointRange target{c.target, {c.target.column + c.to.column - c.from.column, c.target.row + c.to.row - c.from.row}};
+        if (c.temporary) {
+            Ref<TSSelection> once = TSSelection::selectionWithRange(sheet.get(), c.from, c.to);
+            c.move ? once->moveTo(target) : once->copyTo(target);
+        } else {
+            select(c.from.column, c.from.row, c.to.column, c.to.row);
+            c.move ? selection->moveTo(target) : selection->copyTo(target);
+        }
+        endEvent();
+        check(c.after, c.name, "after the drag");
+        undo.undo();
+        check(before, c.name, "after undo");
+        EXPECT_EQ(cell(4, 0)->doubleValue(), 14.0) << c.name;
+        ASSERT_TRUE(undo.canRedo()) << c.name;
+        undo.redo();
+        check(c.after, c.name, "after redo");
+        undo.undo();
+        check(before, c.name, "after the second undo");
+    }
+}
