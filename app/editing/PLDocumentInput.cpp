@@ -373,7 +373,7 @@ void PLDocument::inputText(const QString& text)
 
 void PLDocument::closeCellEditor(PLEditView* input)
 {
-    if (!m_cellEditTextField || m_cellEditTextField->isHidden())
+    if (!m_cellEditTextField)
         return;
     const QRect frame = m_cellEditTextField->geometry();
     m_cellEditTextField->abortEditing();

@@ -9,7 +9,6 @@ PLToolTip::PLToolTip()
     setObjectName(QStringLiteral("toolTip"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(-100, -100, 1, 1);
 }
@@ -63,7 +62,8 @@ void PLToolTip::hide()
 void PLToolTip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0.99f, 0.96f, 0.73f, 0.7f));
+    // Opaque: without a compositing manager a translucent window shows black behind it.
+    painter.fillRect(rect(), QColor::fromRgbF(0.99f, 0.96f, 0.73f));
     if (!m_string.isNull()) {
         painter.setPen(Qt::black);
         painter.drawText(rect().adjusted(4, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_string);

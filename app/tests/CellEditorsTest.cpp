@@ -455,8 +455,11 @@ TEST_F(CellEditorsTest, ReturnTabEscapeAndKeypadEnterRouteTheInput)
         QTest::keyClick(sheetArea, Qt::Key_7);
         QCoreApplication::processEvents();
         ASSERT_TRUE(document->isInputRunning());
+        EXPECT_TRUE(view()->hideSelection());
         QTest::keyClick(field()->widget(), c.key, c.modifiers);
         EXPECT_EQ(document->isInputRunning(), c.running) << c.key;
+        // The selection frame shows again once the editor is gone.
+        EXPECT_EQ(view()->hideSelection(), c.running) << c.key;
         EXPECT_EQ(view()->selection()->current(), cell(c.endsAt)) << c.key;
         const TSCell* stored = sheet->cellAtColumnIndex(2, 2);
         if (c.stored)
