@@ -226,3 +226,60 @@ TEST_F(Blocks, DraggedBlocksUndoAndRedoWhereverTheyStart)
         check(before, c.name, "after the second undo");
     }
 }
+
+// Shifted cells carry their comments and styles; undo puts every one back and redo repeats
+// the shift, and the undo step holds one entry for the block, not one per shifted cell.
+TEST_F(Blocks, ShiftsCarryCommentsAndStylesAndUndoThemAsOneBlock)
+{
+    struct State {
+        QStringList a, comments, colours;
+    };
+    const auto read = [&](int rows) {
+        State s;
+        for (int r = 0; r < rows; ++r) {
+            s.a << contentAt(0, r);
+            s.comments << (cell(0, r) ? cell(0, r)->comment() : QString());
+            s.colours << sheet->styleAtColumnIndex(1, r)->backgroundColor().name();
+        }
+        return s;
+    };
+    const auto same = [](const State& x, const State& y, const char* what) {
+        EXPECT_EQ(x.a, y.a) << what;
+        EXPECT_EQ(x.comments, y.comments) << what;
+        EXPECT_EQ(x.colours, y.colours) << what;
+    };
+    for (const bool insert : {true, false}) {
+        std::size_t entries[2] = {0, 0};
+        for (const int n : {10, 40}) {
+            SCOPED_TRACE(testing::Message() << (insert ? "insert" : "delete") << " with " << n << " rows");
+            sheet->removeAllCells();
+            undo.removeAllActions();
+            for (int r = 0; r < n; ++r) {
+                number(0, r, r + 1);
+                sheet->setCellComment(QStringLiteral("c%1").arg(r + 1), 0, r);
+                if (r % 2 == 0)
+                    sheet->setCellBackgroundColor(QColor(Qt::red), 1, r);
+                sheet->setCellContent(QStringLiteral("=A%1").arg(r + 1), 1, r);
+            }
+            endEvent();
+            const State before = read(n + 2);
+            select(0, 1, 1, 1);
+            insert ? selection->insertCellsAndShiftCellsDown() : selection->deleteCellsAndShiftCellsUp();
+            endEvent();
+            const State after = read(n + 2);
+            const int moved = insert ? 3 : 1; // where the old row 3 now is
+            EXPECT_EQ(contentAt(0, moved), QStringLiteral("3"));
+            EXPECT_EQ(cell(0, moved)->comment(), QStringLiteral("c3"));
+            EXPECT_EQ(sheet->styleAtColumnIndex(1, moved)->backgroundColor(), QColor(Qt::red));
+            EXPECT_NE(sheet->styleAtColumnIndex(1, moved + 1)->backgroundColor(), QColor(Qt::red));
+            entries[n == 40] = undo.undoActionCount();
+            undo.undo();
+            same(read(n + 2), before, "after undo");
+            undo.redo();
+            same(read(n + 2), after, "after redo");
+            undo.undo();
+            same(read(n + 2), before, "after the second undo");
+        }
+        EXPECT_EQ(entries[0], entries[1]) << (insert ? "insert" : "delete") << ": the undo step grows with the rows";
+    }
+}
