@@ -23,13 +23,14 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Pasted.plenar' "$work/plenar.log" || exit 1
-# A1 1, B1 2, A2 3, B2 =B1*2: Tab ends each input and moves right, Return back to the
-# column the row began in, one row down.
-xdotool type --delay 80 "1"; xdotool key --delay 80 Tab
+# A1 1, A2 3, B1 2, B2 =B1*2: Return ends each input and moves down; the arrows move while
+# no input runs.
+xdotool type --delay 80 "1"; xdotool key --delay 80 Return
+xdotool type --delay 80 "3"; xdotool key --delay 80 Return
+xdotool key --delay 80 Up Up Right
 xdotool type --delay 80 "2"; xdotool key --delay 80 Return
-xdotool type --delay 80 "3"; xdotool key --delay 80 Tab
 xdotool type --delay 80 "=B1*2"; xdotool key --delay 80 Return
-xdotool key --delay 80 Up Up shift+Right shift+Down
+xdotool key --delay 80 Up Up Left shift+Right shift+Down
 sleep 0.3
 xdotool key --clearmodifiers ctrl+c
 sleep 0.5
