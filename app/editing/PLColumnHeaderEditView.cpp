@@ -2,6 +2,7 @@
 
 #include "PLEditView.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 void PLColumnHeaderEditView::mousePressEvent(QMouseEvent* event)
@@ -25,4 +26,11 @@ void PLColumnHeaderEditView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()); view && event->button() == Qt::LeftButton)
         view->mouseUpInHeader();
+}
+
+void PLColumnHeaderEditView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()))
+        view->popUpMenu(view->menuForEventInColumnHeader(this, event->globalPos()), event->globalPos());
+    event->accept();
 }

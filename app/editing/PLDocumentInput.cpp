@@ -555,6 +555,10 @@ void PLDocument::moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModi
     const _TSPoint current{old.column + to.from.column - from.from.column, old.row + to.from.row - from.from.row};
     perform([this, sheet, from, to, copy, view, current] {
         snapshotCellSelection();
+        const bool grouped = m_undoManager && m_undoManager->groupingLevel() > 0;
+        // Named first: a circular reference raised by the move still leaves a named step.
+        if (grouped)
+            m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Drag and Drop")));
         if (blockMover()) {
             blockMover()(sheet, from, to, copy);
         } else {
@@ -563,10 +567,8 @@ void PLDocument::moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModi
         }
         view->setSelectionFrom(to.from, to.to);
         view->selection()->setCurrent(current);
-        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
+        if (grouped)
             snapshotCellSelection();
-            m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Drag and Drop")));
-        }
     });
 }
 

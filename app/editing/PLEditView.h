@@ -8,6 +8,7 @@
 
 class PLDocument;
 class PLEditViewDelegate;
+class QMenu;
 class QTimer;
 class TSSheet;
 
@@ -97,6 +98,19 @@ public:
     // A point of this widget in the view's units.
     TSPointF viewPointForWidgetPoint(QPointF widgetPoint) const { return viewPoint(widgetPoint); }
 
+    // --- Context menus (PLEditViewMenus.cpp): copies of main-menu items, built on first
+    // use. A click outside the selection selects what was clicked first; none for a click
+    // outside the sheet or one that ends running input elsewhere.
+    QMenu* menuForEvent(QPointF widgetPosition);
+    QMenu* menuForEventInColumnHeader(QWidget* header, QPointF globalPosition);
+    QMenu* menuForEventInRowHeader(QWidget* header, QPointF globalPosition);
+    QMenu* defaultCellMenu();
+    QMenu* defaultGraphicMenu();
+    QMenu* defaultColumnHeaderMenu();
+    QMenu* defaultRowHeaderMenu();
+    // Brings a context menu's items up to date and shows it.
+    void popUpMenu(QMenu* menu, QPoint globalPosition);
+
     // Called when the view may beep; tests count.
     static void beep();
     static int beepCount();
@@ -107,6 +121,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -125,6 +140,8 @@ private:
     void startPeriodic();
     void mouseDownInHeader(QWidget* header, QPointF globalPosition, bool columns);
     void scrollToCell(_TSPoint point);
+    QMenu* menuForEventInHeader(QWidget* header, QPointF globalPosition, bool columns);
+    QMenu* buildMenu(const QList<const char*>& commands);
     void selectOne(_TSPoint point);
     void selectRange(_TSPoint from, _TSPoint to, _TSPoint scrollTo);
     // One-cell steps, block moves and whole-line moves along an axis.
@@ -155,4 +172,8 @@ private:
     QPointer<QWidget> m_trackSource;
     QPointF m_trackGlobal;
     int m_lineStart = 0;
+    QMenu* m_cellMenu = nullptr;
+    QMenu* m_graphicMenu = nullptr;
+    QMenu* m_columnHeaderMenu = nullptr;
+    QMenu* m_rowHeaderMenu = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "PLEditView.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 
 void PLRowHeaderEditView::mousePressEvent(QMouseEvent* event)
@@ -25,4 +26,11 @@ void PLRowHeaderEditView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()); view && event->button() == Qt::LeftButton)
         view->mouseUpInHeader();
+}
+
+void PLRowHeaderEditView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (auto* view = qobject_cast<PLEditView*>(spreadsheetView()))
+        view->popUpMenu(view->menuForEventInRowHeader(this, event->globalPos()), event->globalPos());
+    event->accept();
 }

@@ -187,6 +187,24 @@ TEST_F(MouseSelectionTest, DraggingABlockMovesOrCopiesItWithOneUndoStep)
     }
 }
 
+// B2 reads C4; dropped onto C4 it would read itself: the alert offers Undo, which takes the
+// whole drop back.
+TEST_F(MouseSelectionTest, ADropThatReadsItselfIsOfferedUndo)
+{
+    PLDocument::setBlockMover({});
+    TSSheet* sheet = view()->sheet();
+    sheet->setCellContent(QStringLiteral("5"), 3, 0);
+    sheet->setCellContent(QStringLiteral("=C4+D1"), 1, 1);
+    document->undoManager()->endEventGroup();
+    select("B2", "B2", "B2");
+    document->moveFrom({cell("B2"), cell("B2")}, {cell("C4"), cell("C4")}, Qt::NoModifier);
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("is creating a circular reference")));
+    ASSERT_TRUE(waitFor([&] { return sheet->cellContentAtColumnIndex(1, 1) == QStringLiteral("=C4+D1"); }));
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(2, 3), QString());
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 1)->doubleValue(), 5.0);
+}
+
 TEST_F(MouseSelectionTest, TheLandingMarqueeStaysOnTheSheetAndReleasingAtTheStartMovesNothing)
 {
     select("B2", "C3", "C3");
