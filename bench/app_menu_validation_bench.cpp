@@ -69,7 +69,8 @@ void BM_ValidationPassOverTheWholeSheet(benchmark::State& state)
         benchmark::DoNotOptimize(enabled);
     }
 }
-BENCHMARK(BM_ValidationPassOverTheWholeSheet)->Unit(benchmark::kMillisecond);
+// The walk of long ranges runs on several threads: the CPU time counts all of them.
+BENCHMARK(BM_ValidationPassOverTheWholeSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

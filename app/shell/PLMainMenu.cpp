@@ -430,7 +430,13 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
         enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
         enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
-        enable(actions, "showDocumentWarnings", document, [document] { PLDocumentWarningsController::shared().showWithDocument(document); });
+        enable(actions, "showDocumentWarnings", document, [document] {
+            PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing();
+            if (warnings && warnings->isVisible())
+                warnings->hide();
+            else
+                PLDocumentWarningsController::shared().showWithDocument(document);
+        });
         enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
         enable(actions, "performZoom", document, [document] {
             QWidget* w = document->mainWindow();

@@ -2,6 +2,7 @@
 
 #include "AppController.h"
 #include "PLDocument.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLLocalizedFormat.h"
@@ -105,6 +106,8 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     state.freezedSplit = document->isFreezedSplit();
     if (PLDocumentWindow* window = document->mainWindow())
         state.stylesDrawerOpen = window->isStylesDrawerOpen();
+    if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing())
+        state.warningsVisible = warnings->isVisible();
     if (document->document())
         state.showReferences = document->document()->userData().value(PLDocument::UserDataShowReferences, false).toBool();
     state.namedStyleCopied = AppController::shared().namedStyle() != nullptr;
@@ -437,6 +440,8 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         return toggle(s.stylesDrawerOpen, "Hide Styles Drawer", "Show Styles Drawer");
     if (is("toggleGrid"))
         return toggle(s.sheet && s.sheet->isShowGrid(), "Hide Grid", "Show Grid");
+    if (is("showDocumentWarnings"))
+        return toggle(s.warningsVisible, "Hide Document Warnings", "Show Document Warnings");
     if (is("toggleReferences"))
         return toggle(s.showReferences, "Hide References", "Show References");
     if (is("togglePageBreaks"))

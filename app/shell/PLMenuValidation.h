@@ -48,6 +48,7 @@ public:
         bool freezedSplit = false;
         bool stylesDrawerOpen = false;
         bool showReferences = false;
+        bool warningsVisible = false;
         bool namedStyleCopied = false;
         int stylesTableRow = -1;
         bool autofilter = false;

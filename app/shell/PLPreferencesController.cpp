@@ -3,6 +3,7 @@
 #include "AppController.h"
 #include "NotificationCenter.h"
 #include "PLAlert.h"
+#include "PLDetachedProcess.h"
 #include "PLLocalizedFormat.h"
 #include "TSFunctionRegistry.h"
 #include "TSLocale.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -27,14 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-PLPreferencesController::Starter& starter()
-{
-    static PLPreferencesController::Starter start = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
-    return start;
-}
 
 UserDefaults& defaults()
 {
@@ -308,17 +300,10 @@ void PLPreferencesController::restartSheetDidEnd(int returnCode)
     }
 }
 
-void PLPreferencesController::setStarterForTesting(Starter start)
-{
-    starter() = start ? std::move(start) : [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
-    };
-}
-
 void PLPreferencesController::relaunch()
 {
     // The program's own file and the arguments it was started with: nothing passes a shell.
-    if (!starter()(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+    if (!PLDetachedProcess::start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
         return;
     AppController::shared().terminate();
 }

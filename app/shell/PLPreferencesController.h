@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 class QAction;
 class QComboBox;
@@ -47,9 +46,7 @@ public:
     // (-1) leaves it for the next start.
     void restartSheetDidEnd(int returnCode);
     // Starts a new copy of the program (its own path, its own arguments, no shell) and
-    // quits this one. Tests replace the starter.
-    using Starter = std::function<bool(const QString& program, const QStringList& arguments)>;
-    static void setStarterForTesting(Starter starter);
+    // quits this one.
     static void relaunch();
 
     // --- Toolbar functions

@@ -2,6 +2,7 @@
 #include "PLTextFieldEditor.h"
 #include "PLColorPanel.h"
 #include "PLDocumentCommands.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLFormulaController.h"
@@ -211,6 +212,7 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"insertSheet", true, true, "Sheet"},
                  {"selectAll", true, true},
                  {"toggleGrid", true, true, "Hide Grid"},
+                 {"showDocumentWarnings", true, true, "Show Document Warnings"},
                  {"splitHorizontally", true, true},
                  // C1 is unlocked, so its content can still be deleted; A1 alone cannot.
                  {"deleteContent", true, true},
@@ -337,6 +339,20 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     document->undo();
     EXPECT_FALSE(sheet->styleAtColumnIndex(1, 0)->font().bold());
     EXPECT_TRUE(sheet->styleAtColumnIndex(0, 0)->font().bold());
+}
+
+TEST_F(MenuDocumentTest, TheWarningsItemShowsAndHidesThePanelAndSaysWhich)
+{
+    QAction* warnings = action("showDocumentWarnings");
+    warnings->trigger();
+    ASSERT_TRUE(PLDocumentWarningsController::existing());
+    EXPECT_TRUE(PLDocumentWarningsController::existing()->isVisible());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Hide Document Warnings"));
+    warnings->trigger();
+    EXPECT_FALSE(PLDocumentWarningsController::existing()->isVisible());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_EQ(warnings->text(), QStringLiteral("Show Document Warnings"));
 }
 
 TEST_F(MenuDocumentTest, CopyStyleAndPasteStyleCarryACellsStyleWithUndo)

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "NotificationCenter.h"
+#include "PLDetachedProcess.h"
 #include "PLPreferencesController.h"
 #include "PLToolbarItem.h"
 #include "UserDefaults.h"
@@ -26,7 +27,7 @@ protected:
     void TearDown() override
     {
         NotificationCenter::defaultCenter().removeObserver(this);
-        PLPreferencesController::setStarterForTesting({});
+        PLDetachedProcess::setStarterForTesting({});
         AppTest::TearDown();
         UserDefaults::standard().removeValue(QStringLiteral("ToolbarFunctions"));
         preferences->initController();
@@ -115,7 +116,7 @@ TEST_F(PreferencesTest, ToolbarFunctionsAreReorderedAddedAndRemoved)
 TEST_F(PreferencesTest, TheFunctionLanguageSwitchRelaunchesTheProgramOrIsUndone)
 {
     QStringList started;
-    PLPreferencesController::setStarterForTesting([&](const QString& program, const QStringList& arguments) {
+    PLDetachedProcess::setStarterForTesting([&](const QString& program, const QStringList& arguments) {
         started.append(program);
         started.append(arguments);
         return true;
