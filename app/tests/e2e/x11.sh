@@ -56,6 +56,11 @@ grid_cell_centre() {
   echo $((40 + 75 * $1 + 37)) $((59 + 14 * $2 + 7))
 }
 
+# The centre of a column's header cell just above the grid. Argument: the column from 0.
+grid_column_header_centre() {
+  echo $((40 + 75 * $1 + 37)) $((59 - 7))
+}
+
 # For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).
 require_tools() {
   for tool in "$@"; do
