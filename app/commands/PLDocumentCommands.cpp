@@ -53,10 +53,13 @@ void onSelection(PLDocument* document, const QString& actionName, const std::fun
     });
 }
 
-// The state the item shows now, so that a toggle sets the opposite.
-bool isOn(QAction* action)
+// The state the command's item has now, so that a toggle sets the opposite: taken afresh,
+// since the item may not have been validated for the current selection.
+bool isOn(PLDocument* document, const char* command)
 {
-    return action->property("checkState").toInt() == PLMenuValidation::On;
+    const std::optional<PLMenuValidation::Item> item
+        = PLMenuValidation(PLMenuValidation::stateOf(document)).validate(QString::fromLatin1(command), true);
+    return item && item->state == PLMenuValidation::On;
 }
 
 struct SelectionCommand {
@@ -169,8 +172,8 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
         QAction* action = actions.value(QString::fromLatin1(entry.command));
         if (!action)
             continue;
-        PLMainMenu::connectCommand(actions, entry.command, document, [document, action, entry] {
-            const bool on = isOn(action);
+        PLMainMenu::connectCommand(actions, entry.command, document, [document, entry] {
+            const bool on = isOn(document, entry.command);
             onSelection(document, QString::fromLatin1(entry.undoName), [&entry, on](TSSelection* s) { entry.run(s, on); });
         });
     }
@@ -223,6 +226,7 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
     QObject::connect(pending, &QTimer::timeout, bar, [actions, guard] {
         if (!guard)
             return;
+        const PLMenuValidation::ClosedMenusPass closed;
         PLMainMenu::validate(actions, guard);
         // The clipboard commands check their own state when they run: the clipboard may
         // change in another program, so their shortcuts stay on while the menus are closed.

@@ -85,6 +85,7 @@ int PLMenuValidation::triState(const QList<bool>& values)
 PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
 {
     State state;
+    state.closedMenus = s_closedMenus;
     if (!document)
         return state;
     PLEditView* view = document->editView();
@@ -277,8 +278,11 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         return enabledIf(cu);
     if (is("pasteStyle"))
         return enabledIf(s.namedStyleCopied && cu);
-    if (is("newStyle"))
+    if (is("newStyle")) {
+        if (s.closedMenus)
+            return std::nullopt;
         return enabledIf(cu && styles().size() <= 1);
+    }
 
     // Delete
     if (is("deleteAll")) {
@@ -461,12 +465,15 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
     // Cell format
     if (is("bold") || is("italic")) {
         Item item;
-        if (styles().isEmpty() || s.locked || !s.cell) {
+        if (s.locked || !s.cell || (!s.closedMenus && styles().isEmpty())) {
             item.state = Off;
             return item;
         }
         item.enabled = true;
-        item.state = fontTrait(is("bold"));
+        if (s.closedMenus)
+            item.state.reset();
+        else
+            item.state = fontTrait(is("bold"));
         return item;
     }
     if (anyOf({"alignLeft", "alignCenter", "alignRight", "alignJustified", "alignGeneral", "alignTop", "alignMiddle",
@@ -481,7 +488,10 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         item.title = tr("Locked");
         item.state = Off;
         if (s.cell) {
-            item.state = triState(lockFlags());
+            if (s.closedMenus)
+                item.state.reset();
+            else
+                item.state = triState(lockFlags());
             item.enabled = !s.locked;
         }
         return item;
@@ -490,7 +500,10 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
         Item item;
         item.state = Off;
         if (s.cell) {
-            item.state = lineBreakState();
+            if (s.closedMenus)
+                item.state.reset();
+            else
+                item.state = lineBreakState();
             item.enabled = !s.locked;
         }
         return item;

@@ -59,6 +59,16 @@ public:
         bool clipboardText = false;
         bool clipboardGraphic = false;
         bool clipboardImageFiles = false;
+        // A pass while the menus are closed: check states, which only an open menu shows,
+        // are left as they are, so no range is walked for them.
+        bool closedMenus = false;
+    };
+
+    // While one lives, passes are made for closed menus (after a selection change).
+    class ClosedMenusPass {
+    public:
+        ClosedMenusPass() { s_closedMenus = true; }
+        ~ClosedMenusPass() { s_closedMenus = false; }
     };
 
     // The answer for one item: a null title, an empty state or an empty shortcut leave the
@@ -108,6 +118,7 @@ private:
     int lineBreakState() const;
     bool coversMergedCell() const;
 
+    static inline bool s_closedMenus = false;
     State m_state;
     mutable std::optional<QList<bool>> m_lockFlags;
     mutable std::optional<QList<TSStyle*>> m_styles;

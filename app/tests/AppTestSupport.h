@@ -5,6 +5,7 @@
 #include "PLCloseDocument.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
+#include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLWorkbookFiles.h"
@@ -78,6 +79,16 @@ protected:
             document->close();
         PLCloseDocument::waitForAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A new untitled document with its window shown at a size.
+    static PLDocument* newShownDocument(int width, int height)
+    {
+        PLDocument* document = PLDocumentController::shared().newDocument();
+        document->mainWindow()->resize(width, height);
+        document->mainWindow()->show();
+        QCoreApplication::processEvents();
+        return document;
     }
 
     static QString sharedData(const QString& relative)

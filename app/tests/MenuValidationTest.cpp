@@ -322,15 +322,21 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     view()->setSelectionFrom({0, 0}, {1, 0});
     settle();
     QAction* boldItem = action("bold");
+    // With the menus closed check states are left alone; an opening menu brings them.
+    EXPECT_TRUE(boldItem->isEnabled());
+    EXPECT_FALSE(boldItem->property("checkState").isValid());
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_FALSE(boldItem->isChecked());
     EXPECT_FALSE(boldItem->icon().isNull());
     EXPECT_EQ(boldItem->property("checkState").toInt(), V::Mixed);
     view()->setSelectionTo({0, 0});
     settle();
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_TRUE(boldItem->isChecked());
     EXPECT_TRUE(boldItem->icon().isNull());
 
-    // Toggling from the mixed state makes every cell bold, in one undo step.
+    // Toggling from the mixed state makes every cell bold, in one undo step, although the
+    // item last showed the single bold cell.
     view()->setSelectionFrom({0, 0}, {1, 0});
     settle();
     boldItem->trigger();
