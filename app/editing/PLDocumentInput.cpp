@@ -276,6 +276,12 @@ void PLDocument::inputText(const QString& text)
     }
 }
 
+void PLDocument::markInputStored()
+{
+    if (isInputRunning())
+        m_inputFieldContent = inputField()->stringValue();
+}
+
 bool PLDocument::endInputAndSwitchSheet(bool switchBack)
 {
     if (!isInputRunning()) {

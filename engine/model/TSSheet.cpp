@@ -1402,8 +1402,9 @@ _TSPointRange TSSheet::dataRangeFromPoint(_TSPoint point) const
 
 // --- Recalculation
 
-std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
+std::vector<Ref<TSCell>> TSSheet::cellsWithExpression(TSChangeProgressDelegate* delegate) const
 {
+    int rowsSeen = 0;
     std::unordered_map<std::int64_t, int> columnIndex;
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_columns[c])
@@ -1414,6 +1415,8 @@ std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
     for (const Ref<TSRow>& row : m_rows) {
         if (!row || !row->hasCells())
             continue;
+        if (delegate && (++rowsSeen & 15) == 0 && !delegate->shouldContinue())
+            return {};
         rowCells.clear();
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
             TSCell* cell = it.value().get();
@@ -1455,6 +1458,7 @@ public:
             m_target->setProgress(whole);
         }
     }
+    bool shouldContinue() override { return !m_target || m_target->shouldContinue(); }
 
 private:
     TSChangeProgressDelegate* m_target;
@@ -1482,6 +1486,10 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
         cells[i]->collectObserver(controller.get());
         if ((i & 1023) == 0)
             progress.setProgress(float(i) / float(count));
+        if (delegate && (i & 15) == 15 && !progress.shouldContinue()) {
+            controller->clear();
+            return;
+        }
     }
     progress.setPhase(0.5f, 0.5f);
     controller->fireChangesWithDelegate(delegate ? &progress : nullptr);
@@ -1492,7 +1500,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
 void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
 {
     std::vector<Ref<TSCell>> cells;
-    for (Ref<TSCell>& cell : cellsWithExpression()) {
+    for (Ref<TSCell>& cell : cellsWithExpression(delegate)) {
         TSExpression* expression = cell->expression();
         if (expression->isTransient()) {
             const TSCellValue old = cell->object();

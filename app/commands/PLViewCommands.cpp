@@ -1,0 +1,155 @@
+#include "PLViewCommands.h"
+
+#include "PLDocument.h"
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLEditViewController.h"
+#include "PLLocalizedFormat.h"
+#include "TSClipView.h"
+#include "TSScrollView.h"
+#include "TSSheet.h"
+
+#include <QAction>
+#include <algorithm>
+
+PLViewCommands* PLViewCommands::of(PLDocument* document)
+{
+    if (auto* found = document->findChild<PLViewCommands*>(QString(), Qt::FindDirectChildrenOnly))
+        return found;
+    return new PLViewCommands(document);
+}
+
+PLViewCommands::PLViewCommands(PLDocument* document)
+    : QObject(document)
+    , m_document(document)
+{
+}
+
+float PLViewCommands::zoomInFrom(float scale)
+{
+    // 1.35 and 1.37 rather than 1.364: a scale a hair off the step still lands on it.
+    const double s = scale;
+    if (s < 0.5)
+        return 0.5f;
+    if (s < 0.75)
+        return 0.75f;
+    if (s < 1.0)
+        return 1.0f;
+    if (s < 1.25)
+        return 1.25f;
+    if (s < 1.35)
+        return 1.364f;
+    if (s < 1.5)
+        return 1.5f;
+    if (s < 2.0)
+        return 2.0f;
+    if (s < 2.5)
+        return 2.5f;
+    return std::max(3.0f, scale);
+}
+
+float PLViewCommands::zoomOutFrom(float scale)
+{
+    const double s = scale;
+    if (s > 2.5)
+        return 2.5f;
+    if (s > 2.0)
+        return 2.0f;
+    if (s > 1.5)
+        return 1.5f;
+    if (s > 1.37)
+        return 1.364f;
+    if (s > 1.25)
+        return 1.25f;
+    if (s > 1.0)
+        return 1.0f;
+    if (s > 0.75)
+        return 0.75f;
+    if (s > 0.5)
+        return 0.5f;
+    return std::max(0.25f, scale);
+}
+
+float PLViewCommands::scaleFactor() const
+{
+    PLEditViewController* pane = m_document ? m_document->editViewController() : nullptr;
+    return pane ? pane->scaleFactor() : 1.0f;
+}
+
+void PLViewCommands::zoomIn()
+{
+    setScaleFactor(zoomInFrom(scaleFactor()));
+}
+
+void PLViewCommands::zoomOut()
+{
+    setScaleFactor(zoomOutFrom(scaleFactor()));
+}
+
+void PLViewCommands::zoomActualSize()
+{
+    setScaleFactor(1.0f);
+}
+
+void PLViewCommands::changeZoom(int tag)
+{
+    setScaleFactor(float(tag / 1000.0));
+}
+
+void PLViewCommands::setScaleFactor(float scale)
+{
+    // The pane stores the scale in the sheet's settings, sets it on its scroll view and
+    // brings its pop-up along.
+    if (PLEditViewController* pane = m_document ? m_document->editViewController() : nullptr)
+        pane->setScaleFactor(scale);
+}
+
+void PLViewCommands::toggleGrid()
+{
+    if (TSSheet* sheet = m_document ? m_document->currentSheet() : nullptr)
+        sheet->setShowGrid(!sheet->isShowGrid());
+}
+
+void PLViewCommands::togglePageBreaks()
+{
+    if (TSSheet* sheet = m_document ? m_document->currentSheet() : nullptr)
+        sheet->setShowPageBreaks(!sheet->isShowPageBreaks());
+}
+
+void PLViewCommands::toggleView()
+{
+    PLEditView* view = m_document ? m_document->editView() : nullptr;
+    TSScrollView* scroll = view ? view->enclosingScrollView() : nullptr;
+    if (!view || !scroll)
+        return;
+    TSClipView* clip = scroll->contentClipView();
+    const TSPointF origin = clip->bounds().origin();
+    // A hair inside the cell, so that an origin on a boundary counts for the cell below it.
+    const TSPointF probe{origin.x + 0.0005f, origin.y + 0.0005f};
+    const int column = probe.x >= 0.01f ? view->columnAtPoint(probe, true) : 0;
+    const int row = probe.y >= 0.01f ? view->rowAtPoint(probe, true) : 0;
+    view->setMode(view->mode() == 1 ? 0 : 1);
+    const float x = column != 0 && column != NSNotFound ? view->xPointForColumn(column) : 0.0f;
+    const float y = row != 0 && row != NSNotFound ? view->yPointForRow(row) : 0.0f;
+    clip->scrollToPoint({x, y});
+    scroll->reflectScrolledClipView(clip);
+    view->setNeedsDisplay();
+}
+
+void PLViewCommands::validate(const QHash<QString, QAction*>& actions, PLDocument* document)
+{
+    TSSheet* sheet = document ? document->currentSheet() : nullptr;
+    PLEditView* view = document ? document->editView() : nullptr;
+    auto title = [&](const char* command, bool on, const char* whenOn, const char* whenOff) {
+        if (QAction* action = actions.value(QString::fromLatin1(command)))
+            action->setText(PLLocalizedString(QString::fromLatin1(on ? whenOn : whenOff)));
+    };
+    if (sheet) {
+        title("toggleGrid", sheet->isShowGrid(), "Hide &Grid", "Show &Grid");
+        title("togglePageBreaks", sheet->isShowPageBreaks(), "Hide Page &Breaks", "Show Page &Breaks");
+    }
+    if (view)
+        title("toggleLayout", view->mode() == 1, "Hide &Layout", "Show &Layout");
+    if (QAction* layout = actions.value(QStringLiteral("toggleLayout")))
+        layout->setEnabled(view && !(document && document->isInputRunning()));
+}
