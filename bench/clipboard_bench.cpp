@@ -11,6 +11,7 @@
 #include "UndoManager.h"
 
 #include <QApplication>
+#include <QColor>
 #include <benchmark/benchmark.h>
 #include "QtBenchMain.h"
 
@@ -80,12 +81,22 @@ static void BM_CopyFillChain(benchmark::State& state)
 BENCHMARK(BM_CopyFillChain)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Cells inserted (deleted) at A2:B2 with a shift, then the undo; B reads A of its own row.
+// With a second argument of 1, every A cell has a comment and every other B cell a colour.
 static void shift(benchmark::State& state, bool insert)
 {
     const int n = int(state.range(0));
     Workbook w(n);
     w.fill(n, [](int r) { return QStringLiteral("=A%1*2").arg(r + 1); });
+    if (state.range(1)) {
+        for (int r = 0; r < n; ++r) {
+            w.sheet->setCellComment(QStringLiteral("note %1").arg(r), 0, r);
+            if (r % 2 == 0)
+                w.sheet->setCellBackgroundColor(QColor(Qt::yellow), 1, r);
+        }
+        w.undo.removeAllActions();
+    }
     std::uint64_t evaluations = 0;
+    std::size_t undoEntries = 0; // leaf actions of the command's undo group
     for (auto _ : state) {
         const std::uint64_t before = TSEvaluationCount::count();
         w.selection->setRangeFromColumnIndex(0, 1, 1, 1);
@@ -94,9 +105,11 @@ static void shift(benchmark::State& state, bool insert)
         else
             w.selection->deleteCellsAndShiftCellsUp();
         w.undo.endEventGroup();
+        undoEntries = w.undo.undoActionCount();
         w.undo.undo();
         evaluations += TSEvaluationCount::count() - before;
     }
+    state.counters["undo_entries"] = double(undoEntries);
     if (w.sheet->cellAtColumnIndex(1, n - 1)->doubleValue() != 2.0 * n)
         state.SkipWithError("wrong result after undo");
     report(state, evaluations, n);
@@ -106,13 +119,13 @@ static void BM_ShiftInsertWithUndo(benchmark::State& state)
 {
     shift(state, true);
 }
-BENCHMARK(BM_ShiftInsertWithUndo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShiftInsertWithUndo)->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_ShiftDeleteWithUndo(benchmark::State& state)
 {
     shift(state, false);
 }
-BENCHMARK(BM_ShiftDeleteWithUndo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShiftDeleteWithUndo)->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // B holds running totals (Bk = Bk-1 + Ak); the block B1:Bn is moved to D1 and back by undo.
 static void BM_MoveRunningTotals(benchmark::State& state)
@@ -135,5 +148,33 @@ static void BM_MoveRunningTotals(benchmark::State& state)
     report(state, evaluations, n);
 }
 BENCHMARK(BM_MoveRunningTotals)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// n lines of tabular text from another program (a number, a text, a date, a time and a
+// formula reading the line above), pasted at A1 with undo.
+static void BM_PasteTabularText(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    QByteArray text;
+    text.reserve(qsizetype(n) * 48);
+    for (int r = 0; r < n; ++r)
+        text += QByteArray::number(r + 1) + "\titem " + QByteArray::number(r) + "\t12/24/2024\t12:30\t=A"
+                + QByteArray::number(r > 0 ? r : 1) + "*2\r\n";
+    std::uint64_t evaluations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Workbook w(n);
+        w.selection->setColumnIndex(0, 0);
+        const std::uint64_t before = TSEvaluationCount::count();
+        state.ResumeTiming();
+        w.selection->pasteStringData(text);
+        state.PauseTiming();
+        evaluations += TSEvaluationCount::count() - before;
+        if (w.sheet->cellAtColumnIndex(4, n - 1)->doubleValue() != 2.0 * (n - 1))
+            state.SkipWithError("wrong result");
+        state.ResumeTiming();
+    }
+    report(state, evaluations, n);
+}
+BENCHMARK(BM_PasteTabularText)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

@@ -11,7 +11,7 @@ packages=(
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
   libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick poppler-utils
+  xvfb xauth xdotool x11-utils imagemagick poppler-utils xclip
   at-spi2-core python3-pyatspi dbus
 )
 

@@ -441,24 +441,37 @@ void PLDocument::moveFrom(_TSPointRange from, _TSPointRange to, Qt::KeyboardModi
     PLEditView* view = editView();
     if (!view || !view->sheet())
         return;
-    if (!blockMover()) {
-        PLEditView::beep();
-        return;
-    }
     TSSheet* sheet = view->sheet();
     const bool copy = modifiers & PLEditView::OptionKey;
-    perform([this, sheet, from, to, copy, view] {
+    // The current cell travels with the block.
+    const _TSPoint old = view->selection()->current();
+    const _TSPoint current{old.column + to.from.column - from.from.column, old.row + to.from.row - from.from.row};
+    perform([this, sheet, from, to, copy, view, current] {
         snapshotCellSelection();
-        blockMover()(sheet, from, to, copy);
-        view->setSelectionFrom(to.from, to.to);
-        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
-            snapshotCellSelection();
+        const bool grouped = m_undoManager && m_undoManager->groupingLevel() > 0;
+        // Named first: a circular reference raised by the move still leaves a named step.
+        if (grouped)
             m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Drag and Drop")));
+        if (blockMover()) {
+            blockMover()(sheet, from, to, copy);
+        } else {
+            Ref<TSSelection> block = TSSelection::selectionWithRange(sheet, from.from, from.to);
+            copy ? block->copyTo(to) : block->moveTo(to);
         }
+        view->setSelectionFrom(to.from, to.to);
+        view->selection()->setCurrent(current);
+        if (grouped)
+            snapshotCellSelection();
     });
 }
 
 bool PLDocument::moveLines(TSSelection* selection, bool vertical, bool forward)
 {
-    return lineMover() && lineMover()(selection, vertical, forward);
+    if (lineMover())
+        return lineMover()(selection, vertical, forward);
+    if (vertical)
+        forward ? selection->moveRowsDown() : selection->moveRowsUp();
+    else
+        forward ? selection->moveColumnsRight() : selection->moveColumnsLeft();
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
 #include "TSLocale.h"
+#include "PLPasteSpecialController.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -60,6 +61,10 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
     d.insert(QStringLiteral("stylesDrawer open"), false);
     d.insert(QStringLiteral("stylesDrawer edge"), 0);
     PLInspectorWindowController::registerDefaults(d);
+    for (const QString& key : {PLPasteSpecialController::ContentDefault, PLPasteSpecialController::ValuesDefault,
+                               PLPasteSpecialController::CommentDefault, PLPasteSpecialController::StyleDefault,
+                               PLPasteSpecialController::KeepReferencesDefault})
+        d.insert(key, 1);
     d.insert(QStringLiteral("OpenEmptyDocument"), true);
     d.insert(QStringLiteral("OpenPreviousDocuments"), false);
     d.insert(QStringLiteral("KeepBackupFiles"), false);

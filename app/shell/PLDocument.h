@@ -122,8 +122,19 @@ public:
     // Registers the undo step that brings back the current sheet and selection.
     void snapshotCellSelection();
 
+    // --- Clipboard (PLDocumentClipboard.cpp): the active view's cells, or the text field
+    // while a cell is being edited. A paste that ends in a cycle gets the alert with Undo.
+    bool canCopyCells() const;
+    bool canPasteCells() const;
+    bool canPasteSpecial() const;
+    void copy();
+    void cut();
+    void paste();
+    // The dialog of the parts to paste, then the paste of those parts.
+    void pasteSpecial();
+
     // --- Block moves. Moving or copying cells and whole lines are the selection's
-    // commands; the program reaches them through these calls.
+    // commands; a mover set here stands in for them (tests record the calls).
     using BlockMover = std::function<void(TSSheet* sheet, _TSPointRange from, _TSPointRange to, bool copy)>;
     static void setBlockMover(BlockMover mover);
     using LineMover = std::function<bool(TSSelection* selection, bool vertical, bool forward)>;
@@ -235,6 +246,10 @@ signals:
     void closed();
 
 private:
+    // The cell selection the clipboard commands work on: none when empty or locked.
+    TSSelection* clipboardSelection() const;
+    // Runs a paste and names its undo step "<format> at <range>".
+    void pasteCells(const QString& actionName, const std::function<void()>& paste);
     void windowControllerDidLoadNib();
     void documentDidLoad();
     void openCSVDocument();

@@ -353,6 +353,17 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "splitVertically", document, [document] { document->splitViewVertical(); });
         enable(actions, "freezeHeaders", document, [document] { document->freezeColumnHeader(); });
         enable(actions, "closePane", document, [document] { document->closeView(); });
+        enable(actions, "cut", document, [document] { document->cut(); });
+        enable(actions, "copy", document, [document] { document->copy(); });
+        enable(actions, "paste", document, [document] { document->paste(); });
+        enable(actions, "pasteSpecial", document, [document] { document->pasteSpecial(); });
+        // Validation may disable them while the menu is open; their shortcuts keep working,
+        // and each command checks its own state.
+        QObject::connect(edit, &QMenu::aboutToHide, edit, [actions] {
+            for (const char* command : {"cut", "copy", "paste", "pasteSpecial"})
+                if (QAction* a = actions.value(QString::fromLatin1(command)))
+                    a->setEnabled(true);
+        });
         enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
         enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
         enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
@@ -412,6 +423,14 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
         const QString name = can ? undo->redoActionName() : QString();
         a->setText(name.isEmpty() ? PLLocalizedString(QStringLiteral("&Redo")) : PLLocalizedFormat(QStringLiteral("&Redo %@"), name));
     }
+    const bool copies = document->canCopyCells();
+    for (const char* command : {"cut", "copy"})
+        if (QAction* a = actions.value(QString::fromLatin1(command)))
+            a->setEnabled(copies);
+    if (QAction* a = actions.value(QStringLiteral("paste")))
+        a->setEnabled(document->canPasteCells());
+    if (QAction* a = actions.value(QStringLiteral("pasteSpecial")))
+        a->setEnabled(document->canPasteSpecial());
     if (QAction* a = actions.value(QStringLiteral("revertDocumentToSaved")))
         a->setEnabled(!document->filePath().isEmpty() && document->isDocumentEdited());
     PLViewCommands::validate(actions, document);

@@ -3,7 +3,9 @@
 #include "PLEditView.h"
 #include "PLKeyBindings.h"
 #include "TSSelection.h"
+#include "TSCell.h"
 #include "TSSheet.h"
+#include "UndoManager.h"
 
 #include <QKeyEvent>
 #include <functional>
@@ -223,4 +225,57 @@ TEST_F(KeyboardNavigationTest, TheKeyTableReadsTheOriginalModifiersAsLinuxOnes)
         EXPECT_EQ(*action, k.action) << k.key << " " << int(k.modifiers);
     }
     EXPECT_FALSE(PLKeyBindings::actionForKey(QKeyEvent(QEvent::KeyPress, Qt::Key_A, None)).has_value());
+}
+
+// Meta+Ctrl with whole lines selected moves them through the sheet's line moves: the
+// selection goes along, formulas follow, and one undo step named after the move restores both.
+TEST_F(KeyboardNavigationTest, MetaCtrlMovesWholeLinesAsOneUndoStep)
+{
+    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLEditView* v = document->editView();
+    ASSERT_NE(v, nullptr);
+    TSSheet* s = v->sheet();
+    UndoManager* undo = document->undoManager();
+    for (int r = 0; r < 4; ++r)
+        s->setCellContent(QString::number(r + 1), 0, r);
+    s->setCellContent(QStringLiteral("=A3*10"), 0, 5);
+    s->setCellContent(QStringLiteral("b"), 1, 0);
+    undo->endEventGroup();
+
+    struct Case {
+        const char* what;
+        _TSPoint from, to, current;
+        A action;
+        const char* name;
+        _TSPoint movedFrom;
+        std::vector<std::pair<_TSPoint, const char*>> after;
+    };
+    const Case table[]{
+        {"row 3 up", {-1, 2}, {s->maxColumns(), 2}, {0, 2}, A::MoveUp, "Move Row", {-1, 1},
+         {{{0, 1}, "3"}, {{0, 2}, "2"}, {{0, 5}, "=A2*10"}}},
+        {"column A right", {0, -1}, {0, s->maxRows()}, {0, 0}, A::MoveRight, "Move Column", {1, -1},
+         {{{0, 0}, "b"}, {{1, 0}, "1"}, {{1, 5}, "=B3*10"}}},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        v->setSelectionFrom(c.from, c.to);
+        v->selection()->setCurrent(c.current);
+        const int beeps = PLEditView::beepCount();
+        v->setModifier(Control | Command);
+        v->perform(c.action);
+        v->setModifier(None);
+        undo->endEventGroup();
+        EXPECT_EQ(PLEditView::beepCount(), beeps);
+        for (const auto& [p, text] : c.after)
+            EXPECT_EQ(s->cellContentAtColumnIndex(p.column, p.row), QString::fromLatin1(text)) << p.column << "," << p.row;
+        EXPECT_EQ(s->cellAtColumnIndex(c.after.back().first.column, 5)->doubleValue(), 30.0);
+        EXPECT_EQ(v->selection()->from(), c.movedFrom);
+        EXPECT_EQ(undo->undoActionName(), QString::fromLatin1(c.name));
+        undo->undo();
+        EXPECT_EQ(s->cellContentAtColumnIndex(0, 1), QStringLiteral("2"));
+        EXPECT_EQ(s->cellContentAtColumnIndex(0, 2), QStringLiteral("3"));
+        EXPECT_EQ(s->cellContentAtColumnIndex(0, 5), QStringLiteral("=A3*10"));
+        EXPECT_EQ(s->cellContentAtColumnIndex(1, 0), QStringLiteral("b"));
+        EXPECT_EQ(v->selection()->from(), c.from);
+    }
 }

@@ -12,6 +12,7 @@
 #include "TSScrollView.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
+#include "UndoManager.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -133,6 +134,75 @@ TEST_F(MouseSelectionTest, AHeldPressOnTheCurrentCellDragsTheBlock)
     QTest::mouseRelease(view(), Qt::LeftButton, Qt::AltModifier, at("F6"));
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_TRUE(moves[1].copy);
+}
+
+// The real commands behind the drag: the block lands, references follow it, one undo step
+// named "Drag and Drop" takes it back; Alt leaves the source in place.
+TEST_F(MouseSelectionTest, DraggingABlockMovesOrCopiesItWithOneUndoStep)
+{
+    PLDocument::setBlockMover({});
+    TSSheet* sheet = view()->sheet();
+    UndoManager* undo = document->undoManager();
+    ASSERT_NE(undo, nullptr);
+    auto text = [sheet](const char* name) {
+        const _TSPoint p = cell(name);
+        return sheet->cellContentAtColumnIndex(p.column, p.row);
+    };
+    sheet->setCellContent(QStringLiteral("7"), 1, 1);
+    sheet->setCellContent(QStringLiteral("=B2*2"), 4, 0);
+    undo->endEventGroup();
+
+    struct Case {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        const char* source; // after the drag
+        const char* formula;
+    };
+    const Case cases[]{
+        {"a plain drag moves", Qt::NoModifier, "", "=C4*2"},
+        {"Alt copies", Qt::AltModifier, "7", "=B2*2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click("B2");
+        QTest::mousePress(view(), Qt::LeftButton, c.modifiers, at("B2"));
+        holdUntilTheHandCloses();
+        dragTo(view(), at("C4"), c.modifiers);
+        QTest::mouseRelease(view(), Qt::LeftButton, c.modifiers, at("C4"));
+        QCoreApplication::processEvents();
+        undo->endEventGroup();
+        EXPECT_EQ(text("C4"), QStringLiteral("7"));
+        EXPECT_EQ(text("B2"), QString::fromLatin1(c.source));
+        EXPECT_EQ(text("E1"), QString::fromLatin1(c.formula));
+        EXPECT_EQ(sheet->cellAtColumnIndex(4, 0)->doubleValue(), 14.0);
+        expectSelection("C4", "C4", "C4");
+        EXPECT_EQ(undo->undoActionName(), QStringLiteral("Drag and Drop"));
+
+        undo->undo();
+        EXPECT_EQ(text("B2"), QStringLiteral("7"));
+        EXPECT_EQ(text("C4"), QString());
+        EXPECT_EQ(text("E1"), QStringLiteral("=B2*2"));
+        EXPECT_EQ(sheet->cellAtColumnIndex(4, 0)->doubleValue(), 14.0);
+        expectSelection("B2", "B2", "B2");
+    }
+}
+
+// B2 reads C4; dropped onto C4 it would read itself: the alert offers Undo, which takes the
+// whole drop back.
+TEST_F(MouseSelectionTest, ADropThatReadsItselfIsOfferedUndo)
+{
+    PLDocument::setBlockMover({});
+    TSSheet* sheet = view()->sheet();
+    sheet->setCellContent(QStringLiteral("5"), 3, 0);
+    sheet->setCellContent(QStringLiteral("=C4+D1"), 1, 1);
+    document->undoManager()->endEventGroup();
+    select("B2", "B2", "B2");
+    document->moveFrom({cell("B2"), cell("B2")}, {cell("C4"), cell("C4")}, Qt::NoModifier);
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("is creating a circular reference")));
+    ASSERT_TRUE(waitFor([&] { return sheet->cellContentAtColumnIndex(1, 1) == QStringLiteral("=C4+D1"); }));
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(2, 3), QString());
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 1)->doubleValue(), 5.0);
 }
 
 TEST_F(MouseSelectionTest, TheLandingMarqueeStaysOnTheSheetAndReleasingAtTheStartMovesNothing)

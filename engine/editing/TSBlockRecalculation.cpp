@@ -67,6 +67,18 @@ void TSBlockRecalculation::fire(bool raiseOnCycle, const QVariantMap& locale)
             reason = cell->expression()->descriptionWithLocale(locale);
             break;
         }
+    // A formula that reads its own cell passes the sort as ready; find it the direct way.
+    for (std::size_t i = 0; reason.isEmpty() && i < m_cells.size(); ++i) {
+        TSCell* cell = m_cells[i].get();
+        if (!cell->expression())
+            continue;
+        auto probe = makeRef<TSChangeController>();
+        probe->beginWithObject(cell);
+        cell->collectObserver(probe.get());
+        if (probe->isCircular())
+            reason = cell->expression()->descriptionWithLocale(locale);
+        probe->clear();
+    }
     throw Exception(QStringLiteral("CircularReference"), reason);
 }
 

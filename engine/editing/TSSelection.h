@@ -11,9 +11,11 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <qnamespace.h>
 
+class QByteArray;
 class QColor;
 class QFont;
 class QVariant;
@@ -67,7 +69,8 @@ public:
     _TSPoint origin() const;
 
     // Taken from the sheet's workbook when first asked. Replacing it drops every action
-    // the old one holds for this selection.
+    // the old one holds for this selection. The actions hold the selection, so that a
+    // selection made for one command undoes and redoes after it is let go.
     UndoManager* undoManager();
     void setUndoManager(UndoManager* manager);
 
@@ -314,6 +317,31 @@ public:
     void registerWithUndoManager(UndoManager* manager, TSCell* cell, TSExpression* expression,
                                  TSChangeController* controller, bool calculate);
 
+    // --- Copy, cut and paste through the general pasteboard (TSSelectionClipboard.cpp)
+    // The shown rows and columns of the selection as lines of tab-separated fields: the
+    // displayed values, or with `content` the formulas and input texts. A merged block's text
+    // stands once, at its anchor; hidden lines and columns leave no empty field or line.
+    QString stringWithTabularText(bool content) const;
+    // What copy (mode 0) or cut (mode 1) puts on the pasteboard, in declaration order: the
+    // block, then the text as plain text, tab-separated values and an HTML table.
+    QList<std::pair<QString, QByteArray>> pasteboardItemsWithMode(int mode) const;
+    void fillPasteboardWithMode(int mode);
+    void copyAsInternal() { fillPasteboardWithMode(0); }
+    // Puts the block on the pasteboard for moving, then empties the selected cells.
+    void cut();
+    bool canPaste() const;
+    // The engine's block when offered (after a cut, the first paste leaves the block for
+    // copying), else plain or tabular text. A block that does not decode pastes nothing.
+    void paste();
+    bool canPasteContentAndStyle() const;
+    // The block only, with the chosen parts; keepReferences pastes it as moved.
+    void pasteContent(bool content, bool values, bool comment, bool style, bool keepReferences);
+    // UTF-8 text in lines and tab-separated fields, each field read as typed input; cells
+    // given a date or time get a date format. One recalculation, one undo step.
+    void pasteStringData(const QByteArray& data);
+    // A cell of general format holding a date or time gets a matching date format.
+    void handleCellFormat(TSCell* cell, int column, int row);
+
     // --- Moving, inserting, deleting and clearing blocks (TSSelectionBlocks.cpp). Each is one
     // undo step of the caller's group.
     // Drags: the selected block copied or moved onto the destination rectangle (a range of
@@ -361,6 +389,8 @@ private:
     // target's corner); `alsoChanged` joins the recalculation of the written cells.
     void pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from, _TSPoint to,
                     bool singleCell, std::vector<Ref<TSCell>>* alsoChanged);
+    // The text paste onto a fixed target, so that redo writes where the paste wrote.
+    void pasteText(const QString& text, _TSPoint from, _TSPoint to, bool singleCell);
     // Clears content and own style of the existing cells of a rectangle without evaluating;
     // the cleared cells are appended for the caller to recalculate.
     void clearContentFrom(_TSPoint from, _TSPoint to, TSUndoBookends& bookends, std::vector<Ref<TSCell>>& cleared);

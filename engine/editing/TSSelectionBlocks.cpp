@@ -73,7 +73,7 @@ void TSSelection::dragBlock(_TSPoint from, _TSPoint to, _TSPointRange destinatio
 {
     Ref<TSSelection> self(this);
     TSUndoBookends bookends(undoManager(), this);
-    const auto redo = [this, from, to, destination, move] { dragBlock(from, to, destination, move); };
+    const auto redo = [self, from, to, destination, move] { self->dragBlock(from, to, destination, move); };
     try {
         Ref<TSPasteboardData> data = pasteboardDataWithMode(move ? TSPasteboardData::MoveMode : TSPasteboardData::CopyMode, from, to);
         if (data->isWellFormed()) {
@@ -119,7 +119,7 @@ void TSSelection::removeContentFrom(_TSPoint from, _TSPoint to)
     for (const Ref<TSCell>& cell : cleared)
         recalculation.add(cell.get());
     recalculation.fire(false, {});
-    bookends.close([this, from, to] { removeContentFrom(from, to); });
+    bookends.close([self, from, to] { self->removeContentFrom(from, to); });
 }
 
 // --- Moving rows and columns one step
@@ -196,7 +196,7 @@ void TSSelection::insertCellsFrom(_TSPoint from, _TSPoint to, bool down)
         return;
     }
     TSUndoBookends bookends(undoManager(), this);
-    const auto redo = [this, from, to, down] { insertCellsFrom(from, to, down); };
+    const auto redo = [self, from, to, down] { self->insertCellsFrom(from, to, down); };
     try {
         Ref<TSPasteboardData> data;
         _TSPoint targetFrom;
@@ -239,7 +239,7 @@ void TSSelection::deleteCellsFrom(_TSPoint from, _TSPoint to, bool up)
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
     TSUndoBookends bookends(undoManager(), this);
-    const auto redo = [this, from, to, up] { deleteCellsFrom(from, to, up); };
+    const auto redo = [self, from, to, up] { self->deleteCellsFrom(from, to, up); };
     try {
         removeCellsFrom(from, to);
         if (up) {
@@ -279,7 +279,7 @@ void TSSelection::removeCellsFrom(_TSPoint from, _TSPoint to)
         m_sheet->removeCellAtColumnIndex(positions[i].column, positions[i].row);
     }
     recalculation.fire(false, {});
-    bookends.close([this, from, to] { removeCellsFrom(from, to); });
+    bookends.close([self, from, to] { self->removeCellsFrom(from, to); });
 }
 
 // --- Whole rows and columns
@@ -326,7 +326,7 @@ void TSSelection::duplicate()
     }
     if (um) {
         um->enableUndoRegistration();
-        um->registerUndo(this, [this, from, to] { undoDuplicateFrom(from, to); });
+        um->registerUndo(this, [self, from, to] { self->undoDuplicateFrom(from, to); });
     }
 }
 
@@ -352,9 +352,9 @@ void TSSelection::undoDuplicateFrom(_TSPoint from, _TSPoint to)
     }
     if (um) {
         um->enableUndoRegistration();
-        um->registerUndo(this, [this, from, to] {
-            setRangeFromColumnIndex(from.column, from.row, to.column, to.row);
-            duplicate();
+        um->registerUndo(this, [self = Ref<TSSelection>(this), from, to] {
+            self->setRangeFromColumnIndex(from.column, from.row, to.column, to.row);
+            self->duplicate();
         });
     }
 }
@@ -423,5 +423,5 @@ void TSSelection::clearFrom(_TSPoint from, _TSPoint to, bool content, bool comme
                 sheet->setOptimalRowHeightAtIndex(r);
         }
     }
-    bookends.close([this, from, to, content, comment, format, refit] { clearFrom(from, to, content, comment, format, refit); });
+    bookends.close([self, from, to, content, comment, format, refit] { self->clearFrom(from, to, content, comment, format, refit); });
 }

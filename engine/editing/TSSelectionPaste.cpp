@@ -2,6 +2,7 @@
 
 #include "TSSelection.h"
 
+#include "TSBlockLayout.h"
 #include "TSBlockRecalculation.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 // --- Building a block
@@ -86,8 +88,8 @@ void TSSelection::registerWithUndoManager(UndoManager* manager, TSCell* cell, TS
     Ref<TSExpression> keepExpression(expression);
     if (manager && manager->isUndoRegistrationEnabled()) {
         Ref<TSExpression> old(cell->expression());
-        manager->registerUndo(this, [this, manager, keep, old] {
-            registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
+        manager->registerUndo(this, [self = Ref<TSSelection>(this), manager, keep, old] {
+            self->registerWithUndoManager(manager, keep.get(), old.get(), nullptr, false);
         });
     }
     if (!controller)
@@ -106,6 +108,69 @@ bool hasPlainTextFormat(const TSStyle* style)
     return format && format->kind() == TSFormatterKind::Text;
 }
 
+// The styles and comments a block write replaces in cells that were there, taken back by
+// one undo entry for the whole block instead of one per cell.
+struct ReplacedAttributes {
+    struct Entry {
+        int column, row;
+        Ref<TSStyle> style; // null: the style was not replaced
+        QString comment;
+        bool commentReplaced = false;
+    };
+    std::vector<Entry> entries;
+    std::unordered_map<const TSStyle*, Ref<TSStyle>> copies; // one undo copy per style met
+
+    Entry& at(int c, int r)
+    {
+        if (entries.empty() || entries.back().column != c || entries.back().row != r)
+            entries.push_back({c, r, {}, {}, false});
+        return entries.back();
+    }
+    void keepStyle(int c, int r, TSStyle* old)
+    {
+        Ref<TSStyle>& copy = copies[old];
+        if (!copy)
+            copy = TSStyle::styleWithStyle(old);
+        at(c, r).style = copy;
+    }
+    void keepComment(int c, int r, const QString& old)
+    {
+        Entry& e = at(c, r);
+        e.comment = old;
+        e.commentReplaced = true;
+    }
+    static void restore(TSSheet* sheet, const std::vector<Entry>& entries)
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->commentReplaced)
+                sheet->setCellComment(it->comment, it->column, it->row);
+            if (it->style)
+                sheet->setStyle(it->style.get(), it->column, it->row, true);
+        }
+    }
+};
+
+// Undo registration off for one sheet call whose inverse the caller keeps itself.
+class Unregistered {
+public:
+    explicit Unregistered(UndoManager* manager)
+        : m_manager(manager)
+    {
+        if (m_manager)
+            m_manager->disableUndoRegistration();
+    }
+    ~Unregistered()
+    {
+        if (m_manager)
+            m_manager->enableUndoRegistration();
+    }
+    Unregistered(const Unregistered&) = delete;
+    Unregistered& operator=(const Unregistered&) = delete;
+
+private:
+    UndoManager* m_manager;
+};
+
 // One call of the engine: the block, the target sheet and what the writes leave behind.
 struct BlockWriter {
     TSSheet* sheet;
@@ -116,6 +181,10 @@ struct BlockWriter {
     _TSPointRange sourceRange;
     TSBlockRecalculation& recalculation;
     TSBlockRecalculation::SavedExpressions& saved;
+    // Set where the inverses of replaced styles and comments are gathered (not with merged
+    // blocks, whose own inverses must interleave with them).
+    UndoManager* gathering = nullptr;
+    ReplacedAttributes replaced;
     std::vector<int> rowsToFit;
     bool rowMarked = false;
 
@@ -158,12 +227,27 @@ struct BlockWriter {
             if (!s && cell)
                 s = sheet->defaultStyleAtColumnIndex(c, r);
             if (s && !s->isEqual(sheet->styleAtColumnIndex(c, r))) {
-                sheet->setStyle(s, c, r, oneColumnShape);
+                TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
+                if (existing) {
+                    replaced.keepStyle(c, r, existing->style());
+                    Unregistered off(gathering);
+                    sheet->setStyle(s, c, r, oneColumnShape);
+                } else {
+                    sheet->setStyle(s, c, r, oneColumnShape);
+                }
                 rowMarked = !oneColumnShape;
             }
         }
-        if (comment)
-            sheet->setCellComment(e->comment(), c, r);
+        if (comment) {
+            TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
+            if (existing && !(existing->comment() == e->comment() && existing->comment().isNull() == e->comment().isNull())) {
+                replaced.keepComment(c, r, existing->comment());
+                Unregistered off(gathering);
+                sheet->setCellComment(e->comment(), c, r);
+            } else if (!existing) {
+                sheet->setCellComment(e->comment(), c, r);
+            }
+        }
         if (merged) {
             const auto* block = static_cast<const TSPasteboardMergedCell*>(e);
             const int lastColumn = std::min(c + block->numberOfColumns() - 1, sheet->maxColumns());
@@ -180,26 +264,6 @@ struct BlockWriter {
                 rowsToFit.push_back(r);
         }
         rowMarked = false;
-    }
-
-    // Whether `index` can be written: a dynamic sheet grows to it, a fixed one refuses.
-    bool reachColumn(int index)
-    {
-        if (index <= sheet->maxColumns())
-            return true;
-        if (!sheet->isDynamicSize())
-            return false;
-        sheet->setMaxColumns(index);
-        return true;
-    }
-    bool reachRow(int index)
-    {
-        if (index <= sheet->maxRows())
-            return true;
-        if (!sheet->isDynamicSize())
-            return false;
-        sheet->setMaxRows(index);
-        return true;
     }
 };
 
@@ -226,7 +290,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     const auto closeUndo = [&] {
-        bookends.close([this, data, parts, mode, from, to, singleCell] { pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
+        bookends.close([self, data, parts, mode, from, to, singleCell] { self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
     };
 
     const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
@@ -248,7 +312,17 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
 
     TSBlockRecalculation recalculation;
     BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
-                       mode, undoable, data->range(), recalculation, *saved, {}};
+                       mode, undoable, data->range(), recalculation, *saved};
+    TSBlockLayout layout(sheet.get(), W, H, from, to, singleCell);
+    if (undoable && std::none_of(data->cells().begin(), data->cells().end(), [](const Ref<TSPasteboardCell>& e) { return e->isMergedCell(); }))
+        writer.gathering = um;
+    // Registered after the writes, so that undo runs it before the inverses of the cells
+    // the writes created.
+    const auto keepReplaced = [&] {
+        if (!writer.replaced.entries.empty())
+            bookends.registerUndo([sheet, entries = std::move(writer.replaced.entries)] { ReplacedAttributes::restore(sheet.get(), entries); });
+        writer.replaced.entries.clear();
+    };
     try {
         // Attributes of whole rows, whole columns and the whole sheet.
         if (parts.style && (blockFrom.column == -1 || blockFrom.row == -1)) {
@@ -271,7 +345,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
                     for (int c = c0, i = 0; c <= std::min(to.column, sheet->maxColumns()); ++c, i = (i + 1) % W)
                         sheet->setColumnAttributes(records[i]->column().get(), c);
                 } else {
-                    for (int i = 0; i < W && writer.reachColumn(c0 + i); ++i)
+                    for (int i = 0; i < W && layout.reachColumn(c0 + i); ++i)
                         sheet->setColumnAttributes(records[i]->column().get(), c0 + i);
                 }
             }
@@ -281,48 +355,17 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
                     for (int r = r0, j = 0; r <= std::min(to.row, sheet->maxRows()); ++r, j = (j + 1) % H)
                         sheet->setRowAttributes(records[j]->row().get(), r);
                 } else {
-                    for (int j = 0; j < H && writer.reachRow(r0 + j); ++j)
+                    for (int j = 0; j < H && layout.reachRow(r0 + j); ++j)
                         sheet->setRowAttributes(records[j]->row().get(), r0 + j);
                 }
             }
         }
 
-        if (singleCell) {
-            const int fc = std::max(from.column, 0);
-            const int fr = std::max(from.row, 0);
-            for (int j = 0; j < H && writer.reachRow(fr + j); ++j) {
-                for (int i = 0; i < W && writer.reachColumn(fc + i); ++i)
-                    writer.position(fc + i, fr + j, data->cellAt(i, j), false);
-                writer.endRow(fr + j);
-            }
-        } else if (TW == 1 && TH >= 2) {
-            int lastColumn = c0 + W - 1;
-            if (!writer.reachColumn(lastColumn))
-                lastColumn = sheet->maxColumns();
-            const int lastRow = std::min(to.row, sheet->maxRows());
-            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
-                for (int c = c0; c <= lastColumn; ++c)
-                    writer.position(c, r, data->cellAt(c - c0, j), true);
-                writer.endRow(r);
-            }
-        } else if (TH == 1 && TW >= 2) {
-            int lastColumn = to.column;
-            if (!writer.reachColumn(lastColumn))
-                lastColumn = sheet->maxColumns();
-            for (int j = 0; j < H && writer.reachRow(r0 + j); ++j) {
-                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
-                    writer.position(c, r0 + j, data->cellAt(i, j), false);
-                writer.endRow(r0 + j);
-            }
-        } else {
-            const int lastRow = std::min(to.row, sheet->maxRows());
-            const int lastColumn = std::min(to.column, sheet->maxColumns());
-            for (int r = r0, j = 0; r <= lastRow; ++r, j = (j + 1) % H) {
-                for (int c = c0, i = 0; c <= lastColumn; ++c, i = (i + 1) % W)
-                    writer.position(c, r, data->cellAt(i, j), false);
-                writer.endRow(r);
-            }
-        }
+        const bool oneColumn = layout.shape() == TSBlockLayout::Shape::OneColumn;
+        layout.walk([&](int c, int r, int i, int j) { writer.position(c, r, data->cellAt(i, j), oneColumn); },
+                    [&](int r) { writer.endRow(r); });
+
+        keepReplaced();
 
         // Moving: formulas elsewhere that read the block now read its new place.
         if (mode == TSPasteboardData::MoveMode) {
@@ -355,6 +398,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         for (int r : writer.rowsToFit)
             sheet->setOptimalRowHeightAtIndex(r);
     } catch (...) {
+        keepReplaced();
         closeUndo();
         throw;
     }

@@ -37,6 +37,18 @@ wait_for_window() {
   echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
 }
 
+# Starts Plenar on a workbook and gives its window the keyboard; sets pid and window.
+# Arguments: the Plenar executable, the workbook, the window name pattern, the log file.
+open_and_focus() {
+  local plenar="$1" book="$2" pattern="$3" log="$4"
+  "$plenar" "$book" >"$log" 2>&1 &
+  pid=$!
+  window=$(wait_for_window "$pattern" "$pid" "$log") || return 1
+  sleep 1
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.3
+}
+
 # For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).
 require_tools() {
   for tool in "$@"; do

@@ -167,3 +167,119 @@ TEST_F(Blocks, TheFourClears)
     EXPECT_TRUE(empty(0, 0) && empty(1, 0));
     EXPECT_TRUE(cell(0, 0)->comment().isNull());
 }
+
+// Dragging a block, through the view's selection or a selection made for the one command
+// (which is gone by the time the user undoes), with undo and redo each one step.
+TEST_F(Blocks, DraggedBlocksUndoAndRedoWhereverTheyStart)
+{
+    struct Case {
+        const char* name;
+        bool temporary;                    // a selection made for the command alone
+        bool move;
+        _TSPoint from, to;                 // the dragged block
+        _TSPoint target;                   // its new top-left corner
+        std::vector<std::pair<_TSPoint, const char*>> after; // contents after the drag
+    };
+    // B2 = 7, B3 = 8, E1 = B2*2, E2 = B3+1.
+    const std::vector<Case> cases{
+        {"move B2 to C4", true, true, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, ""}, {{4, 0}, "=C4*2"}}},
+        {"move B2 to C4 (view)", false, true, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, ""}, {{4, 0}, "=C4*2"}}},
+        {"copy B2 to C4", true, false, {1, 1}, {1, 1}, {2, 3}, {{{2, 3}, "7"}, {{1, 1}, "7"}, {{4, 0}, "=B2*2"}}},
+        {"move B2:B3 one down", true, true, {1, 1}, {1, 2}, {1, 2},
+         {{{1, 1}, ""}, {{1, 2}, "7"}, {{1, 3}, "8"}, {{4, 0}, "=B3*2"}, {{4, 1}, "=B4+1"}}},
+        {"move B2:B3 one up", true, true, {1, 1}, {1, 2}, {1, 0},
+         {{{1, 0}, "7"}, {{1, 1}, "8"}, {{1, 2}, ""}, {{4, 0}, "=B1*2"}, {{4, 1}, "=B2+1"}}},
+        {"copy B2:B3 one right", true, false, {1, 1}, {1, 2}, {2, 1}, {{{1, 1}, "7"}, {{2, 1}, "7"}, {{2, 2}, "8"}, {{4, 0}, "=B2*2"}}},
+    };
+    const std::vector<std::pair<_TSPoint, const char*>> before{
+        {{1, 1}, "7"}, {{1, 2}, "8"}, {{2, 3}, ""}, {{1, 3}, ""}, {{1, 0}, ""}, {{2, 1}, ""}, {{2, 2}, ""},
+        {{4, 0}, "=B2*2"}, {{4, 1}, "=B3+1"}};
+    const auto check = [&](const std::vector<std::pair<_TSPoint, const char*>>& expected, const char* name, const char* when) {
+        for (const auto& [p, text] : expected)
+            EXPECT_EQ(contentAt(p.column, p.row), QString::fromLatin1(text)) << name << ", " << when << ", at " << p.column << "," << p.row;
+    };
+    for (const Case& c : cases) {
+        sheet->removeAllCells();
+        undo.removeAllActions();
+        number(1, 1, 7);
+        number(1, 2, 8);
+        sheet->setCellContent(QStringLiteral("=B2*2"), 4, 0);
+        sheet->setCellContent(QStringLiteral("=B3+1"), 4, 1);
+        endEvent();
+        const _TSPointRange target{c.target, {c.target.column + c.to.column - c.from.column, c.target.row + c.to.row - c.from.row}};
+        if (c.temporary) {
+            Ref<TSSelection> once = TSSelection::selectionWithRange(sheet.get(), c.from, c.to);
+            c.move ? once->moveTo(target) : once->copyTo(target);
+        } else {
+            select(c.from.column, c.from.row, c.to.column, c.to.row);
+            c.move ? selection->moveTo(target) : selection->copyTo(target);
+        }
+        endEvent();
+        check(c.after, c.name, "after the drag");
+        undo.undo();
+        check(before, c.name, "after undo");
+        EXPECT_EQ(cell(4, 0)->doubleValue(), 14.0) << c.name;
+        ASSERT_TRUE(undo.canRedo()) << c.name;
+        undo.redo();
+        check(c.after, c.name, "after redo");
+        undo.undo();
+        check(before, c.name, "after the second undo");
+    }
+}
+
+// Shifted cells carry their comments and styles; undo puts every one back and redo repeats
+// the shift, and the undo step holds one entry for the block, not one per shifted cell.
+TEST_F(Blocks, ShiftsCarryCommentsAndStylesAndUndoThemAsOneBlock)
+{
+    struct State {
+        QStringList a, comments, colours;
+    };
+    const auto read = [&](int rows) {
+        State s;
+        for (int r = 0; r < rows; ++r) {
+            s.a << contentAt(0, r);
+            s.comments << (cell(0, r) ? cell(0, r)->comment() : QString());
+            s.colours << sheet->styleAtColumnIndex(1, r)->backgroundColor().name();
+        }
+        return s;
+    };
+    const auto same = [](const State& x, const State& y, const char* what) {
+        EXPECT_EQ(x.a, y.a) << what;
+        EXPECT_EQ(x.comments, y.comments) << what;
+        EXPECT_EQ(x.colours, y.colours) << what;
+    };
+    for (const bool insert : {true, false}) {
+        std::size_t entries[2] = {0, 0};
+        for (const int n : {10, 40}) {
+            SCOPED_TRACE(testing::Message() << (insert ? "insert" : "delete") << " with " << n << " rows");
+            sheet->removeAllCells();
+            undo.removeAllActions();
+            for (int r = 0; r < n; ++r) {
+                number(0, r, r + 1);
+                sheet->setCellComment(QStringLiteral("c%1").arg(r + 1), 0, r);
+                if (r % 2 == 0)
+                    sheet->setCellBackgroundColor(QColor(Qt::red), 1, r);
+                sheet->setCellContent(QStringLiteral("=A%1").arg(r + 1), 1, r);
+            }
+            endEvent();
+            const State before = read(n + 2);
+            select(0, 1, 1, 1);
+            insert ? selection->insertCellsAndShiftCellsDown() : selection->deleteCellsAndShiftCellsUp();
+            endEvent();
+            const State after = read(n + 2);
+            const int moved = insert ? 3 : 1; // where the old row 3 now is
+            EXPECT_EQ(contentAt(0, moved), QStringLiteral("3"));
+            EXPECT_EQ(cell(0, moved)->comment(), QStringLiteral("c3"));
+            EXPECT_EQ(sheet->styleAtColumnIndex(1, moved)->backgroundColor(), QColor(Qt::red));
+            EXPECT_NE(sheet->styleAtColumnIndex(1, moved + 1)->backgroundColor(), QColor(Qt::red));
+            entries[n == 40] = undo.undoActionCount();
+            undo.undo();
+            same(read(n + 2), before, "after undo");
+            undo.redo();
+            same(read(n + 2), after, "after redo");
+            undo.undo();
+            same(read(n + 2), before, "after the second undo");
+        }
+        EXPECT_EQ(entries[0], entries[1]) << (insert ? "insert" : "delete") << ": the undo step grows with the rows";
+    }
+}

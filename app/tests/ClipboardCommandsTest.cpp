@@ -1,0 +1,172 @@
+// Copy, cut, paste and paste special from the Edit menu of a document window.
+
+#include "AppTestSupport.h"
+
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLPasteSpecialController.h"
+#include "TSCell.h"
+#include "TSDocument.h"
+#include "TSPasteboard.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+class ClipboardCommandsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        TSPasteboard::setGeneralPasteboard(&pasteboard);
+        document = PLDocumentController::shared().newDocument();
+        sheet = document->document()->sheetAtIndex(0);
+        document->mainWindow()->show();
+    }
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        TSPasteboard::setGeneralPasteboard(nullptr);
+    }
+
+    QAction* action(const char* command) const { return document->mainWindow()->action(QString::fromLatin1(command)); }
+    // What opening the Edit menu does to its items.
+    void openEditMenu() const
+    {
+        QMenu* edit = document->mainWindow()->findChild<QMenu*>(QStringLiteral("editMenu"));
+        ASSERT_TRUE(edit);
+        emit edit->aboutToShow();
+    }
+    void select(int fc, int fr, int tc, int tr) { document->editView()->setSelectionFrom({fc, fr}, {tc, tr}); }
+    // A menu command as the user gives it: the action, then the end of the event.
+    void run(const char* command)
+    {
+        QAction* a = action(command);
+        ASSERT_TRUE(a) << command;
+        a->setEnabled(true);
+        a->trigger();
+        document->noteEventEnded();
+    }
+    QString content(int c, int r) const { return sheet->cellContentAtColumnIndex(c, r); }
+
+    TSPasteboard pasteboard{TSPasteboard::Kind::Memory};
+    PLDocument* document = nullptr;
+    TSSheet* sheet = nullptr;
+};
+
+} // namespace
+
+TEST_F(ClipboardCommandsTest, CopyAndPasteFromTheEditMenuWithUndo)
+{
+    sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    sheet->setCellContent(QStringLiteral("2"), 1, 0);
+    sheet->setCellContent(QStringLiteral("3"), 0, 1);
+    sheet->setCellContent(QStringLiteral("=A1+B1"), 1, 1);
+    select(0, 0, 1, 1);
+    run("copy");
+    EXPECT_EQ(pasteboard.dataForType(TSPasteboard::StringType), QByteArray("1\t2\n3\t3"));
+
+    select(3, 4, 3, 4);
+    openEditMenu();
+    EXPECT_TRUE(action("paste")->isEnabled());
+    EXPECT_TRUE(action("pasteSpecial")->isEnabled());
+    run("paste");
+    EXPECT_EQ(content(3, 4), QStringLiteral("1"));
+    EXPECT_EQ(content(4, 5), QStringLiteral("=D5+E5"));
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paste at D5"));
+    document->undo();
+    EXPECT_EQ(sheet->cellAtColumnIndex(4, 5), nullptr);
+
+    select(0, 0, 1, 1);
+    run("cut");
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Cut at A1:B2"));
+    EXPECT_TRUE(content(0, 0).isEmpty());
+    document->undo();
+    EXPECT_EQ(content(1, 1), QStringLiteral("=A1+B1"));
+}
+
+TEST_F(ClipboardCommandsTest, PasteFollowsWhatThePasteboardOffers)
+{
+    pasteboard.writeItems({{QStringLiteral("image/png"), QByteArray("png")}});
+    select(0, 0, 0, 0);
+    openEditMenu();
+    EXPECT_FALSE(action("paste")->isEnabled());
+    EXPECT_FALSE(action("pasteSpecial")->isEnabled());
+    EXPECT_TRUE(action("copy")->isEnabled());
+
+    pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("7\t8")}});
+    openEditMenu();
+    EXPECT_TRUE(action("paste")->isEnabled()) << "plain text from another program pastes";
+    EXPECT_FALSE(action("pasteSpecial")->isEnabled());
+    run("paste");
+    EXPECT_EQ(content(1, 0), QStringLiteral("8"));
+
+    sheet->setLocked(true);
+    openEditMenu();
+    EXPECT_FALSE(action("paste")->isEnabled()) << "a locked sheet takes no paste";
+    EXPECT_FALSE(action("cut")->isEnabled());
+    sheet->setLocked(false);
+}
+
+TEST_F(ClipboardCommandsTest, ACycleGetsTheAlertWhoseUndoTakesThePasteBack)
+{
+    sheet->setCellContent(QStringLiteral("5"), 0, 0);
+    document->noteEventEnded();
+    pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("=C3*2\t=A1")}});
+    select(2, 2, 2, 2);
+    alertAnswer = PLAlert::Default;
+    run("paste");
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("C3*2"))) << alerts[0].toStdString();
+    ASSERT_TRUE(waitFor([&] { return !sheet->cellAtColumnIndex(2, 2) || !sheet->cellAtColumnIndex(2, 2)->expression(); }));
+    EXPECT_TRUE(content(3, 2).isEmpty()) << "the whole paste is undone";
+    EXPECT_EQ(content(0, 0), QStringLiteral("5"));
+}
+
+TEST_F(ClipboardCommandsTest, PasteSpecialDialogChoosesTheParts)
+{
+    sheet->setCellContent(QStringLiteral("4"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=A1*3"), 0, 1);
+    select(0, 0, 0, 1);
+    run("copy");
+    setDefault(PLPasteSpecialController::ContentDefault, 0);
+    setDefault(PLPasteSpecialController::ValuesDefault, 1);
+    setDefault(PLPasteSpecialController::CommentDefault, 1);
+    setDefault(PLPasteSpecialController::StyleDefault, 1);
+    setDefault(PLPasteSpecialController::KeepReferencesDefault, 1);
+
+    select(2, 0, 2, 0);
+    run("pasteSpecial");
+    auto* dialog = document->mainWindow()->findChild<PLPasteSpecialController*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(dialog->pasteContentButton()->isChecked());
+    EXPECT_TRUE(dialog->pasteValuesButton()->isEnabled());
+    EXPECT_FALSE(dialog->keepReferencesButton()->isEnabled()) << "no formulas, no references to keep";
+    EXPECT_FALSE(dialog->isKeepReferences());
+    dialog->pasteContentButton()->setChecked(true);
+    EXPECT_TRUE(dialog->pasteValuesButton()->isChecked());
+    EXPECT_FALSE(dialog->pasteValuesButton()->isEnabled()) << "formulas bring their values";
+    EXPECT_TRUE(dialog->keepReferencesButton()->isEnabled());
+    dialog->pasteContentButton()->setChecked(false);
+    dialog->findChild<QPushButton*>(QStringLiteral("pasteButton"))->click();
+    document->noteEventEnded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(content(2, 1), QStringLiteral("12")) << "values only";
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paste Special at C1"));
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLPasteSpecialController::ContentDefault), 0);
+
+    run("pasteSpecial");
+    dialog = document->mainWindow()->findChild<PLPasteSpecialController*>();
+    ASSERT_TRUE(dialog);
+    dialog->reject();
+    document->noteEventEnded();
+    EXPECT_EQ(content(2, 1), QStringLiteral("12")) << "cancel pastes nothing";
+}

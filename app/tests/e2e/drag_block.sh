@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Drags a block with the mouse in the real Plenar under a virtual X server: types 7 into B2
+# and =B2*2 into E1, presses on B2 until the closed hand shows, drags to C4 and releases,
+# saves with Ctrl+S and quits; then reads the package back through the engine, where C4
+# holds 7, B2 is empty and E1 reads =C4*2. Screenshots during and after the drag.
+# Arguments: the Plenar executable, a work folder.
+set -euo pipefail
+plenar="$1"
+work="$2"
+
+source "$(dirname "$0")/x11.sh"
+require_tools xvfb-run xdotool import xdpyinfo
+
+tools="$(dirname "$plenar")"
+prepare_work "$work"
+book="$work/Drag.plenar"
+"$tools/plenar_make_workbook" "$book" empty
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+source "$E2E/x11.sh"
+plenar="$1"; work="$2"; book="$3"
+wait_for_display
+open_and_focus "$plenar" "$book" 'Drag.plenar' "$work/plenar.log" || exit 1
+xdotool key --delay 80 Right Down
+xdotool type --delay 80 "7"
+xdotool key --delay 80 Return Up Up Right Right Right
+xdotool type --delay 80 "=B2*2"
+xdotool key --delay 80 Return
+sleep 0.5
+# Cell centres in the window: the new window's grid starts at (40, 36), columns 75 wide,
+# rows 14 high.
+at() { echo $((40 + 75 * $1 + 37)) $((36 + 14 * $2 + 7)); }
+xdotool mousemove --window "$window" $(at 1 1) click 1
+sleep 0.5
+xdotool mousedown 1
+# The hold turns into a block drag after about two thirds of a second.
+sleep 2
+xdotool mousemove --window "$window" $(at 2 2)
+sleep 0.3
+xdotool mousemove --window "$window" $(at 2 3)
+sleep 0.5
+import -window root "$work/dragging.png"
+xdotool mouseup 1
+sleep 0.8
+import -window root "$work/dropped.png"
+xdotool key --clearmodifiers ctrl+s
+sleep 1.5
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+DRIVE
+
+use_work_environment "$work"
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
+echo "cells:"; cat "$work/cells.txt"
+printf 'E1\t=C4*2\t14\nC4\t7\t7\n' > "$work/expected.txt"
+diff "$work/expected.txt" "$work/cells.txt"
+echo "screenshots: $work/dragging.png $work/dropped.png"
