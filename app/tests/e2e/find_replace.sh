@@ -21,12 +21,7 @@ set -uo pipefail
 source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
-"$plenar" "$book" >"$work/plenar.log" 2>&1 &
-pid=$!
-window=$(wait_for_window 'Fruit.plenar' "$pid" "$work/plenar.log") || exit 1
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
+open_and_focus "$plenar" "$book" 'Fruit.plenar' "$work/plenar.log" || exit 1
 for text in "apple" "apple tart" "pear"; do
   xdotool type --delay 60 "$text"
   xdotool key --delay 60 Return
