@@ -25,48 +25,35 @@ PLViewCommands::PLViewCommands(PLDocument* document)
 {
 }
 
+namespace {
+
+// Each step with the scale it is taken from: below (zoom in) or above (zoom out) that
+// limit, compared in double precision. 1.35 and 1.37 rather than 1.364, so that a scale a
+// hair off the step still lands on it.
+struct Step {
+    double limit;
+    float scale;
+};
+constexpr Step inSteps[] = {{0.5, 0.5f}, {0.75, 0.75f}, {1.0, 1.0f}, {1.25, 1.25f},
+                            {1.35, 1.364f}, {1.5, 1.5f}, {2.0, 2.0f}, {2.5, 2.5f}};
+constexpr Step outSteps[] = {{2.5, 2.5f}, {2.0, 2.0f}, {1.5, 1.5f}, {1.37, 1.364f},
+                             {1.25, 1.25f}, {1.0, 1.0f}, {0.75, 0.75f}, {0.5, 0.5f}};
+
+} // namespace
+
 float PLViewCommands::zoomInFrom(float scale)
 {
-    // 1.35 and 1.37 rather than 1.364: a scale a hair off the step still lands on it.
-    const double s = scale;
-    if (s < 0.5)
-        return 0.5f;
-    if (s < 0.75)
-        return 0.75f;
-    if (s < 1.0)
-        return 1.0f;
-    if (s < 1.25)
-        return 1.25f;
-    if (s < 1.35)
-        return 1.364f;
-    if (s < 1.5)
-        return 1.5f;
-    if (s < 2.0)
-        return 2.0f;
-    if (s < 2.5)
-        return 2.5f;
+    for (const Step& step : inSteps)
+        if (double(scale) < step.limit)
+            return step.scale;
     return std::max(3.0f, scale);
 }
 
 float PLViewCommands::zoomOutFrom(float scale)
 {
-    const double s = scale;
-    if (s > 2.5)
-        return 2.5f;
-    if (s > 2.0)
-        return 2.0f;
-    if (s > 1.5)
-        return 1.5f;
-    if (s > 1.37)
-        return 1.364f;
-    if (s > 1.25)
-        return 1.25f;
-    if (s > 1.0)
-        return 1.0f;
-    if (s > 0.75)
-        return 0.75f;
-    if (s > 0.5)
-        return 0.5f;
+    for (const Step& step : outSteps)
+        if (double(scale) > step.limit)
+            return step.scale;
     return std::max(0.25f, scale);
 }
 

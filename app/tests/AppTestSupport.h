@@ -5,6 +5,7 @@
 #include "PLCloseDocument.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
+#include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLWorkbookFiles.h"
@@ -104,6 +105,17 @@ protected:
             QDir().mkpath(path);
             return true;
         });
+    }
+
+    // A new document of that many sheets whose window shows at a fixed size.
+    PLDocument* newShownDocument(int sheets)
+    {
+        setDefault(QStringLiteral("Sheets"), sheets);
+        PLDocument* document = PLDocumentController::shared().newDocument();
+        document->mainWindow()->setGeometry(50, 50, 800, 600);
+        document->mainWindow()->show();
+        QCoreApplication::processEvents();
+        return document;
     }
 
     // Saves through the document's own Save (Save As to `name` in the folder), closes every

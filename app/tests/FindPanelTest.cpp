@@ -22,10 +22,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        setDefault(QStringLiteral("Sheets"), 2);
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->setGeometry(50, 50, 800, 600);
-        document->mainWindow()->show();
+        document = newShownDocument(2);
         first = document->document()->sheetAtIndex(0);
         second = document->document()->sheetAtIndex(1);
         panel().setCurrentDocument(document);

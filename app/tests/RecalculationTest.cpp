@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->setGeometry(50, 50, 800, 600);
-        document->mainWindow()->show();
+        document = newShownDocument(1);
         sheet = document->document()->sheetAtIndex(0);
     }
 

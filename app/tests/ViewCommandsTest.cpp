@@ -20,11 +20,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        setDefault(QStringLiteral("Sheets"), 2);
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->setGeometry(50, 50, 800, 600);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(2);
         commands = PLViewCommands::of(document);
     }
 
