@@ -1402,17 +1402,21 @@ _TSPointRange TSSheet::dataRangeFromPoint(_TSPoint point) const
 
 // --- Recalculation
 
-std::vector<Ref<TSCell>> TSSheet::cellsWithExpression(TSChangeProgressDelegate* delegate) const
+namespace {
+
+// The cells of the sheet holding an expression, row by row, left to right; a delegate that
+// says stop meanwhile gets none.
+std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangeProgressDelegate* delegate)
 {
     int rowsSeen = 0;
     std::unordered_map<std::int64_t, int> columnIndex;
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns[c])
-            columnIndex.emplace(m_columns[c]->hashId(), c);
+    for (int c = 0; c < sheet->columns().size(); ++c)
+        if (sheet->columns()[c])
+            columnIndex.emplace(sheet->columns()[c]->hashId(), c);
     std::vector<Ref<TSCell>> cells;
     std::vector<std::pair<int, TSCell*>> rowCells;
     QSet<const TSCell*> seen; // a merged block sits in many positions
-    for (const Ref<TSRow>& row : m_rows) {
+    for (const Ref<TSRow>& row : sheet->rows()) {
         if (!row || !row->hasCells())
             continue;
         if (delegate && (++rowsSeen & 15) == 0 && !delegate->shouldContinue())
@@ -1436,6 +1440,13 @@ std::vector<Ref<TSCell>> TSSheet::cellsWithExpression(TSChangeProgressDelegate* 
         }
     }
     return cells;
+}
+
+} // namespace
+
+std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
+{
+    return cellsWithExpressionOf(this, nullptr);
 }
 
 namespace {
@@ -1500,7 +1511,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
 void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
 {
     std::vector<Ref<TSCell>> cells;
-    for (Ref<TSCell>& cell : cellsWithExpression(delegate)) {
+    for (Ref<TSCell>& cell : cellsWithExpressionOf(this, delegate)) {
         TSExpression* expression = cell->expression();
         if (expression->isTransient()) {
             const TSCellValue old = cell->object();

@@ -507,9 +507,8 @@ private:
     // Evaluates the cells and everything that depends on them, once each, in one
     // transaction without start cell.
     void recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate);
-    // The cells of the sheet holding an expression, row by row, left to right; a delegate
-    // that says stop meanwhile gets none.
-    std::vector<Ref<TSCell>> cellsWithExpression(TSChangeProgressDelegate* delegate = nullptr) const;
+    // The cells of the sheet holding an expression, row by row, left to right.
+    std::vector<Ref<TSCell>> cellsWithExpression() const;
     _TSPoint walkUnlocked(_TSPoint point, int step) const;
     void truncateRowSlots(int length);
     void truncateColumnSlots(int length);
