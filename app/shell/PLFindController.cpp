@@ -96,7 +96,7 @@ QWidget* PLFindController::makeTab(bool extended)
     } items[] = {
         {"ReplaceAll", "Replace &All", &PLFindController::replaceAll},
         {"Replace", "Replace", &PLFindController::replace},
-        {"ReplaceAndFind", "Replace & Find", &PLFindController::replaceAndFind},
+        {"ReplaceAndFind", "Replace && Find", &PLFindController::replaceAndFind},
         {"FindPrevious", "Previous", &PLFindController::findPrevious},
         {"FindNext", "Next", &PLFindController::findNext},
     };

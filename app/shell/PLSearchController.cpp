@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -97,7 +98,9 @@ void PLSearchController::installInToolbar(QToolBar* toolbar)
     m_searchMenu->setObjectName(QStringLiteral("searchMenu"));
     connect(m_searchMenu, &QMenu::aboutToShow, this, &PLSearchController::rebuildMenu);
     rebuildMenu();
-    QAction* menuButton = m_searchField->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    // Themes without a search icon still show a button for the menu.
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("edit-find"), m_searchField->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    QAction* menuButton = m_searchField->addAction(icon, QLineEdit::LeadingPosition);
     menuButton->setObjectName(QStringLiteral("searchMenuButton"));
     menuButton->setToolTip(PLLocalizedString(QStringLiteral("Search Menu")));
     connect(menuButton, &QAction::triggered, this, [this] {
