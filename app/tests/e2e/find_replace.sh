@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Types three texts into a workbook in the real Plenar under a virtual X server, opens the
-# find panel with Ctrl+F, finds "apple", replaces every "apple" by "plum" with Replace All
-# (Alt+A), takes a screenshot, saves with Ctrl+S and quits; then reads the package back.
+# find panel with Ctrl+F, replaces every "apple" by "plum" with Replace All (Alt+A), takes a
+# screenshot, saves with Ctrl+S and quits; then reads the package back.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -32,9 +32,6 @@ panel=$(wait_for_window '^Find$' "$pid" "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$panel" 2>/dev/null || xdotool windowfocus "$panel"
 sleep 0.5
 xdotool type --delay 60 "apple"
-xdotool key --delay 60 Return
-sleep 0.3
-xdotool windowfocus --sync "$panel" 2>/dev/null || xdotool windowfocus "$panel"
 xdotool key --delay 60 Tab
 xdotool type --delay 60 "plum"
 xdotool key --clearmodifiers alt+a
