@@ -2,7 +2,7 @@
 // full column, page steps down such a column, and Tab on a locked 100,000 × 26 sheet whose
 // few unlocked cells lie far apart.
 
-#include "AppController.h"
+#include "AppBenchView.h"
 #include "PLEditView.h"
 #include "QtBenchMain.h"
 #include "TSSelection.h"
@@ -43,18 +43,9 @@ TSSheet* lockedSheet()
     return sheet.get();
 }
 
-std::unique_ptr<PLEditView> viewOn(TSSheet* sheet)
-{
-    AppController::initialize();
-    auto view = std::make_unique<PLEditView>();
-    view->resize(1200, 900);
-    view->setSheet(sheet);
-    return view;
-}
-
 void BM_ToTheLastRowOfAFullColumn(benchmark::State& state)
 {
-    auto view = viewOn(fullColumnSheet());
+    auto view = benchViewOn(fullColumnSheet());
     for (auto _ : state) {
         view->setSelectionTo({0, 0});
         view->setModifier(PLEditView::CommandKey);
@@ -68,7 +59,7 @@ BENCHMARK(BM_ToTheLastRowOfAFullColumn)->Unit(benchmark::kMicrosecond);
 
 void BM_PageDownAFullColumn(benchmark::State& state)
 {
-    auto view = viewOn(fullColumnSheet());
+    auto view = benchViewOn(fullColumnSheet());
     view->setSelectionTo({0, 0});
     for (auto _ : state) {
         view->perform(PLEditView::Action::PageDown);
@@ -80,7 +71,7 @@ BENCHMARK(BM_PageDownAFullColumn)->Unit(benchmark::kMicrosecond);
 
 void BM_TabOnALockedSheet(benchmark::State& state)
 {
-    auto view = viewOn(lockedSheet());
+    auto view = benchViewOn(lockedSheet());
     view->setSelectionTo({3, 10});
     for (auto _ : state) {
         view->perform(PLEditView::Action::InsertTab);

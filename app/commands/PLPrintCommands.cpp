@@ -6,6 +6,7 @@
 #include "PLEditView.h"
 #include "PLExportCommands.h"
 #include "PLLocalizedFormat.h"
+#include "PLPrintWorkflow.h"
 #include "PLProgressWindow.h"
 #include "PLSheetChoice.h"
 #include "PrintInfo.h"
@@ -112,7 +113,12 @@ void PLPrintCommands::runPrintDialog(int choice)
         (void)dialog;
         guard->m_document->perform([&] {
             QString error;
-            if (!chosen.isEmpty() && !guard->printSheets(chosen, *printer, &error)) {
+            bool printed = !chosen.isEmpty() && guard->printSheets(chosen, *printer, &error);
+            // A PDF written to a file goes on to the configured workflow program.
+            if (printed && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()
+                && PLPrintWorkflow::isConfigured())
+                printed = PLPrintWorkflow::submit(printer->outputFileName(), &error);
+            if (!chosen.isEmpty() && !printed) {
                 PLAlert::Content content;
                 content.title = PLLocalizedString(QStringLiteral("Print"));
                 content.message = error;

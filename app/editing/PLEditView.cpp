@@ -5,6 +5,10 @@
 #include "PLColumnHeaderEditView.h"
 #include "PLEditViewDelegate.h"
 #include "PLRowHeaderEditView.h"
+#include "PLAutofilter.h"
+#include "PLGraphicDrag.h"
+#include "PLRangeMarkers.h"
+#include "PLResizeDrag.h"
 #include "PLLocalizedFormat.h"
 #include "TSClipView.h"
 #include "TSColumn.h"
@@ -46,6 +50,8 @@ bool insideRange(_TSPoint p, _TSPoint from, _TSPoint to)
 PLEditView::PLEditView(PLDocument* document, QWidget* parent)
     : TSView(parent)
     , m_document(document)
+    , m_markers(std::make_unique<PLRangeMarkers>())
+    , m_autofilter(std::make_unique<PLAutofilter>([this] { return m_document ? m_document->undoManager() : nullptr; }, [this] { update(); }))
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
@@ -226,6 +232,9 @@ void PLEditView::mousePressEvent(QMouseEvent* event)
         TSView::mousePressEvent(event);
         return;
     }
+    flagsChanged(event->modifiers());
+    if (graphicMouseDown(event) || headerFooterMouseDown(event))
+        return;
     const TSPointF p = viewPoint(event->position());
     const _TSPoint cell = convertPoint(p, true);
     if (cell.row < 0 || cell.row > dataSource()->maxRows() || cell.column < 0 || cell.column > dataSource()->maxColumns()) {
@@ -234,6 +243,8 @@ void PLEditView::mousePressEvent(QMouseEvent* event)
             m_document->setEditView(this);
         return;
     }
+    if (endTextViewEditing())
+        return;
     flagsChanged(event->modifiers());
     mouseDownAtPoint(cell, event);
 }
@@ -292,6 +303,12 @@ void PLEditView::startPeriodic()
 
 void PLEditView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_graphicDrag) {
+        trackGraphic(viewPoint(event->position()).toQt(), event->globalPosition());
+        return;
+    }
+    if (m_tracking == Tracking::None && !(event->buttons() & Qt::LeftButton))
+        updateGraphicCursor(viewPoint(event->position()).toQt());
     if (m_tracking == Tracking::None) {
         if (hasMouseTracking() && dataSource()) {
             const TSPointF p = viewPoint(event->position());
@@ -318,6 +335,10 @@ void PLEditView::mouseMoveEvent(QMouseEvent* event)
 
 void PLEditView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_graphicDrag && event->button() == Qt::LeftButton) {
+        endGraphicDrag();
+        return;
+    }
     if (event->button() != Qt::LeftButton || m_tracking == Tracking::None) {
         TSView::mouseReleaseEvent(event);
         return;
@@ -493,10 +514,8 @@ void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool
     const int index = columns ? hit.column : hit.row;
     if (index < 0 || index > (columns ? source->maxColumns() : source->maxRows()))
         return;
-    if (endInputAndSwitchSheet(false))
+    if (!takeHeaderClick())
         return;
-    if (m_document)
-        m_document->setEditView(this);
     m_pressLocation = point;
     const bool shift = m_modifier & Qt::ShiftModifier;
     const _TSPoint current = selection()->current();
@@ -507,8 +526,23 @@ void PLEditView::mouseDownInHeader(QWidget* header, QPointF globalPosition, bool
         selectRowAtIndex(shift && !selection()->isEmpty() ? current.row : index);
 }
 
+bool PLEditView::takeHeaderClick()
+{
+    // Committing the input may move the user to another view: the click is dropped then.
+    if (endInputAndSwitchSheet(false))
+        return false;
+    addSelectedGraphic(nullptr, false);
+    if (m_document)
+        m_document->setEditView(this);
+    return true;
+}
+
 void PLEditView::mouseDraggedInHeader(QPointF globalPosition)
 {
+    if (m_resize) {
+        trackResize(globalPosition);
+        return;
+    }
     if (m_tracking != Tracking::Columns && m_tracking != Tracking::Rows)
         return;
     m_trackGlobal = globalPosition;
@@ -517,6 +551,10 @@ void PLEditView::mouseDraggedInHeader(QPointF globalPosition)
 
 void PLEditView::mouseUpInHeader()
 {
+    if (m_resize) {
+        endResize();
+        return;
+    }
     if (m_tracking == Tracking::Columns || m_tracking == Tracking::Rows)
         endTracking();
 }
@@ -778,6 +816,11 @@ QRect PLEditView::cellWidgetRect(_TSPoint from, _TSPoint to) const
     return widgetRectFor(getRectFromPoint(from, to)).toAlignedRect();
 }
 
+QPointF PLEditView::widgetPoint(QPointF point) const
+{
+    return widgetRectFor({float(point.x()), float(point.y()), 0.0f, 0.0f}).topLeft();
+}
+
 void PLEditView::previousUnlockedCell(_TSPoint point)
 {
     const _TSPoint found = dataSource()->previousUnlockedCell(point);
@@ -846,13 +889,42 @@ void PLEditView::tabOrReturn(Action action)
     }
 }
 
+QPointF PLEditView::graphicNudge(Action action)
+{
+    switch (action) {
+    case Action::MoveRight:
+    case Action::MoveForward: return {1, 0};
+    case Action::MoveLeft:
+    case Action::MoveBackward: return {-1, 0};
+    case Action::MoveDown: return {0, 1};
+    case Action::MoveUp: return {0, -1};
+    case Action::MoveRightAndModifySelection:
+    case Action::MoveForwardAndModifySelection: return {10, 0};
+    case Action::MoveLeftAndModifySelection:
+    case Action::MoveBackwardAndModifySelection: return {-10, 0};
+    case Action::MoveDownAndModifySelection: return {0, 10};
+    case Action::MoveUpAndModifySelection: return {0, -10};
+    case Action::MoveWordRight: return {25, 0};
+    case Action::MoveWordLeft: return {-25, 0};
+    case Action::MoveToEndOfParagraph: return {0, 25};
+    case Action::MoveToBeginningOfParagraph: return {0, -25};
+    case Action::MoveWordRightAndModifySelection: return {50, 0};
+    case Action::MoveWordLeftAndModifySelection: return {-50, 0};
+    case Action::MoveParagraphForwardAndModifySelection: return {0, 50};
+    case Action::MoveParagraphBackwardAndModifySelection: return {0, -50};
+    default: return {};
+    }
+}
+
 void PLEditView::perform(Action action)
 {
     TSSelection* s = selection();
     if (!s || !dataSource())
         return;
     if (s->isEmpty()) {
-        // Graphic nudges belong to the graphic selection, which a later step brings.
+        const QPointF nudge = graphicNudge(action);
+        if (!nudge.isNull())
+            moveGraphics(m_selectedGraphics, nudge);
         return;
     }
     switch (action) {

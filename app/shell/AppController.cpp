@@ -17,6 +17,7 @@
 #include "PLUpdateCheck.h"
 #include "TSLocale.h"
 #include "PLPasteSpecialController.h"
+#include "TSStyle.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -41,7 +42,10 @@ AppController::AppController()
     });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    setNamedStyle(nullptr);
+}
 
 QString AppController::csvSeparatorForLocale(const QLocale& locale)
 {
@@ -255,4 +259,14 @@ void AppController::showAbout(QWidget* window)
 {
     QMessageBox::about(window, PLLocalizedString(QStringLiteral("About Plenar")),
                        PLLocalizedFormat(QStringLiteral("Plenar %@\nA spreadsheet for the Linux desktop."), QCoreApplication::applicationVersion()));
+}
+
+void AppController::setNamedStyle(TSStyle* style, const QString& name)
+{
+    if (style)
+        style->retain();
+    if (m_namedStyle)
+        m_namedStyle->release();
+    m_namedStyle = style;
+    m_namedStyleName = name;
 }

@@ -9,6 +9,7 @@
 
 class PLUpdateCheck;
 class QWidget;
+class TSStyle;
 
 // The application's controller: the one table of user defaults, the launch and quit
 // sequences, the autosave interval and the application-wide commands (update check, home
@@ -53,6 +54,11 @@ public:
     void sendBugReport();
     void showAbout(QWidget* window);
 
+    // The style clipboard: Copy Style puts a cell's style here, Paste Style takes it.
+    TSStyle* namedStyle() const { return m_namedStyle; }
+    const QString& namedStyleName() const { return m_namedStyleName; }
+    void setNamedStyle(TSStyle* style, const QString& name = QString());
+
     // Addresses the help menu opens.
     static QString homepageURL();
     static QString bugReportURL();
@@ -71,6 +77,8 @@ private:
     void lastDocumentClosed();
 
     QPointer<PLUpdateCheck> m_updater;
+    TSStyle* m_namedStyle = nullptr; // retained
+    QString m_namedStyleName;
     std::function<void()> m_quitHandler;
     bool m_launched = false;
     bool m_terminating = false;

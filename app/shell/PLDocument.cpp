@@ -488,6 +488,8 @@ TSSheet* PLDocument::currentSheet() const
 
 void PLDocument::setCurrentSheet(TSSheet* sheet)
 {
+    if (PLEditView* view = editView())
+        view->endTextViewEditing();
     if (m_editViewController)
         m_editViewController->setCurrentSheet(sheet);
     followInFrozenPane(sheet);
@@ -701,6 +703,9 @@ QString PLDocument::backupPath(const QString& path)
 
 void PLDocument::saveToPath(const QString& path, std::function<void(bool)> completion)
 {
+    // A header or footer being edited is part of what is saved.
+    if (PLEditView* view = editView())
+        view->endTextViewEditing();
     // The previous version stays beside the new one when the user keeps backups.
     if (keepBackupFile() && QFileInfo(path).isDir() && !copyPackage(path, backupPath(path)))
         qWarning().noquote() << QStringLiteral("The backup of %1 could not be made").arg(path);

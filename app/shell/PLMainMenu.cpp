@@ -12,6 +12,8 @@
 #include "PLRecalculation.h"
 #include "PLViewCommands.h"
 #include "PLLocalizedFormat.h"
+#include "PLMenuValidation.h"
+#include "PLDocumentCommands.h"
 #include "UndoManager.h"
 
 #include <QAction>
@@ -85,6 +87,7 @@ void enable(const QHash<QString, QAction*>& actions, const char* command, PLDocu
     if (!action)
         return;
     action->setEnabled(true);
+    PLMenuValidation::setWorks(action, true);
     QObject::connect(action, &QAction::triggered, action, [document, run = std::move(run)] {
         if (document)
             document->perform(run);
@@ -94,6 +97,12 @@ void enable(const QHash<QString, QAction*>& actions, const char* command, PLDocu
 }
 
 } // namespace
+
+void PLMainMenu::connectCommand(const QHash<QString, QAction*>& actions, const char* command, PLDocument* document,
+                                std::function<void()> run)
+{
+    enable(actions, command, document, std::move(run));
+}
 
 const QStringList& PLMainMenu::functionCategories()
 {
@@ -125,6 +134,16 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"printDocument", "&Print...", QKeySequence::Print},
         {"printCompleteDocument", "Print A&ll Sheets...", {}},
         {"printPreview", "Print Pre&view", {}},
+    });
+    QMenu* printRange = addSubmenu(file, "Print &Range", "printRangeMenu");
+    addItems(printRange, actions, {
+        {"setPrintRange", "Set", {}},
+        {"removePrintRange", "Remove", {}},
+        {"showPrintRange", "&Show", {}},
+        {"", "", {}},
+        {"calcScalingFactor", "&Fit to Page", {}},
+    });
+    addItems(file, actions, {
         {"", "", {}},
         {"terminate", "&Quit", QKeySequence::Quit},
     });
@@ -148,9 +167,18 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"deleteContent", "&Content", QKeySequence::Delete},
         {"deleteFormat", "&Format", {}},
         {"deleteComment", "Co&mment", {}},
+        {"", "", {}},
+        {"deleteColumn", "Column", {}},
+        {"deleteRow", "Row", {}},
+        {"deleteCellsAndShiftCellsLeft", "Cells, Shift &Left", {}},
+        {"deleteCellsAndShiftCellsUp", "Cells, Shift &Up", {}},
+        {"", "", {}},
+        {"deleteSheet", "Sheet", {}},
+        {"deleteGraphic", "Graphic", {}},
     });
     addItems(edit, actions, {
         {"selectAll", "Select &All", QKeySequence::SelectAll},
+        {"duplicate", "D&uplicate", {}},
         {"", "", {}},
     });
     QMenu* find = addSubmenu(edit, "&Find", "findMenu");
@@ -244,6 +272,12 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"alignCenter", "&Center", {}},
         {"alignRight", "Align &Right", {}},
         {"alignJustified", "&Justify", {}},
+        {"", "", {}},
+        {"alignTop", "Align &Top", {}},
+        {"alignMiddle", "Align &Middle", {}},
+        {"alignBottom", "Align &Bottom", {}},
+        {"", "", {}},
+        {"setAutomaticLineBreak", "Automatic Line &Break", {}},
     });
     addItems(format, actions, {
         {"", "", {}},
@@ -269,14 +303,17 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     QMenu* sheet = addSubmenu(format, "&Sheet", "sheetMenu");
     addItems(sheet, actions, {
         {"renameSheet", "&Rename...", {}},
-        {"duplicate", "&Duplicate", {}},
-        {"deleteSheet", "D&elete", {}},
+        {"duplicateSheet", "&Duplicate", {}},
         {"sheetSize", "&Size...", {}},
+        {"sheetDynamicSize", "D&ynamic Size", {}},
+        {"sheetLocked", "Locked", {}},
     });
     QMenu* fill = addSubmenu(format, "F&ill", "fillMenu");
     addItems(fill, actions, {
         {"fillDown", "&Down", QKeySequence(Qt::CTRL | Qt::Key_D)},
         {"fillRight", "&Right", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"fillUp", "&Up", {}},
+        {"fillLeft", "&Left", {}},
         {"fillSeries", "&Series...", {}},
     });
     addItems(format, actions, {
@@ -285,6 +322,34 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"autofilter", "&Autofilter", {}},
         {"", "", {}},
         {"newStyle", "&New Style...", {}},
+        {"", "", {}},
+    });
+    QMenu* arrange = addSubmenu(format, "Arran&ge", "arrangeMenu");
+    addItems(arrange, actions, {
+        {"bringForward", "Bring &Forward", {}},
+        {"bringToFront", "Bring to F&ront", {}},
+        {"sendBackward", "Send &Backward", {}},
+        {"sendToBack", "Send to B&ack", {}},
+        {"", "", {}},
+    });
+    QMenu* alignObjects = addSubmenu(arrange, "&Align Objects", "alignObjectsMenu");
+    addItems(alignObjects, actions, {
+        {"alignGraphicsLeft", "&Left Edges", {}},
+        {"alignGraphicsCenter", "&Centers", {}},
+        {"alignGraphicsRight", "&Right Edges", {}},
+        {"", "", {}},
+        {"alignGraphicsTop", "&Top Edges", {}},
+        {"alignGraphicsMiddle", "&Middles", {}},
+        {"alignGraphicsBottom", "&Bottom Edges", {}},
+    });
+    QMenu* distribute = addSubmenu(arrange, "&Distribute Objects", "distributeObjectsMenu");
+    addItems(distribute, actions, {
+        {"distributeGraphicsHorizontally", "&Horizontally", {}},
+        {"distributeGraphicsVertically", "&Vertically", {}},
+    });
+    addItems(arrange, actions, {
+        {"flipHorizontally", "Flip &Horizontally", {}},
+        {"flipVertically", "Flip &Vertically", {}},
     });
 
     QMenu* window = addMenu(bar, "&Window", "windowMenu");
@@ -388,7 +453,13 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
             PLFindController::shared().findPrevious();
         });
         enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
-        enable(actions, "showDocumentWarnings", document, [document] { PLDocumentWarningsController::shared().showWithDocument(document); });
+        enable(actions, "showDocumentWarnings", document, [document] {
+            PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing();
+            if (warnings && warnings->isVisible())
+                warnings->hide();
+            else
+                PLDocumentWarningsController::shared().showWithDocument(document);
+        });
         enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
         enable(actions, "performZoom", document, [document] {
             QWidget* w = document->mainWindow();
@@ -400,8 +471,11 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     if (QAction* colors = actions.value(QStringLiteral("orderFrontColorPanel")))
         QObject::connect(format, &QMenu::aboutToShow, colors, [colors] { colors->setText(PLColorPanel::shared().toggleTitle()); });
 
+    if (document)
+        PLDocumentCommands::connectMenu(actions, bar, document);
+
     // Items whose state follows the document are brought up to date as their menu opens.
-    for (QMenu* menu : {file, edit, view, window})
+    for (QMenu* menu : bar->findChildren<QMenu*>())
         QObject::connect(menu, &QMenu::aboutToShow, menu, [actions, document] { validate(actions, document); });
     return actions;
 }
@@ -410,6 +484,7 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
 {
     if (!document)
         return;
+    PLMenuValidation::validateActions(actions.values(), document);
     UndoManager* undo = document->undoManager();
     if (QAction* a = actions.value(QStringLiteral("undo"))) {
         const bool can = undo && undo->canUndo();

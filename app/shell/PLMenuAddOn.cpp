@@ -16,6 +16,9 @@ QAction* PLMenuAddOn::duplicate(const QAction* item, QWidget* parent)
     copy->setData(item->data());
     copy->setIcon(item->icon());
     copy->setCheckable(item->isCheckable());
+    // Marks such as whether the command works travel with the copy.
+    for (const QByteArray& name : item->dynamicPropertyNames())
+        copy->setProperty(name.constData(), item->property(name.constData()));
     if (QMenu* submenu = item->menu())
         copy->setMenu(duplicate(submenu, parent));
     else

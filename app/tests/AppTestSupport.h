@@ -81,6 +81,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A new untitled document with its window shown at a size.
+    static PLDocument* newShownDocument(int width, int height)
+    {
+        PLDocument* document = PLDocumentController::shared().newDocument();
+        document->mainWindow()->resize(width, height);
+        document->mainWindow()->show();
+        QCoreApplication::processEvents();
+        return document;
+    }
+
     static QString sharedData(const QString& relative)
     {
         return QDir(QStringLiteral(PLENAR_SHARED_DIR)).filePath(relative);

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -35,7 +36,39 @@ QTextCharFormat formatFor(const AttributedString::Attributes& attributes)
     return format;
 }
 
+AttributedString::Attributes attributesFor(const QTextCharFormat& format)
+{
+    AttributedString::Attributes attributes;
+    if (format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontPointSize))
+        attributes.insert(QStringLiteral("NSFont"), format.font());
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        attributes.insert(QStringLiteral("NSColor"), format.foreground().color());
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        attributes.insert(QStringLiteral("NSBackgroundColor"), format.background().color());
+    if (format.fontUnderline())
+        attributes.insert(QStringLiteral("NSUnderline"), 1);
+    const QString kind = format.property(TSHeaderFooterText::PlaceholderProperty).toString();
+    if (!kind.isEmpty())
+        attributes.insert(TSPlaceholderAttributeName, kind);
+    return attributes;
+}
+
 } // namespace
+
+AttributedString TSHeaderFooterText::textOf(const QTextDocument& document)
+{
+    AttributedString text;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin())
+            text.append(AttributedString(QStringLiteral("\n")));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                text.append(AttributedString(fragment.text(), attributesFor(fragment.charFormat())));
+        }
+    }
+    return text;
+}
 
 QString TSHeaderFooterText::placeholderKind(const QVariant& value)
 {

@@ -15,6 +15,9 @@ public:
 
     // Replaces the document's content with the text, laid out `width` wide without margins.
     static void setText(QTextDocument& document, const AttributedString& text, qreal width);
+    // The document's text back as an attributed string: fonts, colours, underline and
+    // placeholder kinds of its runs, paragraphs joined by line breaks.
+    static AttributedString textOf(const QTextDocument& document);
     // The kind of a placeholder attribute value (a kind, or a map holding it); empty for none.
     static QString placeholderKind(const QVariant& value);
 };

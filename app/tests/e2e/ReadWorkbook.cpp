@@ -1,5 +1,6 @@
 // Prints the cells of a saved workbook's first sheet for the end-to-end tests, one line per
-// cell: its name, the text the editor shows, and its value.
+// cell: its name, the text the editor shows, and its value. With "widths" after the path it
+// prints the widths of columns A to D instead, one line each.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods>\n");
+    const bool widths = argc == 3 && qstrcmp(argv[2], "widths") == 0;
+    if (argc != 2 && !widths) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -33,6 +35,12 @@ int main(int argc, char** argv)
         return 1;
     }
     TSSheet* sheet = model->sheetAtIndex(0);
+    if (widths) {
+        for (int column = 0; column < 4; ++column)
+            std::printf("%s\t%g\n", qPrintable(TSColumn::stringForIndex(column)), double(sheet->columnWidthAtIndex(column)));
+        model->close();
+        return 0;
+    }
     const _TSPoint used = sheet->usedColumnsRows();
     for (int row = 0; row <= used.row; ++row) {
         for (int column = 0; column <= used.column; ++column) {

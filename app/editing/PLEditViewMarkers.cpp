@@ -1,0 +1,117 @@
+// Range markers and the autofilter of an edit view: the cell painter's tint and pop-up
+// handle answers.
+
+#include "PLEditView.h"
+
+#include "PLAutofilter.h"
+#include "PLRangeMarkers.h"
+#include "TSColumn.h"
+#include "TSMergedCell.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+
+#include <algorithm>
+
+void PLEditView::setMarkerDict(const QVariantMap& dictionary)
+{
+    m_markers->setDictionary(dictionary);
+}
+
+void PLEditView::addMarker(_TSPointRange range, const QColor& color, const QString& key)
+{
+    redrawMarker(m_markers->add(range, color, key).range());
+}
+
+void PLEditView::clearMarker(const QString& key)
+{
+    for (const PLRangeMarkers::Marker& marker : m_markers->clear(key))
+        if (marker.isValid())
+            redrawMarker(marker.range());
+}
+
+void PLEditView::redrawMarker(_TSPointRange range)
+{
+    TSSheet* s = sheet();
+    if (!s)
+        return;
+    const _TSPoint from{std::max(0, range.from.column), std::max(0, range.from.row)};
+    const _TSPoint to{std::min(range.to.column, s->maxColumns()), std::min(range.to.row, s->maxRows())};
+    if (to.column < from.column || to.row < from.row)
+        return;
+    TSRectF rect = getRectFromPoint(from, to);
+    // A merged block the range cuts through crosses its border: only the border cells, and
+    // only where rows and columns exist, can start one.
+    auto addBlock = [&](int column, int row) {
+        if (const auto* merged = dynamic_cast<const TSMergedCell*>(s->cellAtColumnIndex(column, row))) {
+            const _TSPointRange block = merged->pointRange();
+            rect = rect.united(getRectFromPoint(block.from, block.to));
+        }
+    };
+    const int lastRow = std::min<int>(to.row, int(s->rows().size()) - 1);
+    const int lastColumn = std::min<int>(to.column, int(s->columns().size()) - 1);
+    for (int r = from.row; r <= lastRow; ++r) {
+        addBlock(from.column, r);
+        addBlock(to.column, r);
+    }
+    for (int c = from.column; c <= lastColumn; ++c) {
+        addBlock(c, from.row);
+        addBlock(c, to.row);
+    }
+    setNeedsDisplayInRect(rect);
+}
+
+QColor PLEditView::alternateBackgroundColorForColumn(int column, int row)
+{
+    return m_markers->tintAt(column, row);
+}
+
+bool PLEditView::showPopUpHandleAtColumn(int column, int row)
+{
+    return m_autofilter->showsHandleAt(column, row);
+}
+
+QColor PLEditView::colorForPopUpHandleAtColumn(int column, int row)
+{
+    // No filter condition is active yet: every handle is the inactive dark grey.
+    return TSDrawingDelegate::colorForPopUpHandleAtColumn(column, row);
+}
+
+TSRow* PLEditView::autofilterRow() const
+{
+    return m_autofilter->row();
+}
+
+TSColumn* PLEditView::autofilterLeftColumn() const
+{
+    return m_autofilter->leftColumn();
+}
+
+TSColumn* PLEditView::autofilterRightColumn() const
+{
+    return m_autofilter->rightColumn();
+}
+
+void PLEditView::setAutofilterRow(TSRow* row)
+{
+    m_autofilter->setRow(row);
+}
+
+void PLEditView::setAutofilterLeftColumn(TSColumn* column)
+{
+    m_autofilter->setLeftColumn(column);
+}
+
+void PLEditView::setAutofilterRightColumn(TSColumn* column)
+{
+    m_autofilter->setRightColumn(column);
+}
+
+void PLEditView::addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right)
+{
+    m_autofilter->add(row, left, right);
+}
+
+void PLEditView::removeAutofilter()
+{
+    m_autofilter->remove();
+}

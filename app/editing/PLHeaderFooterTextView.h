@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QTextEdit>
+
+// The editor laid over a page's header or footer in page layout: rich text without margins,
+// 11-point text, tabs every centimetre unless the ruler sets stops, a thin grey frame. Cells
+// and plain text are pasted as plain text only.
+class PLHeaderFooterTextView : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit PLHeaderFooterTextView(QWidget* parent = nullptr);
+
+    bool isHeader() const { return m_header; }
+    // Also names the editor for assistive clients: "page header" or "page footer".
+    void setEditHeader(bool header);
+
+    static constexpr qreal DefaultTabInterval = 28.35;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_header = true;
+};

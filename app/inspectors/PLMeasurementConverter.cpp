@@ -1,0 +1,46 @@
+#include "PLMeasurementConverter.h"
+
+#include "UserDefaults.h"
+
+#include <QLocale>
+#include <cmath>
+
+PLMeasurementConverter& PLMeasurementConverter::sharedMeasurementConverter()
+{
+    static PLMeasurementConverter converter;
+    return converter;
+}
+
+QString PLMeasurementConverter::unit()
+{
+    return UserDefaults::standard().stringForKey(QStringLiteral("MeasurementUnits"));
+}
+
+double PLMeasurementConverter::pointsPerUnit(const QString& unit)
+{
+    if (unit == QLatin1String("Inches"))
+        return 72.0;
+    if (unit == QLatin1String("Centimeters"))
+        return 72.0 / 2.54;
+    return 1.0;
+}
+
+QString PLMeasurementConverter::shortName(const QString& unit)
+{
+    if (unit == QLatin1String("Inches"))
+        return QStringLiteral("in");
+    if (unit == QLatin1String("Centimeters"))
+        return QStringLiteral("cm");
+    return QStringLiteral("pt");
+}
+
+QString PLMeasurementConverter::stringFromPoints(float points) const
+{
+    const double value = std::round(double(points) / pointsPerUnit(unit()) * 100.0) / 100.0;
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+QString PLMeasurementConverter::measurementUnitShortName() const
+{
+    return shortName(unit());
+}

@@ -1,0 +1,177 @@
+#include "PLSelectionSummary.h"
+
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSStyle.h"
+
+#include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Rows per share of a walk that runs on several threads: below it one thread is quicker.
+constexpr int RowsPerShare = 16384;
+constexpr int MostShares = 4;
+
+} // namespace
+
+struct PLSelectionSummary::Walk {
+    const QList<Ref<TSRow>>& rows;
+    TSStyle* standard;
+    // The column objects of the rectangle by id, so that each row's cells (kept in id order)
+    // are met in one merge step; slots without an object hold no cell.
+    std::vector<std::pair<std::int64_t, TSColumn*>> lines;
+    bool columnWithoutObject;
+    // Every column of the sheet is in the rectangle and none has a style of its own: each
+    // row's cells are then taken as they are kept, without matching them to columns.
+    bool plain = false;
+
+    TSStyle* columnStyle(const TSColumn* column) const { return column->style() ? column->style() : standard; }
+};
+
+PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSPoint to)
+{
+    if (!sheet)
+        return;
+    const QList<Ref<TSRow>>& rows = sheet->rows();
+    const QList<Ref<TSColumn>>& columns = sheet->columns();
+    const int firstRow = std::max(from.row, 0);
+    const int firstColumn = std::max(from.column, 0);
+    if (to.row < firstRow || to.column < firstColumn)
+        return;
+    const int lastRow = std::min<int>(to.row, int(rows.size()) - 1);
+    const int lastColumn = std::min<int>(to.column, int(columns.size()) - 1);
+
+    Walk walk{rows, sheet->defaultStyle(), {}, to.column > lastColumn};
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        if (TSColumn* column = columns[c].get())
+            walk.lines.emplace_back(column->hashId(), column);
+        else
+            walk.columnWithoutObject = true;
+    }
+    std::sort(walk.lines.begin(), walk.lines.end());
+    walk.plain = firstColumn == 0 && lastColumn == int(columns.size()) - 1
+        && std::none_of(walk.lines.begin(), walk.lines.end(), [](const auto& line) { return line.second->style(); });
+
+    // Positions in rows without an object show their column's style.
+    bool rowWithoutObject = to.row > lastRow;
+    for (int r = firstRow; r <= lastRow && !rowWithoutObject; ++r)
+        rowWithoutObject = !rows[r];
+    if (rowWithoutObject) {
+        m_locked.see(true);
+        for (const auto& line : walk.lines)
+            seeStyle(walk.columnStyle(line.second));
+        if (walk.columnWithoutObject)
+            seeStyle(walk.standard);
+    }
+    if (lastRow < firstRow)
+        return;
+
+    // Long rectangles are walked in shares on several threads: the walk only reads the
+    // model, which the main thread does not change meanwhile.
+    const int count = lastRow - firstRow + 1;
+    const int shares = std::clamp(std::min(count / RowsPerShare, QThread::idealThreadCount()), 1, MostShares);
+    if (shares == 1) {
+        walkRows(walk, firstRow, lastRow);
+        return;
+    }
+    std::vector<PLSelectionSummary> parts(shares);
+    std::vector<std::thread> threads;
+    const int step = (count + shares - 1) / shares;
+    for (int i = 1; i < shares; ++i)
+        threads.emplace_back([&, i] {
+            parts[i].walkRows(walk, firstRow + i * step, std::min(lastRow, firstRow + (i + 1) * step - 1));
+        });
+    parts[0].walkRows(walk, firstRow, std::min(lastRow, firstRow + step - 1));
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const PLSelectionSummary& part : parts)
+        add(part);
+}
+
+void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
+{
+    for (int r = firstRow; r <= lastRow && !settled(); ++r) {
+        const TSRow* row = walk.rows[r].get();
+        if (!row)
+            continue;
+        TSStyle* rowStyle = row->style();
+        if (walk.columnWithoutObject) {
+            m_locked.see(true);
+            seeStyle(rowStyle ? rowStyle : walk.standard);
+        }
+        if (walk.plain) {
+            qsizetype seen = 0;
+            for (const Ref<TSCell>& cell : row->cells()) {
+                const TSCell* found = cell.get();
+                m_locked.see(found->isLocked());
+                m_merged = m_merged || found->isMergedCell();
+                seeStyle(found->style() ? found->style() : rowStyle ? rowStyle : walk.standard);
+                ++seen;
+            }
+            if (seen < qsizetype(walk.lines.size())) {
+                m_locked.see(true);
+                seeStyle(rowStyle ? rowStyle : walk.standard);
+            }
+            continue;
+        }
+        auto cell = row->cells().begin();
+        const auto end = row->cells().end();
+        for (const auto& [id, column] : walk.lines) {
+            while (cell != end && cell.key() < id)
+                ++cell;
+            if (cell != end && cell.key() == id) {
+                const TSCell* found = cell.value().get();
+                m_locked.see(found->isLocked());
+                m_merged = m_merged || found->isMergedCell();
+                seeStyle(found->style() ? found->style() : rowStyle ? rowStyle : walk.columnStyle(column));
+            } else {
+                m_locked.see(true);
+                seeStyle(rowStyle ? rowStyle : walk.columnStyle(column));
+            }
+        }
+    }
+}
+
+void PLSelectionSummary::add(const PLSelectionSummary& other)
+{
+    for (TSStyle* style : other.m_styles)
+        if (m_styles.size() < 2 && !m_styles.contains(style))
+            m_styles.append(style);
+    m_locked.add(other.m_locked);
+    m_bold.add(other.m_bold);
+    m_italic.add(other.m_italic);
+    m_lineBreak.add(other.m_lineBreak);
+    m_merged = m_merged || other.m_merged;
+}
+
+void PLSelectionSummary::seeStyle(TSStyle* style)
+{
+    if (style == m_lastStyle)
+        return;
+    m_lastStyle = style;
+    if (m_styles.size() < 2 && !m_styles.contains(style))
+        m_styles.append(style);
+    m_bold.see(style->font().bold());
+    m_italic.see(style->font().italic());
+    m_lineBreak.see(style->isAutomaticLineBreak());
+}
+
+bool PLSelectionSummary::settled() const
+{
+    return m_merged && m_styles.size() > 1 && m_locked.mixed() && m_bold.mixed() && m_italic.mixed() && m_lineBreak.mixed();
+}
+
+QList<bool> PLSelectionSummary::lockFlags() const
+{
+    QList<bool> flags;
+    if (m_locked.on)
+        flags.append(true);
+    if (m_locked.off)
+        flags.append(false);
+    return flags;
+}

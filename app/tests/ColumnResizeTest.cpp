@@ -1,0 +1,249 @@
+#include "AppTestSupport.h"
+
+#include "PLColumnHeaderEditView.h"
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLEditViewController.h"
+#include "PLHeaderBoundaries.h"
+#include "PLRowHeaderEditView.h"
+#include "TSClipView.h"
+#include "TSColumn.h"
+#include "TSRow.h"
+#include "TSScrollView.h"
+#include "TSSelection.h"
+#include "TSSheet.h"
+#include "UndoManager.h"
+
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+class ColumnResizeTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        document = newShownDocument(800, 500);
+        sheet = view()->sheet();
+    }
+
+    PLEditView* view() const { return document->editView(); }
+    PLColumnHeaderEditView* columns() const { return qobject_cast<PLColumnHeaderEditView*>(view()->columnHeaderView()); }
+    PLRowHeaderEditView* rows() const { return qobject_cast<PLRowHeaderEditView*>(view()->rowHeaderView()); }
+
+    // A widget point on the trailing edge of a line in its header.
+    QPoint edge(QWidget* header, bool isColumns, int index) const
+    {
+        qreal at = 0.0;
+        EXPECT_TRUE(PLHeaderBoundaries::edgeOfLine(*view(), isColumns, index, view()->scaleFactor(), &at));
+        const auto* clip = qobject_cast<const TSClipView*>(header->parentWidget());
+        const TSPointF origin = clip ? clip->drawingOrigin() : TSPointF{};
+        return isColumns ? QPoint(qRound(at - origin.x), header->height() / 2) : QPoint(header->width() / 2, qRound(at - origin.y));
+    }
+
+    // Press on the edge, move by the offsets in turn, release; returns the undo groups added.
+    std::size_t drag(bool isColumns, int index, std::initializer_list<int> offsets)
+    {
+        QWidget* header = isColumns ? static_cast<QWidget*>(columns()) : rows();
+        const QPoint start = edge(header, isColumns, index);
+        // Changes the test made before end their event's undo group first.
+        document->noteEventEnded();
+        const std::size_t before = document->undoManager()->undoGroupCount();
+        QTest::mousePress(header, Qt::LeftButton, {}, start);
+        QPoint at = start;
+        for (int offset : offsets) {
+            at = isColumns ? start + QPoint(offset, 0) : start + QPoint(0, offset);
+            QTest::mouseMove(header, at);
+        }
+        QTest::mouseRelease(header, Qt::LeftButton, {}, at);
+        document->noteEventEnded();
+        return document->undoManager()->undoGroupCount() - before;
+    }
+
+    PLDocument* document = nullptr;
+    TSSheet* sheet = nullptr;
+};
+
+} // namespace
+
+TEST_F(ColumnResizeTest, EdgesAreFoundWhereTheHeaderDrawsThem)
+{
+    sheet->setColumnWidth(75.0f, 0);
+    document->editViewController()->setScaleFactor(2.0f);
+    QCoreApplication::processEvents();
+    ASSERT_FLOAT_EQ(view()->scaleFactor(), 2.0f);
+    // The edge after a 75-point column at zoom 2 lies at 149; its strip covers 148 up to 151.
+    qreal at = 0.0;
+    ASSERT_TRUE(PLHeaderBoundaries::edgeOfLine(*view(), true, 0, 2.0f, &at));
+    EXPECT_DOUBLE_EQ(at, 149.0);
+    const struct {
+        qreal x;
+        int column;
+    } cases[] = {{147.5, -1}, {148.0, 0}, {149.0, 0}, {150.9, 0}, {151.0, -1}, {100.0, -1}, {0.0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, c.x, 2.0f), c.column) << c.x;
+
+    // A hidden column has no edge of its own: the one before it keeps its strip.
+    sheet->setColumnHidden(true, 1);
+    const float afterB = 75.0f + sheet->columnWidthAtIndex(2);
+    EXPECT_FALSE(PLHeaderBoundaries::edgeOfLine(*view(), true, 1, 2.0f, &at));
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, 149.0, 2.0f), 0);
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, (afterB - 0.5) * 2.0, 2.0f), 2);
+
+    // Far down the sheet the lookup finds the row under the pointer without a walk.
+    const int last = sheet->maxRows() - 1;
+    const float far = sheet->heightFromRowIndex(0, last);
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), false, (far - 0.5) * 2.0, 2.0f), last);
+}
+
+TEST_F(ColumnResizeTest, TheCursorShowsOverEdgesOnlyAndNotOnALockedSheet)
+{
+    PLColumnHeaderEditView* header = columns();
+    const QPoint onEdge = edge(header, true, 1);
+    header->updateCursor(onEdge);
+    EXPECT_EQ(header->cursor().shape(), Qt::SizeHorCursor);
+    header->updateCursor(onEdge - QPoint(20, 0));
+    EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor);
+    // While resizing, the whole header keeps the cursor.
+    header->setResizeMode(true);
+    EXPECT_EQ(header->cursor().shape(), Qt::SizeHorCursor);
+    header->setResizeMode(false);
+    EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor);
+
+    PLRowHeaderEditView* side = rows();
+    side->updateCursor(edge(side, false, 2));
+    EXPECT_EQ(side->cursor().shape(), Qt::SizeVerCursor);
+
+    sheet->setLocked(true);
+    header->updateCursor(onEdge);
+    EXPECT_EQ(header->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(header->columnAtEdge(onEdge), -1);
+    sheet->setLocked(false);
+}
+
+TEST_F(ColumnResizeTest, InPageLayoutAnEdgeOnTheSecondPageIsFoundThere)
+{
+    view()->setMode(1);
+    QCoreApplication::processEvents();
+    // The first column of the second paper across.
+    int column = 0;
+    const float firstPage = view()->pageRectForPage({0.0f, 0.0f}).right();
+    while (view()->xPointForColumn(column) < firstPage)
+        ++column;
+    qreal at = 0.0;
+    ASSERT_TRUE(PLHeaderBoundaries::edgeOfLine(*view(), true, column, 1.0f, &at));
+    EXPECT_GT(at, firstPage);
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, at, 1.0f), column);
+    // The desk between the papers offers nothing.
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, firstPage + 4.0, 1.0f), -1);
+}
+
+TEST_F(ColumnResizeTest, ADragResizesLiveAndIsOneUndoStep)
+{
+    const float before = sheet->columnWidthAtIndex(1);
+    QWidget* header = columns();
+    const QPoint start = edge(header, true, 1);
+    document->noteEventEnded();
+    const std::size_t groups = document->undoManager()->undoGroupCount();
+    QTest::mousePress(header, Qt::LeftButton, {}, start);
+    EXPECT_TRUE(view()->isResizing());
+    EXPECT_EQ(view()->resizeColumn(), nullptr);
+    QTest::mouseMove(header, start + QPoint(25, 0));
+    QTest::mouseMove(header, start + QPoint(40, 0));
+    // Live: the model follows without undo steps, the header stays in resize mode.
+    ASSERT_NE(view()->resizeColumn(), nullptr);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
+    EXPECT_FLOAT_EQ(view()->xPointForColumn(2), sheet->columnWidthAtIndex(0) + before + 40.0f);
+    EXPECT_TRUE(columns()->resizeMode());
+    EXPECT_TRUE(view()->tipText().startsWith(QStringLiteral("width: ")));
+    document->noteEventEnded();
+    EXPECT_EQ(document->undoManager()->undoGroupCount(), groups);
+    QTest::mouseRelease(header, Qt::LeftButton, {}, start + QPoint(40, 0));
+    document->noteEventEnded();
+    EXPECT_FALSE(view()->isResizing());
+    EXPECT_FALSE(columns()->resizeMode());
+    EXPECT_TRUE(view()->tipText().isEmpty());
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
+    EXPECT_EQ(document->undoManager()->undoGroupCount(), groups + 1);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column B"));
+    document->undoManager()->undo();
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before);
+
+    // A press and release without movement changes nothing.
+    EXPECT_EQ(drag(true, 1, {}), 0u);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before);
+    // Moving away and back still applies the unchanged width once.
+    EXPECT_EQ(drag(true, 1, {30, 0}), 1u);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before);
+}
+
+TEST_F(ColumnResizeTest, BelowOnePointTheColumnHidesAndBeyondTheMaximumItStops)
+{
+    const float before = sheet->columnWidthAtIndex(1);
+    QWidget* header = columns();
+    const QPoint start = edge(header, true, 1);
+    QTest::mousePress(header, Qt::LeftButton, {}, start);
+    QTest::mouseMove(header, start - QPoint(int(before) + 5, 0));
+    EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
+    EXPECT_EQ(view()->tipText(), QStringLiteral("hide column"));
+    // Back to the right it shows again at the new width before the release.
+    QTest::mouseMove(header, start - QPoint(10, 0));
+    EXPECT_FALSE(sheet->columnAtIndex(1)->isHidden());
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before - 10.0f);
+    QTest::mouseMove(header, start - QPoint(int(before) + 5, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, start - QPoint(int(before) + 5, 0));
+    document->noteEventEnded();
+    EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
+    EXPECT_FLOAT_EQ(sheet->columnAtIndex(1)->realWidth(), before);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Hide Column B"));
+    document->undoManager()->undo();
+    EXPECT_FALSE(sheet->columnAtIndex(1)->isHidden());
+
+    EXPECT_EQ(drag(true, 2, {100000}), 1u);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(2), sheet->maxColumnWidth());
+}
+
+TEST_F(ColumnResizeTest, SelectedWholeColumnsResizeTogether)
+{
+    const float before = sheet->columnWidthAtIndex(1);
+    sheet->setColumnHidden(true, 3);
+    view()->setSelectionFrom({1, -1}, {3, sheet->maxRows()});
+    EXPECT_EQ(drag(true, 2, {20}), 1u);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(c), before + 20.0f) << c;
+        // Hidden D was shown during the drag and stays shown.
+        EXPECT_FALSE(sheet->columnAtIndex(c)->isHidden()) << c;
+    }
+    EXPECT_TRUE(document->undoManager()->undoActionName().startsWith(QStringLiteral("Width at ")));
+    document->undoManager()->undo();
+    for (int c = 1; c <= 2; ++c)
+        EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(c), before) << c;
+    EXPECT_TRUE(sheet->columnAtIndex(3)->isHidden());
+
+    // The edge of a column outside the selection resizes that column alone.
+    view()->setSelectionFrom({1, -1}, {2, sheet->maxRows()});
+    EXPECT_EQ(drag(true, 5, {15}), 1u);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(5), before + 15.0f);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column F"));
+
+    // With whole rows selected a column edge changes the default width.
+    view()->setSelectionFrom({-1, 2}, {sheet->maxColumns(), 4});
+    const float defaultWidth = sheet->defaultColumn()->width();
+    EXPECT_EQ(drag(true, 0, {12}), 1u);
+    EXPECT_FLOAT_EQ(sheet->defaultColumn()->width(), defaultWidth + 12.0f);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(20), defaultWidth + 12.0f);
+}
+
+TEST_F(ColumnResizeTest, RowEdgesResizeRowsAndTurnAutomaticHeightOff)
+{
+    const float before = sheet->rowHeightAtIndex(2);
+    EXPECT_EQ(drag(false, 2, {10, 18}), 1u);
+    EXPECT_FLOAT_EQ(sheet->rowHeightAtIndex(2), before + 18.0f);
+    EXPECT_FALSE(sheet->rowAtIndex(2)->isAutomaticHeight());
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Height at row 3"));
+    EXPECT_EQ(drag(false, 4, {-int(sheet->rowHeightAtIndex(4)) - 3}), 1u);
+    EXPECT_TRUE(sheet->rowAtIndex(4)->isHidden());
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Hide Row 5"));
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Types 1, 2 and 3 into A1:C1 of the real Plenar under a virtual X server, right-clicks the
+# header of column B, takes a screenshot of its menu and picks its first enabled item
+# (Delete Column) with the keyboard; saves, quits and reads the package back through the
+# engine: C1's value has moved to B1.
+# Arguments: the Plenar executable, a work folder.
+set -euo pipefail
+plenar="$1"
+work="$2"
+
+source "$(dirname "$0")/x11.sh"
+require_tools xvfb-run xdotool import xdpyinfo
+
+tools="$(dirname "$plenar")"
+prepare_work "$work"
+book="$work/Columns.plenar"
+"$tools/plenar_make_workbook" "$book" empty
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+source "$E2E/x11.sh"
+plenar="$1"; work="$2"; book="$3"
+wait_for_display
+open_and_focus "$plenar" "$book" 'Columns.plenar' "$work/plenar.log" || exit 1
+sleep 0.5
+for value in 1 2 3; do
+  xdotool type --delay 80 "$value"
+  xdotool key --delay 80 Tab
+done
+xdotool key --delay 80 Return
+sleep 0.5
+# Column B's header: the second column of the header row under the menu bar.
+xdotool mousemove --window "$window" 118 28 click 3
+sleep 1
+import -window root "$work/column-menu.png"
+xdotool key --delay 150 Down Return
+sleep 0.8
+import -window root "$work/after.png"
+xdotool key --clearmodifiers ctrl+s
+sleep 1.5
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+DRIVE
+
+use_work_environment "$work"
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
+echo "cells:"; cat "$work/cells.txt"
+printf 'A1\t1\t1\nB1\t3\t3\n' > "$work/expected.txt"
+diff "$work/expected.txt" "$work/cells.txt"
+echo "screenshot: $work/column-menu.png"
