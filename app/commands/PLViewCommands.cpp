@@ -4,12 +4,10 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
-#include "PLLocalizedFormat.h"
 #include "TSClipView.h"
 #include "TSScrollView.h"
 #include "TSSheet.h"
 
-#include <QAction>
 #include <algorithm>
 
 PLViewCommands* PLViewCommands::of(PLDocument* document)
@@ -121,22 +119,4 @@ void PLViewCommands::toggleView()
     clip->scrollToPoint({x, y});
     scroll->reflectScrolledClipView(clip);
     view->setNeedsDisplay();
-}
-
-void PLViewCommands::validate(const QHash<QString, QAction*>& actions, PLDocument* document)
-{
-    TSSheet* sheet = document ? document->currentSheet() : nullptr;
-    PLEditView* view = document ? document->editView() : nullptr;
-    auto title = [&](const char* command, bool on, const char* whenOn, const char* whenOff) {
-        if (QAction* action = actions.value(QString::fromLatin1(command)))
-            action->setText(PLLocalizedString(QString::fromLatin1(on ? whenOn : whenOff)));
-    };
-    if (sheet) {
-        title("toggleGrid", sheet->isShowGrid(), "Hide &Grid", "Show &Grid");
-        title("togglePageBreaks", sheet->isShowPageBreaks(), "Hide Page &Breaks", "Show Page &Breaks");
-    }
-    if (view)
-        title("toggleLayout", view->mode() == 1, "Hide &Layout", "Show &Layout");
-    if (QAction* layout = actions.value(QStringLiteral("toggleLayout")))
-        layout->setEnabled(view && !(document && document->isInputRunning()));
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 class PLDocument;
-class QAction;
 
 // The commands that change how the active sheet is shown, not what it holds: the zoom ladder,
 // the zoom pop-up's scales, the grid, page-break and page-layout toggles. One per document,
@@ -33,9 +31,6 @@ public:
     void togglePageBreaks();
     // Normal and page layout; the top-left visible cell stays at the top left.
     void toggleView();
-
-    // Titles the toggles with what they will do.
-    static void validate(const QHash<QString, QAction*>& actions, PLDocument* document);
 
 private:
     explicit PLViewCommands(PLDocument* document);

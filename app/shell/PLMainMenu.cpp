@@ -508,7 +508,6 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
         a->setEnabled(document->canPasteSpecial());
     if (QAction* a = actions.value(QStringLiteral("revertDocumentToSaved")))
         a->setEnabled(!document->filePath().isEmpty() && document->isDocumentEdited());
-    PLViewCommands::validate(actions, document);
     const int sheetCount = document->sheetCount();
     const int current = document->currentSheetIndex();
     if (QAction* a = actions.value(QStringLiteral("previousSheet")))
