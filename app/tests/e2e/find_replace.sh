@@ -23,17 +23,17 @@ plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Fruit.plenar' "$work/plenar.log" || exit 1
 for text in "apple" "apple tart" "pear"; do
-  xdotool type --delay 60 "$text"
-  xdotool key --delay 60 Return
+  xdotool type --delay 120 "$text"
+  xdotool key --delay 120 Return
 done
-xdotool key --delay 60 ctrl+Home
+xdotool key --delay 120 ctrl+Home
 xdotool key --clearmodifiers ctrl+f
 panel=$(wait_for_window '^Find$' "$pid" "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$panel" 2>/dev/null || xdotool windowfocus "$panel"
 sleep 0.5
-xdotool type --delay 60 "apple"
-xdotool key --delay 60 Tab
-xdotool type --delay 60 "plum"
+xdotool type --delay 120 "apple"
+xdotool key --delay 120 Tab
+xdotool type --delay 120 "plum"
 xdotool key --clearmodifiers alt+a
 sleep 0.8
 import -window root "$work/replaced.png"
