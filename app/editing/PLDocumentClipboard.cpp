@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
+#include "PLCopySpecialController.h"
 #include "PLLocalizedFormat.h"
 #include "PLPasteSpecialController.h"
 #include "PLTextField.h"
@@ -26,6 +27,20 @@ bool forwardToInput(PLDocument* document, const char* command)
     if (PLTextField* field = document->inputField())
         QMetaObject::invokeMethod(field->widget(), command);
     return true;
+}
+
+// Opens a dialog on the document's window; `accepted` runs on its confirmation while the
+// document is still open.
+template <typename Dialog, typename Accepted>
+void runDocumentModal(PLDocument* document, Dialog* dialog, Accepted accepted)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::accepted, document, [guard = QPointer<PLDocument>(document), dialog, accepted] {
+        if (guard && !guard->isClosed())
+            accepted(guard.data(), dialog);
+    });
+    dialog->open();
 }
 
 } // namespace
@@ -96,14 +111,8 @@ void PLDocument::pasteSpecial()
 {
     if (!canPasteSpecial())
         return;
-    auto* dialog = new PLPasteSpecialController(mainWindow());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    QPointer<PLDocument> guard(this);
-    connect(dialog, &QDialog::accepted, this, [guard, dialog] {
-        if (!guard || guard->isClosed())
-            return;
-        TSSelection* selection = guard->clipboardSelection();
+    runDocumentModal(this, new PLPasteSpecialController(mainWindow()), [](PLDocument* document, PLPasteSpecialController* dialog) {
+        TSSelection* selection = document->clipboardSelection();
         if (!selection)
             return;
         const bool content = dialog->isPasteContent();
@@ -111,11 +120,21 @@ void PLDocument::pasteSpecial()
         const bool comment = dialog->isPasteComment();
         const bool style = dialog->isPasteStyle();
         const bool keep = dialog->isKeepReferences();
-        guard->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
+        document->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
             selection->pasteContent(content, values, comment, style, keep);
         });
     });
-    dialog->open();
+}
+
+void PLDocument::copySpecial()
+{
+    if (isInputRunning() || !clipboardSelection())
+        return;
+    runDocumentModal(this, new PLCopySpecialController(mainWindow()), [](PLDocument* document, PLCopySpecialController* dialog) {
+        // Copying changes nothing in the workbook: no undo step, no name.
+        if (TSSelection* selection = document->clipboardSelection())
+            document->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });
+    });
 }
 
 void PLDocument::pasteCells(const QString& actionName, const std::function<void()>& paste)

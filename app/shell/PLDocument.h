@@ -132,6 +132,8 @@ public:
     void paste();
     // The dialog of the parts to paste, then the paste of those parts.
     void pasteSpecial();
+    // The dialog of the forms to copy, then the copy of the selection in those forms.
+    void copySpecial();
 
     // --- Block moves. Moving or copying cells and whole lines are the selection's
     // commands; a mover set here stands in for them (tests record the calls).

@@ -156,7 +156,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"cut", "Cu&t", QKeySequence::Cut},
         {"copy", "&Copy", QKeySequence::Copy},
         {"paste", "&Paste", QKeySequence::Paste},
-        {"copySpecial", "Copy Special...", {}},
+        {"copySpecial", "Copy Spec&ial...", {}},
         {"pasteSpecial", "Paste Special...", ctrlShift(Qt::Key_V)},
         {"copyStyle", "Copy Style", {}},
         {"pasteStyle", "Paste Style", {}},
@@ -430,6 +430,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
                     a->setEnabled(true);
         });
         enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
+        enable(actions, "copySpecial", document, [document] { document->copySpecial(); });
         enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
         enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
         enable(actions, "toggleLayout", document, [document] { PLViewCommands::of(document)->toggleView(); });

@@ -20,6 +20,10 @@ public:
     static inline const QString UTF8StringType = QStringLiteral("text/plain;charset=utf-8");
     static inline const QString TabularTextType = QStringLiteral("text/tab-separated-values");
     static inline const QString HTMLType = QStringLiteral("text/html");
+    static inline const QString TeXType = QStringLiteral("text/x-tex");
+    static inline const QString PDFType = QStringLiteral("application/pdf");
+    static inline const QString PostScriptType = QStringLiteral("application/postscript");
+    static inline const QString TIFFType = QStringLiteral("image/tiff");
 
     enum class Kind : unsigned char { System, Memory };
     explicit TSPasteboard(Kind kind = Kind::Memory);

@@ -378,7 +378,36 @@ public:
     void deleteComment();
     void deleteFormat();
 
+    // --- Copy Special (TSSelectionCopyAs.cpp; the drawings in views/TSSelectionRendering.cpp).
+    // The selected block from its first real row and column: an HTML table leaving hidden rows
+    // and columns out, with the borders as CSS; a LaTeX tabular with them, its borders as
+    // rules; a drawing of the printed cells.
+    QString stringWithHTML() const;
+    // "1pt solid #000000": width by line type, style by priority, colour.
+    static QString stringWithCSSForLine(const TSLine* line);
+    QString stringWithLaTeX() const;
+    QByteArray dataWithPDF();
+    QByteArray dataWithEPS();
+    QByteArray dataWithTIFF();
+    // The text under the string type: 1 tab-separated displayed values, 2 tab-separated
+    // contents, 3 the HTML source, 4 the LaTeX source, anything else empty.
+    QString stringWithTextFormat(int textFormat) const;
+    // The items of Copy Special for the pasteboard types chosen (TSPasteboard's string, HTML,
+    // PDF, PostScript and TIFF types), in their order; other types are logged and skipped.
+    QList<std::pair<QString, QByteArray>> pasteboardItemsWithTypes(const QStringList& types, int textFormat);
+    // Replaces the pasteboard's content by exactly those items.
+    void copyTypes(const QStringList& types, int textFormat);
+    // One form alone: the HTML or LaTeX source as plain text, or one picture.
+    void copyAsHTML();
+    void copyAsLaTeX();
+    void copyAsPDF();
+    void copyAsEPS();
+    void copyAsTIFF();
+
 private:
+    // What a copy takes: from the first real row and column to `to`, but for whole rows or
+    // columns only as far as the used area reaches (nothing beyond it holds a cell).
+    _TSPointRange copiedRange() const;
     struct PasteParts {
         bool content = true;
         bool values = true;

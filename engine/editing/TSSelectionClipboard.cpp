@@ -66,24 +66,28 @@ const QStringList& pasteTypes()
 
 } // namespace
 
+_TSPointRange TSSelection::copiedRange() const
+{
+    _TSPoint last = m_to;
+    if (m_from.column == -1 || m_from.row == -1) {
+        const _TSPoint used = m_sheet->usedColumnsRows();
+        if (m_from.column == -1)
+            last.column = std::min(last.column, used.column);
+        if (m_from.row == -1)
+            last.row = std::min(last.row, used.row);
+    }
+    return {origin(), last};
+}
+
 QString TSSelection::stringWithTabularText(bool content) const
 {
     TSSheet* sheet = m_sheet.get();
     if (!sheet || isEmpty())
         return QString();
-    int lastColumn = m_to.column;
-    int lastRow = m_to.row;
-    // Whole rows or columns end with the used area: what lies beyond holds no cell.
-    if (m_from.column == -1 || m_from.row == -1) {
-        const _TSPoint used = sheet->usedColumnsRows();
-        if (m_from.column == -1)
-            lastColumn = std::min(lastColumn, used.column);
-        if (m_from.row == -1)
-            lastRow = std::min(lastRow, used.row);
-    }
-    const std::vector<int> columns = shownIndexes(std::max(m_from.column, 0), lastColumn,
+    const _TSPointRange copied = copiedRange();
+    const std::vector<int> columns = shownIndexes(copied.from.column, copied.to.column,
                                                   [sheet](int c) { return sheet->columnAtIndex(c); });
-    const std::vector<int> rows = shownIndexes(std::max(m_from.row, 0), lastRow,
+    const std::vector<int> rows = shownIndexes(copied.from.row, copied.to.row,
                                                [sheet](int r) { return sheet->rowAtIndex(r); });
     std::vector<TSColumn*> columnObjects;
     columnObjects.reserve(columns.size());
