@@ -560,7 +560,7 @@ struct KeyedUnarchiver::Impl {
         return uids;
     }
 
-    Codable* object(std::uint64_t uid, KeyedUnarchiver& coder)
+    Codable* object(std::uint64_t uid, KeyedUnarchiver& coder, KeyedUnarchiver::Acceptor accepts = nullptr)
     {
         if (uid == 0)
             return nullptr;
@@ -583,6 +583,11 @@ struct KeyedUnarchiver::Impl {
         Codable* made = factory();
         if (!made)
             refuse(QStringLiteral("the class (%1) made no object").arg(name));
+        if (accepts && !accepts(made)) {
+            delete made;
+            decoded.emplace(uid, Entry{nullptr, {}, State::Failed, false});
+            refuse(QStringLiteral("object %1 of class (%2) is not of the class expected there").arg(uid).arg(name));
+        }
         RefCounted* counted = dynamic_cast<RefCounted*>(made);
         // Known before initWithCoder runs, so that references back to it resolve.
         decoded.emplace(uid, Entry{made, Ref<RefCounted>(counted), State::Building, counted == nullptr});
@@ -813,11 +818,25 @@ bool KeyedUnarchiver::containsValueForKey(const QString& key) const
 
 Codable* KeyedUnarchiver::decodeObject(const QString& key)
 {
+    return decodeObject(key, nullptr);
+}
+
+Codable* KeyedUnarchiver::decodeObject(const QString& key, Acceptor accepts)
+{
     d->lastBuilt = 0;
     const plist_t node = d->lookup(key);
     if (!node)
         return nullptr;
-    return d->object(d->uidValue(node, Impl::keyNamed(key)), *this);
+    return d->object(d->uidValue(node, Impl::keyNamed(key)), *this, accepts);
+}
+
+QList<Codable*> KeyedUnarchiver::decodedObjects() const
+{
+    QList<Codable*> objects;
+    for (const auto& [uid, entry] : d->decoded)
+        if (entry.hold)
+            objects.append(entry.object);
+    return objects;
 }
 
 void KeyedUnarchiver::refuseObject(Codable* object, const QString& key)

@@ -93,11 +93,12 @@ public:
     // object of another kind belongs to the caller whose decode built it (later decodes of
     // the same object, such as references back to it, get the same pointer, not owned).
     Codable* decodeObject(const QString& key);
-    // As decodeObject, but an object of another class fails the decode.
+    // As decodeObject, but an object of another class fails the decode, before a new one of
+    // that class reads anything (a workbook named where a text belongs is never built).
     template <typename T>
     T* decodeObjectOfClass(const QString& key)
     {
-        Codable* object = decodeObject(key);
+        Codable* object = decodeObject(key, [](const Codable* made) { return dynamic_cast<const T*>(made) != nullptr; });
         T* typed = dynamic_cast<T*>(object);
         if (object && !typed)
             refuseObject(object, key);
@@ -116,6 +117,10 @@ public:
     // reference-counted object comes back as objectVariant().
     QVariant decodePropertyList(const QString& key);
     QList<Codable*> decodeObjectArray(const QString& key);
+    // Every reference-counted object decoded so far, complete or not, in no fixed order; the
+    // unarchiver keeps each alive while it lives. Objects that link to each other (a sheet
+    // and its workbook) are closed through this when a decode fails or leaves them unused.
+    QList<Codable*> decodedObjects() const;
 
     // Decodes the object under "root". With `keep` the unarchiver (and its counts) is handed
     // to the caller; without it a reference-counted root comes back as a fresh object whose
@@ -129,6 +134,8 @@ public:
     static constexpr int MaxDepth = 10000;
 
 private:
+    using Acceptor = bool (*)(const Codable*);
+    Codable* decodeObject(const QString& key, Acceptor accepts);
     [[noreturn]] void refuseObject(Codable* object, const QString& key);
     struct Impl;
     std::unique_ptr<Impl> d;

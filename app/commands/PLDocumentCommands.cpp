@@ -134,16 +134,7 @@ void PLDocumentCommands::insertFunctionWithName(PLDocument* document, const QStr
 {
     if (!document || !selectionOf(document))
         return;
-    if (!document->isInputRunning()) {
-        document->beginInput();
-        if (!document->isInputRunning())
-            return;
-        // A fresh input starts from nothing: the cell's old text is replaced.
-        document->inputField()->setStringValue(QString());
-    }
-    PLTextField* field = document->inputField();
-    const bool formula = field->stringValue().startsWith(QLatin1Char('='));
-    field->insertText((formula ? QString() : QStringLiteral("=")) + name + QLatin1Char('('));
+    document->insertFunctionWithName(name);
 }
 
 void PLDocumentCommands::copyStyle(PLDocument* document)

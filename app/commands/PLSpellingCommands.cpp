@@ -1,3 +1,4 @@
+#include "PLTextFieldEditor.h"
 #include "PLSpellingCommands.h"
 
 #include "PLDocument.h"
@@ -13,7 +14,6 @@
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
 
-#include <QLineEdit>
 
 namespace {
 
@@ -122,8 +122,8 @@ bool PLSpellingCommands::checkCell(TSCell* cell, _TSPoint at, int from)
         view->setSelectionTo(at);
         if (!m_document->isInputRunning())
             m_document->editCell();
-        if (auto* editor = m_document->inputField() ? qobject_cast<QLineEdit*>(m_document->inputField()->widget()) : nullptr)
-            editor->setSelection(start + location, size);
+        if (PLTextFieldEditor* editor = m_document->content())
+            editor->setSelectedRange({start + location, size});
         m_shownCell = at;
         m_shownLocation = start + location;
         show(content.mid(start + location, size));

@@ -5,6 +5,10 @@
 
 #include "Exception.h"
 #include "PLCellTextField.h"
+#include "PLEditTextField.h"
+#include "PLReferencePointing.h"
+#include "PLToolTip.h"
+#include "UserDefaults.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -64,6 +68,13 @@ bool lockedAgainstInput(TSSheet* sheet, _TSPoint point)
 
 PLTextField* PLDocument::inputField() const
 {
+    return content();
+}
+
+PLTextFieldEditor* PLDocument::content() const
+{
+    if (m_content)
+        return m_content.data();
     return m_cellEditTextField.data();
 }
 
@@ -78,18 +89,74 @@ bool PLDocument::isInputRunning() const
     return field && field->isEditing();
 }
 
+bool PLDocument::useVoiceOverCompatibleEditing()
+{
+    return UserDefaults::standard().boolForKey(QStringLiteral("UniversalAccessCompatibleEditing"));
+}
+
+void PLDocument::connectField(PLTextFieldEditor* field)
+{
+    QPointer<PLDocument> guard(this);
+    field->setKeyHandler([guard](QKeyEvent* event) {
+        if (!guard || !guard->m_mainWindow)
+            return false;
+        return guard->m_mainWindow->handleSheetKey(event);
+    });
+    field->setCommitHandler([guard] {
+        if (guard)
+            guard->perform([guard] { guard->endInputAndSwitchSheet(true); });
+    });
+    field->setCursorHandler([guard] {
+        if (guard)
+            guard->movedCursor();
+    });
+    field->setFlagsHandler([guard](Qt::KeyboardModifiers modifiers) {
+        if (!guard)
+            return;
+        if (guard->m_pointing && guard->m_pointing->isTracking())
+            guard->m_pointing->modifiersChanged(modifiers);
+        else if (PLEditView* view = guard->editView())
+            view->flagsChanged(modifiers);
+    });
+    QPointer<PLTextFieldEditor> sender(field);
+    field->setTextHandler([guard, sender](const QString&) {
+        if (guard && sender)
+            guard->fieldTextDidChange(sender);
+    });
+    field->setCompletionSource([guard](const QString& text, const QString& partial) {
+        return guard ? guard->completions(text, partial) : QStringList();
+    });
+    field->setFunctionInserter([guard](const QString& name) {
+        if (guard)
+            guard->insertFunctionWithName(name);
+    });
+}
+
 PLCellTextField* PLDocument::cellEditTextField()
 {
     if (!m_cellEditTextField) {
         m_cellEditTextField = new PLCellTextField;
-        QPointer<PLDocument> guard(this);
-        m_cellEditTextField->setKeyHandler([guard](QKeyEvent* event) {
-            if (!guard || !guard->m_mainWindow)
-                return false;
-            return guard->m_mainWindow->handleSheetKey(event);
-        });
+        connectField(m_cellEditTextField);
     }
     return m_cellEditTextField;
+}
+
+PLEditTextField* PLDocument::editTextField() const
+{
+    return m_editTextField.data();
+}
+
+void PLDocument::setEditTextField(PLEditTextField* field)
+{
+    m_editTextField = field;
+    if (!field)
+        return;
+    connectField(field);
+    QPointer<PLDocument> guard(this);
+    field->setFocusHandler([guard] {
+        if (guard)
+            guard->editTextFieldDidBecomeFirstResponder();
+    });
 }
 
 void PLDocument::insertText(const QString& text, const QKeyEvent* event)
@@ -101,6 +168,7 @@ void PLDocument::insertText(const QString& text, const QKeyEvent* event)
     }
     Q_UNUSED(text);
     beginInput(event);
+    updatePointingDelegate();
 }
 
 void PLDocument::beginInput(const QKeyEvent* event)
@@ -136,24 +204,51 @@ void PLDocument::editCellWithEvent(const QMouseEvent* event)
     }
     if (isInputRunning())
         endInputAndSwitchSheet(false);
+    if (m_mainWindow)
+        m_mainWindow->setCurrentCellName(TSColumn::stringForIndex(current.column) + TSRow::stringForIndex(current.row));
     const TSCell* cell = sheet->cellAtColumnIndex(current.column, current.row);
     m_inputFieldContent = cell ? cell->content() : QString();
     m_inputView = view;
-    PLCellTextField* field = cellEditTextField();
-    // Over the cell (a merged block whole), at least wide enough to type into.
-    _TSPoint from = current;
-    _TSPoint to = current;
-    if (const auto* merged = dynamic_cast<const TSMergedCell*>(cell)) {
-        from = merged->pointRange().from;
-        to = merged->pointRange().to;
+    pointing()->reset();
+    PLTextFieldEditor* field = nullptr;
+    if (!useVoiceOverCompatibleEditing() || !m_editTextField) {
+        PLCellTextField* cellField = cellEditTextField();
+        m_content = cellField;
+        setUpCellEditor();
+        cellField->setStringValue(m_inputFieldContent);
+        view->setHideSelection(true);
+        field = cellField;
+    } else {
+        m_content = m_editTextField.data();
+        m_editTextField->setStringValue(m_inputFieldContent);
+        field = m_editTextField;
     }
-    QRect rect = view->cellWidgetRect(from, to);
-    rect.setWidth(std::max(rect.width(), 80));
-    field->setParent(view);
-    field->setGeometry(rect.adjusted(0, 0, 1, 1));
-    field->setStringValue(m_inputFieldContent);
-    field->setAutoInputMode(false);
     field->beginEditing(event);
+    if (field == m_cellEditTextField)
+        resizeCellEditor();
+}
+
+void PLDocument::edit()
+{
+    if (!m_editTextField) {
+        editCell();
+        return;
+    }
+    if (isInputRunning())
+        endInputAndSwitchSheet(false);
+    m_content = m_editTextField.data();
+    m_editTextField->beginEditing(nullptr);
+}
+
+void PLDocument::continueInput(const QString& text)
+{
+    PLTextFieldEditor* field = content();
+    if (!field)
+        return;
+    if (field->isEditing())
+        field->insertText(text);
+    else
+        field->setStringValue(field->stringValue() + text);
 }
 
 void PLDocument::editCell()
@@ -282,6 +377,18 @@ void PLDocument::markInputStored()
         m_inputFieldContent = inputField()->stringValue();
 }
 
+void PLDocument::closeCellEditor(PLEditView* input)
+{
+    if (!m_cellEditTextField)
+        return;
+    const QRect frame = m_cellEditTextField->geometry();
+    m_cellEditTextField->abortEditing();
+    if (input) {
+        input->update(frame.adjusted(-10, -10, 10, 10));
+        input->setHideSelection(false);
+    }
+}
+
 bool PLDocument::endInputAndSwitchSheet(bool switchBack)
 {
     if (!isInputRunning()) {
@@ -289,28 +396,33 @@ bool PLDocument::endInputAndSwitchSheet(bool switchBack)
             m_mainWindow->focusSheet();
         return false;
     }
+    if (m_toolTip)
+        m_toolTip->hide();
     PLEditView* input = m_inputView;
     if (switchBack && input && input != editView()) {
         setEditViewController(editViewControllerForEditView(input));
         setCurrentSheet(input->sheet());
     }
+    if (switchBack && input) {
+        const _TSPoint at = input->selection()->current();
+        input->scrollColumnToVisible(at.column);
+        input->scrollRowToVisible(at.row);
+    }
     PLEditView* target = switchBack ? nullptr : editView();
-    const QString text = inputField()->stringValue();
+    cleanOptionalFunctionParameter();
+    PLTextFieldEditor* field = content();
+    const QString text = field->stringValue();
     const bool changed = text != m_inputFieldContent;
-    PLTextField* field = inputField();
     // Leave the field first, so that nothing a commit shows (an alert) finds it editing.
     field->abortEditing();
+    closeCellEditor(input);
     if (changed)
         inputText(text);
     if (PLEditView* view = editView())
         view->setDelegate(nullptr);
     if (m_mainWindow)
         m_mainWindow->focusSheet();
-    if (input) {
-        const QRect frame = field->widget()->geometry();
-        input->update(frame.adjusted(-10, -10, 10, 10));
-        input->setHideSelection(false);
-    }
+    showCurrentCell(editView());
     return !switchBack && editView() != target;
 }
 
@@ -318,6 +430,8 @@ void PLDocument::abortInput()
 {
     if (!isInputRunning())
         return;
+    if (m_toolTip)
+        m_toolTip->hide();
     if (PLEditView* view = editView())
         view->clearHandle();
     PLEditView* input = m_inputView;
@@ -330,16 +444,15 @@ void PLDocument::abortInput()
         input->scrollColumnToVisible(at.column);
         input->scrollRowToVisible(at.row);
     }
-    inputField()->setStringValue(m_inputFieldContent);
+    PLTextFieldEditor* field = content();
+    field->setStringValue(m_inputFieldContent);
     if (PLEditView* view = editView())
         view->setDelegate(nullptr);
-    inputField()->abortEditing();
+    field->abortEditing();
     if (m_mainWindow)
         m_mainWindow->focusSheet();
-    if (input) {
-        input->update(inputField()->widget()->geometry().adjusted(-10, -10, 10, 10));
-        input->setHideSelection(false);
-    }
+    closeCellEditor(input);
+    showCurrentCell(editView());
 }
 
 void PLDocument::deleteForward()

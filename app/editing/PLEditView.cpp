@@ -137,6 +137,15 @@ bool PLEditView::endInputAndSwitchSheet(bool switchBack)
 void PLEditView::sheetChanged(const Notification& notification)
 {
     TSView::sheetChanged(notification);
+    if (m_document)
+        m_document->showCurrentCell(this);
+}
+
+void PLEditView::selectionChanged(const Notification& notification)
+{
+    TSView::selectionChanged(notification);
+    if (m_document)
+        m_document->showCurrentCell(this);
 }
 
 // --- Swipes and drops

@@ -170,6 +170,10 @@ public:
 
     // Sheet changes also reach the editing state.
     void sheetChanged(const Notification& notification) override;
+    // The formula bar follows the current cell.
+    void selectionChanged(const Notification& notification) override;
+    // A point of this widget in the view's units.
+    TSPointF viewPointForWidgetPoint(QPointF widgetPoint) const { return viewPoint(widgetPoint); }
 
     // --- Context menus (PLEditViewMenus.cpp): copies of main-menu items, built on first
     // use. A click outside the selection selects what was clicked first; none for a click

@@ -7,6 +7,8 @@
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWarningsController.h"
+#include "PLCellTextField.h"
+#include "PLToolTip.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -92,6 +94,9 @@ PLDocument::~PLDocument()
     }
     qDeleteAll(m_editViewControllers);
     m_editViewControllers.clear();
+    if (m_cellEditTextField && !m_cellEditTextField->parent())
+        delete m_cellEditTextField.data();
+    m_toolTip.reset();
     setDocument(nullptr);
 }
 
@@ -470,7 +475,19 @@ void PLDocument::setEditView(PLEditView* view)
             old->setNeedsDisplay();
         if (PLEditView* now = editView())
             now->setNeedsDisplay();
+        activeViewChanged(old);
     }
+}
+
+void PLDocument::activeViewChanged(PLEditView* before)
+{
+    // Pointing follows the user into the view now active, for a formula being typed.
+    if (before == editView())
+        return;
+    if (before)
+        before->setDelegate(nullptr);
+    if (isInputRunning())
+        updatePointingDelegate();
 }
 
 PLEditViewController* PLDocument::editViewControllerForEditView(const PLEditView* view) const
@@ -488,12 +505,14 @@ TSSheet* PLDocument::currentSheet() const
 
 void PLDocument::setCurrentSheet(TSSheet* sheet)
 {
-    if (PLEditView* view = editView())
-        view->endTextViewEditing();
+    PLEditView* before = editView();
+    if (before)
+        before->endTextViewEditing();
     if (m_editViewController)
         m_editViewController->setCurrentSheet(sheet);
     followInFrozenPane(sheet);
     updateWindowTitle();
+    activeViewChanged(before);
 }
 
 int PLDocument::sheetCount() const

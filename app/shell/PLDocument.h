@@ -19,7 +19,11 @@ class PLCellTextField;
 class PLDocumentWindow;
 class PLEditView;
 class PLEditViewController;
+class PLEditTextField;
+class PLReferencePointing;
 class PLTextField;
+class PLTextFieldEditor;
+class PLToolTip;
 class QKeyEvent;
 class QMouseEvent;
 class TSSelection;
@@ -101,10 +105,43 @@ public:
     // The same from a command: the caret stays, the arrows move within the text.
     void editCell();
     bool isInputRunning() const;
-    // The field input runs in: the in-cell editor until the formula bar exists.
+    // The field input runs in: the in-cell editor, or the formula bar.
     PLTextField* inputField() const;
+    PLTextFieldEditor* content() const;
     PLEditView* inputView() const;
     PLCellTextField* cellEditTextField();
+    // The formula bar, made by the window.
+    PLEditTextField* editTextField() const;
+    void setEditTextField(PLEditTextField* field);
+    // Input in the formula bar (find and replace, spelling).
+    void edit();
+    // Inserts text at the caret of the running input as one step of its undo history.
+    void continueInput(const QString& text);
+    // The screen-reader mode: the formula bar is the only input field.
+    static bool useVoiceOverCompatibleEditing();
+
+    // --- The in-cell editor and the formula bar (PLDocumentEditors.cpp)
+    // Lays the in-cell editor over the input cell in the cell's font and alignment.
+    void setUpCellEditor();
+    // Grows the editor by whole columns and rows while its text needs them, within sight.
+    void resizeCellEditor();
+    // Keeps the caret of the in-cell editor in sight.
+    void movedCursor();
+    // The active view points for input whose text is a formula.
+    void updatePointingDelegate();
+    // The formula bar shows the current cell's text while no input runs.
+    void showCurrentCell(PLEditView* view);
+    PLReferencePointing* pointing();
+    PLToolTip* toolTip();
+    PLToolTip* existingToolTip() const;
+
+    // --- Functions (PLDocumentFunctions.cpp)
+    // The function call at the caret of the input (begun when none runs), with its
+    // argument placeholders, the first filled from a one-line range selection.
+    void insertFunctionWithName(const QString& name);
+    void cleanOptionalFunctionParameter();
+    // Function names for a formula, the texts above and below in the column otherwise.
+    QStringList completions(const QString& text, const QString& partial) const;
     // The formula with its missing closing brackets; a null text for empty input.
     static QString completeFormula(const QString& text);
     // Stores text into the input cell with undo, adopting a format for what was typed.
@@ -267,6 +304,11 @@ private:
     // The fixed pane of a frozen split shows the sheet the scrolling one shows.
     void followInFrozenPane(TSSheet* sheet);
     void presentSaveError(const QString& reason, std::function<void(bool)> completion);
+    void connectField(PLTextFieldEditor* field);
+    void fieldTextDidChange(PLTextFieldEditor* field);
+    void editTextFieldDidBecomeFirstResponder();
+    void closeCellEditor(PLEditView* input);
+    void activeViewChanged(PLEditView* before);
 
     Ref<TSDocument> m_document;
     UndoManager* m_undoManager = nullptr;
@@ -279,6 +321,11 @@ private:
     QPointer<PLEditView> m_inputView;
     QString m_inputFieldContent;
     QPointer<PLCellTextField> m_cellEditTextField;
+    QPointer<PLEditTextField> m_editTextField;
+    QPointer<PLTextFieldEditor> m_content;
+    std::unique_ptr<PLToolTip> m_toolTip;
+    PLReferencePointing* m_pointing = nullptr;
+    int m_cellEditorAlignment = 0;
     int m_splitViews = 0;
     bool m_freezedSplit = false;
     QVariantList m_documentWarnings;

@@ -1,6 +1,7 @@
 #include "PLDocumentWindow.h"
 
 #include "PLDocument.h"
+#include "PLEditTextField.h"
 #include "PLEditView.h"
 #include "PLKeyBindings.h"
 #include "PLLocalizedFormat.h"
@@ -10,7 +11,9 @@
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -27,6 +30,18 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     layout->setSpacing(0);
     m_separatorLine = new PLSeparatorLine(central);
     layout->addWidget(m_separatorLine);
+    auto* bar = new QWidget(central);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    m_currentCell = new QLabel(bar);
+    m_currentCell->setObjectName(QStringLiteral("accessibilityCurrentCell"));
+    m_currentCell->setMinimumWidth(56);
+    barLayout->addWidget(m_currentCell);
+    m_formulaBar = new PLEditTextField(bar);
+    barLayout->addWidget(m_formulaBar, 1);
+    layout->addWidget(bar);
+    if (document)
+        document->setEditTextField(m_formulaBar);
     m_mainView = new QWidget(central);
     m_mainView->setObjectName(QStringLiteral("mainView"));
     // The sheet area takes the keyboard for the edit views, which never take it themselves.
@@ -121,6 +136,16 @@ void PLDocumentWindow::setStylesDrawer(bool open, int edge)
     if (dockWidgetArea(m_drawer) != area)
         addDockWidget(area, m_drawer);
     m_drawer->setVisible(open);
+}
+
+void PLDocumentWindow::setCurrentCellName(const QString& name)
+{
+    m_currentCell->setText(name);
+}
+
+QString PLDocumentWindow::currentCellName() const
+{
+    return m_currentCell->text();
 }
 
 void PLDocumentWindow::focusSheet()

@@ -5,6 +5,8 @@
 #include <QPointer>
 
 class PLDocument;
+class PLEditTextField;
+class QLabel;
 class PLSeparatorLine;
 class QAction;
 class QDockWidget;
@@ -47,6 +49,10 @@ public:
     bool handleSheetKey(QKeyEvent* event);
     // The keyboard goes back to the sheet area.
     void focusSheet();
+    // The formula bar above the sheet, and the name of the cell it shows.
+    PLEditTextField* formulaBar() const { return m_formulaBar; }
+    void setCurrentCellName(const QString& name);
+    QString currentCellName() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,5 +65,7 @@ private:
     QWidget* m_mainView = nullptr;
     PLSeparatorLine* m_separatorLine = nullptr;
     QDockWidget* m_drawer = nullptr;
+    PLEditTextField* m_formulaBar = nullptr;
+    QLabel* m_currentCell = nullptr;
     QHash<QString, QAction*> m_actions;
 };

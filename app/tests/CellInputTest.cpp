@@ -215,7 +215,8 @@ TEST_F(CellInputTest, KeysOnTheWindowTypeIntoTheCellAndReturnCommitsAndMoves)
     QCoreApplication::processEvents();
     QTest::keyClick(document->inputField()->widget(), Qt::Key_Escape);
     EXPECT_EQ(cellAt({1, 1}), nullptr);
-    // An arrow while typing commits and moves on.
+    // With the arrow keys set to move, an arrow while typing commits and moves on.
+    setDefault(QStringLiteral("ArrowKeysSetting"), true);
     QTest::keyClick(sheetArea, Qt::Key_8);
     QCoreApplication::processEvents();
     QTest::keyClick(document->inputField()->widget(), Qt::Key_Down);

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "PLTextFieldEditor.h"
 #include "PLColorPanel.h"
 #include "PLDocumentCommands.h"
 #include "PLDocumentWarningsController.h"
@@ -437,11 +438,15 @@ TEST_F(MenuDocumentTest, FunctionSubmenusListTheirCategoryAndTypeTheFunctionInto
     ASSERT_TRUE(sum);
     sum->trigger();
     ASSERT_TRUE(document->isInputRunning());
-    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM("));
-    // Within a running formula the name is typed at the caret.
-    document->inputField()->insertText(QStringLiteral("1)+"));
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM(number1;number2;...)"));
+    // Typing replaces the selected first argument; within a running formula the call goes
+    // in at the caret.
+    document->inputField()->insertText(QStringLiteral("1"));
+    document->content()->moveCursor(QTextCursor::End);
+    document->inputField()->insertText(QStringLiteral("+"));
     PLDocumentCommands::insertFunctionWithName(document, QStringLiteral("MAX"));
-    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM(1)+MAX("));
+    document->cleanOptionalFunctionParameter();
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM(1)+MAX(number1)"));
 }
 
 // Long rectangles are walked in shares; what each share meets counts once, wherever it lies.
@@ -525,5 +530,5 @@ TEST_F(MenuDocumentTest, TheFunctionBrowserFiltersByCategoryAndDescriptionAndIns
     browser->okButton()->click();
     EXPECT_FALSE(browser->isVisible());
     ASSERT_TRUE(document->isInputRunning());
-    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=ROUND("));
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=ROUND(number;decimals)"));
 }

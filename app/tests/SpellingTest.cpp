@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "PLTextFieldEditor.h"
 #include "PLEditView.h"
 #include "PLSpellingCommands.h"
 #include "PLSpellingPanel.h"
@@ -10,7 +11,6 @@
 #include "TSSpellChecker.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -44,8 +44,8 @@ protected:
     QString shown() const
     {
         const _TSPoint at = document->editView()->selection()->current();
-        auto* editor = document->inputField() ? qobject_cast<QLineEdit*>(document->inputField()->widget()) : nullptr;
-        const QString selected = editor && document->isInputRunning() ? editor->selectedText() : QString();
+        PLTextFieldEditor* editor = document->content();
+        const QString selected = editor && document->isInputRunning() ? editor->textCursor().selectedText() : QString();
         return QStringLiteral("%1%2:%3").arg(QChar('A' + at.column)).arg(at.row + 1).arg(selected);
     }
 

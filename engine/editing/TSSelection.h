@@ -275,6 +275,7 @@ public:
 
     // --- Rows and columns of the selection
     void setColumnWidth(float width);
+    void setOptimalColumnWidth();
     void setColumnHidden(bool hidden);
     void setColumnPageBreak(bool pageBreak);
     void setRowHeight(float height);

@@ -220,6 +220,14 @@ void TSSelection::setColumnWidth(float width)
         m_sheet->setColumnWidth(width, c);
 }
 
+void TSSelection::setOptimalColumnWidth()
+{
+    for (int c = origin().column; c <= m_to.column; ++c) {
+        m_sheet->setOptimalColumnWidthAtIndex(c);
+        refreshCursor();
+    }
+}
+
 void TSSelection::setColumnHidden(bool hidden)
 {
     for (int c = origin().column; c <= m_to.column; ++c)

@@ -173,6 +173,48 @@ bool resourcesArePlain(const QString& folder)
     return true;
 }
 
+// A sheet and its workbook hold each other, so the workbooks and sheets an archive reader
+// built are closed when it ends, all of them unless one workbook was kept: then the rest.
+class DecodedWorkbooks {
+public:
+    explicit DecodedWorkbooks(const KeyedUnarchiver& reader) : m_reader(reader) {}
+    ~DecodedWorkbooks()
+    {
+        for (Codable* object : m_reader.decodedObjects())
+            if (auto* document = dynamic_cast<TSDocument*>(object); document && document != m_kept)
+                document->close();
+        for (Codable* object : m_reader.decodedObjects()) {
+            auto* sheet = dynamic_cast<TSSheet*>(object);
+            if (sheet && (!m_kept || sheet->document() != m_kept)) {
+                sheet->close();
+                sheet->setDocument(nullptr);
+            }
+        }
+    }
+    DecodedWorkbooks(const DecodedWorkbooks&) = delete;
+    DecodedWorkbooks& operator=(const DecodedWorkbooks&) = delete;
+
+    // Keeps `document` when the archive built no other workbook and no sheet outside it; an
+    // archive of one workbook never does.
+    bool keepAlone(TSDocument* document)
+    {
+        const QList<Codable*> objects = m_reader.decodedObjects();
+        for (Codable* object : objects) {
+            if (auto* other = dynamic_cast<TSDocument*>(object); other && other != document)
+                return false;
+            if (auto* sheet = dynamic_cast<TSSheet*>(object);
+                sheet && (sheet->document() != document || !document->sheets().contains(Ref<TSSheet>(sheet))))
+                return false;
+        }
+        m_kept = document;
+        return true;
+    }
+
+private:
+    const KeyedUnarchiver& m_reader;
+    TSDocument* m_kept = nullptr;
+};
+
 } // namespace
 
 // Hands the loader each column and row of "content.xml" as soon as the reader has it, and
@@ -327,10 +369,10 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
     m_updateTransient = UserDefaults::standard().boolForKey(QStringLiteral("UpdateTransientWhenLoaded"));
     try {
         if (legacyDocument) {
-            std::unique_ptr<KeyedUnarchiver> unarchiver;
-            Codable* root = KeyedUnarchiver::unarchiveRoot(*legacyDocument, &unarchiver);
-            auto* document = dynamic_cast<TSDocument*>(root);
-            if (!document)
+            KeyedUnarchiver unarchiver(*legacyDocument);
+            DecodedWorkbooks built(unarchiver);
+            Ref<TSDocument> document{unarchiver.decodeObjectOfClass<TSDocument>(QStringLiteral("root"))};
+            if (!document || !built.keepAlone(document.get()))
                 return failWith(damagedReason());
             m_document = document;
             m_version = 60;
@@ -338,6 +380,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
             if (!archive)
                 return failWith(damagedReason());
             KeyedUnarchiver unarchiver(*archive);
+            DecodedWorkbooks built(unarchiver);
             m_version = unarchiver.containsValueForKey(QStringLiteral("version"))
                             ? unarchiver.decodeInt32(QStringLiteral("version"))
                             : 0;
@@ -346,7 +389,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
             if (m_version > NewestVersion)
                 return failWith(newerVersionReason());
             Ref<TSDocument> document{unarchiver.decodeObjectOfClass<TSDocument>(QStringLiteral("document"))};
-            if (!document)
+            if (!document || !built.keepAlone(document.get()))
                 return failWith(damagedReason());
             m_document = document;
             if (m_version <= 10399)
@@ -359,6 +402,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
 
         if (legacyStyles) {
             KeyedUnarchiver unarchiver(*legacyStyles);
+            const DecodedWorkbooks built(unarchiver);
             QList<TSStyle*> styles;
             for (Codable* object : unarchiver.decodeObjectArray(QStringLiteral("root"))) {
                 auto* style = dynamic_cast<TSStyle*>(object);

@@ -19,6 +19,7 @@
 #include "TSSheet.h"
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
+#include "TSTextMeasurer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -169,25 +170,32 @@ void TSCell::calcStringLayoutRect()
 {
     QRectF r;
     // Text layout needs the GUI font system; without it (command-line tools) nothing is measured.
-    const bool canMeasure = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    const TSTextMeasurer* measurer = TSTextMeasurer::installed();
+    const bool canMeasure = measurer || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (canMeasure && !m_stringValue.isEmpty()) {
         const int a = horizontalAlignment();
-        std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(true);
-        QRectF used;
-        qreal lastLineHeight = 0.0;
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const QRectF lineRect(line.naturalTextRect().x(), line.y(), line.naturalTextWidth(), line.height());
-            used = i == 0 ? lineRect : used.united(lineRect);
-            lastLineHeight = line.height();
+        if (measurer) {
+            const bool wraps = m_style && m_style->isAutomaticLineBreak();
+            const double wrapWidth = wraps ? double(width()) - 3.0 - (m_style ? m_style->horizontalInset() : 0.0f) : 0.0;
+            r = QRectF(QPointF(0.0, 0.0), measurer->textSize(m_stringValue, m_style ? m_style->font() : QFont(), wrapWidth));
+        } else {
+            std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(true);
+            QRectF used;
+            qreal lastLineHeight = 0.0;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const QRectF lineRect(line.naturalTextRect().x(), line.y(), line.naturalTextWidth(), line.height());
+                used = i == 0 ? lineRect : used.united(lineRect);
+                lastLineHeight = line.height();
+            }
+            r = used;
+            // The last line counts with the style's own font height.
+            const float fontHeight = m_style ? m_style->defaultFontHeight() : 0.0f;
+            qreal h = r.height() - 1.0;
+            if (h != fontHeight && layout->lineCount() > 0)
+                h -= lastLineHeight - 1.0 - fontHeight;
+            r.setHeight(h);
         }
-        r = used;
-        // The last line counts with the style's own font height.
-        const float fontHeight = m_style ? m_style->defaultFontHeight() : 0.0f;
-        qreal h = r.height() - 1.0;
-        if (h != fontHeight && layout->lineCount() > 0)
-            h -= lastLineHeight - 1.0 - fontHeight;
-        r.setHeight(h);
 
         // Room for the closing parenthesis, so positives line up with parenthesised negatives.
         qreal parenthesis = 0.0;

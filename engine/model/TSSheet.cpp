@@ -1097,7 +1097,6 @@ void TSSheet::setCellContent(const QString& text, int column, int row)
 
 void TSSheet::setCellExpression(TSExpression* expression, int column, int row, bool adjustRow)
 {
-    Q_UNUSED(adjustRow) // row heights follow their cells once text layout measures them
     Ref<TSExpression> keep(expression);
     checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
     if (m_locked) {
@@ -1114,13 +1113,19 @@ void TSSheet::setCellExpression(TSExpression* expression, int column, int row, b
     }
     if (!cell)
         return;
+    const TSRow* object = adjustRow ? rowAtIndex(row) : nullptr;
+    const float oldLayoutHeight = object && object->isAutomaticHeight() && !created ? cell->layoutHeight() : 0.0f;
     const bool replaying = um && (um->isUndoing() || um->isRedoing());
     try {
         cell->setExpression(expression, false, replaying);
     } catch (...) {
+        if (object)
+            adjustRowHeightAtIndex(row, cell.get(), oldLayoutHeight);
         if (!replaying)
             throw;
     }
+    if (object)
+        adjustRowHeightAtIndex(row, cell.get(), oldLayoutHeight);
 }
 
 void TSSheet::setCellLocked(bool locked, int column, int row)

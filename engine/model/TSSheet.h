@@ -382,11 +382,17 @@ public:
     int indexForNextVisibleColumnWithNonEmptyCell(int column, int row) const;
     int indexForPreviousVisibleRowWithNonEmptyCell(int row, int column) const;
     int indexForNextVisibleRowWithNonEmptyCell(int row, int column) const;
-    // Fits a row to its laid-out cells. Measuring text belongs to the views, which install
-    // the fitter; without one this does nothing.
+    // Fits a row to its tallest laid-out cell (whole points, at most a page high); a
+    // fitter installed in its place (tests count the fits) is called instead.
     using RowHeightFitter = std::function<void(TSSheet*, int row)>;
     static void setRowHeightFitter(RowHeightFitter fitter);
     void setOptimalRowHeightAtIndex(int row);
+    void fitRowHeightToCells(int row);
+    // A column as wide as its widest laid-out cell.
+    void setOptimalColumnWidthAtIndex(int column);
+    // After one cell's layout changed in a row of automatic height: the row grows to the
+    // cell at once, and shrinks (by a full fit) only when that cell had set its height.
+    void adjustRowHeightAtIndex(int row, TSCell* cell, float oldLayoutHeight);
     // The printable height of a page: the largest height a fitted row gets.
     float maxRowHeight() const;
 

@@ -183,7 +183,7 @@ void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
 
 void TSSheet::initWithCoder(KeyedUnarchiver& coder)
 {
-    setDocument(dynamic_cast<TSDocument*>(coder.decodeObject(KeyDocument)));
+    setDocument(coder.decodeObjectOfClass<TSDocument>(KeyDocument));
     setStoredName(coder.decodeString(KeyName));
     // A crafted limit must leave a usable sheet: at least one line, and a count that fits.
     constexpr int highestLimit = std::numeric_limits<int>::max() - 1;

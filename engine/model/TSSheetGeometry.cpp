@@ -298,6 +298,8 @@ void TSSheet::setOptimalRowHeightAtIndex(int row)
 {
     if (rowHeightFitter())
         rowHeightFitter()(this, row);
+    else
+        fitRowHeightToCells(row);
 }
 
 // --- Distance walks

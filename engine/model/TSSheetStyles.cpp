@@ -237,21 +237,23 @@ void TSSheet::setDefaultStyleAtRowIndex(TSStyle* style, int row)
 
 void TSSheet::setStyle(TSStyle* style, int column, int row, bool adjustRow)
 {
-    // Row heights follow their cells once the sheet's geometry measures them.
-    Q_UNUSED(adjustRow)
     checkIndexes(column, row, "setStyle: atColumnIndex: atRowIndex:");
     Ref<TSStyle> interned = intern(style);
     if (interned && styleAtColumnIndex(column, row)->isEqual(interned.get()))
         return;
     bool created = false;
-    TSCell* cell = createCellAtColumnIndex(column, row, &created);
+    Ref<TSCell> cell = createCellAtColumnIndex(column, row, &created);
     if (!cell)
         return;
+    const TSRow* object = adjustRow ? rowAtIndex(row) : nullptr;
+    const float oldLayoutHeight = object && object->isAutomaticHeight() && !created ? cell->layoutHeight() : 0.0f;
     if (!created) {
         Ref<TSStyle> old = undoCopyOf(cell->style());
         registerUndo([this, old, column, row] { setStyle(old.get(), column, row, true); });
     }
     cell->setStyle(interned.get());
+    if (object)
+        adjustRowHeightAtIndex(row, cell.get(), oldLayoutHeight);
 }
 
 void TSSheet::removeStyleAtColumnIndex(int column, int row, bool adjustRow)

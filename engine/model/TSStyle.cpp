@@ -12,6 +12,7 @@
 #include "TSPointDevice.h"
 #include "TSStandardFormatter.h"
 #include "TSStyleManager.h"
+#include "TSTextMeasurer.h"
 #include "UserDefaults.h"
 
 #include <QFontDatabase>
@@ -194,6 +195,8 @@ void TSStyle::calcDefaultFontHeight() const
 
 float TSStyle::defaultFontHeight() const
 {
+    if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
+        return measurer->lineHeight(m_font);
     if (!(m_defaultFontHeight > 0.0f))
         calcDefaultFontHeight();
     if (m_defaultFontHeight > 0.0f)

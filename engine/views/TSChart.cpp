@@ -379,8 +379,7 @@ void TSChart::initWithCoder(KeyedUnarchiver& coder)
     m_rowsAsCategories = coder.decodeBool(KeyRowsAsCategories);
     m_seriesHighToLow = coder.decodeBool(KeySeriesHighToLow);
     m_categoriesHighToLow = coder.decodeBool(KeyCategoriesHighToLow);
-    Codable* view = coder.decodeObject(KeyChartView);
-    if (auto* chartView = dynamic_cast<CKChartView*>(view)) {
+    if (auto* chartView = coder.decodeObjectOfClass<CKChartView>(KeyChartView)) {
         chartView->setFrameSize(frame().size());
         setChartView(std::unique_ptr<CKChartView>(chartView));
     }

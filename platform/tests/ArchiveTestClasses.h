@@ -80,6 +80,7 @@ class ArchivePlain : public Codable {
 public:
     static inline const QString ClassName = QStringLiteral("ArchivePlain");
     static inline int liveCount = 0;
+    static inline int decodeCount = 0;
 
     ArchivePlain() { ++liveCount; }
     ~ArchivePlain() override { --liveCount; }
@@ -88,7 +89,11 @@ public:
 
     QString archiveClassName() const override { return ClassName; }
     void encodeWithCoder(KeyedArchiver& coder) const override { coder.encodeInt(value, QStringLiteral("value")); }
-    void initWithCoder(KeyedUnarchiver& coder) override { value = int(coder.decodeInt(QStringLiteral("value"))); }
+    void initWithCoder(KeyedUnarchiver& coder) override
+    {
+        ++decodeCount;
+        value = int(coder.decodeInt(QStringLiteral("value")));
+    }
 
     static void registerClass()
     {

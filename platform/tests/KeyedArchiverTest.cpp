@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -287,6 +288,35 @@ TEST_F(KeyedArchiverTest, UncountedObjectsBelongToTheirFirstDecoder)
         expectRefused([&] { reader.decodeObject(QStringLiteral("b")); }, QStringLiteral("could not be decoded"));
     }
     EXPECT_EQ(ArchivePlain::liveCount, before);
+}
+
+TEST_F(KeyedArchiverTest, ObjectOfAnotherClassIsRefusedBeforeItReadsItsKeys)
+{
+    ArchivePlain plain;
+    auto root = node(QStringLiteral("root"));
+    root->next = node(QStringLiteral("next"));
+    KeyedArchiver archiver;
+    archiver.encodeObject(&plain, QStringLiteral("plain"));
+    archiver.encodeObject(root.get(), QStringLiteral("root"));
+    const QByteArray data = archiver.finishEncoding();
+    const int decodes = ArchivePlain::decodeCount;
+    const int live = ArchivePlain::liveCount;
+    {
+        KeyedUnarchiver reader(data);
+        expectRefused([&] { reader.decodeObjectOfClass<ArchiveNode>(QStringLiteral("plain")); }, ArchivePlain::ClassName);
+        EXPECT_EQ(ArchivePlain::decodeCount, decodes);
+        expectRefused([&] { reader.decodeObject(QStringLiteral("plain")); }, QStringLiteral("could not be decoded"));
+
+        // What the reader keeps alive: the counted objects it built, the refused one not.
+        auto* decodedRoot = reader.decodeObjectOfClass<ArchiveNode>(QStringLiteral("root"));
+        ASSERT_TRUE(decodedRoot && decodedRoot->next);
+        QList<Codable*> kept = reader.decodedObjects();
+        std::sort(kept.begin(), kept.end());
+        QList<Codable*> expected{decodedRoot, decodedRoot->next.get()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
+    }
+    EXPECT_EQ(ArchivePlain::liveCount, live);
 }
 
 TEST_F(KeyedArchiverTest, UnknownClassIsRefusedWithoutBuildingAnything)

@@ -30,8 +30,7 @@ for value in 1 2 3; do
 done
 xdotool key --delay 80 Return
 sleep 0.5
-# Column B's header: the second column of the header row under the menu bar.
-xdotool mousemove --window "$window" 118 28 click 3
+xdotool mousemove --window "$window" $(grid_column_header_centre 1) click 3
 sleep 1
 import -window root "$work/column-menu.png"
 xdotool key --delay 150 Down Return

@@ -23,21 +23,21 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Pasted.plenar' "$work/plenar.log" || exit 1
-# A1 1, B1 2, B2 =B1*2, A2 3: the arrows end each input and move on.
-xdotool type --delay 80 "1"; xdotool key --delay 80 Right
-xdotool type --delay 80 "2"; xdotool key --delay 80 Down
-xdotool type --delay 80 "=B1*2"; xdotool key --delay 80 Left
+# A1 1, A2 3, B1 2, B2 =B1*2: Return ends each input and moves down; the arrows move while
+# no input runs.
+xdotool type --delay 80 "1"; xdotool key --delay 80 Return
 xdotool type --delay 80 "3"; xdotool key --delay 80 Return
-xdotool key --delay 80 Up Up shift+Right shift+Down
+xdotool key --delay 80 Up Up Right
+xdotool type --delay 80 "2"; xdotool key --delay 80 Return
+xdotool type --delay 80 "=B1*2"; xdotool key --delay 80 Return
+xdotool key --delay 80 Up Up Left shift+Right shift+Down
 sleep 0.3
 xdotool key --clearmodifiers ctrl+c
 sleep 0.5
 for target in TARGETS UTF8_STRING text/plain text/tab-separated-values text/html; do
   xclip -selection clipboard -o -t "$target" > "$work/clip-$(echo "$target" | tr '/' '_').out" 2>"$work/xclip.err" || true
 done
-# The middle of D5 in the window: a row header of 40 pixels, columns of 75, the menu bar
-# and the column header above rows of 14.
-xdotool mousemove --window "$window" 302 101 click 1
+xdotool mousemove --window "$window" $(grid_cell_centre 3 4) click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+v
 sleep 0.8

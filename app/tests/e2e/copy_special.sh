@@ -23,9 +23,10 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Special.plenar' "$work/plenar.log" || exit 1
-xdotool type --delay 80 'ab_c $ 50%'; xdotool key --delay 80 Right
-xdotool type --delay 80 "42"; xdotool key --delay 80 Return
-xdotool key --delay 80 Up shift+Left
+# Tab ends each input and moves right (an arrow would move the caret while typing).
+xdotool type --delay 80 'ab_c $ 50%'; xdotool key --delay 80 Tab
+xdotool type --delay 80 "42"; xdotool key --delay 80 Tab
+xdotool key --delay 80 Left shift+Left
 sleep 0.3
 xdotool key --clearmodifiers alt+e
 sleep 0.5

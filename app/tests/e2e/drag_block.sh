@@ -29,9 +29,7 @@ xdotool key --delay 80 Return Up Up Right Right Right
 xdotool type --delay 80 "=B2*2"
 xdotool key --delay 80 Return
 sleep 0.5
-# Cell centres in the window: the new window's grid starts at (40, 36), columns 75 wide,
-# rows 14 high.
-at() { echo $((40 + 75 * $1 + 37)) $((36 + 14 * $2 + 7)); }
+at() { grid_cell_centre "$1" "$2"; }
 xdotool mousemove --window "$window" $(at 1 1) click 1
 sleep 0.5
 xdotool mousedown 1

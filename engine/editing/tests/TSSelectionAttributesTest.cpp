@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <cmath>
 
 namespace {
 
@@ -278,4 +279,44 @@ TEST_F(SelectionAttributes, SizesOfRowsAndColumns)
     EXPECT_TRUE(sheet->rowAtIndex(4)->isPageBreak());
     selection->setAutomaticRowHeight(false);
     EXPECT_FALSE(sheet->rowAtIndex(4)->isAutomaticHeight());
+}
+
+TEST_F(SelectionAttributes, FittedColumnsAndRowsFollowTheLaidOutCells)
+{
+    text(1, 0, QStringLiteral("a text wider than the column it starts in"));
+    text(1, 3, QStringLiteral("short"));
+    text(2, 1, QStringLiteral("ok"));
+    const float widestB = float(cell(1, 0)->cellLayoutRect().width());
+    const float widestC = float(cell(2, 1)->cellLayoutRect().width());
+    ASSERT_GT(widestB, 75.0f);
+    ASSERT_LT(widestC, 75.0f);
+
+    // Columns B:D at once; D holds no cell and keeps its width. One undo step for all.
+    select(1, 2, 3, 4);
+    const _TSPoint cursor = selection->current();
+    selection->setOptimalColumnWidth();
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), std::round(widestB * 100.0f) / 100.0f);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(2), std::round(widestC * 100.0f) / 100.0f);
+    EXPECT_EQ(sheet->columnAtIndex(3), nullptr);
+    EXPECT_EQ(selection->current().column, cursor.column);
+    EXPECT_EQ(selection->current().row, cursor.row);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(sheet->columnWidthAtIndex(1), 75.0f);
+    EXPECT_EQ(sheet->columnWidthAtIndex(2), 75.0f);
+
+    // A taller font grows the rows of automatic height it reaches; the plain font again
+    // brings them back to one default line.
+    const float oneLine = sheet->rowHeightAtIndex(0);
+    QFont large = sheet->defaultStyle()->font();
+    large.setPointSizeF(24.0);
+    select(1, 0, 2, 1);
+    selection->setStyle(sheet->defaultStyle()->convertStyleToFont(large).get());
+    EXPECT_GT(sheet->rowHeightAtIndex(0), oneLine);
+    EXPECT_EQ(sheet->rowHeightAtIndex(0), std::trunc(cell(1, 0)->layoutHeight()));
+    EXPECT_EQ(sheet->rowHeightAtIndex(1), std::trunc(cell(2, 1)->layoutHeight()));
+    EXPECT_EQ(sheet->rowHeightAtIndex(3), oneLine);
+    selection->setStyle(sheet->defaultStyle());
+    EXPECT_EQ(sheet->rowHeightAtIndex(0), oneLine);
+    EXPECT_EQ(sheet->rowHeightAtIndex(1), oneLine);
 }

@@ -131,11 +131,12 @@ TEST_F(CellPainter, LongTextOverflowsIntoThePaintedBlockFromTheLeft)
 
 TEST_F(CellPainter, CommentAndNumberFitMarksOnlyOnScreenWithTheirHints)
 {
+    // Narrowed before it holds cells, so that no row is fitted to them.
+    sheet->setColumnWidth(40.0f, 1);
     text(1, 1, QStringLiteral("x"));
     sheet->setCellComment(QStringLiteral("note"), 1, 1);
     text(0, 3, QStringLiteral("t"));
     number(1, 3, 12345678901234.0);
-    sheet->setColumnWidth(40.0f, 1);
     auto redAt = [](const QImage& image, int x, int y) {
         const QColor c = image.pixelColor(x, y);
         return c.red() > 200 && c.green() < 120 && c.blue() < 120;
