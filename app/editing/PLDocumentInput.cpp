@@ -371,6 +371,12 @@ void PLDocument::inputText(const QString& text)
     }
 }
 
+void PLDocument::markInputStored()
+{
+    if (isInputRunning())
+        m_inputFieldContent = inputField()->stringValue();
+}
+
 void PLDocument::closeCellEditor(PLEditView* input)
 {
     if (!m_cellEditTextField)

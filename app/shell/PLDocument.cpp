@@ -654,6 +654,10 @@ void PLDocument::undoStep(bool redo)
 
 void PLDocument::perform(const std::function<void()>& command)
 {
+    if (isModelHeld()) {
+        PLEditView::beep();
+        return;
+    }
     PLGuardedCall(command, [this](const QString& name, const QString& reason) {
         if (name == QLatin1String("CircularReference"))
             handleCircularReference(reason);
@@ -779,7 +783,7 @@ QString PLDocument::autosavePath() const
 
 bool PLDocument::autosave()
 {
-    if (m_closed || !m_document)
+    if (m_closed || !m_document || isModelHeld())
         return false;
     const QString path = autosavePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -838,6 +842,10 @@ bool PLDocument::revertToContentsOfURL(const QString& path, const QString& type,
 
 void PLDocument::canCloseDocument(std::function<void(bool)> completion)
 {
+    if (isModelHeld()) {
+        completion(false);
+        return;
+    }
     if (m_document && m_document->documentPath().isEmpty() && m_mainWindow)
         m_frameString = m_mainWindow->stringWithSavedFrame();
     if (!isDocumentEdited()) {
@@ -960,7 +968,7 @@ void PLDocument::handleExceptionSave()
     });
 }
 
-void PLDocument::handleCircularReference(const QString& formula)
+void PLDocument::handleCircularReference(const QString& formula, QWidget* parent)
 {
     PLAlert::Content content;
     content.title = PLLocalizedString(QStringLiteral("Can't calculate formula!"));
@@ -969,7 +977,7 @@ void PLDocument::handleCircularReference(const QString& formula)
     content.defaultButton = PLLocalizedString(QStringLiteral("Undo"));
     content.warning = true;
     QPointer<PLDocument> guard(this);
-    PLAlert::show(m_mainWindow, content, [guard](int code) {
+    PLAlert::show(parent ? parent : m_mainWindow.data(), content, [guard](int code) {
         if (!guard || guard->m_closed || code != PLAlert::Default || !guard->m_undoManager)
             return;
         UndoManager* undo = guard->m_undoManager;

@@ -146,6 +146,9 @@ public:
     static QString completeFormula(const QString& text);
     // Stores text into the input cell with undo, adopting a format for what was typed.
     void inputText(const QString& text);
+    // The field's present text is what the cell holds now (a command stored it itself), so
+    // ending the input stores nothing again.
+    void markInputStored();
     // Commits changed text; true when that moved the user to another view.
     bool endInputAndSwitchSheet(bool switchBack);
     void abortInput();
@@ -219,6 +222,10 @@ public:
     // Runs a command; a circular reference gets its alert with an Undo button, any other
     // exception the internal-error alert. Nothing escapes.
     void perform(const std::function<void()>& command);
+    // While long work runs on the model between turns of the event loop, commands (with a
+    // beep), autosave and closing are refused.
+    void holdModel(bool hold) { m_modelHeld += hold ? 1 : -1; }
+    bool isModelHeld() const { return m_modelHeld > 0; }
     void saveDocument();
     void saveDocumentAs();
     // The save entry of closing: `completion` gets whether the workbook was saved.
@@ -246,7 +253,8 @@ public:
     // --- Errors
     void handleException(const QString& reason);
     void handleExceptionSave();
-    void handleCircularReference(const QString& formula);
+    // The alert goes on `parent` (a panel acting for the document) or on the window.
+    void handleCircularReference(const QString& formula, QWidget* parent = nullptr);
 
     // --- Loader delegate
     void setProgress(float progress) override;
@@ -337,4 +345,5 @@ private:
     bool m_closed = false;
     bool m_autosave = false;
     bool m_windowLoaded = false;
+    int m_modelHeld = 0;
 };

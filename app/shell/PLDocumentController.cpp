@@ -218,7 +218,7 @@ void PLDocumentController::setAutosavingDelay(double seconds)
 void PLDocumentController::autosaveDocuments()
 {
     for (PLDocument* document : QList<PLDocument*>(m_documents))
-        if (document->hasUnautosavedChanges())
+        if (document->hasUnautosavedChanges() && !document->isModelHeld())
             document->perform([document] { document->autosave(); });
 }
 

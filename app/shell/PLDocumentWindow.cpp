@@ -6,6 +6,7 @@
 #include "PLKeyBindings.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
+#include "PLSearchController.h"
 #include "PLSeparatorLine.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 PLDocumentWindow::PLDocumentWindow(PLDocument* document)
@@ -55,6 +57,11 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     addDockWidget(Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
     m_actions = PLMainMenu::build(menuBar(), document);
+    auto* toolbar = addToolBar(PLLocalizedString(QStringLiteral("Toolbar")));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    if (document)
+        PLSearchController::of(document)->installInToolbar(toolbar);
     // Shortcuts work while the menus are closed too.
     for (QAction* action : std::as_const(m_actions))
         addAction(action);

@@ -7,7 +7,10 @@
 #include "PLColorPanel.h"
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
+#include "PLFindController.h"
 #include "PLPrintCommands.h"
+#include "PLRecalculation.h"
+#include "PLViewCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLMenuValidation.h"
 #include "PLDocumentCommands.h"
@@ -430,6 +433,26 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "copySpecial", document, [document] { document->copySpecial(); });
         enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
         enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
+        enable(actions, "toggleLayout", document, [document] { PLViewCommands::of(document)->toggleView(); });
+        enable(actions, "toggleGrid", document, [document] { PLViewCommands::of(document)->toggleGrid(); });
+        enable(actions, "togglePageBreaks", document, [document] { PLViewCommands::of(document)->togglePageBreaks(); });
+        enable(actions, "zoomIn", document, [document] { PLViewCommands::of(document)->zoomIn(); });
+        enable(actions, "zoomOut", document, [document] { PLViewCommands::of(document)->zoomOut(); });
+        enable(actions, "zoomActualSize", document, [document] { PLViewCommands::of(document)->zoomActualSize(); });
+        enable(actions, "recalculate", document, [document] { PLRecalculation::of(document)->recalculate(); });
+        for (const char* panel : {"showFindPanel", "showReplacePanel"})
+            enable(actions, panel, document, [document] {
+                PLFindController::shared().setCurrentDocument(document);
+                PLFindController::shared().showWindow();
+            });
+        enable(actions, "findNext", document, [document] {
+            PLFindController::shared().setCurrentDocument(document);
+            PLFindController::shared().findNext();
+        });
+        enable(actions, "findPrevious", document, [document] {
+            PLFindController::shared().setCurrentDocument(document);
+            PLFindController::shared().findPrevious();
+        });
         enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
         enable(actions, "showDocumentWarnings", document, [document] {
             PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing();

@@ -117,6 +117,17 @@ protected:
         });
     }
 
+    // A new document of that many sheets whose window shows at a fixed size.
+    PLDocument* newShownDocument(int sheets)
+    {
+        setDefault(QStringLiteral("Sheets"), sheets);
+        PLDocument* document = PLDocumentController::shared().newDocument();
+        document->mainWindow()->setGeometry(50, 50, 800, 600);
+        document->mainWindow()->show();
+        QCoreApplication::processEvents();
+        return document;
+    }
+
     // Saves through the document's own Save (Save As to `name` in the folder), closes every
     // document and opens the saved one again.
     PLDocument* saveAndReopen(PLDocument* saved, const QString& name)

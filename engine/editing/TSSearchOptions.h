@@ -18,6 +18,10 @@ public:
     {
         return !string.isEmpty() && text.contains(string, sensitivity(options));
     }
+    // The userInfo key of a cycle raised by a replace-all: the occurrences it had replaced
+    // (all of them stay written) before the cycle showed.
+    static inline const QString ReplacedCountKey = QStringLiteral("replaced");
+
     // Replaces every occurrence in place; answers how many.
     static unsigned replace(QString& text, const QString& string, const QString& replacement, unsigned options);
 };

@@ -7,6 +7,7 @@
 #include "TSCell.h"
 #include "TSCellWalk.h"
 #include "TSCellWrites.h"
+#include "Exception.h"
 #include "TSSearchOptions.h"
 #include "TSExprString.h"
 #include "TSSheet.h"
@@ -98,7 +99,15 @@ unsigned TSSelection::replaceAll(const QString& text, const QString& replacement
         if (last)
             *last = {c - o.column, r - o.row};
     });
-    if (!writes.isEmpty())
+    if (writes.isEmpty())
+        return total;
+    try {
         writes.finish();
+    } catch (const Exception& e) {
+        // Everything was written before the cycle showed: the caller must learn how much.
+        QVariantMap info = e.userInfo();
+        info.insert(TSSearchOptions::ReplacedCountKey, total);
+        throw Exception(e.name(), e.reason(), info);
+    }
     return total;
 }

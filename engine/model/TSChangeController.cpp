@@ -581,6 +581,10 @@ void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, f
         // Long passes report on their way; the delegate decides how often it shows it.
         if (delegate && i && (i & 1023) == 0)
             delegate->setProgress(from + (1.0f - from) * float(i) / float(n));
+        if (delegate && (i & 15) == 0 && !delegate->shouldContinue()) {
+            m_stopped = true;
+            return;
+        }
         if (cell->isCell())
             cell->executeExpression();
         else
@@ -591,6 +595,7 @@ void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, f
 void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* delegate)
 {
     Ref<TSChangeController> keep(this);
+    m_stopped = false;
     if (m_circular) {
         clear();
         return;
@@ -609,6 +614,8 @@ void TSChangeController::fireChangesWithDelegate(TSChangeProgressDelegate* deleg
         // A cycle found by the sort leaves its cells out; the others are still evaluated.
         orderDependancies();
         evaluateObservers(delegate, progress);
+        if (m_stopped)
+            break;
     }
     for (TSChangeGraphic* graphic : std::vector<TSChangeGraphic*>(m_graphics))
         graphic->updateByChanges();

@@ -21,6 +21,9 @@ class TSChangeProgressDelegate {
 public:
     virtual ~TSChangeProgressDelegate() = default;
     virtual void setProgress(float progress) = 0;
+    // Asked every sixteen cells of long work, so that a caller can keep its window alive
+    // and cancel: false ends the work there, and the cells not reached keep their values.
+    virtual bool shouldContinue() { return true; }
 };
 
 // One recalculation transaction. A changed cell announces "value" carrying the controller;
@@ -65,6 +68,8 @@ public:
     void fireChangesWithDelegate(TSChangeProgressDelegate* delegate);
 
     bool isCircular() const { return m_circular; }
+    // The last firing ended early because its delegate asked to stop.
+    bool wasStopped() const { return m_stopped; }
     bool checkCircular() const { return m_checkCircular; }
     void setCheckCircular(bool check) { m_checkCircular = check; }
     bool checkObserver() const { return m_checkObserver; }
@@ -127,6 +132,7 @@ private:
     int m_relayDepth = 0;
     bool m_orderToCheck = false;
     bool m_circular = false;
+    bool m_stopped = false;
     bool m_checkCircular = true;
     bool m_checkObserver = false;
 };

@@ -1407,18 +1407,25 @@ _TSPointRange TSSheet::dataRangeFromPoint(_TSPoint point) const
 
 // --- Recalculation
 
-std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
+namespace {
+
+// The cells of the sheet holding an expression, row by row, left to right; a delegate that
+// says stop meanwhile gets none.
+std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangeProgressDelegate* delegate)
 {
+    int rowsSeen = 0;
     std::unordered_map<std::int64_t, int> columnIndex;
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns[c])
-            columnIndex.emplace(m_columns[c]->hashId(), c);
+    for (int c = 0; c < sheet->columns().size(); ++c)
+        if (sheet->columns()[c])
+            columnIndex.emplace(sheet->columns()[c]->hashId(), c);
     std::vector<Ref<TSCell>> cells;
     std::vector<std::pair<int, TSCell*>> rowCells;
     QSet<const TSCell*> seen; // a merged block sits in many positions
-    for (const Ref<TSRow>& row : m_rows) {
+    for (const Ref<TSRow>& row : sheet->rows()) {
         if (!row || !row->hasCells())
             continue;
+        if (delegate && (++rowsSeen & 15) == 0 && !delegate->shouldContinue())
+            return {};
         rowCells.clear();
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
             TSCell* cell = it.value().get();
@@ -1438,6 +1445,13 @@ std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
         }
     }
     return cells;
+}
+
+} // namespace
+
+std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
+{
+    return cellsWithExpressionOf(this, nullptr);
 }
 
 namespace {
@@ -1460,6 +1474,7 @@ public:
             m_target->setProgress(whole);
         }
     }
+    bool shouldContinue() override { return !m_target || m_target->shouldContinue(); }
 
 private:
     TSChangeProgressDelegate* m_target;
@@ -1487,6 +1502,10 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
         cells[i]->collectObserver(controller.get());
         if ((i & 1023) == 0)
             progress.setProgress(float(i) / float(count));
+        if (delegate && (i & 15) == 15 && !progress.shouldContinue()) {
+            controller->clear();
+            return;
+        }
     }
     progress.setPhase(0.5f, 0.5f);
     controller->fireChangesWithDelegate(delegate ? &progress : nullptr);
@@ -1497,7 +1516,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
 void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
 {
     std::vector<Ref<TSCell>> cells;
-    for (Ref<TSCell>& cell : cellsWithExpression()) {
+    for (Ref<TSCell>& cell : cellsWithExpressionOf(this, delegate)) {
         TSExpression* expression = cell->expression();
         if (expression->isTransient()) {
             const TSCellValue old = cell->object();

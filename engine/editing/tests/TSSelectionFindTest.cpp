@@ -158,6 +158,7 @@ TEST_F(Find, AReplacementThatClosesACycleRaisesAfterWritingAndUndoes)
         ADD_FAILURE() << "no cycle reported";
     } catch (const Exception& e) {
         EXPECT_EQ(e.name(), QStringLiteral("CircularReference"));
+        EXPECT_EQ(e.userInfo().value(TSSearchOptions::ReplacedCountKey).toUInt(), 1u);
     }
     EXPECT_EQ(contentAt(1, 0), QStringLiteral("=C1+1"));
     endEvent();

@@ -410,6 +410,44 @@ TEST_F(SheetCells, RecalculateEvaluatesEachFormulaOnceInDependencyOrder)
     EXPECT_LE(progress.values.size(), 4u);
 }
 
+// A delegate that says stop ends the work between cells in either phase; nothing is left
+// half collected, so the next change recalculates the whole chain again.
+TEST_F(SheetCells, RecalculateStopsWhereTheDelegateSaysAndLeavesNothingBehind)
+{
+    struct Stopper : TSChangeProgressDelegate {
+        int allowed;
+        int asked = 0;
+        explicit Stopper(int allowed) : allowed(allowed) {}
+        void setProgress(float) override {}
+        bool shouldContinue() override { return ++asked <= allowed; }
+    };
+    constexpr int n = 150;
+    number(0, 0, 1);
+    for (int r = 1; r < n; ++r)
+        sumOf(0, r, {{0, r - 1}});
+    std::vector<TestSum*> sums;
+    for (int r = 1; r < n; ++r)
+        sums.push_back(static_cast<TestSum*>(cell(0, r)->expression()));
+    for (const int allowed : {0, 3, 12}) { // at the first question, later while collecting, while evaluating
+        cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(allowed + 2).get(), true);
+        cell(0, 0)->executeExpression();
+        for (TestSum* s : sums)
+            s->evaluations = 0;
+        Stopper stopper(allowed);
+        sheet->recalculate(&stopper);
+        int evaluated = 0;
+        for (TestSum* s : sums)
+            evaluated += s->evaluations;
+        EXPECT_LT(evaluated, n - 1) << allowed;
+        EXPECT_EQ(stopper.asked, allowed + 1) << "asked again after stopping";
+    }
+    sheet->setCellExpression(TSExprNumber::numberWithDouble(7).get(), 0, 0, false);
+    EXPECT_EQ(cell(0, n - 1)->doubleValue(), 7.0);
+    ProgressLog all;
+    sheet->recalculate(&all);
+    EXPECT_EQ(cell(0, n - 1)->doubleValue(), 7.0);
+}
+
 TEST_F(SheetCells, VolatileCellsRecomputeWithUndo)
 {
     EXPECT_FALSE(sheet->updateTransient());
