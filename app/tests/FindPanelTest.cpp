@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QTabWidget>
 
 namespace {
@@ -50,8 +51,11 @@ protected:
     {
         const _TSPoint at = current();
         QString selected;
-        if (auto* line = qobject_cast<QLineEdit*>(document->isInputRunning() ? document->inputField()->widget() : nullptr))
+        QWidget* field = document->isInputRunning() ? document->inputField()->widget() : nullptr;
+        if (auto* line = qobject_cast<QLineEdit*>(field))
             selected = line->selectedText();
+        else if (auto* edit = qobject_cast<QTextEdit*>(field))
+            selected = edit->textCursor().selectedText();
         return QStringLiteral("%1 %2,%3 %4").arg(document->currentSheet()->name()).arg(at.column).arg(at.row).arg(selected);
     }
     void extended(int scope, bool matchCase = false, bool wrap = true)

@@ -50,15 +50,16 @@ open_and_focus() {
 }
 
 # The centre of a cell of a new document window's first pane, in window pixels: the grid
-# starts at (40, 59) under the menus and the formula bar, columns 75 wide, rows 14 high.
+# starts at (40, 89) under the menus, the toolbar and the formula bar, columns 75 wide,
+# rows 14 high.
 # Arguments: column and row, counted from 0.
 grid_cell_centre() {
-  echo $((40 + 75 * $1 + 37)) $((59 + 14 * $2 + 7))
+  echo $((40 + 75 * $1 + 37)) $((89 + 14 * $2 + 7))
 }
 
 # The centre of a column's header cell just above the grid. Argument: the column from 0.
 grid_column_header_centre() {
-  echo $((40 + 75 * $1 + 37)) $((59 - 7))
+  echo $((40 + 75 * $1 + 37)) $((89 - 7))
 }
 
 # For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).
