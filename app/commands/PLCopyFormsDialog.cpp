@@ -1,4 +1,4 @@
-#include "PLCopySpecialController.h"
+#include "PLCopyFormsDialog.h"
 
 #include "PLLocalizedFormat.h"
 #include "TSPasteboard.h"
@@ -24,7 +24,7 @@ QCheckBox* checkBox(QWidget* parent, QVBoxLayout* layout, const char* title, con
 
 } // namespace
 
-PLCopySpecialController::PLCopySpecialController(QWidget* parent)
+PLCopyFormsDialog::PLCopyFormsDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PLCopySpecial"));
@@ -66,7 +66,7 @@ PLCopySpecialController::PLCopySpecialController(QWidget* parent)
     changeTypes(m_textType);
 }
 
-QStringList PLCopySpecialController::pasteboardTypes() const
+QStringList PLCopyFormsDialog::pasteboardTypes() const
 {
     QStringList types;
     const std::pair<QCheckBox*, QString> boxes[] = {
@@ -81,7 +81,7 @@ QStringList PLCopySpecialController::pasteboardTypes() const
     return types;
 }
 
-int PLCopySpecialController::textFormat() const
+int PLCopyFormsDialog::textFormat() const
 {
     if (!m_textType->isChecked())
         return 0;
@@ -89,7 +89,7 @@ int PLCopySpecialController::textFormat() const
     return tag >= 0 && tag <= 3 ? tag + 1 : 0;
 }
 
-void PLCopySpecialController::changeTypes(QAbstractButton* sender)
+void PLCopyFormsDialog::changeTypes(QAbstractButton* sender)
 {
     m_copyButton->setEnabled(!pasteboardTypes().isEmpty());
     if (sender == m_textType) {
@@ -98,7 +98,7 @@ void PLCopySpecialController::changeTypes(QAbstractButton* sender)
     }
 }
 
-void PLCopySpecialController::copy()
+void PLCopyFormsDialog::copy()
 {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setValue(TextTypeDefault, m_textType->isChecked() ? 1 : 0);

@@ -12,7 +12,7 @@ class QPushButton;
 // The Copy Special dialog: which forms of the selection go on the pasteboard (text in one of
 // four formats, HTML, PDF, PostScript, TIFF). The choices open as the user last confirmed
 // them and are written back only on Copy.
-class PLCopySpecialController : public QDialog {
+class PLCopyFormsDialog : public QDialog {
     Q_OBJECT
 public:
     static inline const QString TextTypeDefault = QStringLiteral("PLCopySpecial TextType Default");
@@ -22,7 +22,7 @@ public:
     static inline const QString PostScriptTypeDefault = QStringLiteral("PLCopySpecial PostScriptType Default");
     static inline const QString TIFFTypeDefault = QStringLiteral("PLCopySpecial TIFFType Default");
 
-    explicit PLCopySpecialController(QWidget* parent = nullptr);
+    explicit PLCopyFormsDialog(QWidget* parent = nullptr);
 
     // The pasteboard types chosen, in the order text, HTML, PDF, PostScript, TIFF; empty
     // when none is.

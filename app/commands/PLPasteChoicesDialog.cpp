@@ -1,4 +1,4 @@
-#include "PLPasteSpecialController.h"
+#include "PLPasteChoicesDialog.h"
 
 #include "PLLocalizedFormat.h"
 #include "UserDefaults.h"
@@ -21,7 +21,7 @@ QCheckBox* box(QVBoxLayout* layout, const char* title, const char* name, const Q
 
 } // namespace
 
-PLPasteSpecialController::PLPasteSpecialController(QWidget* parent)
+PLPasteChoicesDialog::PLPasteChoicesDialog(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("PLPasteSpecial"));
@@ -43,32 +43,32 @@ PLPasteSpecialController::PLPasteSpecialController(QWidget* parent)
     selectContent();
 }
 
-bool PLPasteSpecialController::isPasteContent() const
+bool PLPasteChoicesDialog::isPasteContent() const
 {
     return m_content->isChecked();
 }
 
-bool PLPasteSpecialController::isPasteValues() const
+bool PLPasteChoicesDialog::isPasteValues() const
 {
     return m_values->isChecked();
 }
 
-bool PLPasteSpecialController::isPasteComment() const
+bool PLPasteChoicesDialog::isPasteComment() const
 {
     return m_comment->isChecked();
 }
 
-bool PLPasteSpecialController::isPasteStyle() const
+bool PLPasteChoicesDialog::isPasteStyle() const
 {
     return m_style->isChecked();
 }
 
-bool PLPasteSpecialController::isKeepReferences() const
+bool PLPasteChoicesDialog::isKeepReferences() const
 {
     return isPasteContent() && m_keepReferences->isChecked();
 }
 
-void PLPasteSpecialController::selectContent()
+void PLPasteChoicesDialog::selectContent()
 {
     const bool content = m_content->isChecked();
     if (content)
@@ -77,7 +77,7 @@ void PLPasteSpecialController::selectContent()
     m_keepReferences->setEnabled(content);
 }
 
-void PLPasteSpecialController::paste()
+void PLPasteChoicesDialog::paste()
 {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setValue(ContentDefault, qint64(m_content->isChecked()));

@@ -4,9 +4,9 @@
 
 class QCheckBox;
 
-// The paste special dialog: which parts of a copied block arrive. The choices open as the
+// The paste special dialog: which kinds of data of a copied block arrive. The choices open as the
 // user last confirmed them and are written back only on Paste.
-class PLPasteSpecialController : public QDialog {
+class PLPasteChoicesDialog : public QDialog {
     Q_OBJECT
 public:
     static inline const QString ContentDefault = QStringLiteral("PasteSpecial Content Default");
@@ -15,7 +15,7 @@ public:
     static inline const QString StyleDefault = QStringLiteral("PasteSpecial Style Default");
     static inline const QString KeepReferencesDefault = QStringLiteral("PasteSpecial Keep References Default");
 
-    explicit PLPasteSpecialController(QWidget* parent = nullptr);
+    explicit PLPasteChoicesDialog(QWidget* parent = nullptr);
 
     bool isPasteContent() const;
     bool isPasteValues() const;

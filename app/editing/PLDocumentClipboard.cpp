@@ -5,9 +5,9 @@
 #include "Exception.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
-#include "PLCopySpecialController.h"
+#include "PLCopyFormsDialog.h"
 #include "PLLocalizedFormat.h"
-#include "PLPasteSpecialController.h"
+#include "PLPasteChoicesDialog.h"
 #include "PLTextField.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
@@ -111,7 +111,7 @@ void PLDocument::pasteSpecial()
 {
     if (!canPasteSpecial())
         return;
-    runDocumentModal(this, new PLPasteSpecialController(mainWindow()), [](PLDocument* document, PLPasteSpecialController* dialog) {
+    runDocumentModal(this, new PLPasteChoicesDialog(mainWindow()), [](PLDocument* document, PLPasteChoicesDialog* dialog) {
         TSSelection* selection = document->clipboardSelection();
         if (!selection)
             return;
@@ -130,7 +130,7 @@ void PLDocument::copySpecial()
 {
     if (isInputRunning() || !clipboardSelection())
         return;
-    runDocumentModal(this, new PLCopySpecialController(mainWindow()), [](PLDocument* document, PLCopySpecialController* dialog) {
+    runDocumentModal(this, new PLCopyFormsDialog(mainWindow()), [](PLDocument* document, PLCopyFormsDialog* dialog) {
         // Copying changes nothing in the workbook: no undo step, no name.
         if (TSSelection* selection = document->clipboardSelection())
             document->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });

@@ -137,8 +137,15 @@ bool PLEditView::endInputAndSwitchSheet(bool switchBack)
 void PLEditView::sheetChanged(const Notification& notification)
 {
     TSView::sheetChanged(notification);
-    if (m_document)
-        m_document->showCurrentCell(this);
+    // A block write posts a change per cell: the formula bar follows once they are all told.
+    if (!m_document || m_currentCellShowPending)
+        return;
+    m_currentCellShowPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_currentCellShowPending = false;
+        if (m_document)
+            m_document->showCurrentCell(this);
+    });
 }
 
 void PLEditView::selectionChanged(const Notification& notification)

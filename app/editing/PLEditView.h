@@ -257,6 +257,7 @@ private:
     bool m_drag = false;
     _TSPoint m_dragStart = TSNotFoundPoint;
     _TSPoint m_movedToPoint = TSNotFoundPoint;
+    bool m_currentCellShowPending = false;
     int m_firstTabColumn = -1;
 
     // The state of one held button.

@@ -8,7 +8,7 @@
 #include "PLEditViewDelegate.h"
 #include "PLGraphicDrag.h"
 #include "PLLocalizedFormat.h"
-#include "PLMeasurementConverter.h"
+#include "PLUnitFormatter.h"
 #include "TSGraphicObject.h"
 #include "TSGraphicView.h"
 #include "TSSheet.h"
@@ -37,8 +37,8 @@ Qt::CursorShape cursorForHandle(int handle)
 
 QString pairTip(const char* format, double a, double b)
 {
-    const PLMeasurementConverter& converter = PLMeasurementConverter::sharedMeasurementConverter();
-    const QString unit = converter.measurementUnitShortName();
+    const PLUnitFormatter& converter = PLUnitFormatter::shared();
+    const QString unit = converter.unitShortName();
     return QString::fromLatin1(format).arg(converter.stringFromPoints(float(a)), unit, converter.stringFromPoints(float(b)), unit);
 }
 

@@ -8,7 +8,7 @@
 #include "PLDocument.h"
 #include "PLHeaderBoundaries.h"
 #include "PLLocalizedFormat.h"
-#include "PLMeasurementConverter.h"
+#include "PLUnitFormatter.h"
 #include "PLRowHeaderEditView.h"
 #include "PLResizeDrag.h"
 #include "PLSizeCommands.h"
@@ -75,9 +75,9 @@ void PLEditView::beginResize(bool columns, int index, QWidget* header, QPointF l
 
 QString PLEditView::sizeTip(bool columns, float size) const
 {
-    const PLMeasurementConverter& converter = PLMeasurementConverter::sharedMeasurementConverter();
+    const PLUnitFormatter& converter = PLUnitFormatter::shared();
     return PLLocalizedFormat(columns ? QStringLiteral("width: %@ %@") : QStringLiteral("height: %@ %@"),
-                             converter.stringFromPoints(size), converter.measurementUnitShortName());
+                             converter.stringFromPoints(size), converter.unitShortName());
 }
 
 void PLEditView::showTip(const QString& text, QPointF global)

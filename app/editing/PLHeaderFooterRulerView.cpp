@@ -1,6 +1,6 @@
 #include "PLHeaderFooterRulerView.h"
 
-#include "PLMeasurementConverter.h"
+#include "PLUnitFormatter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -172,7 +172,7 @@ void PLHeaderFooterRulerView::paintEvent(QPaintEvent*)
 
     // Hash marks from the paper's left edge: a labelled one every unit, halves and tenths
     // (quarters for inches) between.
-    const qreal unit = PLMeasurementConverter::pointsPerUnit(m_unit) * m_scale;
+    const qreal unit = PLUnitFormatter::pointsPerUnit(m_unit) * m_scale;
     const int divisions = m_unit == QLatin1String("Points") ? 1 : m_unit == QLatin1String("Inches") ? 4 : 2;
     const qreal step = m_unit == QLatin1String("Points") ? 50.0 * m_scale : unit;
     painter.setRenderHint(QPainter::Antialiasing, true);

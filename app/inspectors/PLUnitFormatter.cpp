@@ -1,22 +1,22 @@
-#include "PLMeasurementConverter.h"
+#include "PLUnitFormatter.h"
 
 #include "UserDefaults.h"
 
 #include <QLocale>
 #include <cmath>
 
-PLMeasurementConverter& PLMeasurementConverter::sharedMeasurementConverter()
+PLUnitFormatter& PLUnitFormatter::shared()
 {
-    static PLMeasurementConverter converter;
+    static PLUnitFormatter converter;
     return converter;
 }
 
-QString PLMeasurementConverter::unit()
+QString PLUnitFormatter::unit()
 {
     return UserDefaults::standard().stringForKey(QStringLiteral("MeasurementUnits"));
 }
 
-double PLMeasurementConverter::pointsPerUnit(const QString& unit)
+double PLUnitFormatter::pointsPerUnit(const QString& unit)
 {
     if (unit == QLatin1String("Inches"))
         return 72.0;
@@ -25,7 +25,7 @@ double PLMeasurementConverter::pointsPerUnit(const QString& unit)
     return 1.0;
 }
 
-QString PLMeasurementConverter::shortName(const QString& unit)
+QString PLUnitFormatter::shortName(const QString& unit)
 {
     if (unit == QLatin1String("Inches"))
         return QStringLiteral("in");
@@ -34,13 +34,13 @@ QString PLMeasurementConverter::shortName(const QString& unit)
     return QStringLiteral("pt");
 }
 
-QString PLMeasurementConverter::stringFromPoints(float points) const
+QString PLUnitFormatter::stringFromPoints(float points) const
 {
     const double value = std::round(double(points) / pointsPerUnit(unit()) * 100.0) / 100.0;
     return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QString PLMeasurementConverter::measurementUnitShortName() const
+QString PLUnitFormatter::unitShortName() const
 {
     return shortName(unit());
 }

@@ -4,18 +4,18 @@
 
 // Sizes in points shown in the unit the user chose ("MeasurementUnits": "Inches",
 // "Centimeters" or "Points"); an unknown name counts as points.
-class PLMeasurementConverter {
+class PLUnitFormatter {
 public:
-    static PLMeasurementConverter& sharedMeasurementConverter();
+    static PLUnitFormatter& shared();
 
     // The number in the user's unit, two decimals at most, in the user's locale.
     QString stringFromPoints(float points) const;
-    QString measurementUnitShortName() const;
+    QString unitShortName() const;
     // Points per unit of the user's choice.
     static double pointsPerUnit(const QString& unit);
     static QString shortName(const QString& unit);
 
 private:
-    PLMeasurementConverter() = default;
+    PLUnitFormatter() = default;
     static QString unit();
 };

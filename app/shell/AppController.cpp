@@ -16,7 +16,7 @@
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
 #include "TSLocale.h"
-#include "PLPasteSpecialController.h"
+#include "PLPasteChoicesDialog.h"
 #include "TSStyle.h"
 #include "UserDefaults.h"
 
@@ -65,9 +65,9 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
     d.insert(QStringLiteral("stylesDrawer open"), false);
     d.insert(QStringLiteral("stylesDrawer edge"), 0);
     PLInspectorWindowController::registerDefaults(d);
-    for (const QString& key : {PLPasteSpecialController::ContentDefault, PLPasteSpecialController::ValuesDefault,
-                               PLPasteSpecialController::CommentDefault, PLPasteSpecialController::StyleDefault,
-                               PLPasteSpecialController::KeepReferencesDefault})
+    for (const QString& key : {PLPasteChoicesDialog::ContentDefault, PLPasteChoicesDialog::ValuesDefault,
+                               PLPasteChoicesDialog::CommentDefault, PLPasteChoicesDialog::StyleDefault,
+                               PLPasteChoicesDialog::KeepReferencesDefault})
         d.insert(key, 1);
     d.insert(QStringLiteral("OpenEmptyDocument"), true);
     d.insert(QStringLiteral("OpenPreviousDocuments"), false);

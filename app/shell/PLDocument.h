@@ -167,7 +167,7 @@ public:
     void copy();
     void cut();
     void paste();
-    // The dialog of the parts to paste, then the paste of those parts.
+    // The dialog choosing what to paste, then the paste of what it chose.
     void pasteSpecial();
     // The dialog of the forms to copy, then the copy of the selection in those forms.
     void copySpecial();

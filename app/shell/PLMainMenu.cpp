@@ -156,7 +156,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"cut", "Cu&t", QKeySequence::Cut},
         {"copy", "&Copy", QKeySequence::Copy},
         {"paste", "&Paste", QKeySequence::Paste},
-        {"copySpecial", "Copy Spec&ial...", {}},
+        {"copySpecial", "Cop&y Special...", {}},
         {"pasteSpecial", "Paste Special...", ctrlShift(Qt::Key_V)},
         {"copyStyle", "Copy Style", {}},
         {"pasteStyle", "Paste Style", {}},

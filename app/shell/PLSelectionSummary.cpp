@@ -6,18 +6,8 @@
 #include "TSSheet.h"
 #include "TSStyle.h"
 
-#include <QThread>
 #include <algorithm>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// Rows per share of a walk that runs on several threads: below it one thread is quicker.
-constexpr int RowsPerShare = 16384;
-constexpr int MostShares = 4;
-
-} // namespace
 
 struct PLSelectionSummary::Walk {
     const QList<Ref<TSRow>>& rows;
@@ -71,26 +61,7 @@ PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSP
     if (lastRow < firstRow)
         return;
 
-    // Long rectangles are walked in shares on several threads: the walk only reads the
-    // model, which the main thread does not change meanwhile.
-    const int count = lastRow - firstRow + 1;
-    const int shares = std::clamp(std::min(count / RowsPerShare, QThread::idealThreadCount()), 1, MostShares);
-    if (shares == 1) {
-        walkRows(walk, firstRow, lastRow);
-        return;
-    }
-    std::vector<PLSelectionSummary> parts(shares);
-    std::vector<std::thread> threads;
-    const int step = (count + shares - 1) / shares;
-    for (int i = 1; i < shares; ++i)
-        threads.emplace_back([&, i] {
-            parts[i].walkRows(walk, firstRow + i * step, std::min(lastRow, firstRow + (i + 1) * step - 1));
-        });
-    parts[0].walkRows(walk, firstRow, std::min(lastRow, firstRow + step - 1));
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const PLSelectionSummary& part : parts)
-        add(part);
+    walkRows(walk, firstRow, lastRow);
 }
 
 void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
@@ -135,18 +106,6 @@ void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
             }
         }
     }
-}
-
-void PLSelectionSummary::add(const PLSelectionSummary& other)
-{
-    for (TSStyle* style : other.m_styles)
-        if (m_styles.size() < 2 && !m_styles.contains(style))
-            m_styles.append(style);
-    m_locked.add(other.m_locked);
-    m_bold.add(other.m_bold);
-    m_italic.add(other.m_italic);
-    m_lineBreak.add(other.m_lineBreak);
-    m_merged = m_merged || other.m_merged;
 }
 
 void PLSelectionSummary::seeStyle(TSStyle* style)

@@ -33,15 +33,9 @@ private:
         bool off = false;
         void see(bool value) { (value ? on : off) = true; }
         bool mixed() const { return on && off; }
-        void add(const Flag& other)
-        {
-            on = on || other.on;
-            off = off || other.off;
-        }
     };
     struct Walk;
     void walkRows(const Walk& walk, int firstRow, int lastRow);
-    void add(const PLSelectionSummary& other);
     static int state(const Flag& flag) { return flag.mixed() ? -1 : flag.on ? 1 : 0; }
     void seeStyle(TSStyle* style);
     bool settled() const;

@@ -33,10 +33,7 @@ public:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(900, 600);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(900, 600);
         sheet = document->document()->sheetAtIndex(0);
     }
 

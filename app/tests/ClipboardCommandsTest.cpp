@@ -4,7 +4,7 @@
 
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
-#include "PLPasteSpecialController.h"
+#include "PLPasteChoicesDialog.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSPasteboard.h"
@@ -136,15 +136,15 @@ TEST_F(ClipboardCommandsTest, PasteSpecialDialogChoosesTheParts)
     sheet->setCellContent(QStringLiteral("=A1*3"), 0, 1);
     select(0, 0, 0, 1);
     run("copy");
-    setDefault(PLPasteSpecialController::ContentDefault, 0);
-    setDefault(PLPasteSpecialController::ValuesDefault, 1);
-    setDefault(PLPasteSpecialController::CommentDefault, 1);
-    setDefault(PLPasteSpecialController::StyleDefault, 1);
-    setDefault(PLPasteSpecialController::KeepReferencesDefault, 1);
+    setDefault(PLPasteChoicesDialog::ContentDefault, 0);
+    setDefault(PLPasteChoicesDialog::ValuesDefault, 1);
+    setDefault(PLPasteChoicesDialog::CommentDefault, 1);
+    setDefault(PLPasteChoicesDialog::StyleDefault, 1);
+    setDefault(PLPasteChoicesDialog::KeepReferencesDefault, 1);
 
     select(2, 0, 2, 0);
     run("pasteSpecial");
-    auto* dialog = document->mainWindow()->findChild<PLPasteSpecialController*>();
+    auto* dialog = document->mainWindow()->findChild<PLPasteChoicesDialog*>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(dialog->pasteContentButton()->isChecked());
@@ -161,10 +161,10 @@ TEST_F(ClipboardCommandsTest, PasteSpecialDialogChoosesTheParts)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(content(2, 1), QStringLiteral("12")) << "values only";
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paste Special at C1"));
-    EXPECT_EQ(UserDefaults::standard().integerForKey(PLPasteSpecialController::ContentDefault), 0);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLPasteChoicesDialog::ContentDefault), 0);
 
     run("pasteSpecial");
-    dialog = document->mainWindow()->findChild<PLPasteSpecialController*>();
+    dialog = document->mainWindow()->findChild<PLPasteChoicesDialog*>();
     ASSERT_TRUE(dialog);
     dialog->reject();
     document->noteEventEnded();

@@ -40,10 +40,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(700, 500);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(700, 500);
     }
 
     PLEditView* view() const { return document->editView(); }

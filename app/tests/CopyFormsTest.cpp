@@ -3,7 +3,7 @@
 
 #include "AppTestSupport.h"
 
-#include "PLCopySpecialController.h"
+#include "PLCopyFormsDialog.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "TSDocument.h"
@@ -20,15 +20,15 @@
 
 namespace {
 
-class CopySpecialTest : public AppTest {
+class CopyFormsTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
         TSPasteboard::setGeneralPasteboard(&pasteboard);
-        for (const QString& key : {PLCopySpecialController::TextTypeDefault, PLCopySpecialController::TextFormatDefault,
-                                   PLCopySpecialController::HTMLTypeDefault, PLCopySpecialController::PDFTypeDefault,
-                                   PLCopySpecialController::PostScriptTypeDefault, PLCopySpecialController::TIFFTypeDefault})
+        for (const QString& key : {PLCopyFormsDialog::TextTypeDefault, PLCopyFormsDialog::TextFormatDefault,
+                                   PLCopyFormsDialog::HTMLTypeDefault, PLCopyFormsDialog::PDFTypeDefault,
+                                   PLCopyFormsDialog::PostScriptTypeDefault, PLCopyFormsDialog::TIFFTypeDefault})
             changedDefaults.append(key);
         document = PLDocumentController::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
@@ -40,13 +40,13 @@ protected:
         TSPasteboard::setGeneralPasteboard(nullptr);
     }
     QAction* action() const { return document->mainWindow()->action(QStringLiteral("copySpecial")); }
-    PLCopySpecialController* openDialog()
+    PLCopyFormsDialog* openDialog()
     {
         emit document->mainWindow()->findChild<QMenu*>(QStringLiteral("editMenu"))->aboutToShow();
         if (!action()->isEnabled())
             return nullptr;
         action()->trigger();
-        return document->mainWindow()->findChild<PLCopySpecialController*>();
+        return document->mainWindow()->findChild<PLCopyFormsDialog*>();
     }
 
     TSPasteboard pasteboard{TSPasteboard::Kind::Memory};
@@ -56,12 +56,12 @@ protected:
 
 } // namespace
 
-TEST_F(CopySpecialTest, TheDialogOpensAsLastConfirmedAndKeepsItsChoicesOnlyOnCopy)
+TEST_F(CopyFormsTest, TheDialogOpensAsLastConfirmedAndKeepsItsChoicesOnlyOnCopy)
 {
-    setDefault(PLCopySpecialController::TextFormatDefault, 3);
-    setDefault(PLCopySpecialController::PDFTypeDefault, 0);
+    setDefault(PLCopyFormsDialog::TextFormatDefault, 3);
+    setDefault(PLCopyFormsDialog::PDFTypeDefault, 0);
     document->editView()->setSelectionFrom({0, 0}, {0, 0});
-    PLCopySpecialController* dialog = openDialog();
+    PLCopyFormsDialog* dialog = openDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_TRUE(dialog->textType()->isChecked());
@@ -79,7 +79,7 @@ TEST_F(CopySpecialTest, TheDialogOpensAsLastConfirmedAndKeepsItsChoicesOnlyOnCop
     EXPECT_FALSE(dialog->copyButton()->isEnabled());
     dialog->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopySpecialController::TextTypeDefault), 1) << "cancel keeps nothing";
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopyFormsDialog::TextTypeDefault), 1) << "cancel keeps nothing";
     EXPECT_TRUE(pasteboard.types().isEmpty()) << "cancel copies nothing";
 
     dialog = openDialog();
@@ -89,19 +89,19 @@ TEST_F(CopySpecialTest, TheDialogOpensAsLastConfirmedAndKeepsItsChoicesOnlyOnCop
     dialog->PDFType()->setChecked(true);
     dialog->copyButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopySpecialController::PDFTypeDefault), 1);
-    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopySpecialController::HTMLTypeDefault), 0);
-    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopySpecialController::TextFormatDefault), 1);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopyFormsDialog::PDFTypeDefault), 1);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopyFormsDialog::HTMLTypeDefault), 0);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLCopyFormsDialog::TextFormatDefault), 1);
 }
 
-TEST_F(CopySpecialTest, CopyPutsTheChosenFormsOfTheSelectionAndChangesNothing)
+TEST_F(CopyFormsTest, CopyPutsTheChosenFormsOfTheSelectionAndChangesNothing)
 {
     sheet->setCellContent(QStringLiteral("a $"), 0, 0);
     sheet->setCellContent(QStringLiteral("=2*3"), 1, 0);
     document->noteEventEnded();
     document->editView()->setSelectionFrom({0, 0}, {1, 0});
     const QString undoName = document->undoManager()->undoActionName();
-    PLCopySpecialController* dialog = openDialog();
+    PLCopyFormsDialog* dialog = openDialog();
     ASSERT_TRUE(dialog);
     dialog->textType()->setChecked(true);
     dialog->textFormatMatrix()->button(1)->setChecked(true);

@@ -43,10 +43,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
-        document->mainWindow()->resize(700, 500);
-        document->mainWindow()->show();
-        QCoreApplication::processEvents();
+        document = newShownDocument(700, 500);
         PLDocument::setBlockMover([this](TSSheet*, _TSPointRange from, _TSPointRange to, bool copy) { moves.push_back({from, to, copy}); });
     }
     void TearDown() override

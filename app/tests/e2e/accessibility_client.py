@@ -1,50 +1,24 @@
 """Drives the real Plenar with xdotool while listening on the AT-SPI bus for the grid's focus
 events. Arguments: the Plenar executable, a workbook, a work folder."""
 
+import os
 import subprocess
 import sys
 import time
 
-try:
-    import pyatspi
-    from gi.repository import GLib
-except Exception as error:  # noqa: BLE001
-    print("SKIP: the AT-SPI client library cannot load: %s" % error)
-    sys.exit(77)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../engine/views/tests/atspi"))
+from atspi_client import count_focus_events, connect, fail, find_app, find_table  # noqa: E402
 
 plenar, book, work = sys.argv[1:4]
-
-
-def fail(reason):
-    print("FAIL: " + reason)
-    sys.exit(1)
-
 
 for _ in range(100):
     if subprocess.run(["xdpyinfo"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
         break
     time.sleep(0.1)
-try:
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.childCount
-except Exception as error:  # noqa: BLE001
-    print("SKIP: the AT-SPI bus cannot start here: %s" % error)
-    sys.exit(77)
+desktop = connect()
 
 log = open(work + "/plenar.log", "w")
 program = subprocess.Popen([plenar, book], stdout=log, stderr=subprocess.STDOUT)
-
-
-def find_table(node, depth=0):
-    if node is None or depth > 16:
-        return None
-    if node.getRole() == pyatspi.ROLE_TABLE:
-        return node
-    for child in node:
-        found = find_table(child, depth + 1)
-        if found is not None:
-            return found
-    return None
 
 
 def key(*keys):
@@ -66,12 +40,7 @@ try:
         fail("no Plenar window appeared")
     time.sleep(1)
     subprocess.run(["xdotool", "windowfocus", "--sync", window])
-    app = None
-    for _ in range(75):
-        app = next((a for a in desktop if a is not None and a.name == "Plenar"), None)
-        if app is not None:
-            break
-        time.sleep(0.2)
+    app = find_app(desktop, "Plenar")
     if app is None:
         fail("Plenar never appeared on the accessibility bus")
     table = find_table(app)
@@ -82,32 +51,8 @@ try:
     if grid.nRows < 1 or grid.nColumns < 1:
         fail("an empty table")
 
-    events = []
-    pyatspi.Registry.registerEventListener(
-        lambda e: events.append(e.source) if e.detail1 == 1 else None, "object:state-changed:focused")
-    loop = GLib.MainLoop()
-    steps = [(["Right"], 1), (["shift+Right"], 0), (["shift+Down"], 0), (["Down"], 1)]
-    results = []
-
-    def step():
-        if not steps:
-            loop.quit()
-            return False
-        keys, wanted = steps.pop(0)
-        before = len(events)
-        key(*keys)
-
-        def settle():
-            results.append((" ".join(keys), wanted, len(events) - before))
-            GLib.idle_add(step)
-            return False
-
-        GLib.timeout_add(900, settle)
-        return False
-
-    GLib.timeout_add(800, step)
-    GLib.timeout_add(40000, loop.quit)
-    loop.run()
+    steps = [("Right", 1), ("shift+Right", 0), ("shift+Down", 0), ("Down", 1)]
+    results, _ = count_focus_events(steps, key, 800, 900, 40000)
     subprocess.run(["import", "-window", "root", work + "/focus.png"])
     for keys, wanted, got in results:
         print("%-12s focus events: %d (want %d)" % (keys, got, wanted))

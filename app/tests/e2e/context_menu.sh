@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Columns.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Columns.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -36,15 +33,9 @@ import -window root "$work/column-menu.png"
 xdotool key --delay 150 Down Return
 sleep 0.8
 import -window root "$work/after.png"
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
-"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
-echo "cells:"; cat "$work/cells.txt"
-printf 'A1\t1\t1\nB1\t3\t3\n' > "$work/expected.txt"
-diff "$work/expected.txt" "$work/cells.txt"
+run_drive "$work" "$plenar" "$work" "$book"
+expect_cells "$book" "$work" 'A1\t1\t1\nB1\t3\t3\n'
 echo "screenshot: $work/column-menu.png"

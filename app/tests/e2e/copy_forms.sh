@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo xclip pdfinfo identify
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Special.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Forms.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -22,7 +19,7 @@ set -uo pipefail
 source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
-open_and_focus "$plenar" "$book" 'Special.plenar' "$work/plenar.log" || exit 1
+open_and_focus "$plenar" "$book" 'Forms.plenar' "$work/plenar.log" || exit 1
 # Tab ends each input and moves right (an arrow would move the caret while typing).
 xdotool type --delay 80 'ab_c $ 50%'; xdotool key --delay 80 Tab
 xdotool type --delay 80 "42"; xdotool key --delay 80 Tab
@@ -30,7 +27,7 @@ xdotool key --delay 80 Left shift+Left
 sleep 0.3
 xdotool key --clearmodifiers alt+e
 sleep 0.5
-xdotool key i
+xdotool key y
 dialog=$(wait_for_window 'Copy Special' "$pid" "$work/plenar.log") || exit 1
 sleep 0.5
 xdotool key --clearmodifiers alt+l
@@ -44,13 +41,10 @@ done
 import -window root "$work/sheet.png"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.3
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+run_drive "$work" "$plenar" "$work" "$book"
 
 echo "clipboard targets:"; cat "$work/clip-TARGETS.out"
 for target in text/plain text/x-tex text/html application/pdf application/postscript image/tiff; do

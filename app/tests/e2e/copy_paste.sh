@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo xclip
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Pasted.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Pasted.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -37,18 +34,16 @@ sleep 0.5
 for target in TARGETS UTF8_STRING text/plain text/tab-separated-values text/html; do
   xclip -selection clipboard -o -t "$target" > "$work/clip-$(echo "$target" | tr '/' '_').out" 2>"$work/xclip.err" || true
 done
-xdotool mousemove --window "$window" $(grid_cell_centre 3 4) click 1
+mouse_to_cell 3 4
+xdotool click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+v
 sleep 0.8
 import -window root "$work/pasted.png"
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+run_drive "$work" "$plenar" "$work" "$book"
 
 echo "clipboard targets:"; cat "$work/clip-TARGETS.out"
 for target in text_plain UTF8_STRING text_tab-separated-values; do

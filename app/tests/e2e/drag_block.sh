@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Drag.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Drag.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -29,29 +26,23 @@ xdotool key --delay 80 Return Up Up Right Right Right
 xdotool type --delay 80 "=B2*2"
 xdotool key --delay 80 Return
 sleep 0.5
-at() { grid_cell_centre "$1" "$2"; }
-xdotool mousemove --window "$window" $(at 1 1) click 1
+mouse_to_cell 1 1
+xdotool click 1
 sleep 0.5
 xdotool mousedown 1
 # The hold turns into a block drag after about two thirds of a second.
 sleep 2
-xdotool mousemove --window "$window" $(at 2 2)
+mouse_to_cell 2 2
 sleep 0.3
-xdotool mousemove --window "$window" $(at 2 3)
+mouse_to_cell 2 3
 sleep 0.5
 import -window root "$work/dragging.png"
 xdotool mouseup 1
 sleep 0.8
 import -window root "$work/dropped.png"
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
-"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
-echo "cells:"; cat "$work/cells.txt"
-printf 'E1\t=C4*2\t14\nC4\t7\t7\n' > "$work/expected.txt"
-diff "$work/expected.txt" "$work/cells.txt"
+run_drive "$work" "$plenar" "$work" "$book"
+expect_cells "$book" "$work" 'E1\t=C4*2\t14\nC4\t7\t7\n'
 echo "screenshots: $work/dragging.png $work/dropped.png"

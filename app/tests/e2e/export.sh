@@ -61,8 +61,7 @@ sleep 0.3
 quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+run_drive "$work" "$plenar" "$work" "$book"
 
 "$tools/plenar_read_workbook" "$book" > "$work/expected.txt"
 "$tools/plenar_read_workbook" "$work/out/Exported.ods" > "$work/cells.txt"

@@ -10,10 +10,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Fruit.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Fruit.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -39,15 +36,9 @@ sleep 0.8
 import -window root "$work/replaced.png"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.3
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
-"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
-echo "cells:"; cat "$work/cells.txt"
-printf 'A1\tplum\tplum\nA2\tplum tart\tplum tart\nA3\tpear\tpear\n' > "$work/expected.txt"
-diff "$work/expected.txt" "$work/cells.txt"
+run_drive "$work" "$plenar" "$work" "$book"
+expect_cells "$book" "$work" 'A1\tplum\tplum\nA2\tplum tart\tplum tart\nA3\tpear\tpear\n'
 echo "screenshot: $work/replaced.png"

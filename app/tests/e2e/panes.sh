@@ -10,10 +10,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Panes.plenar"
-"$tools/plenar_make_workbook" "$book"
+new_workbook "$plenar" "$work" Panes.plenar
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -38,6 +35,5 @@ sleep 0.3
 quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+screen=1600x1000x24 run_drive "$work" "$plenar" "$work" "$book"
 echo "screenshot: $work/panes.png"

@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Point.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Point.plenar empty
 
 cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
@@ -31,14 +28,13 @@ xdotool type --delay 80 "3"
 xdotool key --delay 80 Return Up Up Up Right Right
 xdotool type --delay 80 "=SUM("
 sleep 0.5
-at() { grid_cell_centre "$1" "$2"; }
-xdotool mousemove --window "$window" $(at 0 0)
+mouse_to_cell 0 0
 sleep 0.3
 xdotool mousedown 1
 sleep 0.3
-xdotool mousemove --window "$window" $(at 0 1)
+mouse_to_cell 0 1
 sleep 0.3
-xdotool mousemove --window "$window" $(at 0 2)
+mouse_to_cell 0 2
 sleep 0.6
 import -window root "$work/pointing.png"
 xdotool mouseup 1
@@ -46,15 +42,9 @@ sleep 0.3
 xdotool key --delay 80 Return
 sleep 0.8
 import -window root "$work/summed.png"
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
-"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
-echo "cells:"; cat "$work/cells.txt"
-printf 'A1\t1\t1\nC1\t=SUM(A1:A3)\t6\nA2\t2\t2\nA3\t3\t3\n' > "$work/expected.txt"
-diff "$work/expected.txt" "$work/cells.txt"
+run_drive "$work" "$plenar" "$work" "$book"
+expect_cells "$book" "$work" 'A1\t1\t1\nC1\t=SUM(A1:A3)\t6\nA2\t2\t2\nA3\t3\t3\n'
 echo "screenshots: $work/pointing.png $work/summed.png"

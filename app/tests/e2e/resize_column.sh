@@ -11,10 +11,7 @@ work="$2"
 source "$(dirname "$0")/x11.sh"
 require_tools xvfb-run xdotool import xdpyinfo convert
 
-tools="$(dirname "$plenar")"
-prepare_work "$work"
-book="$work/Resized.plenar"
-"$tools/plenar_make_workbook" "$book" empty
+new_workbook "$plenar" "$work" Resized.plenar empty
 "$tools/plenar_read_workbook" "$book" widths > "$work/before.txt"
 
 cat > "$work/drive.sh" <<'DRIVE'
@@ -60,13 +57,10 @@ sleep 0.5
 import -window root "$work/dragging.png"
 xdotool mouseup 1
 sleep 0.5
-xdotool key --clearmodifiers ctrl+s
-sleep 1.5
-quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
+save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
-use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work" "$book"
+run_drive "$work" "$plenar" "$work" "$book"
 "$tools/plenar_read_workbook" "$book" widths > "$work/after.txt"
 echo "widths before:"; cat "$work/before.txt"
 echo "widths after:"; cat "$work/after.txt"

@@ -24,6 +24,13 @@ quit_with_ctrl_q() {
   if [ "$status" -ne 0 ]; then echo "Plenar ended with status $status"; cat "$log"; return 1; fi
 }
 
+# Ctrl+S, time for the package to be written, then Ctrl+Q as above. Arguments: pid, log file.
+save_and_quit() {
+  xdotool key --clearmodifiers ctrl+s
+  sleep 1.5
+  quit_with_ctrl_q "$1" "$2"
+}
+
 # Prints the first visible window whose name matches the pattern, once it appears; fails
 # when the program ends first or no such window comes. Arguments: pattern, pid, log file.
 wait_for_window() {
@@ -55,6 +62,12 @@ open_and_focus() {
 # Arguments: column and row, counted from 0.
 grid_cell_centre() {
   echo $((40 + 75 * $1 + 37)) $((89 + 14 * $2 + 7))
+}
+
+# Moves the pointer to the centre of a cell of the window in $window. Arguments: column and
+# row, counted from 0.
+mouse_to_cell() {
+  xdotool mousemove --window "$window" $(grid_cell_centre "$1" "$2")
 }
 
 # The centre of a column's header cell just above the grid. Argument: the column from 0.
@@ -89,4 +102,35 @@ use_work_environment() {
   export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
   export E2E="$here"
   unset QT_QPA_PLATFORM
+}
+
+# For the outer scripts: a fresh work folder holding a new workbook made by the engine's tool;
+# sets tools and book. Arguments: the Plenar executable, the work folder, the workbook's file
+# name, then what plenar_make_workbook is told to put in it.
+new_workbook() {
+  local plenar="$1" work="$2" name="$3"; shift 3
+  tools="$(dirname "$plenar")"
+  prepare_work "$work"
+  book="$work/$name"
+  "$tools/plenar_make_workbook" "$book" "$@"
+}
+
+# For the outer scripts: runs "$work/drive.sh" under a fresh virtual X server (of the size in
+# $screen when set) with the work folder's own environment. Arguments: the work folder, then
+# the drive script's arguments.
+run_drive() {
+  local work="$1"; shift
+  use_work_environment "$work"
+  xvfb-run -a -s "-screen 0 ${screen:-1280x800x24}" bash "$work/drive.sh" "$@"
+}
+
+# For the outer scripts: the saved workbook read back through the engine must hold exactly
+# the expected lines (name, content and value, tab-separated, "\t" and "\n" written out), in
+# the order the tool lists them. Arguments: the workbook, the work folder, the lines.
+expect_cells() {
+  local book="$1" work="$2" expected="$3"
+  "$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
+  echo "cells:"; cat "$work/cells.txt"
+  printf '%b' "$expected" > "$work/expected.txt"
+  diff "$work/expected.txt" "$work/cells.txt"
 }

@@ -3,33 +3,10 @@ cursor moves. Run inside a D-Bus session under X by run_grid_table_test.sh."""
 
 import subprocess
 import sys
-import time
 
-SKIP = 77
+from atspi_client import count_focus_events, connect, fail, find_app, find_table, pyatspi
 
-
-def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
-
-
-def fail(reason):
-    print("FAIL: " + reason)
-    sys.exit(1)
-
-
-try:
-    import pyatspi
-    from gi.repository import GLib
-except Exception as error:  # noqa: BLE001 - any import problem means no client here
-    skip("the AT-SPI client library cannot load: %s" % error)
-
-try:
-    desktop = pyatspi.Registry.getDesktop(0)
-    desktop.childCount
-except Exception as error:  # noqa: BLE001
-    skip("the AT-SPI bus cannot start here: %s" % error)
-
+desktop = connect()
 probe = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
 
 
@@ -39,39 +16,15 @@ def expect_line(wanted):
         fail("the probe answered %r, not %r" % (line, wanted))
 
 
-def find_app(name, timeout=15.0):
-    end = time.time() + timeout
-    while time.time() < end:
-        for app in desktop:
-            if app is not None and app.name == name:
-                return app
-        time.sleep(0.2)
-    return None
-
-
-def find_table(node, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.getRole() == pyatspi.ROLE_TABLE:
-        return node
-    for child in node:
-        found = find_table(child, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-focus_events = []
-
-
-def on_focus(event):
-    if event.detail1 == 1:
-        focus_events.append(event.source)
+def send(command):
+    probe.stdin.write(command + "\n")
+    probe.stdin.flush()
+    expect_line("ok")
 
 
 try:
     expect_line("ready")
-    app = find_app("plenar-grid-probe")
+    app = find_app(desktop, "plenar-grid-probe")
     if app is None:
         fail("the probe never appeared on the accessibility bus")
     table = find_table(app)
@@ -84,33 +37,8 @@ try:
     if cell is None or cell.getRole() != pyatspi.ROLE_TABLE_CELL or cell.name != "hello":
         fail("cell B1 reads %r" % (cell and (cell.getRoleName(), cell.name)))
 
-    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    loop = GLib.MainLoop()
     steps = [("move 2 3", 1), ("range 2 3 5 6", 0), ("range 2 3 6 8", 0), ("move 4 4", 1)]
-    results = []
-
-    def run_steps():
-        if not steps:
-            loop.quit()
-            return False
-        command, wanted = steps.pop(0)
-        before = len(focus_events)
-        probe.stdin.write(command + "\n")
-        probe.stdin.flush()
-        expect_line("ok")
-
-        def settle():
-            results.append((command, wanted, len(focus_events) - before))
-            GLib.idle_add(run_steps)
-            return False
-
-        GLib.timeout_add(700, settle)
-        return False
-
-    GLib.timeout_add(500, run_steps)
-    GLib.timeout_add(30000, loop.quit)
-    loop.run()
-    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    results, focus_events = count_focus_events(steps, send, 500, 700, 30000)
     for command, wanted, got in results:
         print("%-16s focus events: %d (want %d)" % (command, got, wanted))
         if got != wanted:
