@@ -4,6 +4,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 build="$here/build/test"
+# Objects cached under paths relative to the checkout serve any other checkout too.
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=true
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLENAR_SANITIZE=ON -DPLENAR_BENCH=ON
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen

@@ -8,7 +8,7 @@ set -uo pipefail
 plenar="$1"
 work="$2"
 python=/usr/bin/python3
-for tool in xvfb-run xdotool xdpyinfo dbus-run-session "$python"; do
+for tool in Xvfb xauth xdotool xdpyinfo dbus-run-session "$python"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
     exit 77
@@ -28,5 +28,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM
-exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- \
+exec bash "$(cd "$(dirname "$0")/../../.." && pwd)/scripts/xvfb.sh" 1280x800x24 dbus-run-session -- \
   "$python" "$(cd "$(dirname "$0")" && pwd)/accessibility_client.py" "$plenar" "$book" "$work"

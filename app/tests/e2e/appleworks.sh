@@ -9,7 +9,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo
+require_tools Xvfb xauth xdotool import xdpyinfo
 
 prepare_work "$work" files
 printf 'not read: there is no AppleWorks to read it\n' > "$work/files/Budget.cwk"
@@ -46,7 +46,7 @@ fi
 DRIVE
 
 use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh" "$plenar" "$work"
+bash "$(cd "$(dirname "$0")/../../.." && pwd)/scripts/xvfb.sh" 1280x800x24 bash "$work/drive.sh" "$plenar" "$work"
 test ! -s "$work/children.txt"
 test "$(ls -A "$work/files")" = "Budget.cwk"
 echo "screenshot: $work/appleworks.png"

@@ -9,7 +9,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo xclip pdfinfo identify
+require_tools Xvfb xauth xdotool import xdpyinfo xclip pdfinfo identify
 
 new_workbook "$plenar" "$work" Forms.plenar empty
 

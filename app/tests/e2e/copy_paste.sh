@@ -9,7 +9,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo xclip
+require_tools Xvfb xauth xdotool import xdpyinfo xclip
 
 new_workbook "$plenar" "$work" Pasted.plenar empty
 

@@ -10,7 +10,7 @@ work="$2"
 shared="$3"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo pdfinfo
+require_tools Xvfb xauth xdotool import xdpyinfo pdfinfo
 
 tools="$(dirname "$plenar")"
 prepare_work "$work" out

@@ -8,7 +8,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo
+require_tools Xvfb xauth xdotool import xdpyinfo
 
 new_workbook "$plenar" "$work" Panes.plenar
 

@@ -9,7 +9,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo convert
+require_tools Xvfb xauth xdotool import xdpyinfo convert
 
 new_workbook "$plenar" "$work" Resized.plenar empty
 "$tools/plenar_read_workbook" "$book" widths > "$work/before.txt"

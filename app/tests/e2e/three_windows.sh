@@ -11,7 +11,7 @@ shared="$3"
 source="$4"
 
 source "$(dirname "$0")/x11.sh"
-require_tools xvfb-run xdotool import xdpyinfo
+require_tools Xvfb xauth xdotool import xdpyinfo
 
 prepare_work "$work"
 xls="$shared/data/xls/Simple.xls"
@@ -53,7 +53,7 @@ quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
 use_work_environment "$work"
-xvfb-run -a -s "-screen 0 1600x1000x24" bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
+bash "$(cd "$(dirname "$0")/../../.." && pwd)/scripts/xvfb.sh" 1600x1000x24 bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
 echo "windows:"; cat "$work/titles.txt"
 test "$(grep -c ' - Plenar$' "$work/titles.txt")" -ge "$expected"
 grep -q 'Simple.xls' "$work/titles.txt"

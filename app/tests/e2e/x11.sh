@@ -119,9 +119,10 @@ new_workbook() {
 # $screen when set) with the work folder's own environment. Arguments: the work folder, then
 # the drive script's arguments.
 run_drive() {
-  local work="$1"; shift
+  local work="$1" scripts; shift
+  scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../scripts" && pwd)"
   use_work_environment "$work"
-  xvfb-run -a -s "-screen 0 ${screen:-1280x800x24}" bash "$work/drive.sh" "$@"
+  bash "$scripts/xvfb.sh" "${screen:-1280x800x24}" bash "$work/drive.sh" "$@"
 }
 
 # For the outer scripts: the saved workbook read back through the engine must hold exactly
