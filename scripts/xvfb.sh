@@ -35,4 +35,9 @@ export DISPLAY=":$number"
 xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 "$@"
 status=$?
+if [ "$status" -ne 0 ]; then
+  if kill -0 "$server" 2>/dev/null; then state="still running"; else state="gone"; fi
+  echo "virtual X server on $DISPLAY: $state; its log:" >&2
+  cat "$dir/server.log" >&2
+fi
 exit "$status"
