@@ -186,9 +186,9 @@ void PLDocument::beginInput(const QKeyEvent* event)
     if (!isInputRunning())
         return;
     inputField()->selectAll();
+    inputField()->setAutoInputMode(true);
     if (event)
         inputField()->deliverKey(*event);
-    inputField()->setAutoInputMode(true);
 }
 
 void PLDocument::editCellWithEvent(const QMouseEvent* event)

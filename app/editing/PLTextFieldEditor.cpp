@@ -110,7 +110,10 @@ void PLTextFieldEditor::deleteBackward()
 
 void PLTextFieldEditor::deliverKey(const QKeyEvent& key)
 {
-    QCoreApplication::postEvent(this, new QKeyEvent(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count())));
+    // At once, not posted: keys read in the same batch reach the editor directly and would
+    // overtake a posted one.
+    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), ushort(key.count()));
+    QCoreApplication::sendEvent(this, &copy);
 }
 
 QList<int> PLTextFieldEditor::typedTextLoses() const

@@ -223,3 +223,20 @@ TEST_F(CellInputTest, KeysOnTheWindowTypeIntoTheCellAndReturnCommitsAndMoves)
     EXPECT_EQ(cellAt({1, 1})->doubleValue(), 8.0);
     EXPECT_EQ(view()->selection()->current(), (_TSPoint{1, 2}));
 }
+
+// A busy program reads several typed keys in one go: the key that opens the editor must land
+// before the keys that follow it, which go straight to the editor.
+TEST_F(CellInputTest, KeysTypedFasterThanTheEditorOpensKeepTheirOrder)
+{
+    PLDocumentWindow* window = document->mainWindow();
+    window->show();
+    view()->setSelectionTo({0, 0});
+    QTest::keyClick(window->mainView(), Qt::Key_A);
+    ASSERT_TRUE(document->isInputRunning());
+    QWidget* field = document->inputField()->widget();
+    QTest::keyClicks(field, QStringLiteral("pple"));
+    QCoreApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_NE(cellAt({0, 0}), nullptr);
+    EXPECT_EQ(cellAt({0, 0})->stringValue(), QStringLiteral("apple"));
+}
