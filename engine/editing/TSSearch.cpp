@@ -131,12 +131,24 @@ struct TSSearch::Worker {
 
     std::unique_ptr<Relay> relay;
     std::thread thread;
-    // Guards `chunks`, `allHanded` and `pending`; `more` wakes the worker for a slice or a stop.
+    // Guards `chunks`, `allHanded`, `pending` and `wakePosted`; `more` wakes the worker for a
+    // slice or a stop.
     std::mutex mutex;
     std::condition_variable more;
     std::vector<const Snapshot::Chunk*> chunks;
     bool allHanded = false;
     std::vector<Hit> pending;
+    // A hits event is queued and not yet handled: one at a time, so that a turn of the event
+    // loop never takes several slices of hits.
+    bool wakePosted = false;
+    // Whether the caller is to post the hits event (none is queued yet).
+    bool claimWake()
+    {
+        std::lock_guard lock(mutex);
+        const bool post = !wakePosted;
+        wakePosted = true;
+        return post;
+    }
     // Owning thread only: hits taken from `pending` and not yet sent (from `readyFrom` on),
     // and whether the worker has ended, so the run finishes once they are all sent.
     std::vector<Hit> ready;
@@ -340,8 +352,9 @@ void TSSearch::beginSearchInBackground()
                 bool wake = false;
                 {
                     std::lock_guard lock(worker->mutex);
-                    wake = worker->pending.empty();
                     worker->pending.push_back({taken, index, kind});
+                    wake = !worker->wakePosted;
+                    worker->wakePosted = true;
                 }
                 if (wake)
                     postToOwner(relay, Worker::hitsEvent());
@@ -363,6 +376,7 @@ void TSSearch::deliverPending(unsigned run)
     Worker* worker = m_worker.get();
     {
         std::lock_guard lock(worker->mutex);
+        worker->wakePosted = false;
         if (worker->ready.empty()) {
             worker->ready.swap(worker->pending);
             worker->readyFrom = 0;
@@ -400,7 +414,8 @@ void TSSearch::deliverPending(unsigned run)
     if (next < hits.size()) {
         worker->ready = std::move(hits);
         worker->readyFrom = next;
-        postToOwner(worker->relay.get(), Worker::hitsEvent());
+        if (worker->claimWake())
+            postToOwner(worker->relay.get(), Worker::hitsEvent());
         return;
     }
     if (!worker->ended)
@@ -417,7 +432,14 @@ void TSSearch::finishRun(unsigned run)
     if (run != m_run || !m_worker)
         return;
     m_worker->ended = true;
-    deliverPending(run);
+    // A queued hits event ends the run once the last hits are sent.
+    bool queued = false;
+    {
+        std::lock_guard lock(m_worker->mutex);
+        queued = m_worker->wakePosted;
+    }
+    if (!queued)
+        deliverPending(run);
 }
 
 void TSSearch::stopSearch()

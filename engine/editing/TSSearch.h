@@ -55,8 +55,8 @@ public:
 
     // The longest a turn of the event loop spends on a background search: taking the next
     // rows of its snapshot, or handing over its hits.
-    static constexpr int SnapshotSliceMs = 5;
-    static constexpr int DeliverySliceMs = 5;
+    static constexpr int SnapshotSliceMs = 4;
+    static constexpr int DeliverySliceMs = 4;
     static constexpr int SnapshotRowsPerStep = 64;
 
 private:

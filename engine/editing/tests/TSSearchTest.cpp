@@ -205,8 +205,9 @@ TEST_F(Search, EditingWhileTheWorkerSearchesGivesEachCellAsItsSliceFoundIt)
     }
     // What held 7 all along is found.
     for (int r = 7; r < rows; r += 10) {
-        if (r % 3 != 0 && !removed.count(r))
+        if (r % 3 != 0 && !removed.count(r)) {
             EXPECT_TRUE(found.count(r)) << r;
+        }
     }
 }
 
