@@ -97,7 +97,7 @@ void BM_SearchInBackground(benchmark::State& state)
     state.counters["ns/cell"] = benchmark::Counter(cells * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                                      benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SearchInBackground)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchInBackground)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A search that hits every cell, stopped from the main thread once hits arrive: how long
 // stopping and joining the worker takes, and how many hits come after the stop (none).

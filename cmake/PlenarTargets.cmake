@@ -44,7 +44,7 @@ endfunction()
 # plenar_use_program_allocator(<executable>) : a program's heap from mimalloc in large pages,
 # where mimalloc is installed. Sanitizer builds keep their own allocator.
 function(plenar_use_program_allocator target)
-  if(PLENAR_SANITIZE OR NOT TARGET mimalloc)
+  if(PLENAR_SANITIZE OR PLENAR_TSAN OR NOT TARGET mimalloc)
     return()
   endif()
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/allocator/LargePages.cpp)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <vector>
 
 class QTimer;
@@ -62,7 +63,9 @@ public:
     static QList<QPair<int, int>> occurrences(const QString& text, const QString& string);
 
 private:
-    std::vector<PLSearchHit> m_hits;
+    // In blocks: a list of a million hits grows without moving what it holds, so no batch
+    // pays for copying all the earlier ones.
+    std::deque<PLSearchHit> m_hits;
     std::vector<PLSearchHit> m_pending;
     QTimer* m_batch = nullptr;
     unsigned m_generation = 0;

@@ -205,6 +205,28 @@ TEST_F(FindPanelTest, ACycleInReplaceAllIsReportedWithWhatWasReplacedAndUndoesTh
     EXPECT_EQ(second->cellContentAtColumnIndex(2, 4), QStringLiteral("=A9*2"));
 }
 
+// Replacing B by A in =B1 stored in A1 makes the formula read its own result.
+TEST_F(FindPanelTest, AReplaceAllThatMakesAFormulaReadItsOwnCellIsACycle)
+{
+    first->setCellContent(QStringLiteral("7"), 1, 0);
+    first->setCellContent(QStringLiteral("=B1"), 0, 0);
+    first->setCellContent(QStringLiteral("=B1+1"), 0, 1);
+    document->noteEventEnded();
+    const std::size_t groups = document->undoManager()->undoGroupCount();
+    find("B", "A");
+    panel().replaceAll();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains(QStringLiteral("'A1'"))) << alerts[0].toStdString();
+    EXPECT_EQ(panel().resultText(), QStringLiteral("Replaced 2"));
+    // The alert's Undo takes back the whole run as one step.
+    EXPECT_TRUE(waitFor([&] { return first->cellContentAtColumnIndex(0, 0) == QStringLiteral("=B1"); }));
+    EXPECT_EQ(first->cellContentAtColumnIndex(0, 1), QStringLiteral("=B1+1"));
+    EXPECT_EQ(first->cellDoubleValueAtColumnIndex(0, 0), 7.0);
+    EXPECT_EQ(first->cellDoubleValueAtColumnIndex(0, 1), 8.0);
+    document->noteEventEnded();
+    EXPECT_EQ(document->undoManager()->undoGroupCount(), groups);
+}
+
 TEST_F(FindPanelTest, ReplaceChangesTheMatchInTheEditorAndReplaceAndFindGoesOn)
 {
     first->setCellContent(QStringLiteral("red and red"), 0, 0);

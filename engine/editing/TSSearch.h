@@ -12,10 +12,11 @@ class TSSheet;
 
 // A search for a text, ignoring case, over a list of sheets: in the displayed values, the
 // formula texts and the comments of their cells, each hit sent to the delegate. The cells
-// are read once, on the owning (main) thread, into a snapshot of texts that is then searched
+// are read on the owning (main) thread only, into a snapshot of texts that is then searched
 // alone, so that the search never reads the model while it is being edited; a worker may do
-// that searching, and its hits come back to the owning thread through a queue. Everything but
-// isRunning is called on the owning thread.
+// that searching, slice by slice as the snapshot is taken over turns of the event loop, and
+// its hits come back to the owning thread through a queue. Everything but isRunning is called
+// on the owning thread.
 class TSSearch final : public RefCounted {
 public:
     static Ref<TSSearch> searchWithString(const QString& string, const QList<Ref<TSSheet>>& sheets,
@@ -43,7 +44,7 @@ public:
     // The whole search on this thread; a delegate may stop it from a hit.
     void beginSearch();
     // The snapshot here, the search on a worker; the hits arrive through this thread's event
-    // loop, in the order found.
+    // loop, in the order found, a time-bounded slice of them per turn.
     void beginSearchInBackground();
     // After it returns no further hit is sent (also none already queued).
     void stopSearch();
@@ -52,13 +53,24 @@ public:
     // Any thread.
     bool isRunning() const { return m_running.load(std::memory_order_acquire); }
 
+    // The longest a turn of the event loop spends on a background search: taking the next
+    // rows of its snapshot, or handing over its hits.
+    static constexpr int SnapshotSliceMs = 4;
+    static constexpr int DeliverySliceMs = 4;
+    static constexpr int SnapshotRowsPerStep = 64;
+
 private:
     struct Snapshot;
+    struct SnapshotChunk;
     struct Worker;
-    void takeSnapshot();
-    // The search over the snapshot; `hit` answers whether to go on.
+    // The next rows of the snapshot, for about budgetMs (all of them for a negative budget).
+    const SnapshotChunk* takeSlice(int budgetMs);
+    // The search over one slice, false once stopped; `hit` answers whether to go on.
     template <typename Hit>
-    void searchSnapshot(const Snapshot& snapshot, const QString& string, Hit&& hit);
+    bool searchChunk(const SnapshotChunk& chunk, const QString& string, Hit&& hit) const;
+    void sendHit(const SnapshotChunk& chunk, quint32 index, quint8 kind);
+    void handSlice(const SnapshotChunk* chunk);
+    void continueSnapshot(unsigned run);
     void deliverPending(unsigned run);
     void finishRun(unsigned run);
     void endWorker();

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <set>
 
 namespace {
 
@@ -135,21 +136,31 @@ TEST_F(Search, ADelegateMayStopTheSearchFromAHit)
     EXPECT_EQ(recorder.hits.size(), 50u);
 }
 
-// The main thread stops a search that finds a hit in every cell: nothing arrives afterwards,
-// neither what the worker finds later nor what it had queued already.
+// The main thread edits the cells while the worker searches them, then stops the search that
+// finds a hit in every cell: nothing arrives afterwards, neither what the worker finds later
+// nor what it had queued already.
 TEST_F(Search, AStoppedBackgroundSearchSendsNoFurtherHit)
 {
-    sheet->setMaxRows(20000);
-    for (int r = 0; r < 20000; ++r)
+    constexpr int rows = 20000;
+    sheet->setMaxRows(rows);
+    for (int r = 0; r < rows; ++r)
         number(0, r, 1);
     Recorder recorder;
     auto search = TSSearch::searchWithString(QStringLiteral("1"), {sheet}, &recorder);
     search->setSearchInValues(true);
     search->beginSearchInBackground();
+    for (int r = rows - 1; r >= rows - 2000; r -= 7) {
+        content(sheet.get(), 0, r, QStringLiteral("=%1+1").arg(r));
+        sheet->setCellComment(QStringLiteral("1"), 1, r);
+        if (r % 3 == 0)
+            sheet->removeCellAtColumnIndex(0, r - 1);
+    }
     ASSERT_TRUE(pumpUntil([&] { return !recorder.hits.empty(); }));
     search->stopSearch();
     const std::size_t atStop = recorder.hits.size();
     EXPECT_FALSE(search->isRunning());
+    for (int r = 0; r < 500; ++r)
+        number(0, r, 11);
     search->waitUntilDone();
     QThread::msleep(20);
     QCoreApplication::processEvents();
@@ -157,29 +168,46 @@ TEST_F(Search, AStoppedBackgroundSearchSendsNoFurtherHit)
     EXPECT_EQ(recorder.finished, 0);
 }
 
-// The worker reads only its snapshot: the main thread edits, removes and recalculates the
-// cells meanwhile, and the hits are those of the cells as the search began.
-TEST_F(Search, EditingWhileTheWorkerSearchesLeavesItsHitsAsTheyWere)
+// The worker reads only the snapshot, which the main thread takes in slices between its
+// edits: each cell is reported as it was when its slice was taken, once, in row order. The
+// main thread edits, removes and recalculates cells meanwhile.
+TEST_F(Search, EditingWhileTheWorkerSearchesGivesEachCellAsItsSliceFoundIt)
 {
-    sheet->setMaxRows(5000);
-    for (int r = 0; r < 5000; ++r)
+    constexpr int rows = 5000;
+    sheet->setMaxRows(rows + 1);
+    for (int r = 0; r < rows; ++r)
         content(sheet.get(), 0, r, QStringLiteral("=%1+0").arg(r % 10 == 7 ? 7 : 1));
     Recorder recorder;
     auto search = TSSearch::searchWithString(QStringLiteral("7"), {sheet}, &recorder);
     search->setSearchInValues(true);
     search->setSearchInFormulas(true);
     search->beginSearchInBackground();
-    for (int r = 0; r < 5000; r += 3) {
+    std::set<int> removed;
+    for (int r = 0; r < rows; r += 3) {
         number(0, r, 7);
-        if (r % 9 == 0)
+        if (r % 9 == 0) {
             sheet->removeCellAtColumnIndex(0, r + 1);
+            removed.insert(r + 1);
+        }
+        if (r % 300 == 0)
+            QCoreApplication::processEvents();
     }
     sheet->setCellComment(QStringLiteral("7"), 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return recorder.finished == 1; }));
-    ASSERT_EQ(recorder.hits.size(), 500u);
+    std::set<int> found;
+    int previous = -1;
     for (const Recorder::Hit& hit : recorder.hits) {
-        EXPECT_EQ(hit.row % 10, 7);
-        EXPECT_EQ(hit.value, QStringLiteral("7"));
+        EXPECT_TRUE(hit.row % 10 == 7 || hit.row % 3 == 0) << hit;
+        EXPECT_EQ(hit.value, QStringLiteral("7")) << hit;
+        EXPECT_GT(hit.row, previous) << hit;
+        previous = hit.row;
+        found.insert(hit.row);
+    }
+    // What held 7 all along is found.
+    for (int r = 7; r < rows; r += 10) {
+        if (r % 3 != 0 && !removed.count(r)) {
+            EXPECT_TRUE(found.count(r)) << r;
+        }
     }
 }
 

@@ -167,6 +167,51 @@ TEST_F(Find, AReplacementThatClosesACycleRaisesAfterWritingAndUndoes)
     EXPECT_EQ(valueAt(2, 0), 3.0);
 }
 
+// A formula rewritten to read its own cell, alone or beside harmless rewrites: the cycle is
+// reported with its formula, the other replacements stay written, and undo takes all back.
+TEST_F(Find, AReplacementThatMakesAFormulaReadItsOwnCellRaises)
+{
+    struct Case {
+        const char* name;
+        const char* formula;   // in A1
+        const char* find;
+        const char* replacement;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a single reference", "=B1", "B", "A", "A1"},
+        {"inside an operation", "=B1*2+C3", "B1", "A1", "A1*2+C3"},
+        {"a range over the cell", "=SUM(B1:B3)", "B", "A", "SUM(A1:A3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        number(1, 0, 4);
+        content(0, 0, QString::fromLatin1(c.formula));
+        content(3, 0, QStringLiteral("=B1+1")); // rewritten too, reads no cycle
+        content(3, 1, QStringLiteral("=A1+1")); // a reader of the cycle, outside the selection
+        endEvent();
+        const QString before = contentAt(0, 0);
+        select(0, 0, 3, 0);
+        try {
+            selection->replaceAll(QString::fromLatin1(c.find), QString::fromLatin1(c.replacement), 0);
+            ADD_FAILURE() << "no cycle reported";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.name(), QStringLiteral("CircularReference"));
+            EXPECT_EQ(e.reason(), QString::fromLatin1(c.reason));
+            EXPECT_GE(e.userInfo().value(TSSearchOptions::ReplacedCountKey).toUInt(), 1u);
+        }
+        EXPECT_NE(contentAt(0, 0), before);
+        endEvent();
+        undo.undo();
+        EXPECT_EQ(contentAt(0, 0), before);
+        EXPECT_EQ(contentAt(3, 0), QStringLiteral("=B1+1"));
+        EXPECT_EQ(valueAt(3, 0), 5.0);
+        EXPECT_EQ(valueAt(3, 1), valueAt(0, 0) + 1.0);
+        sheet->removeCellAtColumnIndex(0, 0);
+        endEvent();
+    }
+}
+
 TEST_F(Find, LockedCellsOfALockedSheetStayAndCountNothing)
 {
     text(0, 0, QStringLiteral("aa"));
