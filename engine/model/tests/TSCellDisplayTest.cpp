@@ -214,7 +214,8 @@ TEST_F(CellDisplay, NeededSize)
 
     TSCell* plain = textCell(1, 0, QStringLiteral("word"));
     const qreal plainHeight = plain->layoutHeight();
-    EXPECT_EQ(plain->cellLayoutRect().width(), std::trunc(plain->storedStringLayoutRect().width()) + 3.0);
+    const qreal plainWidth = plain->cellLayoutRect().width();
+    EXPECT_EQ(plainWidth, std::trunc(plain->storedStringLayoutRect().width()) + 3.0);
 
     Ref<TSLine> medium = TSPatternedLine::patternedLineForLineStyle(7, QColor());
     ASSERT_EQ(medium->lineType(), TSLine::Medium);
