@@ -26,7 +26,7 @@ using plenarbench::tempDir;
 // mix, so that every kind of field the scanner knows is on every row.
 QString csvFile(int rows)
 {
-    const QString path = tempDir().filePath(QStringLiteral("data-%1.csv").arg(rows));
+    const QString path = plenarbench::inputDir().filePath(QStringLiteral("data-%1.csv").arg(rows));
     if (QFile::exists(path))
         return path;
     QFile file(path);

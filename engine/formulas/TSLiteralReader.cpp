@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVarLengthArray>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -99,9 +100,11 @@ QStringList monthNamesForIdentifier(const QString& identifier)
     return names;
 }
 
+} // namespace
+
 // The entries the readers use, taken out of a dictionary once rather than looked up by key
 // for every text read.
-struct Entries {
+struct TSLiteralReader::Entries {
     QString decimalSeparator;
     QString thousandsSeparator;
     QString dateSeparator;
@@ -109,12 +112,32 @@ struct Entries {
     QString millisecondSeparator;
     QString ordering;
     QVariant twoDigitsYear;
+    QString monthLocale;
+
+    // The plain number form: its decimal character, whether it can be read without the
+    // date reader at all, and which of its characters stand in a separator (a text holding
+    // one goes to the full readers).
+    QChar decimal;
+    bool plainNumbers = false;
+    bool minusInSeparator = false;
+    bool plusInSeparator = false;
+    bool decimalInSeparator = false;
+
+    // Made on the first month name read.
+    mutable std::once_flag monthsMade;
+    mutable QStringList months;
+
+    const QStringList& monthNames() const
+    {
+        std::call_once(monthsMade, [this] { months = monthNamesForIdentifier(monthLocale); });
+        return months;
+    }
 };
 
 // The entries of the dictionary last asked for on this thread. The cache keeps a copy of that
 // dictionary, so sharing its data means the same contents: a changed dictionary (or a switch
 // of the user's settings, which makes a new one) no longer shares it.
-std::shared_ptr<const Entries> entriesOf(const QVariantMap& locale)
+std::shared_ptr<const TSLiteralReader::Entries> TSLiteralReader::entriesOf(const QVariantMap& locale)
 {
     struct Cache {
         QVariantMap source;
@@ -131,12 +154,23 @@ std::shared_ptr<const Entries> entriesOf(const QVariantMap& locale)
     entries->millisecondSeparator = localeEntry(locale, TSMillisecondSeparator);
     entries->ordering = localeEntry(locale, NSDateTimeOrdering);
     entries->twoDigitsYear = locale.value(TSTwoDigitsYear);
+    entries->monthLocale = monthNameLocaleIdentifier(locale);
+
+    const QChar decimal = firstCharacter(entries->decimalSeparator, u'.');
+    entries->decimal = decimal;
+    const QString separators = entries->dateSeparator + entries->timeSeparator + entries->thousandsSeparator;
+    bool digitInSeparator = false;
+    for (const QChar c : separators)
+        digitInSeparator = digitInSeparator || (c >= u'0' && c <= u'9');
+    entries->minusInSeparator = separators.contains(u'-');
+    entries->plusInSeparator = separators.contains(u'+');
+    entries->decimalInSeparator = separators.contains(decimal);
+    entries->plainNumbers = !entries->dateSeparator.isEmpty() && !entries->timeSeparator.isEmpty() && !digitInSeparator
+        && decimal != u'-' && decimal != u'+' && !(decimal >= u'0' && decimal <= u'9') && !decimal.isLetter();
     cache.source = locale;
     cache.entries = entries;
     return entries;
 }
-
-} // namespace
 
 // What the strict reader found in one pass over the text.
 struct TSLiteralReader::DateReading {
@@ -166,6 +200,14 @@ bool containsDecimalDigit(QStringView text)
 TSLiteralReader::TSLiteralReader(const QVariantMap& locale)
     : m_locale(locale)
 {
+    // The user's settings may change under an empty dictionary; any other is fixed.
+    if (!m_locale.isEmpty())
+        m_entries = entriesOf(m_locale);
+}
+
+std::shared_ptr<const TSLiteralReader::Entries> TSLiteralReader::entries() const
+{
+    return m_entries ? m_entries : entriesOf(TSLocale::defaultLocale());
 }
 
 QString TSLiteralReader::entry(const QString& key) const
@@ -175,7 +217,7 @@ QString TSLiteralReader::entry(const QString& key) const
 
 int TSLiteralReader::fullYear(int year) const
 {
-    const QVariant& value = entriesOf(localeOrDefault(m_locale))->twoDigitsYear;
+    const QVariant value = entries()->twoDigitsYear;
     const int pivot = value.isValid() ? value.toInt() : 29;
     if (year >= 0 && year <= pivot)
         return year + 2000;
@@ -188,8 +230,8 @@ int TSLiteralReader::fullYear(int year) const
 
 Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
 {
-    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
-    const Entries& e = *entries;
+    const std::shared_ptr<const Entries> held = entries();
+    const Entries& e = *held;
     QString text = givenText;
     bool grouped = false;
     const QString& grouping = e.thousandsSeparator;
@@ -253,11 +295,56 @@ Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
     return scanner.isAtEnd() ? result : nullptr;
 }
 
+Ref<TSExpression> TSLiteralReader::parsePlainNumber(QStringView text) const
+{
+    const std::shared_ptr<const Entries> held = entries();
+    const Entries& e = *held;
+    if (!e.plainNumbers || text.isEmpty())
+        return nullptr;
+    // The characters scanDouble() would collect, collected in the same pass that checks them.
+    QVarLengthArray<char, 64> number;
+    qsizetype i = 0;
+    const QChar first = text.front();
+    if (first == u'-' || first == u'+') {
+        if (first == u'-' ? e.minusInSeparator : e.plusInSeparator)
+            return nullptr;
+        if (first == u'-')
+            number.append('-');
+        ++i;
+    }
+    bool digits = false;
+    bool decimal = false;
+    const qsizetype limit = m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits ? m_maxSignificantDigits : -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            // Beyond the length limit only zeros may follow: the full reader refuses the rest.
+            if (limit >= 0 && i >= limit && c != u'0')
+                return nullptr;
+            number.append(char(c.unicode()));
+            digits = true;
+        } else if (c == e.decimal && !decimal && !e.decimalInSeparator) {
+            number.append('.');
+            decimal = true;
+        } else {
+            return nullptr;
+        }
+    }
+    if (!digits)
+        return nullptr;
+    const double value = TSTextScanner::valueOfCollected(QByteArrayView(number.constData(), number.size()));
+    if (!std::isfinite(value))
+        return nullptr;
+    Ref<TSExprNumber> node = TSExprNumber::numberWithDouble(value);
+    node->setNegative(first == u'-');
+    return node;
+}
+
 // --- Month names ------------------------------------------------------------------------
 
 QStringList TSLiteralReader::monthNames() const
 {
-    return monthNamesForIdentifier(monthNameLocaleIdentifier(localeOrDefault(m_locale)));
+    return entries()->monthNames();
 }
 
 int TSLiteralReader::monthFromString(const QString& text) const
@@ -265,7 +352,8 @@ int TSLiteralReader::monthFromString(const QString& text) const
     if (text.isEmpty())
         return 0;
     const QString lower = text.toLower();
-    const QStringList names = monthNames();
+    const std::shared_ptr<const Entries> e = entries();
+    const QStringList& names = e->monthNames();
     for (int i = 0; i < names.size(); ++i)
         if (!names[i].isEmpty() && names[i].startsWith(lower))
             return i + 1;
@@ -276,12 +364,12 @@ int TSLiteralReader::monthFromString(const QString& text) const
 
 TSLiteralReader::DateReading TSLiteralReader::readStrict(QStringView text, QStringView ordering) const
 {
-    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
-    const QString& dateSeparator = entries->dateSeparator;
-    const QString& timeSeparator = entries->timeSeparator;
-    const QString& fractionSeparator = entries->millisecondSeparator;
+    const std::shared_ptr<const Entries> held = entries();
+    const QString& dateSeparator = held->dateSeparator;
+    const QString& timeSeparator = held->timeSeparator;
+    const QString& fractionSeparator = held->millisecondSeparator;
     DateReading reading;
-    TSTextScanner scanner(text, firstCharacter(entries->decimalSeparator, u'.'));
+    TSTextScanner scanner(text, firstCharacter(held->decimalSeparator, u'.'));
     reading.negative = scanner.scanString(u"-");
 
     // One letter of the ordering; false stops the reading.
@@ -388,8 +476,8 @@ TSLiteralReader::DateReading TSLiteralReader::readStrict(QStringView text, QStri
 Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double dateOffset) const
 {
     const QStringView text = trimmedOfNonDateCharacters(givenText);
-    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
-    const Entries& e = *entries;
+    const std::shared_ptr<const Entries> held = entries();
+    const Entries& e = *held;
     const QString& dateSeparator = e.dateSeparator;
     const QString& timeSeparator = e.timeSeparator;
     const QStringView ordering = e.ordering.isEmpty() ? QStringView(u"MDYH") : QStringView(e.ordering);
@@ -437,8 +525,8 @@ Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double date
 
 Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double dateOffset) const
 {
-    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
-    const Entries& e = *entries;
+    const std::shared_ptr<const Entries> held = entries();
+    const Entries& e = *held;
     QString fields = e.ordering;
     if (fields.isEmpty())
         fields = QStringLiteral("MDYH");
@@ -544,9 +632,9 @@ Ref<TSExprDate> TSLiteralReader::parseDateFromString(const QString& text, double
 // at a time separator: a text with neither (most numbers) need not be read as one.
 bool TSLiteralReader::canBeDateOrTime(QStringView text) const
 {
-    const std::shared_ptr<const Entries> entries = entriesOf(localeOrDefault(m_locale));
-    const QString& dateSeparator = entries->dateSeparator;
-    const QString& timeSeparator = entries->timeSeparator;
+    const std::shared_ptr<const Entries> held = entries();
+    const QString& dateSeparator = held->dateSeparator;
+    const QString& timeSeparator = held->timeSeparator;
     if (dateSeparator.isEmpty() || timeSeparator.isEmpty() || text.contains(dateSeparator) || text.contains(timeSeparator))
         return true;
     for (QChar c : text)
@@ -567,6 +655,8 @@ Ref<TSExpression> TSLiteralReader::parseLiteral(const QString& text, double date
     if (examined.isEmpty())
         return nullptr;
     if (containsDecimalDigit(examined)) {
+        if (Ref<TSExpression> plain = parsePlainNumber(examined))
+            return plain;
         if (canBeDateOrTime(examined))
             if (Ref<TSExprDate> date = parseDate(examined, dateOffset))
                 return date;

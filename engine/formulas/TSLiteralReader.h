@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 
 class TSExprDate;
 class TSExpression;
@@ -37,6 +38,11 @@ public:
     // Grouping separators must stand every three digits, and a grouped number is at least
     // 1000. The whole text must be the number; one that is not finite is refused.
     Ref<TSExpression> parseNumber(const QString& text) const;
+    // The common field, read in one pass: ASCII digits with an optional leading sign and at
+    // most one decimal separator, nothing else. It gives the node that parseNumber() gives
+    // for a text that no date reading takes, and nothing for any other text, which is then
+    // for the full readers to decide.
+    Ref<TSExpression> parsePlainNumber(QStringView text) const;
     // The strict reading of a date, a date and time, or a time or duration (TSExprTime) as typed
     // into a cell: the fields in the locale's order, the whole text consumed.
     Ref<TSExprDate> parseDate(const QString& text, double dateOffset) const;
@@ -54,14 +60,22 @@ public:
     int monthFromString(const QString& text) const;
     // The twelve full month names of the locale's language, in lower case.
     QStringList monthNames() const;
+    // Whether the strict date reader can take the text at all: it needs a date or a time
+    // separator, or a letter of a month name.
+    bool canBeDateOrTime(QStringView text) const;
 
 private:
     struct DateReading;
+    struct Entries;
+    static std::shared_ptr<const Entries> entriesOf(const QVariantMap& locale);
+    // The entries of the reader's dictionary, taken out once; those of the user's settings
+    // when the dictionary is empty.
+    std::shared_ptr<const Entries> entries() const;
     DateReading readStrict(QStringView text, QStringView ordering) const;
-    bool canBeDateOrTime(QStringView text) const;
     QString entry(const QString& key) const;
     int fullYear(int year) const;
 
     QVariantMap m_locale;
+    std::shared_ptr<const Entries> m_entries;
     int m_maxSignificantDigits = -1;
 };

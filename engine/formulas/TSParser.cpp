@@ -121,8 +121,11 @@ Ref<TSExpression> TSParser::parseCellInput(const QString& text, TSSheet* sheet) 
         return TSExprString::stringWithString(text);
 
     if (containsDecimalDigit(examined)) {
-        if (Ref<TSExprDate> date = m_literals.parseDate(examined, dateOffsetOfSheet(sheet)))
-            return date;
+        if (Ref<TSExpression> plain = m_literals.parsePlainNumber(examined))
+            return plain;
+        if (m_literals.canBeDateOrTime(examined))
+            if (Ref<TSExprDate> date = m_literals.parseDate(examined, dateOffsetOfSheet(sheet)))
+                return date;
         if (Ref<TSExpression> number = m_literals.parseNumber(examined))
             return number;
     }

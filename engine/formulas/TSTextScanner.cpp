@@ -152,6 +152,11 @@ bool TSTextScanner::scanDouble(double* value)
     return true;
 }
 
+double TSTextScanner::valueOfCollected(QByteArrayView number)
+{
+    return toDouble(number);
+}
+
 bool TSTextScanner::scanString(QStringView literal)
 {
     if (literal.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +30,9 @@ public:
     bool scanString(QStringView literal);
     // A run of decimal digits, without skipping blanks first; empty when there is none.
     QStringView scanDigits();
+    // The value scanDouble() gives for the characters it collected: "[-]digits[.digits]
+    // [e[-]digits]" with "." for the decimal separator.
+    static double valueOfCollected(QByteArrayView number);
 
 private:
     QStringView m_text;

@@ -166,7 +166,9 @@ public:
     QRectF stringLayoutRect();
     // The size the cell needs, at origin (0, 0).
     QRectF cellLayoutRect();
-    float layoutHeight() { return float(cellLayoutRect().height()); }
+    // The height of cellLayoutRect(). A text that can take only one line is as high as its
+    // font: it is neither laid out nor kept laid out for this.
+    float layoutHeight();
     // The display text laid out in the cell's container: for measuring (calc) or drawing.
     std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
     // Draws the laid-out display text into cellRect, clipped to frame (TSCellDrawing.cpp). On
@@ -199,6 +201,9 @@ private:
     };
     Extras& extras();
     void dropAttributedString();
+    bool hasOneLineText() const;
+    qreal oneLineTextHeight() const;
+    QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
 
     QString m_stringValue;
     TSCellValue m_objectValue;

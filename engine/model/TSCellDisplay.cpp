@@ -260,8 +260,48 @@ QRectF TSCell::cellLayoutRect()
 {
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
-    qreal w = std::trunc(storedStringLayoutRect().width());
-    qreal h = std::trunc(storedStringLayoutRect().height());
+    return cellLayoutRectAround(storedStringLayoutRect().width(), storedStringLayoutRect().height());
+}
+
+float TSCell::layoutHeight()
+{
+    if (m_stringLayoutValid || !hasOneLineText())
+        return float(cellLayoutRect().height());
+    return float(cellLayoutRectAround(0.0, oneLineTextHeight()).height());
+}
+
+// Neither wrapped nor justified, and free of the characters at which a layout may end a
+// line (line ends are shown as blanks; other control characters and the Unicode separators
+// are left to the layout).
+bool TSCell::hasOneLineText() const
+{
+    if (m_style && (m_style->isAutomaticLineBreak() || m_style->horizontalAlignment() == TSStyle::Justified))
+        return false;
+    for (const QChar c : m_stringValue) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n' && u != u'\r') || u == 0x85 || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+// What calcStringLayoutRect() finds for one line: a laid-out line counts with the style's
+// font height, whatever the line's own height.
+qreal TSCell::oneLineTextHeight() const
+{
+    if (m_stringValue.isEmpty())
+        return 0.0;
+    if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
+        return measurer->textSize(m_stringValue, m_style ? m_style->font() : QFont(), 0.0).height();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0.0;
+    return m_style ? qreal(m_style->defaultFontHeight()) : 0.0;
+}
+
+QRectF TSCell::cellLayoutRectAround(qreal textWidth, qreal textHeight) const
+{
+    qreal w = std::trunc(textWidth);
+    qreal h = std::trunc(textHeight);
     if (w > 0.0)
         w += 3.0;
     if (h == 0.0 && m_style)

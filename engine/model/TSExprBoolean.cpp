@@ -6,6 +6,8 @@
 #include "TSLocaleEntry.h"
 #include "TSProcessShared.h"
 
+#include <algorithm>
+
 namespace {
 
 // Set at start-up, when function names are translated, before any workbook is used.
@@ -42,6 +44,11 @@ TSExprBoolean* TSExprBoolean::booleanFalse()
 TSExprBoolean* TSExprBoolean::booleanWithString(const QString& text, const QVariantMap& locale)
 {
     if (text.isEmpty())
+        return nullptr;
+    // Upper case never shortens a text: one longer than every word is none of them, and most
+    // texts of a file are decided here without a look into the dictionary.
+    const DisplayTexts& texts = displayTexts();
+    if (text.size() > std::max({qsizetype(5), texts.trueText.size(), texts.falseText.size()}))
         return nullptr;
     const QString upper = text.toUpper();
     if (upper == booleanTrue()->descriptionWithLocale(locale))

@@ -91,8 +91,11 @@ TSExprError* TSExprError::expressionWithName(const QString& exceptionName)
 
 TSExprError* TSExprError::expressionWithErrorString(const QString& errorString)
 {
+    // Every error text begins with "#"; the texts are compared as they are stored.
+    if (!errorString.startsWith(u'#'))
+        return nullptr;
     for (TSExprError* node : lookupList())
-        if (node->errorString() == errorString)
+        if (errorString == QLatin1StringView(node->texts().errorString))
             return node;
     return nullptr;
 }

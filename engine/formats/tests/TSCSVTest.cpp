@@ -159,6 +159,24 @@ TEST(TSCSVLoader, LeadingZerosStayTextAndValuesKeepTheirForm)
     EXPECT_EQ(document->parser()->maxSignificantDigitsForNumbers(), -1);
 }
 
+// Fields of one line in the default font leave their rows at the default height, and a load
+// keeps no text layout for them.
+TEST(TSCSVLoader, OneLineFieldsAreNotLaidOut)
+{
+    CSVDefaults defaults(",");
+    Workbook document = load("short,12,\"two\nlines\"\n" + QByteArray(2000, 'w') + ",-0.5,12/31/2007\n");
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->firstSheet();
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(sheet->rowHeightAtIndex(r), sheet->defaultRow()->height()) << r;
+        for (int c = 0; c < 3; ++c) {
+            TSCell* cell = sheet->cellAtColumnIndex(c, r);
+            ASSERT_TRUE(cell);
+            EXPECT_FALSE(cell->isStringLayoutValid() || cell->hasAttributedString()) << c << " " << r;
+        }
+    }
+}
+
 TEST(TSCSVLoader, FormulaFieldsWithProtectedSeparators)
 {
     CSVDefaults defaults(";");

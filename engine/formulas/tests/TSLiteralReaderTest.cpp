@@ -301,3 +301,90 @@ TEST_F(LiteralReader, SeparatorsFollowTheDictionaryInForce)
     EXPECT_EQ(germanReading, "1.5");
     EXPECT_EQ(englishReading, "nil");
 }
+
+namespace {
+
+// A node's kind and everything it keeps: the bits of the value (the sign of -0 included),
+// the negative flag, the date and its milliseconds flag.
+QString everything(const Ref<TSExpression>& node)
+{
+    if (!node)
+        return QStringLiteral("nil");
+    if (auto* date = dynamic_cast<TSExprDate*>(node.get()))
+        return node->archiveClassName() + u' ' + dated(Ref<TSExprDate>(date));
+    if (node.get() == TSExprBoolean::booleanTrue() || node.get() == TSExprBoolean::booleanFalse())
+        return node->archiveClassName() + (node->booleanValue() ? QStringLiteral(" TRUE") : QStringLiteral(" FALSE"));
+    const TSExpression* literal = node.get();
+    if (auto* percent = dynamic_cast<TSExprPercent*>(node.get()))
+        literal = percent->expression();
+    const double value = literal->doubleValue();
+    QString text = node->archiveClassName() + u' ' + QString::number(value, 'g', 17) + (std::signbit(value) ? " -" : " +");
+    if (auto* scientific = dynamic_cast<const TSExprScientific*>(literal))
+        text += QStringLiteral(" E%1").arg(scientific->exponent());
+    if (auto* number = dynamic_cast<const TSExprNumber*>(literal); number && number->isNegative())
+        text += QStringLiteral(" negative");
+    return text;
+}
+
+} // namespace
+
+// The one-pass reading of plain numbers stands in for the date reader and the number
+// reader; fields near the plain form, under dictionaries whose separators meet its
+// characters, must read as those two readers read them in turn.
+TEST_F(LiteralReader, PlainNumbersReadAsTheFullReadersDo)
+{
+    QVariantMap dashed = internal();
+    dashed.insert(TSDateSeparator, "-");
+    dashed.insert(NSDateTimeOrdering, "YMDH");
+    QVariantMap dotted = internal();
+    dotted.insert(TSDateSeparator, ".");
+    QVariantMap spaced = german();
+    spaced.insert(NSThousandsSeparator, QString(QChar(0x00A0)));
+    QVariantMap plusGrouped = internal();
+    plusGrouped.insert(NSThousandsSeparator, "+");
+    const struct {
+        const char* name;
+        QVariantMap locale;
+    } locales[] = {{"internal", internal()}, {"german", german()}, {"dashed", dashed},
+                   {"dotted", dotted},       {"spaced", spaced},   {"plus grouped", plusGrouped}};
+    const char* const fields[] = {
+        "42", "-0", "0", "007", "+7", "-42.5", ".5", "-.5", "5.", "1e5", "1E-3", "1,234.5", "1.234,5", "1,5",
+        "1.5", "12/31", "3:30", "10:30:15.5", "TRUE", "1.2.3", "1-2", "2007-1-2", "  42 ", "42 ", "4 2", "50%",
+        "50 %", "$5", "5 €", "-", "+", ".", "--1", "1-", "+-1", "1\u00A0234", "12345678901234567890",
+        "1234567890123456", "1234567890123450", "0.10000000000000001", "\u0661\u0662", "0x1F", "1+1", "5e",
+        "9" "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+        "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+        "99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+        "999999999999999999999",
+    };
+    for (const auto& l : locales) {
+        TSLiteralReader reader(l.locale);
+        for (int limit : {-1, 15}) {
+            reader.setMaxSignificantDigitsForNumbers(limit);
+            for (const char* field : fields) {
+                const QString text = QString::fromUtf8(field);
+                SCOPED_TRACE(std::string(l.name) + " limit " + std::to_string(limit) + " [" + field + "]");
+                const Ref<TSExpression> plain = reader.parsePlainNumber(text);
+                Ref<TSExpression> full = reader.parseDate(text, Offset);
+                if (!full)
+                    full = reader.parseNumber(text);
+                if (plain)
+                    EXPECT_EQ(everything(plain), everything(full));
+                // Cell input takes the plain reading first.
+                Ref<TSExpression> literal = containsDecimalDigit(text) ? full : nullptr;
+                if (!literal)
+                    literal = Ref<TSExpression>(TSExprBoolean::booleanWithString(text, l.locale));
+                EXPECT_EQ(everything(reader.parseLiteral(text, Offset)), everything(literal));
+            }
+        }
+    }
+    // The common fields take the one pass.
+    const TSLiteralReader reader(internal());
+    for (const char* field : {"42", "-0", "+7", "-42.5", ".5", "5.", "1234567890123456"})
+        EXPECT_TRUE(reader.parsePlainNumber(QString::fromUtf8(field))) << field;
+    for (const char* field : {"1e5", "1,234.5", "  42 ", "50%", "1.2.3", "12/31", "3:30", "TRUE"})
+        EXPECT_FALSE(reader.parsePlainNumber(QString::fromUtf8(field))) << field;
+    EXPECT_FALSE(TSLiteralReader(dashed).parsePlainNumber(QStringLiteral("-5")));
+    EXPECT_FALSE(TSLiteralReader(dotted).parsePlainNumber(QStringLiteral("1.5")));
+    EXPECT_TRUE(TSLiteralReader(dotted).parsePlainNumber(QStringLiteral("-15")));
+}

@@ -6,12 +6,17 @@
 #include "TSExprBoolean.h"
 #include "TSExprDate.h"
 #include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSExprWrapper.h"
 #include "TSExprOperation.h"
 #include "TSExprString.h"
 #include "TSLocale.h"
+#include "TSDocument.h"
+#include "TSLiteralReader.h"
 #include "TSParser.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace parsertest;
 
@@ -118,4 +123,72 @@ TEST_F(CellInput, DatesUseTheWorkbooksDateOffsetAndLocale)
     Ref<TSExpression> number = german->parseExpression("1,5", nullptr);
     ASSERT_TRUE(number && number->isNumber());
     EXPECT_DOUBLE_EQ(number->doubleValue(), 1.5);
+}
+
+namespace {
+
+// The kind of a literal and all it keeps (value bits, sign of zero, negative flag, exponent,
+// date and milliseconds), or the class of any other node.
+std::string literalReading(const Ref<TSExpression>& node, const QVariantMap& locale)
+{
+    if (!node)
+        return "nil";
+    QString text = node->archiveClassName();
+    if (auto* date = dynamic_cast<TSExprDate*>(node.get()))
+        return (text + u' ' + date->dateValue().toString(Qt::ISODateWithMs) + (date->hasMilliseconds() ? " ms" : ""))
+            .toStdString();
+    const TSExpression* literal = node.get();
+    if (auto* percent = dynamic_cast<TSExprPercent*>(node.get()))
+        literal = percent->expression();
+    auto* number = dynamic_cast<const TSExprNumber*>(literal);
+    if (!number)
+        return (text + u' ' + node->descriptionWithLocale(locale)).toStdString();
+    const double value = number->doubleValue();
+    text += u' ' + QString::number(value, 'g', 17) + (std::signbit(value) ? " -" : " +");
+    if (auto* scientific = dynamic_cast<const TSExprScientific*>(number))
+        text += QStringLiteral(" E%1").arg(scientific->exponent());
+    if (number->isNegative())
+        text += QStringLiteral(" negative");
+    return text.toStdString();
+}
+
+} // namespace
+
+// Cell input reads a plain number in one pass and offers only text that can be a date to the
+// date reader; each tricky field must classify as the date reader and then the number
+// reader, tried in turn on every text with a digit, classify it.
+TEST(CellInputShortcuts, TrickyFieldsClassifyAsTheFullReadersDo)
+{
+    const char* const fields[] = {
+        "1e5", "1E5", "-0", "0", "-0.0", "007", "42", "+42", "1,234.5", "1.234,5", "1,5", "12/31", "12/31/2007",
+        "31.12.2007", "3:30", "3:30 PM", "10:30:15,5", "TRUE", "1.2.3", "  42 ", "=42", "=-0.5", "50%", "-5 %",
+        "$5", "5 €", "€5", "1 234,5", "1 234,5", "1 234,5", "Jan 5", "5-Jan", "1-2", "-.5", "5.", "12abc",
+        "١٢", "12345678901234567", "1234567890123450",
+    };
+    for (const char* identifier : {"en_US", "de_DE", "fr_FR"}) {
+        const QVariantMap& locale = TSLocale::localeWithLocaleIdentifier(identifier);
+        Ref<TSParser> parser = makeRef<TSParser>(locale);
+        for (int limit : {-1, 15}) {
+            parser->setMaxSignificantDigitsForNumbers(limit);
+            for (const char* field : fields) {
+                const QString text = QString::fromUtf8(field);
+                SCOPED_TRACE(std::string(identifier) + " limit " + std::to_string(limit) + " [" + field + "]");
+                const bool formula = text.startsWith(u'=');
+                const QString examined = formula ? text.mid(1) : text;
+                Ref<TSExpression> full;
+                if (containsDecimalDigit(examined)) {
+                    full = parser->parseDate(examined, TSDocument::DefaultDateOffset);
+                    if (!full)
+                        full = parser->parseNumber(examined);
+                }
+                const Ref<TSExpression> input = parser->parseExpression(text, nullptr);
+                if (full)
+                    EXPECT_EQ(literalReading(input, locale), literalReading(full, locale));
+                else
+                    EXPECT_FALSE(dynamic_cast<TSExprNumber*>(input.get()) || dynamic_cast<TSExprDate*>(input.get())
+                                 || dynamic_cast<TSExprPercent*>(input.get()))
+                        << literalReading(input, locale);
+            }
+        }
+    }
 }

@@ -214,7 +214,8 @@ TEST_F(CellDisplay, NeededSize)
 
     TSCell* plain = textCell(1, 0, QStringLiteral("word"));
     const qreal plainHeight = plain->layoutHeight();
-    EXPECT_EQ(plain->cellLayoutRect().width(), std::trunc(plain->storedStringLayoutRect().width()) + 3.0);
+    const qreal plainWidth = plain->cellLayoutRect().width();
+    EXPECT_EQ(plainWidth, std::trunc(plain->storedStringLayoutRect().width()) + 3.0);
 
     Ref<TSLine> medium = TSPatternedLine::patternedLineForLineStyle(7, QColor());
     ASSERT_EQ(medium->lineType(), TSLine::Medium);
@@ -224,4 +225,61 @@ TEST_F(CellDisplay, NeededSize)
     textCell(3, 0, QStringLiteral("word"));
     sheet->setCellTopLine(medium.get(), 3, 0);
     EXPECT_EQ(cell(3, 0)->layoutHeight(), plainHeight);
+}
+
+// The height of a text that can take one line is found without laying it out, and is the
+// height the laid-out text has; texts that can take more lines are laid out.
+TEST_F(CellDisplay, OneLineHeightsNeedNoLayout)
+{
+    QFont large = font;
+    large.setPointSizeF(23.5);
+    QFont small = font;
+    small.setPointSizeF(6.3);
+    Ref<TSLine> thick = TSPatternedLine::patternedLineForLineStyle(7, QColor());
+    const Ref<TSStyle> base = sheet->defaultStyle();
+    const struct {
+        const char* name;
+        Ref<TSStyle> style;
+    } styles[] = {
+        {"default", base},
+        {"large", base->convertStyleToFont(large)},
+        {"small", base->convertStyleToFont(small)},
+        {"insets", base->convertStyleToTopInset(3.5f)->convertStyleToBottomInset(1.25f)},
+        {"bordered", base->convertStyleToTopLine(thick.get())->convertStyleToBottomLine(thick.get())},
+        {"right", base->convertStyleToHorizontalAlignment(TSStyle::Right)},
+        {"parentheses", base->convertStyleToFormat(
+                            TSNumberFormatter::formatterWithDecimals(2, false, TSNumberFormatter::NegativeParentheses).get())},
+        {"wrapping", base->convertStyleToAutomaticLineBreak(true)},
+        {"justified", base->convertStyleToHorizontalAlignment(TSStyle::Justified)},
+    };
+    const QString texts[] = {
+        QStringLiteral("short"),
+        QStringLiteral("two\r\nlines"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("line\u2028separator"),
+        QStringLiteral("\u65e5\u672c\u8a9e and \u0627\u0644\u0639\u0631\u0628\u064a\u0629"),
+        QString(3000, u'w'),
+        QStringLiteral("a few words that a narrow column wraps"),
+    };
+    setWidth(0, 40.0f);
+    for (const auto& s : styles) {
+        for (int t = 0; t < int(std::size(texts)) + 1; ++t) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(t));
+            sheet->setStyle(s.style.get(), 0, 0, false);
+            if (t < int(std::size(texts)))
+                text(0, 0, texts[t]);
+            else
+                number(0, 0, 1234.5);
+            TSCell* c = cell(0, 0);
+            c->setTextSystemInvalid();
+            const float quick = c->layoutHeight();
+            const bool laidOut = c->isStringLayoutValid();
+            c->calcStringLayoutRect();
+            EXPECT_EQ(quick, float(c->cellLayoutRect().height()));
+            const bool oneLine = !s.style->isAutomaticLineBreak() && s.style->horizontalAlignment() != TSStyle::Justified
+                && t != 2 && t != 3;
+            if (oneLine)
+                EXPECT_FALSE(laidOut);
+        }
+    }
 }
