@@ -432,6 +432,9 @@ private:
                     std::function<void()> lineAttributes = {});
     // The text paste onto a fixed target, so that redo writes where the paste wrote.
     void pasteText(const QString& text, _TSPoint from, _TSPoint to, bool singleCell);
+    // The date formats one text paste gives its cells, each made once.
+    struct PastedDateFormats;
+    void handleCellFormat(TSCell* cell, int column, int row, PastedDateFormats* formats);
     // Clears content and own style of the existing cells of a rectangle without evaluating;
     // the cleared cells are appended for the caller to recalculate.
     void clearContentFrom(_TSPoint from, _TSPoint to, TSUndoBookends& bookends, std::vector<Ref<TSCell>>& cleared);

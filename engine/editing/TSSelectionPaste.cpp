@@ -49,6 +49,15 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
             rows.append(TSPasteboardRow::pasteboardRowWithRow(row ? row : sheet->defaultRow()));
         }
         cells.reserve(qsizetype(columns.size()) * rows.size());
+        std::unordered_map<const TSStyle*, Ref<TSStyle>> styleCopies;
+        const auto styleCopy = [&](TSStyle* style) {
+            if (!style)
+                return Ref<TSStyle>();
+            Ref<TSStyle>& copy = styleCopies[style];
+            if (!copy)
+                copy = TSStyle::styleWithStyle(style);
+            return copy;
+        };
         for (int r = r0; r <= to.row; ++r) {
             TSRow* row = sheet->rowAtIndex(r);
             for (int c = c0; c <= to.column; ++c) {
@@ -63,7 +72,7 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
                     else
                         cells.append(Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell()));
                 } else {
-                    cells.append(TSPasteboardCell::pasteboardCellWithCell(cell));
+                    cells.append(makeRef<TSPasteboardCell>(cell, styleCopy(cell->style())));
                 }
             }
         }
