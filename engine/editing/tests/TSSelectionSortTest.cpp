@@ -4,6 +4,7 @@
 #include "TSSortDescriptor.h"
 #include "TSStringAndValue.h"
 #include "TSStyle.h"
+#include "TSTextFormatter.h"
 
 #include <QColor>
 
@@ -83,6 +84,16 @@ TEST_F(Sort, FormulasAreRebuiltForTheirNewRows)
     EXPECT_EQ(column(0, 0, 2), texts({"1", "5", "9"}));
     EXPECT_EQ(contentAt(1, 2), QStringLiteral("=D3"));
     EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 2), 30.0);
+
+    // A formula that moves onto a cell formatted as text stays a formula (the text format
+    // moves away with the row it belonged to).
+    sheet->setCellFormat(TSTextFormatter::formatter(), 1, 0);
+    text(1, 0, QStringLiteral("t"));
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, false)});
+    EXPECT_EQ(column(0, 0, 2), texts({"9", "5", "1"}));
+    EXPECT_EQ(contentAt(1, 0), QStringLiteral("=D1"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 10.0);
+    EXPECT_EQ(contentAt(1, 2), QStringLiteral("t"));
 }
 
 TEST_F(Sort, WholeRowsTakeTheirAttributesAlongAndARectangleLeavesThem)
