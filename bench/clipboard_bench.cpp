@@ -177,4 +177,45 @@ static void BM_PasteTabularText(benchmark::State& state)
 }
 BENCHMARK(BM_PasteTabularText)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Copy of A1:Bn (numbers, and formulas reading them) as it goes on the clipboard, step by
+// step: 0 the clipboard items, 1 the block alone, 2 its keyed archive, 3 the tabular text,
+// 4 the copy command onto the clipboard, 5 the block read back from its archive.
+static void BM_CopyFormulas(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const int step = int(state.range(1));
+    Workbook w(n);
+    w.fill(n, [](int r) { return QStringLiteral("=A%1*2+$A$1").arg(r + 1); });
+    w.selection->setRangeFromColumnIndex(0, 0, 1, n - 1);
+    Ref<TSPasteboardData> block = w.selection->pasteboardDataWithMode(0);
+    const QByteArray archive = step == 5 ? block->archivedData() : QByteArray();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        switch (step) {
+        case 0:
+            for (const auto& item : w.selection->pasteboardItemsWithMode(0))
+                bytes = std::size_t(item.second.size());
+            break;
+        case 1:
+            benchmark::DoNotOptimize(w.selection->pasteboardDataWithMode(0));
+            break;
+        case 2:
+            bytes = std::size_t(block->archivedData().size());
+            break;
+        case 3:
+            bytes = std::size_t(w.selection->stringWithTabularText(false).size());
+            break;
+        case 4:
+            w.selection->copyAsInternal();
+            break;
+        default:
+            if (!TSPasteboardData::pasteboardDataWithData(archive))
+                state.SkipWithError("no block");
+            break;
+        }
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_CopyFormulas)->ArgsProduct({{10'000, 100'000}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 PLENAR_BENCHMARK_APPLICATION_MAIN()

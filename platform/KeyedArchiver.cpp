@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <pthread.h>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -158,6 +160,7 @@ struct KeyedArchiver::Impl {
     std::vector<Ref<const RefCounted>> kept;
     QHash<QString, std::uint64_t> stringUids;
     QHash<QString, std::uint64_t> classUids;
+    std::unordered_map<std::type_index, std::ptrdiff_t> countedOffsets;
     int depth = 0;
     bool failed = false;
     bool finished = false;
@@ -242,6 +245,21 @@ struct KeyedArchiver::Impl {
         return uid;
     }
 
+    // The object's count, found by a cross-cast whose result is the same offset for every
+    // object of one class: the cast is made once per class, not once per object.
+    const RefCounted* countedPart(const Codable* object)
+    {
+        static constexpr std::ptrdiff_t NotCounted = std::numeric_limits<std::ptrdiff_t>::min();
+        auto [it, added] = countedOffsets.try_emplace(std::type_index(typeid(*object)), NotCounted);
+        if (added) {
+            if (const auto* counted = dynamic_cast<const RefCounted*>(object))
+                it->second = reinterpret_cast<const char*>(counted) - reinterpret_cast<const char*>(object);
+        }
+        if (it->second == NotCounted)
+            return nullptr;
+        return reinterpret_cast<const RefCounted*>(reinterpret_cast<const char*>(object) + it->second);
+    }
+
     std::uint64_t objectUid(const Codable* object, KeyedArchiver& coder)
     {
         if (!object)
@@ -253,13 +271,17 @@ struct KeyedArchiver::Impl {
         const PRef dict = writer.addDictionary();
         const std::uint64_t uid = appendObject(dict);
         objectUids.insert(object, uid);
-        if (auto* counted = dynamic_cast<const RefCounted*>(object))
+        if (const RefCounted* counted = countedPart(object))
             kept.emplace_back(counted);
         {
             StackGuard<PRef> inside(dictionaries, dict);
             object->encodeWithCoder(coder);
         }
-        set(dict, ClassKey, writer.addUid(classUid(object->archiveClassName(), object->archiveClassChain())));
+        // The chain of superclass names is made only for the first object of a class.
+        const QString name = object->archiveClassName();
+        auto known = classUids.constFind(name);
+        const std::uint64_t cls = known != classUids.constEnd() ? *known : classUid(name, object->archiveClassChain());
+        set(dict, ClassKey, writer.addUid(cls));
         return uid;
     }
 

@@ -10,10 +10,14 @@
 TSPasteboardCell::TSPasteboardCell() = default;
 
 TSPasteboardCell::TSPasteboardCell(TSCell* cell)
+    : TSPasteboardCell(cell, cell->style() ? TSStyle::styleWithStyle(cell->style()) : Ref<TSStyle>())
+{
+}
+
+TSPasteboardCell::TSPasteboardCell(TSCell* cell, Ref<TSStyle> styleCopy)
+    : m_style(std::move(styleCopy))
 {
     setExpression(cell->expression());
-    if (cell->style())
-        m_style = TSStyle::styleWithStyle(cell->style());
     if (m_expression && m_expression->isResult()) {
         m_value = m_expression;
     } else if (cell->isEmpty()) {

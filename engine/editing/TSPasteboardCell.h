@@ -16,6 +16,9 @@ class TSPasteboardCell : public RefCounted, public Codable {
 public:
     TSPasteboardCell();
     explicit TSPasteboardCell(TSCell* cell);
+    // With `styleCopy` as the cell's private style: a block gives the cells that share a
+    // style one copy between them, so that its archive holds each style once.
+    TSPasteboardCell(TSCell* cell, Ref<TSStyle> styleCopy);
     ~TSPasteboardCell() override;
     static TSPasteboardCell* emptyPasteboardCell();
     static Ref<TSPasteboardCell> pasteboardCellWithCell(TSCell* cell);

@@ -26,6 +26,7 @@ class TSFormatter;
 class TSLine;
 class TSBlockRecalculation;
 class TSChangeController;
+class TSPasteboardCell;
 class TSPasteboardData;
 class TSUndoBookends;
 struct FontConversion;
@@ -409,18 +410,31 @@ private:
     // What a copy takes: from the first real row and column to `to`, but for whole rows or
     // columns only as far as the used area reaches (nothing beyond it holds a cell).
     _TSPointRange copiedRange() const;
+    // What a place of the block without style gives a cell that is there.
+    enum class EmptyStyle : unsigned char { Inherited, SheetDefault, Kept };
     struct PasteParts {
         bool content = true;
         bool values = true;
         bool comment = true;
         bool style = true;
+        // A paste into a text cell stores the formula's text; fills and sorts carry formulas.
+        bool formulaTextInTextCells = true;
+        EmptyStyle emptyStyle = EmptyStyle::Inherited;
+        // Automatic rows written are fitted again; a sort keeps the heights its rows have.
+        bool refitRows = true;
     };
     // The paste with its shape decided (`singleCell`: the block is written whole from the
-    // target's corner); `alsoChanged` joins the recalculation of the written cells.
+    // target's corner); `alsoChanged` joins the recalculation of the written cells;
+    // `lineAttributes` runs before the cells are written, within the same undo step (and
+    // again on redo).
     void pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from, _TSPoint to,
-                    bool singleCell, std::vector<Ref<TSCell>>* alsoChanged);
+                    bool singleCell, std::vector<Ref<TSCell>>* alsoChanged,
+                    std::function<void()> lineAttributes = {});
     // The text paste onto a fixed target, so that redo writes where the paste wrote.
     void pasteText(const QString& text, _TSPoint from, _TSPoint to, bool singleCell);
+    // The date formats one text paste gives its cells, each made once.
+    struct PastedDateFormats;
+    void handleCellFormat(TSCell* cell, int column, int row, PastedDateFormats* formats);
     // Clears content and own style of the existing cells of a rectangle without evaluating;
     // the cleared cells are appended for the caller to recalculate.
     void clearContentFrom(_TSPoint from, _TSPoint to, TSUndoBookends& bookends, std::vector<Ref<TSCell>>& cleared);
@@ -436,6 +450,13 @@ private:
     void clearFrom(_TSPoint from, _TSPoint to, bool content, bool comment, bool format, bool refit);
     void undoDuplicateFrom(_TSPoint from, _TSPoint to);
     void moveLines(bool rows, bool backwards);
+    // A block of the sheet's defaults over from..to (both clamped) holding `cells`, row by
+    // row: what the fills and the sort have worked out, for the paste engine to write.
+    Ref<TSPasteboardData> blockOf(_TSPoint from, _TSPoint to, QList<Ref<TSPasteboardCell>> cells) const;
+    // The lines of a sort written back in their order (line i takes what line order[i]
+    // held; `at(line, k)` is the k-th of the `across` cells of a line).
+    void writeSortedLines(const std::vector<int>& order, int across, const std::function<_TSPoint(int line, int k)>& at,
+                          std::function<void()> lineAttributes);
     void fillSeries(FillDirection direction, std::optional<double> start, std::optional<double> increment,
                     std::optional<double> end, int type, int dateUnit);
     void copyFill(FillDirection direction);

@@ -11,6 +11,9 @@
 #include "TSExprNumber.h"
 #include "TSExpressionArchiver.h"
 #include "TSExpressionUnarchiver.h"
+#include "TSPasteboardCell.h"
+#include "TSPasteboardData.h"
+#include "TSPasteboardMergedCell.h"
 #include "TSSeries.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -152,6 +155,8 @@ void TSSelection::fillLeftWithStartValue(std::optional<double> start, std::optio
 void TSSelection::fillSeries(FillDirection direction, std::optional<double> start, std::optional<double> increment,
                              std::optional<double> end, int type, int dateUnit)
 {
+    if (!m_sheet || isEmpty())
+        return;
     if (!start && !increment) {
         copyFill(direction);
         return;
@@ -169,71 +174,97 @@ void TSSelection::fillSeries(FillDirection direction, std::optional<double> star
     TSDocument* document = m_sheet->document();
     const double dateOffset = document ? document->dateOffset() : TSDocument::DefaultDateOffset;
 
-    TSCellWrites writes(m_sheet.get());
+    // The whole series is worked out first and written as one block over the selection: a
+    // cleared place is the empty element, a first cell left as it is the covered slot.
+    QList<Ref<TSPasteboardCell>> cells(qsizetype(columnCount) * rowCount);
+    const auto put = [&](_TSPoint p, Ref<TSPasteboardCell> element) {
+        cells[qsizetype(p.row - o.row) * columnCount + (p.column - o.column)] = std::move(element);
+    };
+    Ref<TSPasteboardCell> cleared(TSPasteboardCell::emptyPasteboardCell());
+    const auto written = [](Ref<TSExpression> expression, TSStyle* style) {
+        auto element = makeRef<TSPasteboardCell>();
+        element->setExpression(expression.get());
+        element->setStyle(style);
+        return element;
+    };
     std::vector<LineState> states(across);
     std::vector<double> starts(across, 0.0);
-    std::vector<Ref<TSCell>> styleSources(across);
+    std::vector<Ref<TSStyle>> styles(across);
     for (int j = 0; j < across; ++j) {
         const _TSPoint p = position(0, j);
         TSCell* first = m_sheet->cellAtColumnIndex(p.column, p.row);
         states[j] = stateOfCell(first);
-        styleSources[j] = first;
+        styles[j] = first ? first->style() : nullptr;
         // Without a start value the series runs from the first cell's own value.
         starts[j] = start ? *start : (states[j].valid ? states[j].value : 0.0);
-        if (start) {
-            const bool keep = TSSeries::withinEnd(*start, end, starts[j]);
-            if (keep)
-                fillCellAtColumnIndex(p.column, p.row, first,
-                                      seriesExpression(*start, states[j], dateOffset).get(), &writes);
-            else
-                fillCellAtColumnIndex(p.column, p.row, nullptr, nullptr, &writes);
-            const LineState was = states[j];
-            states[j] = {true, *start, keep && was.isDate, keep && was.isTime};
+        if (!start) {
+            put(p, Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell()));
+            continue;
         }
+        const bool keep = TSSeries::withinEnd(*start, end, starts[j]);
+        put(p, keep ? written(seriesExpression(*start, states[j], dateOffset), styles[j].get()) : cleared);
+        const LineState was = states[j];
+        states[j] = {true, *start, keep && was.isDate, keep && was.isTime};
     }
     for (int k = 1; k < lines; ++k) {
         for (int j = 0; j < across; ++j) {
             const _TSPoint p = position(k, j);
             LineState& state = states[j];
             if (!state.valid) {
-                fillCellAtColumnIndex(p.column, p.row, nullptr, nullptr, &writes);
+                put(p, cleared);
                 continue;
             }
             const double v = TSSeries::nextValue(state.value, increment, type, dateUnit, dateOffset);
             if (!TSSeries::withinEnd(v, end, starts[j])) {
-                fillCellAtColumnIndex(p.column, p.row, nullptr, nullptr, &writes);
+                put(p, cleared);
                 state.valid = false;
                 continue;
             }
-            fillCellAtColumnIndex(p.column, p.row, styleSources[j].get(), seriesExpression(v, state, dateOffset).get(),
-                                  &writes);
+            put(p, written(seriesExpression(v, state, dateOffset), styles[j].get()));
             state.value = v;
         }
     }
-    writes.finish();
+    PasteParts parts;
+    parts.comment = false;
+    parts.formulaTextInTextCells = false;
+    parts.emptyStyle = EmptyStyle::Kept;
+    pasteBlock(blockOf(o, m_to, std::move(cells)), parts, TSPasteboardData::CopyMode, o, m_to, false, nullptr);
     refreshCursor();
 }
 
-// The first line copied over every further one, formulas moved to each target cell.
+// The first line copied over every further one through the paste engine, formulas moved to
+// each target cell.
 void TSSelection::copyFill(FillDirection direction)
 {
+    if (!m_sheet || isEmpty())
+        return;
     const _TSPoint o = origin();
-    const bool vertical = direction == FillDirection::Down || direction == FillDirection::Up;
-    const int lines = vertical ? m_to.row - o.row + 1 : m_to.column - o.column + 1;
-    const int across = vertical ? m_to.column - o.column + 1 : m_to.row - o.row + 1;
-    auto position = [&](int k, int j) { return linePosition(direction, o, m_to, k, j); };
-    TSCellWrites writes(m_sheet.get());
-    for (int j = 0; j < across; ++j) {
-        const _TSPoint first = position(0, j);
-        Ref<TSCell> source = m_sheet->cellAtColumnIndex(first.column, first.row);
-        for (int k = 1; k < lines; ++k) {
-            const _TSPoint p = position(k, j);
-            autofillCellAtColumnIndex(p.column, p.row, source.get(), source ? source->expression() : nullptr, &writes);
-            const QString comment = source ? source->comment() : QString();
-            if (comment != m_sheet->cellCommentAtColumnIndex(p.column, p.row))
-                m_sheet->setCellComment(comment, p.column, p.row);
-        }
+    _TSPoint blockFrom = o, blockTo = m_to, targetFrom = m_from, targetTo = m_to;
+    switch (direction) {
+    case FillDirection::Down:
+        blockTo.row = o.row;
+        targetFrom.row = o.row + 1;
+        break;
+    case FillDirection::Up:
+        blockFrom.row = m_to.row;
+        targetTo.row = m_to.row - 1;
+        break;
+    case FillDirection::Right:
+        blockTo.column = o.column;
+        targetFrom.column = o.column + 1;
+        break;
+    case FillDirection::Left:
+        blockFrom.column = m_to.column;
+        targetTo.column = m_to.column - 1;
+        break;
     }
-    writes.finish();
+    if (std::max(targetFrom.column, 0) > targetTo.column || std::max(targetFrom.row, 0) > targetTo.row
+        || blockFrom.column > blockTo.column || blockFrom.row > blockTo.row)
+        return;
+    PasteParts parts;
+    parts.formulaTextInTextCells = false;
+    parts.emptyStyle = EmptyStyle::Kept;
+    pasteBlock(pasteboardDataWithMode(TSPasteboardData::CopyMode, blockFrom, blockTo), parts,
+               TSPasteboardData::CopyMode, targetFrom, targetTo, false, nullptr);
     refreshCursor();
 }

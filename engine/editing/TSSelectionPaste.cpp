@@ -49,6 +49,15 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
             rows.append(TSPasteboardRow::pasteboardRowWithRow(row ? row : sheet->defaultRow()));
         }
         cells.reserve(qsizetype(columns.size()) * rows.size());
+        std::unordered_map<const TSStyle*, Ref<TSStyle>> styleCopies;
+        const auto styleCopy = [&](TSStyle* style) {
+            if (!style)
+                return Ref<TSStyle>();
+            Ref<TSStyle>& copy = styleCopies[style];
+            if (!copy)
+                copy = TSStyle::styleWithStyle(style);
+            return copy;
+        };
         for (int r = r0; r <= to.row; ++r) {
             TSRow* row = sheet->rowAtIndex(r);
             for (int c = c0; c <= to.column; ++c) {
@@ -63,7 +72,7 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
                     else
                         cells.append(Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell()));
                 } else {
-                    cells.append(TSPasteboardCell::pasteboardCellWithCell(cell));
+                    cells.append(makeRef<TSPasteboardCell>(cell, styleCopy(cell->style())));
                 }
             }
         }
@@ -77,6 +86,19 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
 Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode) const
 {
     return pasteboardDataWithMode(mode, m_from, m_to);
+}
+
+Ref<TSPasteboardData> TSSelection::blockOf(_TSPoint from, _TSPoint to, QList<Ref<TSPasteboardCell>> cells) const
+{
+    TSSheet* sheet = m_sheet.get();
+    Ref<TSPasteboardColumn> defaultColumn = TSPasteboardColumn::pasteboardColumnWithColumn(sheet->defaultColumn());
+    Ref<TSPasteboardRow> defaultRow = TSPasteboardRow::pasteboardRowWithRow(sheet->defaultRow());
+    // Never read (the block holds no whole lines), but the block keeps its shape.
+    QList<Ref<TSPasteboardColumn>> columns(std::max(to.column - from.column + 1, 0), defaultColumn);
+    QList<Ref<TSPasteboardRow>> rows(std::max(to.row - from.row + 1, 0), defaultRow);
+    return makeRef<TSPasteboardData>(from, to, sheet->styleAtColumnIndex(-1, -1), defaultColumn.get(), defaultRow.get(),
+                                     std::move(columns), std::move(rows), std::move(cells), TSPasteboardData::CopyMode,
+                                     sheet->name());
 }
 
 // --- The undo primitive
@@ -176,6 +198,9 @@ struct BlockWriter {
     TSSheet* sheet;
     TSPasteboardData* data;
     bool content, values, comment, style;
+    bool formulaTextInTextCells;
+    // The style a place without one gives a cell that is there; none leaves it.
+    TSStyle* (*emptyStyleAt)(TSSheet* sheet, int column, int row);
     int mode;
     bool undoable;
     _TSPointRange sourceRange;
@@ -210,7 +235,7 @@ struct BlockWriter {
                 cell = sheet->createCellAtColumnIndex(c, r, &created);
                 Ref<TSExpression> expression = content ? TSExpressionUnarchiver::unarchivedExpression(source, cell, mode, sourceRange)
                                                        : Ref<TSExpression>(source);
-                if (expression && hasPlainTextFormat(cell->style())) {
+                if (expression && formulaTextInTextCells && hasPlainTextFormat(cell->style())) {
                     // A text cell takes what the formula reads, "=" included.
                     expression->setSheet(sheet);
                     expression = TSExprString::stringWithString(expression->content());
@@ -224,8 +249,8 @@ struct BlockWriter {
         }
         if (style) {
             TSStyle* s = e->style();
-            if (!s && cell)
-                s = sheet->defaultStyleAtColumnIndex(c, r);
+            if (!s && cell && emptyStyleAt)
+                s = emptyStyleAt(sheet, c, r);
             if (s && !s->isEqual(sheet->styleAtColumnIndex(c, r))) {
                 TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
                 if (existing) {
@@ -280,7 +305,8 @@ void TSSelection::pastePasteboardData(TSPasteboardData* data, bool content, bool
 }
 
 void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from,
-                             _TSPoint to, bool singleCell, std::vector<Ref<TSCell>>* alsoChanged)
+                             _TSPoint to, bool singleCell, std::vector<Ref<TSCell>>* alsoChanged,
+                             std::function<void()> lineAttributes)
 {
     Ref<TSSelection> self(this);
     Ref<TSSheet> sheet = m_sheet;
@@ -290,7 +316,9 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     const auto closeUndo = [&] {
-        bookends.close([self, data, parts, mode, from, to, singleCell] { self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr); });
+        bookends.close([self, data, parts, mode, from, to, singleCell, lineAttributes] {
+            self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr, lineAttributes);
+        });
     };
 
     const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
@@ -311,10 +339,19 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         dependants = observerForRange(data->range(), source);
 
     TSBlockRecalculation recalculation;
+    TSStyle* (*emptyStyleAt)(TSSheet*, int, int) = nullptr;
+    if (parts.emptyStyle == EmptyStyle::Inherited)
+        emptyStyleAt = [](TSSheet* s, int c, int r) { return s->defaultStyleAtColumnIndex(c, r); };
+    else if (parts.emptyStyle == EmptyStyle::SheetDefault)
+        emptyStyleAt = [](TSSheet* s, int, int) { return s->styleAtColumnIndex(-1, -1); };
     BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
-                       mode, undoable, data->range(), recalculation, *saved};
+                       parts.formulaTextInTextCells, emptyStyleAt, mode, undoable, data->range(), recalculation,
+                       *saved, nullptr, {}, {}, false};
     TSBlockLayout layout(sheet.get(), W, H, from, to, singleCell);
-    if (undoable && std::none_of(data->cells().begin(), data->cells().end(), [](const Ref<TSPasteboardCell>& e) { return e->isMergedCell(); }))
+    const auto isAnchor = [](const Ref<TSPasteboardCell>& e) {
+        return e->isMergedCell() && !static_cast<const TSPasteboardMergedCell*>(e.get())->isCoveredSlot();
+    };
+    if (undoable && std::none_of(data->cells().begin(), data->cells().end(), isAnchor))
         writer.gathering = um;
     // Registered after the writes, so that undo runs it before the inverses of the cells
     // the writes created.
@@ -324,6 +361,8 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         writer.replaced.entries.clear();
     };
     try {
+        if (lineAttributes)
+            lineAttributes();
         // Attributes of whole rows, whole columns and the whole sheet.
         if (parts.style && (blockFrom.column == -1 || blockFrom.row == -1)) {
             if (blockFrom.column == -1 && blockFrom.row == -1 && from.column == -1 && from.row == -1) {
@@ -395,8 +434,9 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
             for (const Ref<TSCell>& cell : *alsoChanged)
                 recalculation.add(cell.get());
         recalculation.fire(true, locale);
-        for (int r : writer.rowsToFit)
-            sheet->setOptimalRowHeightAtIndex(r);
+        if (parts.refitRows)
+            for (int r : writer.rowsToFit)
+                sheet->setOptimalRowHeightAtIndex(r);
     } catch (...) {
         keepReplaced();
         closeUndo();

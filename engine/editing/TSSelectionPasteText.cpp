@@ -19,7 +19,9 @@
 
 #include <QByteArray>
 #include <QStringDecoder>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -52,6 +54,24 @@ Ref<TSExpression> fieldExpression(const QString& field, TSCell* cell, TSSheet* s
 }
 
 } // namespace
+
+// Making a date formatter opens the locale's calendar data, which costs far more than the
+// rest of a field; the formatters are not changed once set, so cells share them.
+struct TSSelection::PastedDateFormats {
+    std::map<std::tuple<int, int, QString>, Ref<TSDateFormatter>> made;
+
+    // dateStyle -1: the short date form.
+    TSDateFormatter* formatter(int dateStyle, int timeStyle, const QString& localeIdentifier)
+    {
+        Ref<TSDateFormatter>& date = made[{dateStyle, timeStyle, localeIdentifier}];
+        if (!date) {
+            date = dateStyle < 0 ? TSDateFormatter::formatter() : TSDateFormatter::formatterWithDateStyle(dateStyle, timeStyle);
+            if (!localeIdentifier.isEmpty())
+                date->setLocaleIdentifier(localeIdentifier);
+        }
+        return date.get();
+    }
+};
 
 void TSSelection::pasteStringData(const QByteArray& data)
 {
@@ -86,6 +106,7 @@ void TSSelection::pasteText(const QString& text, _TSPoint from, _TSPoint to, boo
     const QVariantMap locale = sheet->document() ? sheet->document()->locale() : QVariantMap();
 
     TSBlockRecalculation recalculation;
+    PastedDateFormats dateFormats;
     TSBlockLayout layout(sheet.get(), int(fieldCount), int(lines.size()), from, to, singleCell);
     const bool whole = layout.shape() == TSBlockLayout::Shape::Whole;
     std::vector<int> rowsToFit;
@@ -112,7 +133,7 @@ void TSSelection::pasteText(const QString& text, _TSPoint from, _TSPoint to, boo
                 Ref<TSExpression> expression = fieldExpression(fields[i].toString(), cell, sheet.get());
                 write(cell, expression.get(), created);
                 rowMarked = true;
-                handleCellFormat(cell, c, r);
+                handleCellFormat(cell, c, r, &dateFormats);
             },
             [&](int r) {
                 if (rowMarked) {
@@ -134,28 +155,33 @@ void TSSelection::pasteText(const QString& text, _TSPoint from, _TSPoint to, boo
 
 void TSSelection::handleCellFormat(TSCell* cell, int column, int row)
 {
+    PastedDateFormats formats;
+    handleCellFormat(cell, column, row, &formats);
+}
+
+void TSSelection::handleCellFormat(TSCell* cell, int column, int row, PastedDateFormats* formats)
+{
     TSSheet* sheet = m_sheet.get();
     const TSStyle* style = cell ? cell->style() : nullptr;
     const TSFormatter* format = style ? style->format() : nullptr;
     TSExpression* x = cell ? cell->expression() : nullptr;
     if (!format || !x || (format->kind() != TSFormatterKind::Standard && format->kind() != TSFormatterKind::Text))
         return;
-    Ref<TSDateFormatter> date;
+    int dateStyle = 0;
+    int timeStyle = 0;
     if (x->isTime()) {
         try {
             const int seconds = x->dateValue().time().second() == 0 ? 1 : 2;
             const bool clockTime = x->isResult() && x->doubleValue() > 0.0 && x->doubleValue() < 1.0;
-            date = TSDateFormatter::formatterWithDateStyle(0, clockTime ? seconds : seconds + 2);
+            timeStyle = clockTime ? seconds : seconds + 2;
         } catch (...) {
             // A computed time that cannot be read yet shows as elapsed hours and minutes.
-            date = TSDateFormatter::formatterWithDateStyle(0, 3);
+            timeStyle = 3;
         }
     } else if (dynamic_cast<const TSExprDate*>(x)) {
-        date = TSDateFormatter::formatter();
+        dateStyle = -1;
     } else {
         return;
     }
-    if (!format->localeIdentifier().isEmpty())
-        date->setLocaleIdentifier(format->localeIdentifier());
-    sheet->setCellFormat(date.get(), column, row);
+    sheet->setCellFormat(formats->formatter(dateStyle, timeStyle, format->localeIdentifier()), column, row);
 }

@@ -1,15 +1,16 @@
 // Sorting the rows or columns of the selection: the order is worked out on keys read once per
-// cell, then every line that moves is written at its new place: formulas rebuilt there the
-// way a copy rebuilds them, styles and comments carried, and, for whole rows or columns,
-// their attributes. One recalculation at the end, one undo step.
+// cell, then the lines that move are written at their new places by the paste engine:
+// formulas rebuilt there the way a copy rebuilds them, styles and comments carried, and, for
+// whole rows or columns, their attributes. One recalculation at the end, one undo step.
 
 #include "TSSelection.h"
 
 #include "TSCell.h"
-#include "TSCellWrites.h"
 #include "TSColumn.h"
-#include "TSExpressionArchiver.h"
-#include "TSExpressionUnarchiver.h"
+#include "TSMergedCell.h"
+#include "TSPasteboardCell.h"
+#include "TSPasteboardData.h"
+#include "TSPasteboardMergedCell.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSSortDescriptor.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -56,93 +58,83 @@ std::vector<int> sortedOrder(int count, const QList<TSSortDescriptor>& descripto
     return order;
 }
 
-// What one position of a moved line carries, read before anything is written.
-struct Carried {
-    Ref<TSExpression> archived;
-    Ref<TSStyle> style;
-    QString comment;
-    bool exists = false;
-};
-
-Carried carriedAt(TSSheet* sheet, int column, int row)
+// What (column, row) holds, as the element that carries it to its new place.
+Ref<TSPasteboardCell> carriedAt(TSSheet* sheet, int column, int row)
 {
-    Carried carried;
-    if (TSCell* cell = sheet->cellAtColumnIndex(column, row)) {
-        carried.exists = true;
-        if (cell->expression())
-            carried.archived = TSExpressionArchiver::archivedExpression(cell->expression());
-        carried.style = cell->style();
-        carried.comment = cell->comment();
-    }
-    return carried;
-}
-
-void writeCarried(TSSheet* sheet, const Carried& carried, int column, int row, TSCellWrites& writes)
-{
-    if (carried.archived) {
-        Ref<TSCell> cell = sheet->createCellAtColumnIndex(column, row);
-        if (!cell)
-            return;
-        const _TSPoint target{column, row};
-        Ref<TSExpression> rebuilt = TSExpressionUnarchiver::unarchivedExpression(carried.archived.get(), cell.get(), 0,
-                                                                                {target, target});
-        writes.write(cell.get(), rebuilt.get());
-    } else if (TSCell* cell = sheet->cellAtColumnIndex(column, row)) {
-        if (cell->expression())
-            writes.write(cell, nullptr);
-    }
     TSCell* cell = sheet->cellAtColumnIndex(column, row);
     if (!cell)
-        return;
-    if (carried.style && !carried.style->isEqual(cell->style()))
-        sheet->setStyle(carried.style.get(), column, row, false);
-    else if (!carried.exists)
-        sheet->removeStyleAtColumnIndex(column, row, false);
-    if (carried.comment != cell->comment())
-        sheet->setCellComment(carried.comment, column, row);
+        return Ref<TSPasteboardCell>(TSPasteboardCell::emptyPasteboardCell());
+    if (cell->isMergedCell()) {
+        auto* block = static_cast<TSMergedCell*>(cell);
+        if (block->fromColumn()->index() == column && block->fromRow()->index() == row)
+            return TSPasteboardMergedCell::pasteboardMergedCellWithMergedCell(block);
+        return Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell());
+    }
+    // The engine writes the formula here, so no value snapshot is taken.
+    auto element = makeRef<TSPasteboardCell>();
+    element->setExpression(cell->expression());
+    element->setStyle(cell->style());
+    element->setComment(cell->comment());
+    return element;
 }
 
-// Writes the lines (rows or columns) into `order`: line i takes what line order[i] held.
-// `at(line, k)` is the sheet point of the k-th of the `across` cells of a line; with `whole`
-// lines their attributes travel too.
-template <typename Attributes, typename At, typename CopyAttributes, typename ApplyAttributes>
-void writeLinesInOrder(TSSheet* sheet, const std::vector<int>& order, int across, bool whole, At at,
-                       CopyAttributes copyAttributes, ApplyAttributes applyAttributes)
+// Copies of the attributes of the lines that move, each with the index it moves to.
+template <typename Line, typename LineAt>
+std::vector<std::pair<int, Ref<Line>>> movedAttributes(const std::vector<int>& order, int first, LineAt lineAt)
 {
-    const int count = int(order.size());
-    std::vector<Carried> carried(std::size_t(count) * across);
-    std::vector<Ref<Attributes>> attributes(whole ? count : 0);
-    for (int i = 0; i < count; ++i) {
+    std::vector<std::pair<int, Ref<Line>>> moved;
+    for (int i = 0; i < int(order.size()); ++i) {
         if (order[i] == i)
             continue;
-        const int from = order[i];
-        for (int k = 0; k < across; ++k) {
-            const _TSPoint p = at(from, k);
-            carried[std::size_t(from) * across + k] = carriedAt(sheet, p.column, p.row);
-        }
-        if (whole)
-            attributes[from] = copyAttributes(from);
+        const Line* line = lineAt(first + order[i]);
+        auto copy = makeRef<Line>(line);
+        if constexpr (std::is_same_v<Line, TSRow>)
+            copy->copyAttributesFromRow(line);
+        else
+            copy->copyAttributesFromColumn(line);
+        moved.emplace_back(first + i, std::move(copy));
     }
-    TSCellWrites writes(sheet);
-    for (int i = 0; i < count; ++i) {
-        if (order[i] == i)
-            continue;
-        const int from = order[i];
-        for (int k = 0; k < across; ++k) {
-            const _TSPoint p = at(i, k);
-            writeCarried(sheet, carried[std::size_t(from) * across + k], p.column, p.row, writes);
-        }
-        if (whole)
-            applyAttributes(attributes[from].get(), i);
-    }
-    writes.finish();
+    return moved;
 }
 
 } // namespace
 
+void TSSelection::writeSortedLines(const std::vector<int>& order, int across,
+                                   const std::function<_TSPoint(int line, int k)>& at,
+                                   std::function<void()> lineAttributes)
+{
+    const int count = int(order.size());
+    if (std::all_of(order.begin(), order.end(), [i = 0](int line) mutable { return line == i++; }))
+        return;
+    const _TSPoint from = at(0, 0);
+    const _TSPoint to = at(count - 1, across - 1);
+    const int width = to.column - from.column + 1;
+    QList<Ref<TSPasteboardCell>> cells(qsizetype(count) * across);
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < across; ++k) {
+            const _TSPoint target = at(i, k);
+            Ref<TSPasteboardCell> element;
+            if (order[i] == i) {
+                // A line that stays is left as it is.
+                element = TSPasteboardMergedCell::emptyPasteboardMergedCell();
+            } else {
+                const _TSPoint source = at(order[i], k);
+                element = carriedAt(m_sheet.get(), source.column, source.row);
+            }
+            cells[qsizetype(target.row - from.row) * width + (target.column - from.column)] = std::move(element);
+        }
+    }
+    PasteParts parts;
+    parts.formulaTextInTextCells = false;
+    parts.emptyStyle = EmptyStyle::SheetDefault;
+    parts.refitRows = false;
+    pasteBlock(blockOf(from, to, std::move(cells)), parts, TSPasteboardData::CopyMode, from, to, false, nullptr,
+               std::move(lineAttributes));
+}
+
 void TSSelection::sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descriptors)
 {
-    TSSheet* sheet = m_sheet.get();
+    Ref<TSSheet> sheet = m_sheet;
     const int r0 = std::max(m_from.row, 0);
     const int c0 = std::max(m_from.column, 0);
     const int lastColumn = std::min(m_to.column, int(sheet->columns().size()) - 1);
@@ -152,21 +144,23 @@ void TSSelection::sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descr
     const std::vector<int> order = sortedOrder(count, descriptors, c0, lastColumn, [&](int column, int i) {
         return sheet->cellAtColumnIndex(column, r0 + i);
     });
-    writeLinesInOrder<TSRow>(
-        sheet, order, lastColumn - c0 + 1, m_from.column < 0, [&](int i, int k) { return _TSPoint{c0 + k, r0 + i}; },
-        [&](int i) {
-            const TSRow* row = sheet->rowAtIndex(r0 + i);
-            auto copy = makeRef<TSRow>(row ? row : sheet->defaultRow());
-            copy->copyAttributesFromRow(row ? row : sheet->defaultRow());
-            return copy;
-        },
-        [&](TSRow* attributes, int i) { sheet->setRowAttributes(attributes, r0 + i); });
+    std::function<void()> attributes;
+    if (m_from.column < 0)
+        attributes = [sheet, moved = movedAttributes<TSRow>(order, r0, [&](int r) {
+                          const TSRow* row = sheet->rowAtIndex(r);
+                          return row ? row : sheet->defaultRow();
+                      })] {
+            for (const auto& [index, copy] : moved)
+                sheet->setRowAttributes(copy.get(), index);
+        };
+    writeSortedLines(order, lastColumn - c0 + 1, [&](int i, int k) { return _TSPoint{c0 + k, r0 + i}; },
+                     std::move(attributes));
     refreshCursor();
 }
 
 void TSSelection::sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& descriptors)
 {
-    TSSheet* sheet = m_sheet.get();
+    Ref<TSSheet> sheet = m_sheet;
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
     const int lastRow = std::min(m_to.row, int(sheet->rows().size()) - 1);
@@ -176,14 +170,16 @@ void TSSelection::sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& de
     const std::vector<int> order = sortedOrder(count, descriptors, r0, lastRow, [&](int row, int i) {
         return sheet->cellAtColumnIndex(c0 + i, row);
     });
-    writeLinesInOrder<TSColumn>(
-        sheet, order, lastRow - r0 + 1, m_from.row < 0, [&](int i, int k) { return _TSPoint{c0 + i, r0 + k}; },
-        [&](int i) {
-            const TSColumn* column = sheet->columnAtIndex(c0 + i);
-            auto copy = makeRef<TSColumn>(column ? column : sheet->defaultColumn());
-            copy->copyAttributesFromColumn(column ? column : sheet->defaultColumn());
-            return copy;
-        },
-        [&](TSColumn* attributes, int i) { sheet->setColumnAttributes(attributes, c0 + i); });
+    std::function<void()> attributes;
+    if (m_from.row < 0)
+        attributes = [sheet, moved = movedAttributes<TSColumn>(order, c0, [&](int c) {
+                          const TSColumn* column = sheet->columnAtIndex(c);
+                          return column ? column : sheet->defaultColumn();
+                      })] {
+            for (const auto& [index, copy] : moved)
+                sheet->setColumnAttributes(copy.get(), index);
+        };
+    writeSortedLines(order, lastRow - r0 + 1, [&](int i, int k) { return _TSPoint{c0 + i, r0 + k}; },
+                     std::move(attributes));
     refreshCursor();
 }

@@ -212,3 +212,60 @@ TEST_F(Fill, TheAutofillWriterMovesAFormulaWithItsCell)
     EXPECT_FALSE(selection->fillCellAtColumnIndex(4, 4, nullptr, nullptr, nullptr));
     EXPECT_EQ(cell(4, 4), nullptr);
 }
+
+// The copy fills write through the paste engine: merged blocks of the first line repeat,
+// rows holding a larger font grow, and one undo takes back contents, styles and comments.
+TEST_F(Fill, CopyFillsRepeatMergedBlocksRefitRowsAndUndoInOneStep)
+{
+    content(0, 0, QStringLiteral("=C1"));
+    sheet->mergeCellsFrom({0, 0}, {1, 0}, {0, 0});
+    Ref<TSStyle> large = TSStyle::styleWithStyle(cell(0, 0)->style());
+    large->setFont(QFont(QStringLiteral("Sans"), 40));
+    sheet->setStyle(large.get(), 0, 0, false);
+    text(0, 2, QStringLiteral("old"));
+    sheet->setCellComment(QStringLiteral("old note"), 0, 2);
+    const float before = sheet->rowHeightAtIndex(2);
+    endEvent();
+
+    select(0, 0, 1, 2);
+    selection->fillDown();
+    endEvent();
+    EXPECT_EQ(column(0, 0, 2), texts({"=C1", "=C2", "=C3"}));
+    for (int r = 1; r <= 2; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_NE(cell(1, r), nullptr);
+        EXPECT_TRUE(cell(1, r)->isMergedCell());
+        EXPECT_TRUE(cell(0, r)->style()->isEqual(large.get()));
+    }
+    EXPECT_GT(sheet->rowHeightAtIndex(2), before);
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(0, 2), QString());
+
+    undo.undo();
+    EXPECT_EQ(column(0, 1, 2), texts({"", "old"}));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(0, 2), QStringLiteral("old note"));
+    EXPECT_FALSE(cell(0, 2)->isMergedCell());
+    EXPECT_FALSE(cell(0, 2)->style()->isEqual(large.get()));
+    undo.redo();
+    EXPECT_EQ(column(0, 0, 2), texts({"=C1", "=C2", "=C3"}));
+}
+
+// A series keeps what the writes around it leave alone: comments, the style of a cell it
+// clears, and a number stays a number in a cell formatted as text.
+TEST_F(Fill, SeriesLeaveCommentsAndClearedStylesAndWriteNumbers)
+{
+    Ref<TSStyle> large = TSStyle::styleWithStyle(sheet->styleAtColumnIndex(0, 0));
+    large->setFont(QFont(QStringLiteral("Sans"), 30));
+    text(0, 0, QStringLiteral("x"));
+    text(0, 2, QStringLiteral("x"));
+    sheet->setStyle(large.get(), 0, 2, false);
+    sheet->setCellComment(QStringLiteral("note"), 0, 1);
+    endEvent();
+    select(0, 0, 0, 2);
+    selection->fillDownWithStartValue(1, 1, 2, TSSeries::Linear, 0);
+    endEvent();
+    EXPECT_EQ(column(0, 0, 2), texts({"1", "2", ""}));
+    EXPECT_TRUE(cell(0, 2)->style()->isEqual(large.get()));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(0, 1), QStringLiteral("note"));
+    undo.undo();
+    EXPECT_EQ(column(0, 0, 2), texts({"x", "", "x"}));
+}

@@ -3,6 +3,10 @@
 #include "TSRow.h"
 #include "TSSortDescriptor.h"
 #include "TSStringAndValue.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+
+#include <QColor>
 
 #include <vector>
 
@@ -80,6 +84,16 @@ TEST_F(Sort, FormulasAreRebuiltForTheirNewRows)
     EXPECT_EQ(column(0, 0, 2), texts({"1", "5", "9"}));
     EXPECT_EQ(contentAt(1, 2), QStringLiteral("=D3"));
     EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 2), 30.0);
+
+    // A formula that moves onto a cell formatted as text stays a formula (the text format
+    // moves away with the row it belonged to).
+    sheet->setCellFormat(TSTextFormatter::formatter(), 1, 0);
+    text(1, 0, QStringLiteral("t"));
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, false)});
+    EXPECT_EQ(column(0, 0, 2), texts({"9", "5", "1"}));
+    EXPECT_EQ(contentAt(1, 0), QStringLiteral("=D1"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 10.0);
+    EXPECT_EQ(contentAt(1, 2), QStringLiteral("t"));
 }
 
 TEST_F(Sort, WholeRowsTakeTheirAttributesAlongAndARectangleLeavesThem)
@@ -119,4 +133,30 @@ TEST(StringAndValue, EqualsItsStringOrItsValue)
     EXPECT_TRUE(entry.isEqual(10.0));
     EXPECT_FALSE(entry.isEqual(QStringLiteral("10.0")));
     EXPECT_FALSE(entry.isEqual(QVariant()));
+}
+
+// A cell kept only for its colour or comment moves with its row like any other, and one undo
+// puts everything back.
+TEST_F(Sort, CellsWithoutContentCarryTheirStyleAndComment)
+{
+    content(0, 0, QStringLiteral("2"));
+    content(0, 1, QStringLiteral("1"));
+    sheet->setCellBackgroundColor(QColor(Qt::yellow), 1, 0);
+    sheet->setCellComment(QStringLiteral("note"), 1, 0);
+    const Ref<TSStyle> yellow(cell(1, 0)->style());
+    endEvent();
+    select(0, 0, 1, 1);
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true)});
+    endEvent();
+    EXPECT_EQ(column(0, 0, 1), texts({"1", "2"}));
+    ASSERT_NE(cell(1, 1), nullptr);
+    EXPECT_TRUE(cell(1, 1)->style()->isEqual(yellow.get()));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(1, 1), QStringLiteral("note"));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(1, 0), QString());
+    EXPECT_FALSE(sheet->styleAtColumnIndex(1, 0)->isEqual(yellow.get()));
+    undo.undo();
+    EXPECT_EQ(column(0, 0, 1), texts({"2", "1"}));
+    EXPECT_TRUE(sheet->styleAtColumnIndex(1, 0)->isEqual(yellow.get()));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(1, 0), QStringLiteral("note"));
+    EXPECT_EQ(sheet->cellCommentAtColumnIndex(1, 1), QString());
 }
