@@ -389,6 +389,30 @@ void TSExprRangeReference::appendAllExpressions(QList<Ref<TSExpression>>& into) 
         into.append(Ref<TSExpression>(emptyValue()));
 }
 
+bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context) const
+{
+    // The order and the padding of detectReferencedCells and appendAllExpressions.
+    qsizetype visited = 0;
+    const Span s = span();
+    if (s.valid() && sheet() && watchesCells()) {
+        if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
+            for (int c = s.fromColumn; c <= s.toColumn; ++c)
+                for (int r = s.fromRow; r <= s.toRow; ++r, ++visited)
+                    if (!visit(valueAt(c, r), context))
+                        return false;
+        } else {
+            for (int r = s.fromRow; r <= s.toRow; ++r)
+                for (int c = s.fromColumn; c <= s.toColumn; ++c, ++visited)
+                    if (!visit(valueAt(c, r), context))
+                        return false;
+        }
+    }
+    for (qsizetype n = visited; n < numberOfCells(); ++n)
+        if (!visit(emptyValue(), context))
+            return false;
+    return true;
+}
+
 TSExpression* TSExprRangeReference::firstValue() const
 {
     const Span s = span();
@@ -512,15 +536,18 @@ void TSExprRangeReference::didAddColumnToSheet(const QVariantMap& info)
         buildAndSetNewReferences();
 }
 
-void TSExprRangeReference::didAddRowToSheet(const QVariantMap& info)
+void TSExprRangeReference::didAddRowToSheet(int index, const QVariantMap& info)
 {
     if (!m_observerRowNotifications)
         return;
-    const int index = info.value(TSUserInfo::RowIndex).toInt();
     if (!m_fromRow || !m_toRow || index < m_fromRow->index() || index > m_toRow->index())
         return;
-    const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
-    if (numberOfCells() != m_builtCount || (added && added->hasCells()))
+    // A row object made in an empty slot of the span (a fill going down) changes nothing.
+    auto addedHasCells = [&info] {
+        const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
+        return added && added->hasCells();
+    };
+    if (numberOfCells() != m_builtCount || addedHasCells())
         buildAndSetNewReferences();
 }
 
