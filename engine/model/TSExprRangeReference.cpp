@@ -248,22 +248,35 @@ TSExpression* TSExprRangeReference::valueAt(int column, int row) const
     return cell;
 }
 
-QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
+template <typename Visit>
+bool TSExprRangeReference::visitCovered(Visit&& visit) const
 {
-    QList<Ref<TSExpression>> cells;
     const Span s = span();
     if (!s.valid() || !sheet() || !watchesCells())
-        return cells;
-    cells.reserve(std::max(numberOfCells(), 0));
+        return true;
     if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
         for (int c = s.fromColumn; c <= s.toColumn; ++c)
             for (int r = s.fromRow; r <= s.toRow; ++r)
-                cells.append(valueAt(c, r));
+                if (!visit(valueAt(c, r)))
+                    return false;
     } else {
         for (int r = s.fromRow; r <= s.toRow; ++r)
             for (int c = s.fromColumn; c <= s.toColumn; ++c)
-                cells.append(valueAt(c, r));
+                if (!visit(valueAt(c, r)))
+                    return false;
     }
+    return true;
+}
+
+QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
+{
+    QList<Ref<TSExpression>> cells;
+    if (span().valid() && sheet() && watchesCells())
+        cells.reserve(std::max(numberOfCells(), 0));
+    visitCovered([&cells](TSExpression* value) {
+        cells.append(Ref<TSExpression>(value));
+        return true;
+    });
     return cells;
 }
 
@@ -391,22 +404,14 @@ void TSExprRangeReference::appendAllExpressions(QList<Ref<TSExpression>>& into) 
 
 bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context) const
 {
-    // The order and the padding of detectReferencedCells and appendAllExpressions.
+    // The padding of appendAllExpressions.
     qsizetype visited = 0;
-    const Span s = span();
-    if (s.valid() && sheet() && watchesCells()) {
-        if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
-            for (int c = s.fromColumn; c <= s.toColumn; ++c)
-                for (int r = s.fromRow; r <= s.toRow; ++r, ++visited)
-                    if (!visit(valueAt(c, r), context))
-                        return false;
-        } else {
-            for (int r = s.fromRow; r <= s.toRow; ++r)
-                for (int c = s.fromColumn; c <= s.toColumn; ++c, ++visited)
-                    if (!visit(valueAt(c, r), context))
-                        return false;
-        }
-    }
+    const bool whole = visitCovered([&](TSExpression* value) {
+        ++visited;
+        return visit(value, context);
+    });
+    if (!whole)
+        return false;
     for (qsizetype n = visited; n < numberOfCells(); ++n)
         if (!visit(emptyValue(), context))
             return false;

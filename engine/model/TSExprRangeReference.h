@@ -115,6 +115,10 @@ private:
     Span span() const;
     // The value at a position of the span as the reading order lists it.
     TSExpression* valueAt(int column, int row) const;
+    // Hands each covered position's value to `visit` in reading order, until it answers false;
+    // false then. Nothing for a range that lists no cells.
+    template <typename Visit>
+    bool visitCovered(Visit&& visit) const;
     TSExpression* firstValue() const;
     void attachNotifications();
     void setCorner(Ref<TSColumn>& corner, const Ref<TSColumn>& other, TSColumn* column);

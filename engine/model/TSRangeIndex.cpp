@@ -321,41 +321,33 @@ void TSRangeIndex::query(Tree& tree, int row, Found& into)
     const std::int64_t size = std::int64_t(1) << m_levels;
     if (row < 0 || row >= size)
         return;
-    std::uint64_t node = 1;
-    int depth = 0;
-    int from = 0;
-    int to = int(size - 1);
-    for (;; ++depth) {
-        std::uint32_t* head = (tree.depths >> depth) & 1 ? tree.head(node) : nullptr;
-        if (head) {
-            // Entries of removed or moved ranges are unlinked as they are met.
-            std::uint32_t* previous = head;
-            for (std::uint32_t i = *previous; i != EndOfChain;) {
-                Link& link = m_links[i];
-                const Slot& s = m_slots[link.entry.slot];
-                const std::uint32_t next = link.next;
-                if (s.range && s.generation == link.entry.generation) {
-                    into.append(Ref<TSExprRangeReference>(s.range));
-                    previous = &link.next;
-                } else {
-                    *previous = next;
-                    link.next = m_freeLinks;
-                    m_freeLinks = i;
-                    if (m_deadEntries > 0)
-                        --m_deadEntries;
-                }
-                i = next;
-            }
-        }
-        if (from == to)
+    // The nodes over the row are the ancestors of its leaf; only the depths that hold entries
+    // are looked at, from the root down.
+    const std::uint64_t leaf = std::uint64_t(size) + std::uint64_t(row);
+    for (std::uint64_t depths = tree.depths; depths; depths &= depths - 1) {
+        const int depth = std::countr_zero(depths);
+        if (depth > m_levels)
             break;
-        const int middle = from + (to - from) / 2;
-        if (row <= middle) {
-            node = 2 * node;
-            to = middle;
-        } else {
-            node = 2 * node + 1;
-            from = middle + 1;
+        std::uint32_t* head = tree.head(leaf >> (m_levels - depth));
+        if (!head)
+            continue;
+        // Entries of removed or moved ranges are unlinked as they are met.
+        std::uint32_t* previous = head;
+        for (std::uint32_t i = *previous; i != EndOfChain;) {
+            Link& link = m_links[i];
+            const Slot& s = m_slots[link.entry.slot];
+            const std::uint32_t next = link.next;
+            if (s.range && s.generation == link.entry.generation) {
+                into.append(Ref<TSExprRangeReference>(s.range));
+                previous = &link.next;
+            } else {
+                *previous = next;
+                link.next = m_freeLinks;
+                m_freeLinks = i;
+                if (m_deadEntries > 0)
+                    --m_deadEntries;
+            }
+            i = next;
         }
     }
 }
