@@ -179,11 +179,19 @@ struct TSChangeController::Graph {
 
     int indexOf(TSExpression* node)
     {
+        // A relay asks for the cell that just announced right after it was asked for itself:
+        // the last answer saves a probe into a table as large as the transaction.
+        if (node == lastNode && lastNode)
+            return lastIndex;
         const auto [i, added] = index.insert(node, int(nodes.size()));
         if (added)
             addNode(node);
+        lastNode = node;
+        lastIndex = i;
         return i;
     }
+    const TSExpression* lastNode = nullptr;
+    int lastIndex = -1;
     void addNode(TSExpression* node)
     {
         nodes.emplace_back(node);
@@ -357,8 +365,9 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     }
     Graph& g = *m_graph;
     const bool startMode = bool(m_startObject);
-    const int to = g.indexOf(observer);
+    // The changed object first: it is usually the node asked for last.
     const int from = g.indexOf(object);
+    const int to = g.indexOf(observer);
     if (!startMode && g.hasEdge(from, to))
         return false;
     if (m_checkCircular && !startMode) {
