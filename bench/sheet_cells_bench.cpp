@@ -1,6 +1,7 @@
 #include "../engine/model/tests/TestNodes.h"
 #include "TSChangeController.h"
 #include "TSDocument.h"
+#include "TSEvaluationCount.h"
 #include "TSExprNumber.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -107,6 +108,33 @@ void BM_RecalculateTypedFormulas(benchmark::State& state)
     document->close();
 }
 BENCHMARK(BM_RecalculateTypedFormulas)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Typed sums over short windows, =SUM(A1:A10), =SUM(A2:A11) ..., recalculated as a whole sheet:
+// a range read by SUM at every formula.
+void BM_RecalculateWindowSums(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    document->addSheet(sheet.get());
+    sheet->setMaxRows(rows + 10);
+    document->setLoading(true);
+    for (int r = 0; r < rows + 9; ++r)
+        sheet->setCellContent(QString::number(r), 0, r);
+    for (int r = 0; r < rows; ++r)
+        sheet->setCellContent(QStringLiteral("=SUM(A%1:A%2)").arg(r + 1).arg(r + 10), 1, r);
+    document->setLoading(false);
+    const std::uint64_t before = TSEvaluationCount::count();
+    for (auto _ : state)
+        sheet->recalculate();
+    state.counters["evaluations/iteration"] = double(TSEvaluationCount::count() - before) / double(state.iterations());
+    if (sheet->cellDoubleValueAtColumnIndex(1, rows - 1) != 10.0 * (rows - 1) + 45)
+        state.SkipWithError("wrong sum");
+    state.counters["µs/formula"] = benchmark::Counter(double(rows) * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    document->close();
+}
+BENCHMARK(BM_RecalculateWindowSums)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

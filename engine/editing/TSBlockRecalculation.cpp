@@ -38,10 +38,8 @@ void TSBlockRecalculation::fire(bool raiseOnCycle, const QVariantMap& locale)
     m_scope.reset();
     TSChangeController& controller = *m_controller;
     controller.reserve(m_cells.size(), 2 * m_cells.size());
-    for (const Ref<TSCell>& cell : m_cells) {
-        controller.addChangedCell(cell.get());
-        cell->collectObserver(&controller);
-    }
+    for (const Ref<TSCell>& cell : m_cells)
+        controller.collectChangedCell(cell.get());
     controller.orderDependancies();
     if (!controller.isCircular()) {
         controller.fireChanges();

@@ -259,6 +259,12 @@ QList<Ref<TSExpression>> TSFuncSumIf::sumExpressions() const
     return values;
 }
 
+Ref<TSExpression> TSFuncSumIf::firstSumExpression() const
+{
+    const QList<Ref<TSExpression>> values = sumExpressions();
+    return values.isEmpty() ? nullptr : values.constFirst();
+}
+
 double TSFuncSumIf::doubleValue() const
 {
     QList<Ref<TSExpression>> tests;

@@ -48,6 +48,9 @@ class TSFuncSumIf : public TSFuncSum {
     // so that the cells recalculate.
     void updateReference() override;
 
+protected:
+    Ref<TSExpression> firstSumExpression() const override;
+
 private:
     struct Block {
         TSSheet* sheet = nullptr;

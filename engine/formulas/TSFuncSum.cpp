@@ -2,6 +2,58 @@
 
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
+
+#include <QVarLengthArray>
+#include <typeinfo>
+
+namespace {
+
+// Hands the values of getAllExpressions to `visit` in the same order until it answers false.
+// Ranges and cell references, the usual arguments, give them without a list being made; any
+// other argument is flattened as getAllExpressions does, all of them before the first value
+// is handed on, so that one that fails to flatten fails the call as it always did.
+template <typename Visit>
+void visitArguments(const TSExprList* parameter, Visit& visit)
+{
+    if (!parameter)
+        return;
+    // Exact classes only: a subclass may flatten in its own way.
+    enum class Kind { Range, Reference, Other };
+    const QList<Ref<TSExpression>>& arguments = parameter->expressions();
+    auto kindOf = [](const TSExpression* argument) {
+        const std::type_info& type = typeid(*argument);
+        return type == typeid(TSExprRangeReference) ? Kind::Range
+            : type == typeid(TSExprReference)       ? Kind::Reference
+                                                    : Kind::Other;
+    };
+    QVarLengthArray<QList<Ref<TSExpression>>, 4> flattened;
+    for (const Ref<TSExpression>& argument : arguments)
+        if (kindOf(argument.get()) == Kind::Other)
+            flattened.append(argument->allExpressions());
+    const auto thunk = [](TSExpression* value, void* context) { return (*static_cast<Visit*>(context))(value); };
+    qsizetype nextFlattened = 0;
+    for (const Ref<TSExpression>& argument : arguments) {
+        switch (kindOf(argument.get())) {
+        case Kind::Range:
+            if (!static_cast<const TSExprRangeReference*>(argument.get())->visitAllExpressions(thunk, &visit))
+                return;
+            break;
+        case Kind::Reference:
+            if (!visit(argument.get()))
+                return;
+            break;
+        case Kind::Other:
+            for (const Ref<TSExpression>& value : flattened[nextFlattened++])
+                if (!visit(value.get()))
+                    return;
+            break;
+        }
+    }
+}
+
+} // namespace
 
 const TSParameterDescriptions* TSFuncSum::parameterDescriptions()
 {
@@ -15,29 +67,39 @@ QList<Ref<TSExpression>> TSFuncSum::sumExpressions() const
     return getAllExpressions();
 }
 
+Ref<TSExpression> TSFuncSum::firstSumExpression() const
+{
+    Ref<TSExpression> first;
+    auto takeFirst = [&first](TSExpression* value) {
+        first = value;
+        return false;
+    };
+    visitArguments(parameter(), takeFirst);
+    return first;
+}
+
 double TSFuncSum::doubleValue() const
 {
-    const QList<Ref<TSExpression>> values = sumExpressions();
     double total = 0.0;
-    for (const Ref<TSExpression>& value : values) {
+    auto add = [&total](TSExpression* value) {
         if (value->isError())
-            raiseErrorOf(value.get());
-        if (value->isEmpty())
-            continue;
-        if (value->isNumber() || value->isDate())
+            raiseErrorOf(value);
+        if (!value->isEmpty() && (value->isNumber() || value->isDate()))
             total += value->doubleValue();
-    }
+        return true;
+    };
+    visitArguments(parameter(), add);
     return finiteResult(total);
 }
 
 bool TSFuncSum::isDate() const
 {
-    const QList<Ref<TSExpression>> values = sumExpressions();
-    return !values.isEmpty() && values.constFirst()->isDate();
+    const Ref<TSExpression> first = firstSumExpression();
+    return first && first->isDate();
 }
 
 bool TSFuncSum::isTime() const
 {
-    const QList<Ref<TSExpression>> values = sumExpressions();
-    return !values.isEmpty() && values.constFirst()->isTime();
+    const Ref<TSExpression> first = firstSumExpression();
+    return first && first->isTime();
 }

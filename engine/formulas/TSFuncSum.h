@@ -16,4 +16,9 @@ class TSFuncSum : public TSFuncMath {
     double doubleValue() const override;
     bool isDate() const override;
     bool isTime() const override;
+
+protected:
+    // The first of sumExpressions, or null. The base finds it without making the list; a
+    // class that replaces sumExpressions replaces this too.
+    virtual Ref<TSExpression> firstSumExpression() const;
 };

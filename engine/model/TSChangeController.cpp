@@ -158,6 +158,8 @@ struct TSChangeController::Graph {
     std::vector<int> next;
     std::vector<int> previous;
     std::vector<char> collected;
+    // Which nodes have announced their change in this transaction.
+    std::vector<char> announced;
     int head = -1;
     int tail = -1;
     int collectedCount = 0;
@@ -177,17 +179,26 @@ struct TSChangeController::Graph {
 
     int indexOf(TSExpression* node)
     {
+        // A relay asks for the cell that just announced right after it was asked for itself:
+        // the last answer saves a probe into a table as large as the transaction.
+        if (node == lastNode && lastNode)
+            return lastIndex;
         const auto [i, added] = index.insert(node, int(nodes.size()));
         if (added)
             addNode(node);
+        lastNode = node;
+        lastIndex = i;
         return i;
     }
+    const TSExpression* lastNode = nullptr;
+    int lastIndex = -1;
     void addNode(TSExpression* node)
     {
         nodes.emplace_back(node);
         next.push_back(-1);
         previous.push_back(-1);
         collected.push_back(0);
+        announced.push_back(0);
         sources.emplace_back();
         sourceCount.push_back(0);
     }
@@ -354,8 +365,9 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     }
     Graph& g = *m_graph;
     const bool startMode = bool(m_startObject);
-    const int to = g.indexOf(observer);
+    // The changed object first: it is usually the node asked for last.
     const int from = g.indexOf(object);
+    const int to = g.indexOf(observer);
     if (!startMode && g.hasEdge(from, to))
         return false;
     if (m_checkCircular && !startMode) {
@@ -380,6 +392,8 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
     } else {
         g.append(to);
     }
+    // The caller announces it now.
+    g.announced[std::size_t(to)] = 1;
     return true;
 }
 
@@ -392,6 +406,21 @@ void TSChangeController::addChangedCell(TSExpression* cell)
         m_graph->append(i);
 }
 
+void TSChangeController::collectChangedCell(TSExpression* cell)
+{
+    if (!cell)
+        return;
+    Ref<TSExpression> keep(cell);
+    Graph& g = *m_graph;
+    const int i = g.indexOf(cell);
+    if (!g.collected[std::size_t(i)])
+        g.append(i);
+    if (g.announced[std::size_t(i)])
+        return;
+    g.announced[std::size_t(i)] = 1;
+    relayFrom(cell);
+}
+
 void TSChangeController::reserve(std::size_t cells, std::size_t edges)
 {
     Graph& g = *m_graph;
@@ -400,6 +429,7 @@ void TSChangeController::reserve(std::size_t cells, std::size_t edges)
     g.next.reserve(cells);
     g.previous.reserve(cells);
     g.collected.reserve(cells);
+    g.announced.reserve(cells);
     g.sources.reserve(cells);
     g.sourceCount.reserve(cells);
     // The edge set only takes what the inline sources cannot hold: it grows as needed.

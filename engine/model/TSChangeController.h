@@ -51,6 +51,10 @@ public:
     // Collects a cell that is to be evaluated itself (a transaction without start cell that
     // recalculates given cells and their dependants); no edge leads to it.
     void addChangedCell(TSExpression* cell);
+    // addChangedCell, and the cell announces its change carrying this controller unless it has
+    // announced in this transaction already (a dependant collected on the way): a cell's
+    // readers are all found by its first announcement.
+    void collectChangedCell(TSExpression* cell);
     // Room for about this many collected cells and edges, for transactions known to be large.
     void reserve(std::size_t cells, std::size_t edges);
     // Lets `node` announce its change carrying this controller, nested inside the announcement

@@ -248,22 +248,35 @@ TSExpression* TSExprRangeReference::valueAt(int column, int row) const
     return cell;
 }
 
-QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
+template <typename Visit>
+bool TSExprRangeReference::visitCovered(Visit&& visit) const
 {
-    QList<Ref<TSExpression>> cells;
     const Span s = span();
     if (!s.valid() || !sheet() || !watchesCells())
-        return cells;
-    cells.reserve(std::max(numberOfCells(), 0));
+        return true;
     if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
         for (int c = s.fromColumn; c <= s.toColumn; ++c)
             for (int r = s.fromRow; r <= s.toRow; ++r)
-                cells.append(valueAt(c, r));
+                if (!visit(valueAt(c, r)))
+                    return false;
     } else {
         for (int r = s.fromRow; r <= s.toRow; ++r)
             for (int c = s.fromColumn; c <= s.toColumn; ++c)
-                cells.append(valueAt(c, r));
+                if (!visit(valueAt(c, r)))
+                    return false;
     }
+    return true;
+}
+
+QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
+{
+    QList<Ref<TSExpression>> cells;
+    if (span().valid() && sheet() && watchesCells())
+        cells.reserve(std::max(numberOfCells(), 0));
+    visitCovered([&cells](TSExpression* value) {
+        cells.append(Ref<TSExpression>(value));
+        return true;
+    });
     return cells;
 }
 
@@ -389,6 +402,22 @@ void TSExprRangeReference::appendAllExpressions(QList<Ref<TSExpression>>& into) 
         into.append(Ref<TSExpression>(emptyValue()));
 }
 
+bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context) const
+{
+    // The padding of appendAllExpressions.
+    qsizetype visited = 0;
+    const bool whole = visitCovered([&](TSExpression* value) {
+        ++visited;
+        return visit(value, context);
+    });
+    if (!whole)
+        return false;
+    for (qsizetype n = visited; n < numberOfCells(); ++n)
+        if (!visit(emptyValue(), context))
+            return false;
+    return true;
+}
+
 TSExpression* TSExprRangeReference::firstValue() const
 {
     const Span s = span();
@@ -512,15 +541,18 @@ void TSExprRangeReference::didAddColumnToSheet(const QVariantMap& info)
         buildAndSetNewReferences();
 }
 
-void TSExprRangeReference::didAddRowToSheet(const QVariantMap& info)
+void TSExprRangeReference::didAddRowToSheet(int index, const QVariantMap& info)
 {
     if (!m_observerRowNotifications)
         return;
-    const int index = info.value(TSUserInfo::RowIndex).toInt();
     if (!m_fromRow || !m_toRow || index < m_fromRow->index() || index > m_toRow->index())
         return;
-    const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
-    if (numberOfCells() != m_builtCount || (added && added->hasCells()))
+    // A row object made in an empty slot of the span (a fill going down) changes nothing.
+    auto addedHasCells = [&info] {
+        const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
+        return added && added->hasCells();
+    };
+    if (numberOfCells() != m_builtCount || addedHasCells())
         buildAndSetNewReferences();
 }
 

@@ -73,6 +73,11 @@ public:
 
     // Values: the covered positions, padded with empty values to numberOfCells.
     void appendAllExpressions(QList<Ref<TSExpression>>& into) const override;
+    // The values appendAllExpressions lists, handed to `visit` in the same order without a
+    // list (a function reading a long range once); the walk ends when `visit` answers false,
+    // and then this answers false.
+    using ValueVisitor = bool (*)(TSExpression* value, void* context);
+    bool visitAllExpressions(ValueVisitor visit, void* context) const;
     bool isEmpty() const override;
     bool isError() const override;
     TSExprError* error() const override;
@@ -110,6 +115,10 @@ private:
     Span span() const;
     // The value at a position of the span as the reading order lists it.
     TSExpression* valueAt(int column, int row) const;
+    // Hands each covered position's value to `visit` in reading order, until it answers false;
+    // false then. Nothing for a range that lists no cells.
+    template <typename Visit>
+    bool visitCovered(Visit&& visit) const;
     TSExpression* firstValue() const;
     void attachNotifications();
     void setCorner(Ref<TSColumn>& corner, const Ref<TSColumn>& other, TSColumn* column);
@@ -122,7 +131,8 @@ private:
     void relayCellChange(TSCell* cell, TSChangeController* controller);
     void coveredCellAddedOrRemoved(TSCell* cell);
     void didAddColumnToSheet(const QVariantMap& info);
-    void didAddRowToSheet(const QVariantMap& info);
+    // `index` is the info's row index, which the index has read already.
+    void didAddRowToSheet(int index, const QVariantMap& info);
     void willRemoveColumnFromSheet(const QVariantMap& info);
     void willRemoveRowFromSheet(const QVariantMap& info);
     void didMoveColumnOnSheet(const QVariantMap& info);

@@ -11,6 +11,7 @@
 #include "TSSheet.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -246,6 +247,7 @@ std::uint32_t* TSRangeIndex::Tree::head(std::uint64_t node)
 
 std::uint32_t& TSRangeIndex::Tree::makeHead(std::uint64_t node)
 {
+    depths |= std::uint64_t(1) << (std::bit_width(node) - 1);
     return (*page(node >> PageBits, true))[node & ((1u << PageBits) - 1)];
 }
 
@@ -314,81 +316,85 @@ void TSRangeIndex::rebuildIfStale()
             place(i);
 }
 
-void TSRangeIndex::query(Tree& tree, int row, std::vector<Ref<TSExprRangeReference>>& into)
+void TSRangeIndex::query(Tree& tree, int row, Found& into)
 {
     const std::int64_t size = std::int64_t(1) << m_levels;
     if (row < 0 || row >= size)
         return;
-    std::uint64_t node = 1;
-    int from = 0;
-    int to = int(size - 1);
-    for (;;) {
-        if (std::uint32_t* head = tree.head(node)) {
-            // Entries of removed or moved ranges are unlinked as they are met.
-            std::uint32_t* previous = head;
-            for (std::uint32_t i = *previous; i != EndOfChain;) {
-                Link& link = m_links[i];
-                const Slot& s = m_slots[link.entry.slot];
-                const std::uint32_t next = link.next;
-                if (s.range && s.generation == link.entry.generation) {
-                    into.emplace_back(s.range);
-                    previous = &link.next;
-                } else {
-                    *previous = next;
-                    link.next = m_freeLinks;
-                    m_freeLinks = i;
-                    if (m_deadEntries > 0)
-                        --m_deadEntries;
-                }
-                i = next;
-            }
-        }
-        if (from == to)
+    // The nodes over the row are the ancestors of its leaf; only the depths that hold entries
+    // are looked at, from the root down.
+    const std::uint64_t leaf = std::uint64_t(size) + std::uint64_t(row);
+    for (std::uint64_t depths = tree.depths; depths; depths &= depths - 1) {
+        const int depth = std::countr_zero(depths);
+        if (depth > m_levels)
             break;
-        const int middle = from + (to - from) / 2;
-        if (row <= middle) {
-            node = 2 * node;
-            to = middle;
-        } else {
-            node = 2 * node + 1;
-            from = middle + 1;
+        std::uint32_t* head = tree.head(leaf >> (m_levels - depth));
+        if (!head)
+            continue;
+        // Entries of removed or moved ranges are unlinked as they are met.
+        std::uint32_t* previous = head;
+        for (std::uint32_t i = *previous; i != EndOfChain;) {
+            Link& link = m_links[i];
+            const Slot& s = m_slots[link.entry.slot];
+            const std::uint32_t next = link.next;
+            if (s.range && s.generation == link.entry.generation) {
+                into.append(Ref<TSExprRangeReference>(s.range));
+                previous = &link.next;
+            } else {
+                *previous = next;
+                link.next = m_freeLinks;
+                m_freeLinks = i;
+                if (m_deadEntries > 0)
+                    --m_deadEntries;
+            }
+            i = next;
         }
     }
 }
 
-std::vector<Ref<TSExprRangeReference>> TSRangeIndex::rangesAt(int column, int row)
+void TSRangeIndex::findAt(int column, int row, Found& into)
 {
-    std::vector<Ref<TSExprRangeReference>> ranges;
     if (m_count == 0 || column < 0)
-        return ranges;
+        return;
     rebuildIfStale();
     if (std::size_t(column) < m_columnTrees.size() && m_columnTrees[column].ranges > 0)
-        query(m_columnTrees[column], row, ranges);
-    return ranges;
+        query(m_columnTrees[column], row, into);
+}
+
+void TSRangeIndex::findAtRow(int row, Found& into)
+{
+    if (m_count == 0)
+        return;
+    rebuildIfStale();
+    if (m_rowTree.ranges > 0)
+        query(m_rowTree, row, into);
+}
+
+std::vector<Ref<TSExprRangeReference>> TSRangeIndex::rangesAt(int column, int row)
+{
+    Found found;
+    findAt(column, row, found);
+    return {found.begin(), found.end()};
 }
 
 std::vector<Ref<TSExprRangeReference>> TSRangeIndex::rangesAtRow(int row)
 {
-    std::vector<Ref<TSExprRangeReference>> ranges;
-    if (m_count == 0)
-        return ranges;
-    rebuildIfStale();
-    if (m_rowTree.ranges > 0)
-        query(m_rowTree, row, ranges);
-    return ranges;
+    Found found;
+    findAtRow(row, found);
+    return {found.begin(), found.end()};
 }
 
-std::vector<Ref<TSExprRangeReference>> TSRangeIndex::allRanges() const
+TSRangeIndex::Found TSRangeIndex::allRanges() const
 {
-    std::vector<Ref<TSExprRangeReference>> ranges;
-    ranges.reserve(m_count);
+    Found ranges;
+    ranges.reserve(qsizetype(m_count));
     for (const Slot& s : m_slots)
         if (s.range)
-            ranges.emplace_back(s.range);
+            ranges.append(Ref<TSExprRangeReference>(s.range));
     return ranges;
 }
 
-void TSRangeIndex::sortBySequence(std::vector<Ref<TSExprRangeReference>>& ranges) const
+void TSRangeIndex::sortBySequence(Found& ranges) const
 {
     std::sort(ranges.begin(), ranges.end(), [this](const auto& a, const auto& b) {
         return m_slots[a->m_indexSlot].sequence < m_slots[b->m_indexSlot].sequence;
@@ -411,7 +417,9 @@ void TSRangeIndex::cellDidChange(TSCell* cell, TSChangeController* controller)
     }
     if (!column || !row)
         return;
-    for (const Ref<TSExprRangeReference>& range : rangesAt(column->index(), row->index()))
+    Found ranges;
+    findAt(column->index(), row->index(), ranges);
+    for (const Ref<TSExprRangeReference>& range : ranges)
         range->relayCellChange(cell, controller);
 }
 
@@ -419,7 +427,9 @@ void TSRangeIndex::rowDidChangeCell(TSRow* row, TSColumn* column, TSCell* cell)
 {
     if (m_count == 0 || !row || !column)
         return;
-    for (const Ref<TSExprRangeReference>& range : rangesAt(column->index(), row->index()))
+    Found ranges;
+    findAt(column->index(), row->index(), ranges);
+    for (const Ref<TSExprRangeReference>& range : ranges)
         range->coveredCellAddedOrRemoved(cell);
 }
 
@@ -431,19 +441,26 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
         return;
     // After lines moved the trees are built again only for the next cell that asks: a
     // notification meanwhile is offered to every range, which checks its own corners.
-    std::vector<Ref<TSExprRangeReference>> ranges = name == TSNotification::DidMoveRow || m_stale
-        ? allRanges()
-        : rangesAtRow(info.value(TSUserInfo::RowIndex).toInt());
+    enum class Kind { Add, Remove, Move };
+    const Kind kind = name == TSNotification::DidAddRow ? Kind::Add
+        : name == TSNotification::WillRemoveRow        ? Kind::Remove
+                                                        : Kind::Move;
+    const int index = info.value(TSUserInfo::RowIndex).toInt();
+    Found ranges;
+    if (kind == Kind::Move || m_stale)
+        ranges = allRanges();
+    else
+        findAtRow(index, ranges);
     sortBySequence(ranges);
     for (const Ref<TSExprRangeReference>& range : ranges) {
-        if (name == TSNotification::DidAddRow)
-            range->didAddRowToSheet(info);
-        else if (name == TSNotification::WillRemoveRow)
+        if (kind == Kind::Add)
+            range->didAddRowToSheet(index, info);
+        else if (kind == Kind::Remove)
             range->willRemoveRowFromSheet(info);
         else
             range->didMoveRowOnSheet(info);
     }
-    if (name != TSNotification::WillRemoveRow)
+    if (kind != Kind::Remove)
         rebuildSettled();
 }
 
@@ -451,8 +468,11 @@ void TSRangeIndex::columnNotification(const QString& name, const QVariantMap& in
 {
     if (m_count == 0)
         return;
-    std::vector<Ref<TSExprRangeReference>> ranges = allRanges();
-    sortBySequence(ranges);
+    const Found ranges = [this] {
+        Found all = allRanges();
+        sortBySequence(all);
+        return all;
+    }();
     if (name == TSNotification::DidAddColumn) {
         for (const Ref<TSExprRangeReference>& range : ranges)
             range->didAddColumnToSheet(info);

@@ -4,6 +4,7 @@
 #include "RefCounted.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <array>
 #include <unordered_map>
 #include <QVariantMap>
@@ -70,6 +71,9 @@ private:
         std::uint64_t lastPageNumber = ~std::uint64_t(0);
         Page* lastPage = nullptr;
         std::size_t ranges = 0;
+        // Bit L is set once a node of depth L holds entries: a question skips the depths
+        // without any (a long range lies in a few nodes near the root).
+        std::uint64_t depths = 0;
         Page* page(std::uint64_t number, bool make);
         std::uint32_t* head(std::uint64_t node);
         std::uint32_t& makeHead(std::uint64_t node);
@@ -99,9 +103,13 @@ private:
     void rebuildIfStale();
     std::size_t insert(Tree& tree, int from, int to, Entry entry);
     void prepend(Tree& tree, std::uint64_t node, Entry entry);
-    void query(Tree& tree, int row, std::vector<Ref<TSExprRangeReference>>& into);
-    std::vector<Ref<TSExprRangeReference>> allRanges() const;
-    void sortBySequence(std::vector<Ref<TSExprRangeReference>>& ranges) const;
+    // What a question finds: a position lies under a few ranges, kept on the stack.
+    using Found = QVarLengthArray<Ref<TSExprRangeReference>, 8>;
+    void query(Tree& tree, int row, Found& into);
+    void findAt(int column, int row, Found& into);
+    void findAtRow(int row, Found& into);
+    Found allRanges() const;
+    void sortBySequence(Found& ranges) const;
 
     void rebuildSettled();
     void rowNotification(const QString& name, const QVariantMap& info);

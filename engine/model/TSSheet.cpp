@@ -1498,8 +1498,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
-        controller->addChangedCell(cells[i].get());
-        cells[i]->collectObserver(controller.get());
+        controller->collectChangedCell(cells[i].get());
         if ((i & 1023) == 0)
             progress.setProgress(float(i) / float(count));
         if (delegate && (i & 15) == 15 && !progress.shouldContinue()) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <unicode/dcfmtsym.h>
 
@@ -150,6 +151,14 @@ struct TSStandardFormatter::Engine {
             out.append(infinity);
             return out.text();
         }
+        if (magnitude < ScientificThreshold && magnitude == std::trunc(magnitude)) {
+            // A whole number shows its integer digits, nothing to round: the common case of a
+            // sheet, and the shortest-digits search is most of the cost of a number's text.
+            char digits[24];
+            const auto r = std::to_chars(digits, digits + sizeof digits, std::uint64_t(magnitude));
+            out.appendDigits(digits, int(r.ptr - digits));
+            return out.text();
+        }
         Decimal d;
         shortestDecimal(magnitude, d);
         if (magnitude >= ScientificThreshold) {
@@ -261,7 +270,7 @@ void TSStandardFormatter::createFormatter()
     const bool shortSymbols = engine->decimalSeparator.size() <= 8 && engine->minusSign.size() <= 8
         && engine->infinity.size() <= 8;
     if (shortSymbols && hasLatinDigits(symbols)) {
-        static const double probes[] = {0.0, -0.0, 0.5, -1234.56789012345, 1234567890.5, 2.5e-9,
+        static const double probes[] = {0.0, -0.0, 0.5, -98765432100.0, -1234.56789012345, 1234567890.5, 2.5e-9,
             -2.468013579e11, 9.9999996e11, std::nan(""), -INFINITY, INFINITY};
         engine->fast = true;
         for (double probe : probes)

@@ -73,6 +73,35 @@ TEST(TSFuncSum, AReferencedErrorInARealFormula)
     EXPECT_EQ(outcomeOf(cell), "#DIV/0!");
 }
 
+// Parsed ranges and references are read in place; the values, their order (which decides the
+// first value and the first error) and the padding of the span stay those of the flattened list.
+TEST(TSFuncSum, ParsedRangesAndReferences)
+{
+    FunctionSheet book;
+    book.enter("1", 0, 0);
+    book.enter("2", 1, 0);
+    book.enter("text", 0, 1);
+    book.enter("4", 2, 0);
+    book.enter("1/1/2001", 0, 2);
+    book.enter("=1/0", 0, 3);
+    book.enter("=SQRT(-1)", 1, 3);
+    TSCell* probe = book.enter("=SUM(A1:B2)", 5, 0);
+    ASSERT_TRUE(probe);
+    if (!probe->expression() || !probe->expression()->containsReference())
+        GTEST_SKIP() << "range references are not in the parser yet";
+    expectTable(book, {
+        {"=SUM(A1:B2;C1;3)", "10"},
+        {"=SUM(B2:C2)", "0"},
+        {"=SUM(A3:A3;A1)", "date:35431"},
+        {"=SUM(A1;A3)", "35431"},
+        {"=SUM(B2:B3;A3)", "35430"}, // the first value is the empty B2
+        {"=SUM(A1:A4)", "#DIV/0!"},
+        {"=SUM(B4;A1:A4)", "#NUM!"}, // the first error met
+        {"=SUM(A4:B4)", "#DIV/0!"}, // a row is read left to right
+        {"=SUM(B3:B4;A4)", "#NUM!"},
+    });
+}
+
 TEST(TSFuncConcatenate, JoinsTextsBooleansAndNumbersInTheWorkbookLocale)
 {
     FunctionSheet book;

@@ -141,3 +141,43 @@ TEST_F(ControllerFixture, LongChainsRecalculateWithoutDeepNesting)
     EXPECT_EQ(cell(0, n - 1)->doubleValue(), 10.0 + (n - 1));
     EXPECT_EQ(cell(0, n / 2)->doubleValue(), 10.0 + n / 2);
 }
+
+namespace {
+struct CountingController : TSChangeController {
+    int registrations = 0;
+    bool addObserver(TSExpression* observer, TSExpression* object) override
+    {
+        ++registrations;
+        return TSChangeController::addObserver(observer, object);
+    }
+};
+} // namespace
+
+TEST_F(ControllerFixture, ChangedCellsReachedOnTheWayAnnounceOnce)
+{
+    // C1 and D1 read B1, D1 also reads C1: three edges. Collected in the order B1, C1, D1 (the
+    // order of a whole-sheet recalculation), C1 and D1 have announced through B1 already.
+    cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(2), false);
+    sum(1, 0, {{0, 0}}, "B1");
+    sum(2, 0, {{1, 0}}, "C1");
+    sum(3, 0, {{1, 0}, {2, 0}}, "D1");
+    auto controller = makeRef<CountingController>();
+    controller->beginWithObject(nullptr);
+    controller->setCheckCircular(false);
+    for (int column : {1, 2, 3})
+        controller->collectChangedCell(cell(column, 0));
+    EXPECT_EQ(controller->registrations, 3);
+    EXPECT_EQ(controller->numberOfObserver(), 3);
+    // Collected the other way round, each cell announces itself: the same edges.
+    auto reversed = makeRef<CountingController>();
+    reversed->beginWithObject(nullptr);
+    reversed->setCheckCircular(false);
+    for (int column : {3, 2, 1})
+        reversed->collectChangedCell(cell(column, 0));
+    EXPECT_EQ(reversed->registrations, 3);
+    reversed->clear();
+    log.clear();
+    controller->fireChanges();
+    EXPECT_EQ(log, (QStringList{"B1", "C1", "D1"}));
+    EXPECT_EQ(cell(3, 0)->doubleValue(), 4.0);
+}

@@ -67,7 +67,9 @@ std::vector<double> sampleValues()
     std::uniform_int_distribution<long long> integer(0, 999999999999LL);
     std::uniform_int_distribution<int> places(0, 12);
     std::vector<double> values{0.0, -0.0, 1e-300, -1e-300, 5e-10, 1.5e-9, 0.5, 9.5, 99999999999.5,
-        1e11, 99999950000, 999999.5e6, 1.7976931348623157e308, std::nan(""), INFINITY, -INFINITY};
+        1e11, 99999950000, 999999.5e6, 1.7976931348623157e308, std::nan(""), INFINITY, -INFINITY,
+        // Whole numbers up to the last one shown without exponent.
+        1.0, -7.0, 100.0, -1e10, 99999999999.0, -99999999999.0, 4294967296.0};
     for (int i = 0; i < 20000; ++i) {
         const double sign = (i & 1) ? -1.0 : 1.0;
         values.push_back(sign * mantissa(random) * std::pow(10.0, exponent(random)));
