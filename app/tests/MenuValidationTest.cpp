@@ -518,10 +518,8 @@ TEST(SelectionSummary, WideRangesFollowTheEditsOfTheirRows)
              Step{"one cell unlocked", [&] { sheet->setCellLocked(false, 2, 700); }, {true, false}, V::Off, 1, false},
              Step{"one cell bold", [&] { sheet->setCellFont(bold, 1, 300); }, {true, false}, V::Mixed, 2, false},
              Step{"both undone", [&] {
-                      sheet->setCellLocked(true, 2, 700);
-                      QFont regular = bold;
-                      regular.setBold(false);
-                      sheet->setCellFont(regular, 1, 300);
+                      sheet->cellAtColumnIndex(2, 700)->setLocked(true);
+                      sheet->cellAtColumnIndex(1, 300)->setStyle(sheet->styleAtColumnIndex(0, 0));
                   }, {true}, V::Off, 1, false},
              Step{"a block merged", [&] { sheet->mergeCellsFrom({1, 10}, {2, 11}, {1, 10}); }, {true}, V::Off, 1, true},
              Step{"the block split", [&] { sheet->splitMergedCellAtColumnIndex(1, 10); }, {true}, V::Off, 1, false},
