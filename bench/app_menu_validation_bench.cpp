@@ -4,6 +4,7 @@
 #include "AppController.h"
 #include "PLMenuValidation.h"
 #include "QtBenchMain.h"
+#include "TSCell.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
 
@@ -46,30 +47,56 @@ const QStringList& commands()
     return list;
 }
 
-void BM_ValidationPassOverTheWholeSheet(benchmark::State& state)
+PLMenuValidation::State wholeSheetState(TSSelection* selection)
 {
-    AppController::initialize();
-    TSSheet* sheet = fullSheet();
-    Ref<TSSelection> selection = makeRef<TSSelection>(sheet);
+    TSSheet* sheet = selection->sheet();
     selection->setRangeFromColumnIndex(-1, -1, sheet->maxColumns(), sheet->maxRows());
     PLMenuValidation::State s;
     s.sheet = sheet;
-    s.selection = selection.get();
+    s.selection = selection;
     s.cell = true;
     s.from = selection->from();
     s.to = selection->to();
     s.sheetIndex = 0;
     s.sheetCount = 1;
-    for (auto _ : state) {
-        const PLMenuValidation validation(s);
-        int enabled = 0;
-        for (const QString& command : commands())
-            if (const auto item = validation.validate(command, true); item && item->enabled)
-                ++enabled;
-        benchmark::DoNotOptimize(enabled);
-    }
+    return s;
+}
+
+void validationPass(const PLMenuValidation::State& s)
+{
+    const PLMenuValidation validation(s);
+    int enabled = 0;
+    for (const QString& command : commands())
+        if (const auto item = validation.validate(command, true); item && item->enabled)
+            ++enabled;
+    benchmark::DoNotOptimize(enabled);
+}
+
+void BM_ValidationPassOverTheWholeSheet(benchmark::State& state)
+{
+    AppController::initialize();
+    Ref<TSSelection> selection = makeRef<TSSelection>(fullSheet());
+    const PLMenuValidation::State s = wholeSheetState(selection.get());
+    for (auto _ : state)
+        validationPass(s);
 }
 BENCHMARK(BM_ValidationPassOverTheWholeSheet)->Unit(benchmark::kMillisecond);
+
+// The same with one cell unlocked or locked again before each pass, as after an edit.
+void BM_ValidationPassAfterAnEdit(benchmark::State& state)
+{
+    AppController::initialize();
+    TSSheet* sheet = fullSheet();
+    Ref<TSSelection> selection = makeRef<TSSelection>(sheet);
+    const PLMenuValidation::State s = wholeSheetState(selection.get());
+    TSCell* cell = sheet->cellAtColumnIndex(7, 50000);
+    for (auto _ : state) {
+        cell->setLocked(!cell->isLocked());
+        validationPass(s);
+    }
+    cell->setLocked(true);
+}
+BENCHMARK(BM_ValidationPassAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -181,6 +181,16 @@ bool PLMenuValidation::coversMergedCell() const
     return m_state.selection && m_state.selection->canSplitMergedCells();
 }
 
+bool PLMenuValidation::canMergeCells() const
+{
+    const TSSelection* selection = m_state.selection;
+    if (!selection || !selection->isRange() || selection->isEmpty() || selection->from().column < 0 || selection->from().row < 0)
+        return false;
+    // Only a merged block that sticks out of the range stops a merge, and most ranges hold
+    // no block: the shared summary tells so without the selection's own walk.
+    return !coversMergedCell() || selection->canMergeCells();
+}
+
 int PLMenuValidation::lineState(bool columns, LineFlag flag) const
 {
     TSSheet* sheet = m_state.sheet;
@@ -232,7 +242,8 @@ PLMenuValidation::Item PLMenuValidation::lineItem(bool columns, LineFlag flag, c
         item.state = Off;
         return item;
     }
-    item.state = lineState(columns, flag);
+    if (!m_state.closedMenus)
+        item.state = lineState(columns, flag);
     item.enabled = !m_state.locked;
     return item;
 }
@@ -480,7 +491,7 @@ std::optional<PLMenuValidation::Item> PLMenuValidation::validate(const QString& 
                "alignBottom", "setOptimalColumnWidth"}))
         return enabledIf(cu);
     if (is("mergeCells"))
-        return enabledIf(cu && s.selection->canMergeCells());
+        return enabledIf(cu && canMergeCells());
     if (is("splitMergedCells"))
         return enabledIf(cu && coversMergedCell());
     if (is("toggleCellLocked")) {

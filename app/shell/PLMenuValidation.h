@@ -117,6 +117,7 @@ private:
     int fontTrait(bool bold) const;
     int lineBreakState() const;
     bool coversMergedCell() const;
+    bool canMergeCells() const;
 
     static inline bool s_closedMenus = false;
     State m_state;

@@ -16,8 +16,10 @@ struct PLSelectionSummary::Walk {
     // are met in one merge step; slots without an object hold no cell.
     std::vector<std::pair<std::int64_t, TSColumn*>> lines;
     bool columnWithoutObject;
-    // Every column of the sheet is in the rectangle and none has a style of its own: each
-    // row's cells are then taken as they are kept, without matching them to columns.
+    // Every column of the sheet is in the rectangle: a row's cells all lie in it.
+    bool wholeWidth = false;
+    // ... and no column has a style of its own: each row's cells are then taken as they are
+    // kept, without matching them to columns.
     bool plain = false;
 
     TSStyle* columnStyle(const TSColumn* column) const { return column->style() ? column->style() : standard; }
@@ -44,7 +46,8 @@ PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSP
             walk.columnWithoutObject = true;
     }
     std::sort(walk.lines.begin(), walk.lines.end());
-    walk.plain = firstColumn == 0 && lastColumn == int(columns.size()) - 1
+    walk.wholeWidth = firstColumn == 0 && lastColumn == int(columns.size()) - 1;
+    walk.plain = walk.wholeWidth
         && std::none_of(walk.lines.begin(), walk.lines.end(), [](const auto& line) { return line.second->style(); });
 
     // Positions in rows without an object show their column's style.
@@ -75,6 +78,8 @@ void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
             m_locked.see(true);
             seeStyle(rowStyle ? rowStyle : walk.standard);
         }
+        if (walk.wholeWidth && seeRow(walk, row))
+            continue;
         if (walk.plain) {
             qsizetype seen = 0;
             for (const Ref<TSCell>& cell : row->cells()) {
@@ -106,6 +111,31 @@ void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
             }
         }
     }
+}
+
+bool PLSelectionSummary::seeRow(const Walk& walk, const TSRow* row)
+{
+    const TSRowCells::Summary& cells = row->cells().summary();
+    if (cells.merged || cells.moreStyles)
+        return false;
+    TSStyle* rowStyle = row->style();
+    const auto held = cells.styles.begin() + cells.styleCount;
+    const bool full = row->cellCount() >= qsizetype(walk.lines.size());
+    // Where columns have styles of their own, a cell without a style and a position without a
+    // cell show their column's unless the row has a style: those rows are matched to columns.
+    if (!walk.plain && !rowStyle && (!full || std::find(cells.styles.begin(), held, nullptr) != held))
+        return false;
+    if (cells.locked)
+        m_locked.see(true);
+    if (cells.unlocked)
+        m_locked.see(false);
+    for (auto style = cells.styles.begin(); style != held; ++style)
+        seeStyle(*style ? *style : rowStyle ? rowStyle : walk.standard);
+    if (!full) {
+        m_locked.see(true);
+        seeStyle(rowStyle ? rowStyle : walk.standard);
+    }
+    return true;
 }
 
 void PLSelectionSummary::seeStyle(TSStyle* style)

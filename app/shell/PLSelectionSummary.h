@@ -4,13 +4,15 @@
 
 #include <QList>
 
+class TSRow;
 class TSSheet;
 class TSStyle;
 
 // What the menus show of a rectangle of cells, gathered in one walk over the cells that
 // exist: positions without a cell count with the style they show (the row's, the column's or
-// the sheet's) and as locked. Whole columns or the whole sheet of a long sheet cost what
-// their cells cost, and the walk ends as soon as every answer is mixed.
+// the sheet's) and as locked. Whole columns of a long sheet cost what their cells cost; a
+// rectangle as wide as the sheet costs a step per row, from what each row keeps of its
+// cells; the walk ends as soon as every answer is mixed.
 class PLSelectionSummary {
 public:
     // from may hold -1 for whole rows or columns; to holds real indexes.
@@ -19,7 +21,7 @@ public:
 
     // The lock flags met: true (locked) first, then false, each at most once.
     QList<bool> lockFlags() const;
-    // Up to two of the styles shown, in the order met: enough to tell one style from several.
+    // Up to two of the styles shown: enough to tell one style from several.
     const QList<TSStyle*>& styles() const { return m_styles; }
     // Check states (1 on, 0 off, -1 mixed) of bold, italic and automatic line break.
     int bold() const { return state(m_bold); }
@@ -36,6 +38,9 @@ private:
     };
     struct Walk;
     void walkRows(const Walk& walk, int firstRow, int lastRow);
+    // A row across the whole width from what its cells show as a whole; false where that
+    // cannot answer and the cells must be walked.
+    bool seeRow(const Walk& walk, const TSRow* row);
     static int state(const Flag& flag) { return flag.mixed() ? -1 : flag.on ? 1 : 0; }
     void seeStyle(TSStyle* style);
     bool settled() const;

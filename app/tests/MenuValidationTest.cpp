@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
+#include <functional>
 
 namespace {
 
@@ -488,6 +489,57 @@ TEST(SelectionSummary, WholeColumnsOfALongSheetAgreeWithTheCellsWherever)
     EXPECT_TRUE(PLSelectionSummary(sheet.get(), {-1, -1}, {3, last}).coversMergedCell());
     EXPECT_TRUE(PLSelectionSummary(sheet.get(), {3, -1}, {3, last}).coversMergedCell());
     EXPECT_FALSE(PLSelectionSummary(sheet.get(), {0, -1}, {1, last}).coversMergedCell());
+    sheet->close();
+}
+
+// A rectangle as wide as the sheet is answered from what each row keeps of its cells: every
+// kind of edit to a row must show in the next summary.
+TEST(SelectionSummary, WideRangesFollowTheEditsOfTheirRows)
+{
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Wide"));
+    sheet->setMaxRows(999);
+    sheet->setMaxColumns(3);
+    for (int row = 0; row < 1000; ++row)
+        for (int column = 0; column < 4; ++column)
+            sheet->setCellContent(QStringLiteral("1"), column, row);
+    const int last = sheet->maxRows();
+    QFont bold = sheet->styleAtColumnIndex(0, 0)->font();
+    bold.setBold(true);
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        QList<bool> locks;
+        int bold;
+        int styles;
+        bool merged;
+    };
+    for (const Step& step : {
+             Step{"as filled", [] {}, {true}, V::Off, 1, false},
+             Step{"one cell unlocked", [&] { sheet->setCellLocked(false, 2, 700); }, {true, false}, V::Off, 1, false},
+             Step{"one cell bold", [&] { sheet->setCellFont(bold, 1, 300); }, {true, false}, V::Mixed, 2, false},
+             Step{"both undone", [&] {
+                      sheet->cellAtColumnIndex(2, 700)->setLocked(true);
+                      sheet->cellAtColumnIndex(1, 300)->setStyle(sheet->styleAtColumnIndex(0, 0));
+                  }, {true}, V::Off, 1, false},
+             Step{"a block merged", [&] { sheet->mergeCellsFrom({1, 10}, {2, 11}, {1, 10}); }, {true}, V::Off, 1, true},
+             Step{"the block split", [&] { sheet->splitMergedCellAtColumnIndex(1, 10); }, {true}, V::Off, 1, false},
+             Step{"a cell cleared away", [&] { sheet->removeCellAtColumnIndex(3, 999); }, {true}, V::Off, 1, false},
+             Step{"a bold column", [&] {
+                      auto style = makeRef<TSStyle>(sheet->styleAtColumnIndex(3, 999));
+                      style->setFont(bold);
+                      sheet->columnAtIndex(3)->setStyle(style.get());
+                  }, {true}, V::Mixed, 2, false},
+         }) {
+        SCOPED_TRACE(step.what);
+        step.edit();
+        for (const _TSPoint from : {_TSPoint{-1, -1}, _TSPoint{0, 0}, _TSPoint{-1, 200}}) {
+            const PLSelectionSummary summary(sheet.get(), from, {3, last});
+            EXPECT_EQ(summary.lockFlags(), step.locks);
+            EXPECT_EQ(summary.bold(), step.bold);
+            EXPECT_EQ(summary.styles().size(), step.styles);
+            EXPECT_EQ(summary.coversMergedCell(), step.merged && from.row < 10);
+        }
+    }
     sheet->close();
 }
 

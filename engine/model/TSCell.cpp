@@ -511,11 +511,22 @@ QDateTime TSCell::dateValue() const
 
 // --- Style, comment, notifications
 
+void TSCell::setLocked(bool locked)
+{
+    if (locked == m_locked)
+        return;
+    m_locked = locked;
+    if (m_row)
+        m_row->cellDidChange();
+}
+
 void TSCell::setStyle(TSStyle* style)
 {
     if (style == m_style.get())
         return;
     m_style = style;
+    if (m_row)
+        m_row->cellDidChange();
     if (style) {
         formatStringValue(false);
         m_stringLayoutValid = false;

@@ -75,7 +75,7 @@ public:
     virtual bool isMergedCell() const { return false; }
 
     bool isLocked() const { return m_locked; }
-    void setLocked(bool locked) { m_locked = locked; }
+    void setLocked(bool locked);
 
     TSExpression* expression() const { return m_expression.get(); }
     const TSCellValue& object() const { return m_objectValue; }

@@ -19,7 +19,13 @@ TSRow::TSRow(const TSRow* other) : TSRow(other->height())
     m_automaticHeight = other->m_automaticHeight;
 }
 
-TSRow::~TSRow() = default;
+TSRow::~TSRow()
+{
+    // A cell that outlives its row (held by an undo step) must not reach back into it.
+    for (const Ref<TSCell>& cell : m_cells)
+        if (cell->row() == this)
+            cell->setRow(nullptr);
+}
 
 QString TSRow::stringForIndex(int index)
 {

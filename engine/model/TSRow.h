@@ -68,6 +68,8 @@ public:
     // their number; only for closing a sheet.
     void closeCells();
     const TSRowCells& cells() const { return m_cells; }
+    // A cell of the row changed its style or lock.
+    void cellDidChange() { m_cells.dropSummary(); }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").
     TSColumn* currentColumn() const { return m_currentColumn; }

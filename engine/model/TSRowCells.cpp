@@ -25,6 +25,7 @@ TSCell* TSRowCells::value(std::int64_t key) const
 void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
 {
     const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());
+    dropSummary();
     if (at != m_entries.end() && at->first == key)
         at->second = std::move(cell);
     else
@@ -36,6 +37,7 @@ Ref<TSCell> TSRowCells::take(std::int64_t key)
     const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());
     if (at == m_entries.end() || at->first != key)
         return nullptr;
+    dropSummary();
     Ref<TSCell> cell = std::move(at->second);
     m_entries.erase(at);
     return cell;
@@ -43,5 +45,31 @@ Ref<TSCell> TSRowCells::take(std::int64_t key)
 
 std::vector<TSRowCells::Entry> TSRowCells::takeAll()
 {
+    dropSummary();
     return std::exchange(m_entries, {});
+}
+
+const TSRowCells::Summary& TSRowCells::summary() const
+{
+    if (m_summary)
+        return *m_summary;
+    m_summary = std::make_unique<Summary>();
+    Summary& summary = *m_summary;
+    for (const auto& [key, cell] : m_entries) {
+        if (cell->isMergedCell()) {
+            summary = Summary();
+            summary.merged = true;
+            break;
+        }
+        (cell->isLocked() ? summary.locked : summary.unlocked) = true;
+        TSStyle* style = cell->style();
+        const auto held = summary.styles.begin() + summary.styleCount;
+        if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)
+            continue;
+        if (summary.styleCount < int(summary.styles.size()))
+            summary.styles[std::size_t(summary.styleCount++)] = style;
+        else
+            summary.moreStyles = true;
+    }
+    return summary;
 }

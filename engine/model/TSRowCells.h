@@ -3,12 +3,15 @@
 #include "RefCounted.h"
 
 #include <QtGlobal>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <iterator>
 #include <utility>
 #include <vector>
 
 class TSCell;
+class TSStyle;
 
 // A row's cells by column id, in id order. Most rows hold a handful of cells: a sorted array
 // is a fraction of a hash table's size (a Qt hash starts at 48 slots) and is searched faster.
@@ -65,6 +68,24 @@ public:
     // Takes every cell out at once, in id order.
     std::vector<Entry> takeAll();
 
+    // What the cells show as a whole, so that a range over many rows is answered row by row
+    // rather than cell by cell. Kept until a cell comes or goes or the row hears that one
+    // changed its style or lock (dropSummary).
+    struct Summary {
+        bool locked = false;
+        bool unlocked = false;
+        // A merged block also lies in rows other than its anchor's, whose changes reach only
+        // the anchor row: for a row holding one, nothing else is kept.
+        bool merged = false;
+        // The distinct styles held (null for a cell without one) in the order met, up to
+        // three; `moreStyles` when there are more.
+        std::array<TSStyle*, 3> styles{};
+        int styleCount = 0;
+        bool moreStyles = false;
+    };
+    const Summary& summary() const;
+    void dropSummary() { m_summary.reset(); }
+
     const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
     const_iterator end() const { return const_iterator(m_entries.cend()); }
     const_iterator cbegin() const { return begin(); }
@@ -76,4 +97,5 @@ private:
     std::vector<Entry>::const_iterator lowerBound(std::int64_t key) const;
 
     std::vector<Entry> m_entries;
+    mutable std::unique_ptr<Summary> m_summary;
 };
