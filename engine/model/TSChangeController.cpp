@@ -359,11 +359,23 @@ bool TSChangeController::addObserver(TSExpression* observer, TSExpression* objec
 {
     if (!observer)
         return false;
-    if (isStartObject(observer) || observer == object) {
+    if (isStartObject(observer)) {
         m_circular = true;
         return false;
     }
     Graph& g = *m_graph;
+    if (observer == object) {
+        // Without the cycle check (a whole recalculation) a cell that reads itself is kept as
+        // an edge, so the sort leaves it out like any cycle and the rest is still evaluated.
+        if (m_checkCircular || m_startObject) {
+            m_circular = true;
+            return false;
+        }
+        const int self = g.indexOf(object);
+        if (!g.hasEdge(self, self))
+            recordEdge(self, self);
+        return false;
+    }
     const bool startMode = bool(m_startObject);
     // The changed object first: it is usually the node asked for last.
     const int from = g.indexOf(object);

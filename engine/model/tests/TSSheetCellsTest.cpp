@@ -410,6 +410,23 @@ TEST_F(SheetCells, RecalculateEvaluatesEachFormulaOnceInDependencyOrder)
     EXPECT_LE(progress.values.size(), 4u);
 }
 
+// A loaded file may hold a cell that reads itself: it stays out of the recalculation like any
+// cell on a cycle, and every other formula is still brought up to date.
+TEST_F(SheetCells, RecalculateLeavesASelfReadingCellOutAndEvaluatesTheRest)
+{
+    number(0, 0, 1);
+    sumOf(0, 1, {{0, 0}});
+    // C1 reads itself, stored as a loader would, past the cycle check.
+    sheet->createCellAtColumnIndex(2, 0)->setExpression(
+        makeRef<TestSum>(std::vector<Ref<TSExpression>>{makeRef<TestReference>(cell(2, 0))}).get(), true);
+    sumOf(0, 2, {{0, 1}});
+    cell(0, 0)->setExpression(TSExprNumber::numberWithDouble(5).get(), true);
+    cell(0, 0)->executeExpression();
+    sheet->recalculate();
+    EXPECT_EQ(cell(0, 1)->doubleValue(), 5.0);
+    EXPECT_EQ(cell(0, 2)->doubleValue(), 5.0);
+}
+
 // A delegate that says stop ends the work between cells in either phase; nothing is left
 // half collected, so the next change recalculates the whole chain again.
 TEST_F(SheetCells, RecalculateStopsWhereTheDelegateSaysAndLeavesNothingBehind)
