@@ -7,8 +7,8 @@
 
 PLUnitFormatter& PLUnitFormatter::shared()
 {
-    static PLUnitFormatter converter;
-    return converter;
+    static PLUnitFormatter formatter;
+    return formatter;
 }
 
 QString PLUnitFormatter::unit()

@@ -2,16 +2,17 @@
 
 #include <QString>
 
-// Sizes in points shown in the unit the user chose ("MeasurementUnits": "Inches",
-// "Centimeters" or "Points"); an unknown name counts as points.
+// The model keeps sizes in points; tips and inspectors show them in the unit picked in the
+// preferences ("MeasurementUnits": "Inches", "Centimeters" or "Points"). Any other name is
+// taken as points, so a damaged setting still shows a size.
 class PLUnitFormatter {
 public:
     static PLUnitFormatter& shared();
 
-    // The number in the user's unit, two decimals at most, in the user's locale.
+    // Rounded to hundredths and written with the locale's decimal sign.
     QString stringFromPoints(float points) const;
     QString unitShortName() const;
-    // Points per unit of the user's choice.
+    // How many points one unit holds.
     static double pointsPerUnit(const QString& unit);
     static QString shortName(const QString& unit);
 

@@ -1,6 +1,6 @@
-// Copy Special of a long block: the HTML table and the LaTeX tabular of 4 columns, every
-// fourth row with a border and every tenth text wider than its column. Both should grow
-// linearly (10k -> 100k rows about x10); "bytes" is the size of the text made.
+// The HTML and LaTeX copies of a long block of 4 columns, every fourth row with a border and
+// every tenth text wider than its column: both must grow linearly (10k -> 100k rows about
+// x10); "bytes" is the size of the text made.
 
 #include "TSDocument.h"
 #include "TSPatternedLine.h"
