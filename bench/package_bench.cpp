@@ -14,10 +14,14 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -157,6 +161,68 @@ void BM_SaveAndReopenPackage(benchmark::State& state)
     state.counters["package_MB"] = double(size) / 1e6;
 }
 
+// What one cell costs once its package is open: a sheet of rows × 10 numeric constants, or
+// of a number column A and nine columns of formulas =A<row>+1, saved, then opened in a fresh
+// process (this program with --open-package), so that no memory freed here hides the cost.
+// Reports the peak and the kept resident size the open adds, per cell; subtract a one-row
+// sheet's figures for the fixed part.
+void BM_OpenPackagePerCell(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const bool formulas = state.range(1) != 0;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Cells.plenar"));
+    {
+        Ref<TSDocument> document = makeRef<TSDocument>();
+        auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+        document->addSheet(sheet.get());
+        sheet->setMaxRows(rows - 1);
+        sheet->setMaxColumns(Columns - 1);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < Columns; ++c)
+                sheet->setCellContent(formulas && c > 0 ? QStringLiteral("=A%1+1").arg(r + 1) : QString::number(r * 0.25 + c), c, r);
+        if (!document->writeToPath(path, QString(), false, nullptr))
+            state.SkipWithError("save failed");
+        document->close();
+    }
+    QStringList figures;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-package"), path});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        figures = QString::fromUtf8(child.readAllStandardOutput()).split(u' ');
+    }
+    if (figures.size() < 3)
+        return;
+    const double cells = double(rows) * Columns;
+    state.counters["open_cpu_s"] = figures[0].toDouble();
+    state.counters["peak_B_per_cell"] = figures[1].toDouble() / cells;
+    state.counters["kept_B_per_cell"] = figures[2].toDouble() / cells;
+    state.counters["peak_MB"] = figures[1].toDouble() / 1e6;
+}
+
+// The child of BM_OpenPackagePerCell: opens the package and prints its processor seconds,
+// the peak and the kept resident bytes the open added.
+int openPackageAndReport(const QString& path)
+{
+    resetPeak();
+    const double base = currentResident();
+    const double cpu = threadSeconds();
+    Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
+    const double seconds = threadSeconds() - cpu;
+    const double peak = peakResident() - base;
+    const double kept = currentResident() - base;
+    if (!read)
+        return 1;
+    std::printf("%f %.0f %.0f", seconds, peak, kept);
+    std::fflush(stdout);
+    // The process ends here: closing would only measure the allocator.
+    std::_Exit(0);
+}
+
 // The preview of a sheet whose first cell holds a text of 2.5 million characters: only what
 // the page shows of it is drawn.
 void BM_ThumbnailOfLongText(benchmark::State& state)
@@ -174,6 +240,19 @@ void BM_ThumbnailOfLongText(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ThumbnailOfLongText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPackagePerCell)
+    ->ArgsProduct({{1, 10'000, 100'000}, {0, 1}})
+    ->ArgNames({"rows", "formulas"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_SaveAndReopenPackage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-PLENAR_BENCHMARK_APPLICATION_MAIN()
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--open-package") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return openPackageAndReport(QString::fromLocal8Bit(argv[2]));
+    }
+    return plenarbench::runWithApplication(argc, argv);
+}

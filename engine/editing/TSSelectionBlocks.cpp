@@ -42,10 +42,10 @@ void TSSelection::clearExpressions(const std::vector<Ref<TSCell>>& cells, TSUndo
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     for (const Ref<TSCell>& cell : cells) {
-        if (!cell->expression())
+        if (!cell->hasContent())
             continue;
         if (bookends.isActive())
-            saved->emplace_back(cell, cell->expression());
+            saved->emplace_back(cell, cell->contentNode());
         cell->setExpressionWithController(nullptr, nullptr);
         recalculation.add(cell.get());
     }

@@ -41,7 +41,7 @@ bool TSSelection::fillCellAtColumnIndex(int column, int row, TSCell* source, TSE
         }
     } else if (column >= 0 && row >= 0) {
         if (Ref<TSCell> cell = m_sheet->cellAtColumnIndex(column, row)) {
-            if (cell->expression()) {
+            if (cell->hasContent()) {
                 if (writes) {
                     writes->write(cell.get(), nullptr);
                 } else {

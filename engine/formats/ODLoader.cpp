@@ -754,6 +754,8 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
         } else if (created) {
             try {
                 created->setExpressionWithController(content.get(), m_constantController.get());
+                content = nullptr;
+                created->compactContent();
             } catch (const Exception& e) {
                 qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
             }

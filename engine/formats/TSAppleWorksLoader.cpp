@@ -519,7 +519,7 @@ Ref<TSDocument> TSAppleWorksLoader::documentWithPath(const QString& path, const 
         if (!sheet->rowAtIndex(row))
             continue;
         for (int column = 0; column <= sheet->maxColumns(); ++column)
-            if (TSCell* cell = sheet->cellAtColumnIndex(column, row); cell && (cell->expression() || !cell->isEmpty()))
+            if (TSCell* cell = sheet->cellAtColumnIndex(column, row); cell && (cell->hasContent() || !cell->isEmpty()))
                 cell->collectObserver(controller.get());
     }
     controller->fireChanges();

@@ -389,7 +389,8 @@ void TSCSVLoader::setCellContent(const QString& text, int column, int row)
         sheet->setCellExpression(TSExprString::stringWithString(text).get(), column, row, false);
     }
     cell = sheet->cellAtColumnIndex(column, row);
-    if (!cell || !cell->style() || !dynamic_cast<TSStandardFormatter*>(cell->style()->format()))
+    // A plain number or text is written as it is shown.
+    if (!cell || cell->hasPlainConstant() || !cell->style() || !dynamic_cast<TSStandardFormatter*>(cell->style()->format()))
         return;
     // A value the general format would show as a plain number keeps the form it was
     // written in.

@@ -555,6 +555,8 @@ void TSLoader::parseRow(const TSXMLElement* element)
     content.sheet = m_sheet;
     content.row = m_rowIndex;
     content.repeat = repeat;
+    // Every cell of a large sheet waits here for the content pass: no room to spare.
+    content.cells.reserve(std::size_t(cellElements.size()));
     const bool defaultAutomatic = m_sheet->defaultRow()->isAutomaticHeight();
     for (int i = 0; i < repeat; ++i) {
         countCells(1 + cellElements.size());
@@ -733,6 +735,8 @@ void TSLoader::parseCellContent(const Content& cell, TSSheet* sheet, int row)
                 || (m_updateTransient && expression->isTransient() && !sheet->isLocked())
                 || (m_version <= 10101 && !expression->isResult()) || value.kind() == TSCellValue::Kind::Error)
                 addCalculatedCell(target);
+            expression = nullptr;
+            target->compactContent();
         } catch (const std::exception& exception) {
             qWarning("Error parseing Cell (%s) Content (%s): %s",
                      qPrintable(QStringLiteral("%1!%2%3").arg(sheet->name(), TSColumn::stringForIndex(column),

@@ -466,7 +466,8 @@ private:
             writeValue(anchor, cell, format.kind);
             return;
         }
-        const TSExpression* expression = cell->expression();
+        const Ref<TSExpression> content = cell->contentNode();
+        const TSExpression* expression = content.get();
         if (!expression || (cell->isEmpty() && !isFormula(expression))) {
             addValueless(state, style, false, 1);
             return;
@@ -476,7 +477,8 @@ private:
 
     void writeValue(ODTableCell* out, TSCell* cell, NumberKind kind)
     {
-        const TSExpression* expression = cell->expression();
+        const Ref<TSExpression> content = cell->contentNode();
+        const TSExpression* expression = content.get();
         if (!expression)
             return;
         if (!isFormula(expression)) {

@@ -466,7 +466,8 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             if (style < 0 && !merged && cell->isEmpty() && cell->comment().isEmpty() && cell->isLocked() && !cell->hasObserver())
                 continue;
 
-            TSExpression* expression = cell->expression();
+            const Ref<TSExpression> node = cell->contentNode();
+            TSExpression* expression = node.get();
             QLatin1String type;
             QLatin1String resultType;
             QString result;

@@ -437,7 +437,8 @@ private:
         }
         if (!cell->isLocked())
             format = derivedFormat(format, u'l', "set_locked(0)");
-        const TSExpression* expression = anchor ? cell->expression() : nullptr;
+        const Ref<TSExpression> content = anchor ? cell->contentNode() : nullptr;
+        const TSExpression* expression = content.get();
         const QString position = QStringLiteral("%1,%2").arg(r).arg(c);
 
         if (!expression) {

@@ -113,23 +113,25 @@ protected:
     // Stores a constant within the import's one transaction: it is evaluated at once, and
     // what reads it hears of it when the transaction fires. `placed` is the cell placeCell
     // made, when it made one.
-    TSCell* setConstant(TSExpression* expression, int column, int row, TSCell* placed = nullptr)
+    TSCell* setConstant(Ref<TSExpression> expression, int column, int row, TSCell* placed = nullptr)
     {
-        Ref<TSExpression> keep(expression);
         TSCell* cell = placed;
         if (!cell) {
             m_sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
             cell = m_sheet->createCellAtColumnIndex(column, row);
         }
-        if (cell)
-            cell->setExpressionWithController(expression, m_loader->changeController());
+        if (cell) {
+            cell->setExpressionWithController(expression.get(), m_loader->changeController());
+            expression = nullptr;
+            cell->compactContent();
+        }
         return cell;
     }
 
     void setNumber(double value, int column, int row, TSCell* placed = nullptr)
     {
         const TSStyle* style = placed && placed->style() ? placed->style() : m_sheet->styleAtColumnIndex(column, row);
-        setConstant(m_loader->expressionForNumber(value, style->format()).get(), column, row, placed);
+        setConstant(m_loader->expressionForNumber(value, style->format()), column, row, placed);
     }
 
     TSXLSLoader* m_loader;
@@ -148,7 +150,7 @@ public:
     void handleLabel(const TSXLSLabelRecord& record) override
     {
         TSCell* cell = placeCell(record);
-        setConstant(TSExprString::stringWithString(record.stringValue()).get(), record.columnIndex(), record.rowIndex(), cell);
+        setConstant(TSExprString::stringWithString(record.stringValue()), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleLabelSst(const TSXLSLabelSstRecord& record) override
@@ -158,7 +160,7 @@ public:
         // Text typed with a leading apostrophe stays text when edited.
         if (const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex()); xf && xf->isQuoted())
             text->setQuoted(true);
-        setConstant(text.get(), record.columnIndex(), record.rowIndex(), cell);
+        setConstant(std::move(text), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleNumber(const TSXLSNumberRecord& record) override

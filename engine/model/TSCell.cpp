@@ -13,6 +13,7 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprNumber.h"
+#include "TSExprString.h"
 #include "TSEvaluationCount.h"
 #include "TSExpressionArchiver.h"
 #include "TSNotifications.h"
@@ -26,6 +27,8 @@
 #include "TSTextFormatter.h"
 
 #include <atomic>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -42,6 +45,18 @@ bool isNumberFormatter(const TSFormatter* f)
 QString localeIdentifierOf(const TSFormatter* f)
 {
     return f ? f->localeIdentifier() : QString();
+}
+
+// A content node the cell can stand for with its value alone.
+bool isPlainConstantNode(const TSExpression* e)
+{
+    if (!e)
+        return false;
+    if (typeid(*e) == typeid(TSExprNumber))
+        return !static_cast<const TSExprNumber*>(e)->isNegative();
+    if (typeid(*e) == typeid(TSExprString))
+        return !static_cast<const TSExprString*>(e)->isQuoted();
+    return false;
 }
 
 // Identity of stored texts: a text handed on unchanged shares its data.
@@ -210,14 +225,45 @@ TSSheet* TSCell::sheet() const
 
 void TSCell::setObjectValue(const TSCellValue& value)
 {
-    if (!m_objectValue.isSameObject(value))
-        m_objectValue = value;
+    if (m_objectValue.isSameObject(value))
+        return;
+    keepNumberText();
+    m_objectValue = value;
+}
+
+QString TSCell::stringValue() const
+{
+    return m_textDropped ? numberText() : m_stringValue;
+}
+
+QString TSCell::numberText() const
+{
+    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+    return f ? f->stringWithDouble(m_objectValue.numberValue(), dateOffset(), documentLocale()) : QString();
+}
+
+void TSCell::keepNumberText()
+{
+    if (!m_textDropped)
+        return;
+    m_stringValue = numberText();
+    m_textDropped = false;
+}
+
+void TSCell::dropNumberText()
+{
+    if (m_constant && m_textFormatted && m_objectValue.kind() == TSCellValue::Kind::Number && m_style && m_style->format()) {
+        m_stringValue = QString();
+        m_textDropped = true;
+    }
 }
 
 void TSCell::setStringValue(const QString& text)
 {
-    if (sameText(text, m_stringValue))
+    m_textFormatted = false;
+    if (!m_textDropped && sameText(text, m_stringValue))
         return;
+    m_textDropped = false;
     m_stringValue = text;
     m_stringLayoutValid = false;
     dropAttributedString();
@@ -230,8 +276,70 @@ void TSCell::setObject(const TSCellValue& value, bool loading)
     formatStringValue(loading);
 }
 
+TSExpression* TSCell::expression() const
+{
+    if (!m_expression && m_constant)
+        makeConstantNode();
+    return m_expression.get();
+}
+
+namespace {
+Ref<TSExpression> plainConstantNode(const TSCellValue& value)
+{
+    if (value.kind() == TSCellValue::Kind::Number)
+        return TSExprNumber::numberWithDouble(value.numberValue());
+    return TSExprString::stringWithString(value.stringValue());
+}
+} // namespace
+
+void TSCell::makeConstantNode() const
+{
+    Ref<TSExpression> node = plainConstantNode(m_objectValue);
+    auto* self = const_cast<TSCell*>(this);
+    self->m_expression = node;
+    node->setCell(self);
+    node->addObserver(self);
+}
+
+Ref<TSExpression> TSCell::contentNode() const
+{
+    if (m_expression || !m_constant)
+        return m_expression;
+    Ref<TSExpression> node = plainConstantNode(m_objectValue);
+    node->setCell(const_cast<TSCell*>(this));
+    return node;
+}
+
+bool TSCell::hasPlainConstant() const
+{
+    return m_constant || isPlainConstantNode(m_expression.get());
+}
+
+void TSCell::compactContent()
+{
+    if (!m_expression || m_expression->refCount() != 1 || !isPlainConstantNode(m_expression.get()))
+        return;
+    // Only a value that is the node's own can stand for it.
+    if (auto* number = dynamic_cast<const TSExprNumber*>(m_expression.get())) {
+        if (m_objectValue.kind() != TSCellValue::Kind::Number)
+            return;
+        const double kept = m_objectValue.numberValue();
+        const double made = number->value();
+        if (std::memcmp(&kept, &made, sizeof kept) != 0)
+            return;
+    } else {
+        const auto* text = static_cast<const TSExprString*>(m_expression.get());
+        if (m_objectValue.kind() != TSCellValue::Kind::String || m_objectValue.stringValue() != text->string())
+            return;
+    }
+    detachExpression();
+    m_constant = true;
+    dropNumberText();
+}
+
 void TSCell::detachExpression()
 {
+    m_constant = false;
     if (!m_expression)
         return;
     Ref<TSExpression> old = std::move(m_expression);
@@ -269,7 +377,7 @@ void TSCell::setExpression(TSExpression* expression, bool loading, bool isUndoin
 
 void TSCell::setExpressionWithController(TSExpression* expression, TSChangeController* controller)
 {
-    if (expression == m_expression.get())
+    if (expression == m_expression.get() && (expression || !m_constant))
         return;
     Ref<TSExpression> keep(expression);
     detachExpression();
@@ -326,6 +434,21 @@ std::uint64_t TSEvaluationCount::count()
 
 void TSCell::executeExpression()
 {
+    if (m_constant && !m_expression) {
+        // What evaluating its node would store, without making one.
+        evaluations.fetch_add(1, std::memory_order_relaxed);
+        Ref<TSCell> keep(this);
+        if (m_objectValue.kind() == TSCellValue::Kind::Number) {
+            const TSFormatter* f = m_style ? m_style->format() : nullptr;
+            const double number = m_objectValue.numberValue();
+            setStringValue(f ? f->stringWithDouble(number, dateOffset(), documentLocale()) : QString::number(number));
+            m_textFormatted = f != nullptr;
+            dropNumberText();
+        } else {
+            setStringValue(m_objectValue.stringValue());
+        }
+        return;
+    }
     if (!m_expression) {
         setObjectValue(TSCellValue());
         setStringValue(QString());
@@ -339,6 +462,7 @@ void TSCell::executeExpression()
     const QVariantMap& l = documentLocale();
     TSCellValue value;
     QString text;
+    bool formatted = false;
     try {
         if (e->isError()) {
             TSExprError* error = e->error();
@@ -359,6 +483,7 @@ void TSCell::executeExpression()
             value = TSCellValue::number(number);
             auto* scientificFormat = f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
             auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(e.get()) : nullptr;
+            formatted = !scientific;
             text = scientific && scientificFormat ? scientificFormat->stringWithDoubleExponent(number, scientific->exponent(), d, l)
                                                   : f->stringWithDouble(number, d, l);
         } else if (e->isBoolean()) {
@@ -371,6 +496,7 @@ void TSCell::executeExpression()
         } else if (e->isNumber()) {
             const double number = e->doubleValue();
             value = TSCellValue::number(number);
+            formatted = f != nullptr;
             text = f ? f->stringWithDouble(number, d, l) : QString::number(number);
         } else {
             TSExprError* error = TSExprWrongDataType::sharedInstance();
@@ -386,6 +512,7 @@ void TSCell::executeExpression()
     }
     setObjectValue(value);
     setStringValue(text);
+    m_textFormatted = formatted;
 }
 
 void TSCell::announceChange(TSChangeController* controller)
@@ -429,13 +556,17 @@ void TSCell::updateReference()
 
 QString TSCell::content() const
 {
-    return m_expression ? m_expression->content() : QString();
+    if (m_expression)
+        return m_expression->content();
+    return m_constant ? contentNode()->content() : QString();
 }
 
 // --- Typed values
 
 QString TSCell::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
+    if (m_constant)
+        return stringValue();
     if (!m_expression)
         return QString();
     if (m_expression->isResult())
@@ -524,6 +655,7 @@ void TSCell::setStyle(TSStyle* style)
 {
     if (style == m_style.get())
         return;
+    keepNumberText();
     m_style = style;
     if (m_row)
         m_row->cellDidChange();
@@ -601,6 +733,7 @@ void TSCell::formatStringValue(bool loading)
     const double d = dateOffset();
     const QVariantMap& l = documentLocale();
     QString text;
+    bool formatted = false;
     switch (m_objectValue.kind()) {
     case TSCellValue::Kind::Empty:
         break;
@@ -613,10 +746,12 @@ void TSCell::formatStringValue(bool loading)
     case TSCellValue::Kind::Number: {
         auto* scientificFormat = f && f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
         auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(m_expression.get()) : nullptr;
-        if (scientific && scientificFormat)
+        if (scientific && scientificFormat) {
             text = scientificFormat->stringWithDoubleExponent(m_objectValue.numberValue(), scientific->exponent(), d, l);
-        else
+        } else {
             text = f ? f->stringWithDouble(m_objectValue.numberValue(), d, l) : QString();
+            formatted = f != nullptr;
+        }
         break;
     }
     case TSCellValue::Kind::Boolean:
@@ -629,6 +764,8 @@ void TSCell::formatStringValue(bool loading)
         break;
     }
     setStringValue(text);
+    m_textFormatted = formatted;
+    dropNumberText();
 }
 
 int TSCell::horizontalAlignment() const
@@ -670,8 +807,8 @@ void TSCell::encodeWithCoder(KeyedArchiver& coder) const
 {
     if (m_style)
         coder.encodeObject(m_style.get(), QStringLiteral("style"));
-    if (!m_stringValue.isNull())
-        coder.encodeString(m_stringValue, QStringLiteral("stringValue"));
+    if (const QString text = stringValue(); !text.isNull())
+        coder.encodeString(text, QStringLiteral("stringValue"));
     const QString objectKey = QStringLiteral("objectValue");
     switch (m_objectValue.kind()) {
     case TSCellValue::Kind::Empty:
@@ -693,8 +830,8 @@ void TSCell::encodeWithCoder(KeyedArchiver& coder) const
         break;
     }
     // Live references are bound to this workbook; the archive keeps the position-independent form.
-    if (m_expression)
-        coder.encodeObject(TSExpressionArchiver::archivedExpression(m_expression.get()).get(), QStringLiteral("expression"));
+    if (const Ref<TSExpression> content = contentNode())
+        coder.encodeObject(TSExpressionArchiver::archivedExpression(content.get()).get(), QStringLiteral("expression"));
     if (!comment().isNull())
         coder.encodeString(comment(), QStringLiteral("comment"));
     coder.encodeBool(m_locked, QStringLiteral("locked"));

@@ -77,10 +77,22 @@ public:
     bool isLocked() const { return m_locked; }
     void setLocked(bool locked);
 
-    TSExpression* expression() const { return m_expression.get(); }
+    // The content. A plain number or text is kept as the value alone (see compactContent):
+    // asking for its node makes one equal to it, which the cell then keeps.
+    TSExpression* expression() const;
+    // The content as a node without making the cell keep one: its own, or a fresh node equal
+    // to a plain constant kept as its value. For readers that walk many cells.
+    Ref<TSExpression> contentNode() const;
+    bool hasContent() const { return m_expression || m_constant; }
+    // The content is a plain number or text (TSExprNumber, TSExprString, not quoted).
+    bool hasPlainConstant() const;
+    // Lets go of the content's node when it is a plain constant only the cell holds: the value
+    // stands for it. A number's display text is then made from its format when asked.
+    // Writers of many cells call it once a cell is written.
+    void compactContent();
     const TSCellValue& object() const { return m_objectValue; }
     // The display text; null for an empty cell.
-    QString stringValue() const override { return m_stringValue; }
+    QString stringValue() const override;
     void setObjectValue(const TSCellValue& value);
     void setStringValue(const QString& text);
     // A loader stores a saved result and its display text.
@@ -205,13 +217,27 @@ private:
     qreal oneLineTextHeight() const;
     QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
 
+    // The display text of a compacted number, from its style's format.
+    QString numberText() const;
+    // Keeps the display text made from the format, before what it is made from changes.
+    void keepNumberText();
+    // A compacted number's display text need not be kept: it is its format's.
+    void dropNumberText();
+    void makeConstantNode() const;
+
     QString m_stringValue;
     TSCellValue m_objectValue;
-    Ref<TSExpression> m_expression;
+    mutable Ref<TSExpression> m_expression;
     Ref<TSStyle> m_style;
     TSColumn* m_column = nullptr;
     TSRow* m_row = nullptr;
     std::unique_ptr<Extras> m_extras;
     bool m_locked = true;
     bool m_stringLayoutValid = true;
+    // The content is the plain constant m_objectValue, whether or not its node is made.
+    bool m_constant = false;
+    // m_stringValue is not kept: the display text is numberText().
+    bool m_textDropped = false;
+    // m_stringValue is the style's format of the number, as numberText() makes it.
+    bool m_textFormatted = false;
 };

@@ -69,7 +69,8 @@ void TSCell::buildAttributedString()
     built->paragraph.setAlignment(textAlignmentForCode(horizontalAlignment()));
     built->paragraph.setWrapMode(QTextOption::WordWrap);
 
-    QString text = m_stringValue.isNull() ? QStringLiteral("") : m_stringValue;
+    const QString shown = stringValue();
+    QString text = shown.isNull() ? QStringLiteral("") : shown;
     if (!(m_style && m_style->isAutomaticLineBreak()) && (text.contains(u'\n') || text.contains(u'\r'))) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
         text.replace(u'\r', u' ');
@@ -81,7 +82,7 @@ void TSCell::buildAttributedString()
     Extras& e = extras();
     e.misspelledRanges.clear();
     const QString language = m_style ? m_style->spellCheckerLanguage() : QString();
-    if (!language.isEmpty() && !m_stringValue.isEmpty() && m_objectValue.kind() == TSCellValue::Kind::String) {
+    if (!language.isEmpty() && !shown.isEmpty() && m_objectValue.kind() == TSCellValue::Kind::String) {
         TSSheet* s = sheet();
         TSDocument* document = s ? s->document() : nullptr;
         const int tag = document ? document->uniqueIdentifier() : 0;
@@ -101,13 +102,14 @@ void TSCell::buildAttributedString()
 TSAttributedString TSCell::attributedContent() const
 {
     TSAttributedString content;
-    if (!m_expression)
+    const Ref<TSExpression> node = contentNode();
+    if (!node)
         return content;
-    const QString text = m_expression->descriptionWithLocale(documentLocale());
-    const bool literal = m_expression->isResult() || dynamic_cast<const TSExprPercent*>(m_expression.get())
-        || (m_expression->isError() && dynamic_cast<const TSExprError*>(m_expression.get())
-            && !dynamic_cast<const TSExprFuncNotAvailable*>(m_expression.get())
-            && !dynamic_cast<const TSExprWrongNumberOfArguments*>(m_expression.get()));
+    const QString text = node->descriptionWithLocale(documentLocale());
+    const bool literal = node->isResult() || dynamic_cast<const TSExprPercent*>(node.get())
+        || (node->isError() && dynamic_cast<const TSExprError*>(node.get())
+            && !dynamic_cast<const TSExprFuncNotAvailable*>(node.get())
+            && !dynamic_cast<const TSExprWrongNumberOfArguments*>(node.get()));
     content.text = literal ? text : u'=' + text;
     return content;
 }
@@ -172,12 +174,13 @@ void TSCell::calcStringLayoutRect()
     // Text layout needs the GUI font system; without it (command-line tools) nothing is measured.
     const TSTextMeasurer* measurer = TSTextMeasurer::installed();
     const bool canMeasure = measurer || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (canMeasure && !m_stringValue.isEmpty()) {
+    const QString shown = canMeasure ? stringValue() : QString();
+    if (!shown.isEmpty()) {
         const int a = horizontalAlignment();
         if (measurer) {
             const bool wraps = m_style && m_style->isAutomaticLineBreak();
             const double wrapWidth = wraps ? double(width()) - 3.0 - (m_style ? m_style->horizontalInset() : 0.0f) : 0.0;
-            r = QRectF(QPointF(0.0, 0.0), measurer->textSize(m_stringValue, m_style ? m_style->font() : QFont(), wrapWidth));
+            r = QRectF(QPointF(0.0, 0.0), measurer->textSize(shown, m_style ? m_style->font() : QFont(), wrapWidth));
         } else {
             std::unique_ptr<QTextLayout> layout = setupTextSystemDataForCalc(true);
             QRectF used;
@@ -277,7 +280,7 @@ bool TSCell::hasOneLineText() const
 {
     if (m_style && (m_style->isAutomaticLineBreak() || m_style->horizontalAlignment() == TSStyle::Justified))
         return false;
-    for (const QChar c : m_stringValue) {
+    for (const QChar c : stringValue()) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\n' && u != u'\r') || u == 0x85 || u == 0x2028 || u == 0x2029)
             return false;
@@ -289,10 +292,11 @@ bool TSCell::hasOneLineText() const
 // font height, whatever the line's own height.
 qreal TSCell::oneLineTextHeight() const
 {
-    if (m_stringValue.isEmpty())
+    const QString shown = stringValue();
+    if (shown.isEmpty())
         return 0.0;
     if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
-        return measurer->textSize(m_stringValue, m_style ? m_style->font() : QFont(), 0.0).height();
+        return measurer->textSize(shown, m_style ? m_style->font() : QFont(), 0.0).height();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 0.0;
     return m_style ? qreal(m_style->defaultFontHeight()) : 0.0;

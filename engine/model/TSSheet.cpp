@@ -940,7 +940,7 @@ _TSPoint TSSheet::usedColumnsRows() const
         if (!row || !row->hasCells())
             continue;
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
-            if (!it.value()->expression())
+            if (!it.value()->hasContent())
                 continue;
             used.row = r;
             auto c = columnIndex.find(it.key());
@@ -1093,6 +1093,9 @@ void TSSheet::setCellContent(const QString& text, int column, int row)
             expression = parseContent(text, this);
     }
     setCellExpression(expression.get(), column, row, true);
+    expression = nullptr;
+    if (TSCell* cell = cellAtColumnIndex(column, row))
+        cell->compactContent();
 }
 
 void TSSheet::setCellExpression(TSExpression* expression, int column, int row, bool adjustRow)
@@ -1429,7 +1432,7 @@ std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangePro
         rowCells.clear();
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
             TSCell* cell = it.value().get();
-            if (!cell->expression())
+            if (!cell->hasContent())
                 continue;
             auto c = columnIndex.find(it.key());
             rowCells.emplace_back(c == columnIndex.end() ? NSNotFound : c->second, cell);
@@ -1516,6 +1519,8 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
 {
     std::vector<Ref<TSCell>> cells;
     for (Ref<TSCell>& cell : cellsWithExpressionOf(this, delegate)) {
+        if (cell->hasPlainConstant())
+            continue;
         TSExpression* expression = cell->expression();
         if (expression->isTransient()) {
             const TSCellValue old = cell->object();
@@ -1536,7 +1541,7 @@ void TSSheet::recalculateColumn(TSColumn* column)
     std::vector<Ref<TSCell>> cells;
     for (const Ref<TSRow>& row : std::as_const(m_rows)) {
         TSCell* cell = row && row->hasCells() ? row->cellAtColumn(column) : nullptr;
-        if (cell && cell->expression() && !cell->expression()->isResult())
+        if (cell && cell->hasContent() && !cell->hasPlainConstant() && !cell->expression()->isResult())
             cells.emplace_back(cell);
     }
     recalculateCells(cells, nullptr);
@@ -1546,7 +1551,7 @@ bool TSSheet::updateTransient()
 {
     std::vector<Ref<TSCell>> cells;
     for (Ref<TSCell>& cell : cellsWithExpression()) {
-        if (!cell->expression()->isTransient())
+        if (cell->hasPlainConstant() || !cell->expression()->isTransient())
             continue;
         const TSCellValue old = cell->object();
         Ref<TSCell> keep = cell;

@@ -5,6 +5,8 @@
 #include "TSExpressionArchiver.h"
 #include "TSParser.h"
 #include "TSColumn.h"
+#include "TSAttributedString.h"
+#include "TSNumberFormatter.h"
 #include "TSRow.h"
 #include "TSStringAndValue.h"
 #include "TSStyle.h"
@@ -511,4 +513,94 @@ TEST_F(SheetCells, RecalculateColumnTakesItsFormulasAndTheirReaders)
     EXPECT_EQ(b->evaluations, 1);
     EXPECT_EQ(c->evaluations, 1);
     EXPECT_EQ(a2->evaluations, 0);
+}
+
+// A typed plain number or text is kept as its value alone. Side by side with the same content
+// whose node the test still holds (so the cell keeps it), it must read, show, restyle,
+// announce and clear alike.
+TEST_F(SheetCells, APlainConstantKeptAsItsValueBehavesLikeItsNode)
+{
+    Ref<TSStyle> wholeNumbers = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(0).get());
+    NotificationRecorder recorder;
+    int r = 0;
+    for (const QString input : {"12.5", "-3", "abc", "1e3", "50%", "'7", "0.1"}) {
+        const std::string label = input.toStdString();
+        recorder.clear();
+        sheet->setCellContent(input, 0, r);
+        const QStringList typedChanges = recorder.sheetChanges(sheet.get());
+        Ref<TSExpression> held = TSSheet::parseContent(input, sheet.get());
+        recorder.clear();
+        sheet->setCellExpression(held.get(), 1, r, true);
+        EXPECT_EQ(typedChanges, recorder.sheetChanges(sheet.get())) << label;
+        TSCell* kept = cell(0, r);
+        TSCell* node = cell(1, r);
+        ASSERT_TRUE(kept && node);
+        EXPECT_EQ(node->expression(), held.get()) << label;
+        const auto same = [&](const char* step) {
+            EXPECT_EQ(kept->stringValue(), node->stringValue()) << label << ' ' << step;
+            EXPECT_EQ(kept->content(), node->content()) << label << ' ' << step;
+            EXPECT_EQ(kept->attributedContent().text, node->attributedContent().text) << label << ' ' << step;
+            EXPECT_EQ(kept->isNumber(), node->isNumber()) << label << ' ' << step;
+            EXPECT_EQ(kept->isString(), node->isString()) << label << ' ' << step;
+            EXPECT_EQ(kept->horizontalAlignment(), node->horizontalAlignment()) << label << ' ' << step;
+            EXPECT_EQ(kept->stringValueWithLocaleIdentifier(QString()), node->stringValueWithLocaleIdentifier(QString()))
+                << label << ' ' << step;
+            if (node->isNumber())
+                EXPECT_EQ(kept->doubleValue(), node->doubleValue()) << label << ' ' << step;
+        };
+        same("typed");
+        recorder.clear();
+        kept->setStyle(wholeNumbers.get());
+        const QStringList keptRestyled = recorder.sheetChanges(sheet.get());
+        recorder.clear();
+        node->setStyle(wholeNumbers.get());
+        EXPECT_EQ(keptRestyled, recorder.sheetChanges(sheet.get())) << label;
+        same("restyled");
+        kept->recalculate(nullptr);
+        node->recalculate(nullptr);
+        same("recalculated");
+        ++r;
+    }
+    EXPECT_EQ(cell(0, 0)->stringValue(), "13");
+    EXPECT_EQ(cell(0, 6)->stringValue(), "0");
+}
+
+TEST_F(SheetCells, APlainConstantsNodeIsMadeWhenAskedAndThenKept)
+{
+    sheet->setCellContent(QStringLiteral("12.5"), 0, 0);
+    TSCell* a1 = cell(0, 0);
+    ASSERT_TRUE(a1->hasPlainConstant());
+    // Walkers get a node the cell does not keep.
+    EXPECT_NE(a1->contentNode(), a1->contentNode());
+    EXPECT_DOUBLE_EQ(a1->contentNode()->doubleValue(), 12.5);
+    TSExpression* made = a1->expression();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->doubleValue(), 12.5);
+    EXPECT_EQ(a1->expression(), made);
+    EXPECT_EQ(a1->contentNode().get(), made);
+    EXPECT_EQ(made->sheet(), sheet.get());
+}
+
+TEST_F(SheetCells, APlainConstantKeptAsItsValueClearsChangesAndUndoes)
+{
+    sheet->setCellContent(QStringLiteral("2"), 0, 0);
+    sumOf(1, 0, {{0, 0}});
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 2.0);
+    endEvent();
+    sheet->setCellContent(QStringLiteral("5"), 0, 0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 5.0);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(cell(0, 0)->stringValue(), "2");
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 2.0);
+    undo.redo();
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 5.0);
+
+    // Clearing a cell that keeps no node still clears it.
+    sheet->setCellContent(QStringLiteral("4"), 0, 0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 4.0);
+    cell(0, 0)->setExpression(nullptr, false);
+    EXPECT_FALSE(cell(0, 0)->hasContent());
+    EXPECT_TRUE(cell(0, 0)->stringValue().isNull());
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 0.0);
 }
