@@ -1,4 +1,5 @@
 #include "TSCSVLoader.h"
+#include "TSRow.h"
 
 #include "Exception.h"
 #include "TSCSVScanner.h"
@@ -105,7 +106,15 @@ public:
     {
     }
     void field(const QString& text, int column, int row) override { m_loader->setCellContent(text, column, row); }
-    void rowEnded(int rows) override { m_loader->setProgress(float(rows / m_lines * 0.9)); }
+    void rowEnded(int rows) override
+    {
+        // A finished row keeps its plain numbers light before the next one is read.
+        TSSheet* sheet = m_loader->m_sheet.get();
+        if (rows - 1 <= sheet->maxRows())
+            if (TSRow* row = sheet->rowAtIndex(rows - 1))
+                row->compactCells();
+        m_loader->setProgress(float(rows / m_lines * 0.9));
+    }
 
 private:
     TSCSVLoader* m_loader;

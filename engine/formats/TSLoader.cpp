@@ -678,6 +678,8 @@ void TSLoader::parseContent()
                 m_rowIndex = row.row + i;
                 for (const Content& cell : row.cells)
                     parseCellContent(cell, sheet, m_rowIndex);
+                if (TSRow* written = sheet->rowAtIndex(m_rowIndex))
+                    written->compactCells();
             }
             // What the row held is not needed any more.
             std::vector<Content>().swap(row.cells);

@@ -186,6 +186,8 @@ Ref<TSDocument> TSXLSLoader::importFile(const QByteArray& file, QVariantMap* err
         workbook->setLoading(false);
         workbook->finishLoading();
         finishImport();
+        // The import's transaction held the cells it evaluated until now.
+        workbook->compactCells();
     }
     if (!m_document) {
         fail(error, UnknownErrorReason, ContactSupportDetail);

@@ -189,6 +189,24 @@ TSCell::~TSCell()
     detachExpression();
 }
 
+Ref<TSCell> TSCell::makeNumber(TSStyle* style, double number)
+{
+    auto cell = makeRef<TSCell>(style);
+    cell->m_objectValue = TSCellValue::number(number);
+    cell->m_constant = true;
+    cell->m_textFormatted = true;
+    cell->m_textDropped = true;
+    cell->m_stringLayoutValid = false;
+    return cell;
+}
+
+bool TSCell::canBeKeptAsNumber() const
+{
+    return typeid(*this) == typeid(TSCell) && m_constant && !m_expression && m_textDropped
+        && m_objectValue.kind() == TSCellValue::Kind::Number && !m_extras && m_locked && !changeController()
+        && !hasObservers();
+}
+
 _TSPoint TSCell::convertFromString(const QString& text)
 {
     const QString t = text.trimmed().toUpper();

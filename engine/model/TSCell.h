@@ -195,6 +195,11 @@ public:
 
     // For the unarchiver only: a cell without style.
     static TSCell* makeForDecoding();
+    // The cell a row kept as its parts (TSRowCells): a plain number with its format's text.
+    static Ref<TSCell> makeNumber(TSStyle* style, double number);
+    // Holds a plain number whose text is its format's, and nothing else: no comment, unlocked
+    // flag, observer or transaction. makeNumber gives such a cell back from its parts.
+    bool canBeKeptAsNumber() const;
 
 protected:
     TSCell();

@@ -174,6 +174,13 @@ void TSDocument::finishLoading()
     for (const auto& entry : waiting)
         if (entry.second)
             entry.second();
+    compactCells();
+}
+
+void TSDocument::compactCells()
+{
+    for (const Ref<TSSheet>& sheet : std::as_const(m_sheets))
+        sheet->compactCells();
 }
 
 // --- Reading the sheet list

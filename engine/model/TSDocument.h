@@ -95,6 +95,9 @@ public:
     void setLoading(bool loading) { m_loading = loading; }
     using RangeUpdate = std::function<void()>;
     void addUpdateRangeReference(TSExpression* reference, RangeUpdate update);
+    // Keeps every plain number cell that nothing but its row holds as its parts (TSRowCells);
+    // finishLoading ends with it.
+    void compactCells();
     void finishLoading();
 
     // The sheet list

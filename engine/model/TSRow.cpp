@@ -22,9 +22,9 @@ TSRow::TSRow(const TSRow* other) : TSRow(other->height())
 TSRow::~TSRow()
 {
     // A cell that outlives its row (held by an undo step) must not reach back into it.
-    for (const Ref<TSCell>& cell : m_cells)
-        if (cell->row() == this)
-            cell->setRow(nullptr);
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        if (it.isMade() && it.value()->row() == this)
+            it.value()->setRow(nullptr);
 }
 
 QString TSRow::stringForIndex(int index)
@@ -134,13 +134,17 @@ void TSRow::closeCells()
     // The formulas go while every cell is still in place, as they would one by one.
     std::vector<Ref<TSCell>> cells;
     cells.reserve(std::size_t(m_cells.size()));
-    for (const Ref<TSCell>& cell : m_cells)
-        cells.push_back(cell);
+    // A cell kept as its parts has no formula and is never made.
+    for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
+        if (it.isMade())
+            cells.push_back(it.value());
     for (const Ref<TSCell>& cell : cells)
         cell->setExpression(nullptr, true);
-    for (const auto& [id, cell] : m_cells.takeAll()) {
-        cell->setColumn(nullptr);
-        cell->setRow(nullptr);
+    for (const TSRowCells::Entry& entry : m_cells.takeAll()) {
+        if (TSCell* cell = entry.second.get()) {
+            cell->setColumn(nullptr);
+            cell->setRow(nullptr);
+        }
     }
 }
 

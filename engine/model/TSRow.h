@@ -70,6 +70,8 @@ public:
     const TSRowCells& cells() const { return m_cells; }
     // A cell of the row changed its style or lock.
     void cellDidChange() { m_cells.dropSummary(); }
+    // Keeps the row's plain number cells that nothing else holds as their parts (TSRowCells).
+    void compactCells() { m_cells.compact(); }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").
     TSColumn* currentColumn() const { return m_currentColumn; }
@@ -90,7 +92,7 @@ private:
     bool m_hidden = false;
     bool m_pageBreak = false;
     bool m_automaticHeight = true;
-    TSRowCells m_cells;
+    TSRowCells m_cells{this};
     Ref<TSStyle> m_style;
     Ref<TSSheet> m_sheet;
     TSColumn* m_currentColumn = nullptr;

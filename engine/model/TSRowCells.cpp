@@ -1,10 +1,22 @@
 #include "TSRowCells.h"
 
 #include "TSCell.h"
+#include "TSStyle.h"
 
 #include <algorithm>
 
-TSRowCells::TSRowCells() = default;
+TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key), second(std::move(cell)) {}
+
+TSRowCells::Entry::Entry(std::int64_t key, TSColumn* column, TSStyle* style, double number)
+    : first(key), column(column), style(style), number(number)
+{
+}
+
+TSRowCells::Entry::Entry(Entry&&) noexcept = default;
+TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&&) noexcept = default;
+TSRowCells::Entry::~Entry() = default;
+
+TSRowCells::TSRowCells(TSRow* row) : m_row(row) {}
 TSRowCells::~TSRowCells() = default;
 
 std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64_t key) const
@@ -16,10 +28,23 @@ std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64
                             [](const Entry& entry, std::int64_t k) { return entry.first < k; });
 }
 
+const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
+{
+    if (!entry.second) {
+        entry.second = TSCell::makeNumber(entry.style.get(), entry.number);
+        entry.second->setColumn(entry.column);
+        entry.second->setRow(m_row);
+        auto& parts = const_cast<Entry&>(entry);
+        parts.column = nullptr;
+        parts.style = nullptr;
+    }
+    return entry.second;
+}
+
 TSCell* TSRowCells::value(std::int64_t key) const
 {
     const auto it = lowerBound(key);
-    return it != m_entries.cend() && it->first == key ? it->second.get() : nullptr;
+    return it != m_entries.cend() && it->first == key ? made(*it).get() : nullptr;
 }
 
 void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
@@ -27,7 +52,7 @@ void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
     const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());
     dropSummary();
     if (at != m_entries.end() && at->first == key)
-        at->second = std::move(cell);
+        *at = Entry(key, std::move(cell));
     else
         m_entries.emplace(at, key, std::move(cell));
 }
@@ -38,7 +63,7 @@ Ref<TSCell> TSRowCells::take(std::int64_t key)
     if (at == m_entries.end() || at->first != key)
         return nullptr;
     dropSummary();
-    Ref<TSCell> cell = std::move(at->second);
+    Ref<TSCell> cell = made(*at);
     m_entries.erase(at);
     return cell;
 }
@@ -49,20 +74,37 @@ std::vector<TSRowCells::Entry> TSRowCells::takeAll()
     return std::exchange(m_entries, {});
 }
 
+void TSRowCells::compact()
+{
+    for (Entry& entry : m_entries) {
+        TSCell* cell = entry.second.get();
+        if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsNumber())
+            continue;
+        entry.column = cell->column();
+        entry.style = cell->style();
+        entry.number = cell->object().numberValue();
+        cell->setColumn(nullptr);
+        cell->setRow(nullptr);
+        entry.second = nullptr;
+    }
+}
+
 const TSRowCells::Summary& TSRowCells::summary() const
 {
     if (m_summary)
         return *m_summary;
     m_summary = std::make_unique<Summary>();
     Summary& summary = *m_summary;
-    for (const auto& [key, cell] : m_entries) {
-        if (cell->isMergedCell()) {
+    for (const Entry& entry : m_entries) {
+        const TSCell* cell = entry.second.get();
+        if (cell && cell->isMergedCell()) {
             summary = Summary();
             summary.merged = true;
             break;
         }
-        (cell->isLocked() ? summary.locked : summary.unlocked) = true;
-        TSStyle* style = cell->style();
+        // A cell kept as its parts is locked, as a new cell is.
+        (!cell || cell->isLocked() ? summary.locked : summary.unlocked) = true;
+        TSStyle* style = cell ? cell->style() : entry.style.get();
         const auto held = summary.styles.begin() + summary.styleCount;
         if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)
             continue;

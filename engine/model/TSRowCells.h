@@ -11,13 +11,33 @@
 #include <vector>
 
 class TSCell;
+class TSColumn;
+class TSRow;
 class TSStyle;
 
 // A row's cells by column id, in id order. Most rows hold a handful of cells: a sorted array
 // is a fraction of a hash table's size (a Qt hash starts at 48 slots) and is searched faster.
+//
+// A cell that holds a plain number and nothing else (see TSCell::canBeKeptAsNumber) may be
+// kept as its parts: its column, style and number. Its cell object is made the first time it
+// is asked for, and the row keeps that object from then on: whoever holds a cell holds the one
+// the row answers.
 class TSRowCells {
 public:
-    using Entry = std::pair<std::int64_t, Ref<TSCell>>;
+    struct Entry {
+        std::int64_t first; // the column id
+        // Null while the cell is kept as its parts.
+        mutable Ref<TSCell> second;
+        TSColumn* column = nullptr;
+        Ref<TSStyle> style;
+        double number = 0.0;
+
+        Entry(std::int64_t key, Ref<TSCell> cell);
+        Entry(std::int64_t key, TSColumn* column, TSStyle* style, double number);
+        Entry(Entry&&) noexcept;
+        Entry& operator=(Entry&&) noexcept;
+        ~Entry();
+    };
 
     class const_iterator {
     public:
@@ -28,11 +48,14 @@ public:
         using reference = const Ref<TSCell>&;
 
         const_iterator() = default;
-        explicit const_iterator(std::vector<Entry>::const_iterator it) : m_it(it) {}
+        const_iterator(const TSRowCells* cells, std::vector<Entry>::const_iterator it) : m_cells(cells), m_it(it) {}
         std::int64_t key() const { return m_it->first; }
-        const Ref<TSCell>& value() const { return m_it->second; }
-        const Ref<TSCell>& operator*() const { return m_it->second; }
-        const Ref<TSCell>* operator->() const { return &m_it->second; }
+        // The cell, made when it is kept as its parts.
+        const Ref<TSCell>& value() const { return m_cells->made(*m_it); }
+        const Ref<TSCell>& operator*() const { return value(); }
+        const Ref<TSCell>* operator->() const { return &value(); }
+        // Whether the cell object exists; a cell kept as its parts is a plain number.
+        bool isMade() const { return m_it->second.get() != nullptr; }
         const_iterator& operator++()
         {
             ++m_it;
@@ -48,11 +71,12 @@ public:
         bool operator!=(const const_iterator& other) const { return m_it != other.m_it; }
 
     private:
+        const TSRowCells* m_cells = nullptr;
         std::vector<Entry>::const_iterator m_it;
     };
     using iterator = const_iterator;
 
-    TSRowCells();
+    explicit TSRowCells(TSRow* row);
     ~TSRowCells();
     TSRowCells(const TSRowCells&) = delete;
     TSRowCells& operator=(const TSRowCells&) = delete;
@@ -65,8 +89,10 @@ public:
     void insert(std::int64_t key, Ref<TSCell> cell);
     // Takes the cell under the column id out; null when there is none.
     Ref<TSCell> take(std::int64_t key);
-    // Takes every cell out at once, in id order.
+    // Takes every cell out at once, in id order; cells kept as their parts stay unmade.
     std::vector<Entry> takeAll();
+    // Keeps each cell that only the row holds and that holds a plain number as its parts.
+    void compact();
 
     // What the cells show as a whole, so that a range over many rows is answered row by row
     // rather than cell by cell. Kept until a cell comes or goes or the row hears that one
@@ -86,8 +112,8 @@ public:
     const Summary& summary() const;
     void dropSummary() { m_summary.reset(); }
 
-    const_iterator begin() const { return const_iterator(m_entries.cbegin()); }
-    const_iterator end() const { return const_iterator(m_entries.cend()); }
+    const_iterator begin() const { return const_iterator(this, m_entries.cbegin()); }
+    const_iterator end() const { return const_iterator(this, m_entries.cend()); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
     const_iterator constBegin() const { return begin(); }
@@ -95,7 +121,9 @@ public:
 
 private:
     std::vector<Entry>::const_iterator lowerBound(std::int64_t key) const;
+    const Ref<TSCell>& made(const Entry& entry) const;
 
+    TSRow* m_row;
     std::vector<Entry> m_entries;
     mutable std::unique_ptr<Summary> m_summary;
 };

@@ -940,7 +940,7 @@ _TSPoint TSSheet::usedColumnsRows() const
         if (!row || !row->hasCells())
             continue;
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
-            if (!it.value()->hasContent())
+            if (it.isMade() && !it.value()->hasContent())
                 continue;
             used.row = r;
             auto c = columnIndex.find(it.key());
@@ -1431,6 +1431,9 @@ std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangePro
             return {};
         rowCells.clear();
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
+            // A cell kept as its parts is a plain number: nothing to evaluate.
+            if (!it.isMade())
+                continue;
             TSCell* cell = it.value().get();
             if (!cell->hasContent())
                 continue;
@@ -1451,6 +1454,13 @@ std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangePro
 }
 
 } // namespace
+
+void TSSheet::compactCells()
+{
+    for (const Ref<TSRow>& row : std::as_const(m_rows))
+        if (row)
+            row->compactCells();
+}
 
 std::vector<Ref<TSCell>> TSSheet::cellsWithExpression() const
 {

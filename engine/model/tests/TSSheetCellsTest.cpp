@@ -604,3 +604,75 @@ TEST_F(SheetCells, APlainConstantKeptAsItsValueClearsChangesAndUndoes)
     EXPECT_TRUE(cell(0, 0)->stringValue().isNull());
     EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 0.0);
 }
+
+// A row keeps a plain number cell nobody else holds as its parts; asking for it makes a cell
+// that reads, shows and answers its place as before, and the same one from then on.
+TEST_F(SheetCells, APlainNumberKeptAsItsPartsComesBackAsTheSameCell)
+{
+    Ref<TSStyle> wholeNumbers = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(0).get());
+    sheet->setCellContent(QStringLiteral("2.5"), 0, 0);
+    sheet->setCellContent(QStringLiteral("7.25"), 2, 0);
+    cell(2, 0)->setStyle(wholeNumbers.get());
+    sheet->setCellContent(QStringLiteral("3"), 3, 0);
+    sheet->setCellComment(QStringLiteral("note"), 3, 0);
+    sheet->setCellContent(QStringLiteral("4"), 4, 0);
+    Ref<TSCell> held(cell(4, 0));
+    sheet->setCellContent(QStringLiteral("text"), 5, 0);
+    const QStringList shown{cell(0, 0)->stringValue(), cell(2, 0)->stringValue()};
+    TSRow* row = sheet->rowAtIndex(0);
+    const TSRowCells::Summary before = row->cells().summary();
+
+    sheet->compactCells();
+    int unmade = 0;
+    for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+        unmade += it.isMade() ? 0 : 1;
+    // The commented cell, the held one and the text stay made.
+    EXPECT_EQ(unmade, 2);
+    const TSRowCells::Summary& after = row->cells().summary();
+    EXPECT_EQ(after.locked, before.locked);
+    EXPECT_EQ(after.unlocked, before.unlocked);
+    EXPECT_EQ(after.styleCount, before.styleCount);
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{5, 0}));
+
+    TSCell* a1 = cell(0, 0);
+    TSCell* c1 = cell(2, 0);
+    ASSERT_TRUE(a1 && c1);
+    EXPECT_EQ(cell(0, 0), a1);
+    EXPECT_EQ((QStringList{a1->stringValue(), c1->stringValue()}), shown);
+    EXPECT_EQ(c1->stringValue(), "7");
+    EXPECT_EQ(c1->style(), wholeNumbers.get());
+    EXPECT_EQ(a1->point(), (_TSPoint{0, 0}));
+    EXPECT_EQ(c1->point(), (_TSPoint{2, 0}));
+    EXPECT_EQ(a1->content(), "2.5");
+    EXPECT_TRUE(a1->isLocked());
+    EXPECT_EQ(cell(4, 0), held.get());
+    EXPECT_EQ(cell(3, 0)->comment(), "note");
+
+    // A made cell is a cell like any: a formula reads it and follows its changes.
+    sumOf(1, 0, {{0, 0}, {2, 0}});
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 9.75);
+    sheet->compactCells();
+    EXPECT_EQ(cell(0, 0), a1) << "a cell a formula reads is never let go";
+    endEvent();
+    sheet->setCellContent(QStringLiteral("10"), 0, 0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 17.25);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 9.75);
+}
+
+TEST_F(SheetCells, RowsKeptAsPartsAreRemovedAndClosedWithoutMakingTheirCells)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            sheet->setCellContent(QString::number(r * 3 + c), c, r);
+    sheet->compactCells();
+    sheet->setCellContent(QString(), 1, 1);
+    EXPECT_FALSE(cell(1, 1) && cell(1, 1)->hasContent());
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "5");
+    sheet->compactCells();
+    sheet->removeRowAtIndex(0);
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 0), "3");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "8");
+    sheet->compactCells();
+}
