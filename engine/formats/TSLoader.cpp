@@ -555,8 +555,9 @@ void TSLoader::parseRow(const TSXMLElement* element)
     content.sheet = m_sheet;
     content.row = m_rowIndex;
     content.repeat = repeat;
-    // Every cell of a large sheet waits here for the content pass: no room to spare.
-    content.cells.reserve(std::size_t(cellElements.size()));
+    // Constants read nothing else, so they are written as soon as their row is laid out;
+    // formulas wait for the content pass, when every sheet they may read is there.
+    std::vector<Content> constants;
     const bool defaultAutomatic = m_sheet->defaultRow()->isAutomaticHeight();
     for (int i = 0; i < repeat; ++i) {
         countCells(1 + cellElements.size());
@@ -596,14 +597,34 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 kept.hasType = !kept.type.isNull();
                 kept.resultType = shared(cell->valueForAttribute(ResultTypeKey));
                 kept.result = decoded(cell->valueForAttribute(ResultKey));
-                content.cells.push_back(std::move(kept));
+                (isConstant(kept) ? constants : content.cells).push_back(std::move(kept));
             }
             parseCell(cell, i);
+        }
+        if (i == 0)
+            content.cells.shrink_to_fit();
+        if (!constants.empty()) {
+            const int column = m_columnIndex;
+            for (const Content& kept : constants)
+                parseCellContent(kept, m_sheet, m_rowIndex);
+            m_columnIndex = column;
+            if (TSRow* written = m_sheet->rowAtIndex(m_rowIndex))
+                written->compactCells();
         }
         ++m_rowIndex;
     }
     if (!content.cells.empty())
         m_rows.push_back(std::move(content));
+}
+
+bool TSLoader::isConstant(const Content& cell) const
+{
+    // Older files stored results the reader evaluates again, within the content pass.
+    if (m_version <= 80 || cell.text.isNull())
+        return false;
+    const QString& type = cell.type;
+    return type == u"string" || type == u"number" || type == u"scientific" || type == u"date" || type == u"time"
+        || type == u"boolean";
 }
 
 void TSLoader::parseCell(const TSXMLElement* element, int)

@@ -79,6 +79,8 @@ private:
     // Content pass.
     void parseContent();
     void parseCellContent(const Content& cell, TSSheet* sheet, int row);
+    // Content that reads no other cell: a text, number, date or truth value.
+    bool isConstant(const Content& cell) const;
     void contentExpression(const Content& cell, Ref<TSExpression>* expression, TSCellValue* value);
     Ref<TSExpression> parseFormula(const QString& text);
     void repairMergedReferences(Ref<TSExpression>& expression);

@@ -200,11 +200,25 @@ Ref<TSCell> TSCell::makeNumber(TSStyle* style, double number)
     return cell;
 }
 
-bool TSCell::canBeKeptAsNumber() const
+Ref<TSCell> TSCell::makeText(TSStyle* style, const QString& text)
 {
-    return typeid(*this) == typeid(TSCell) && m_constant && !m_expression && m_textDropped
-        && m_objectValue.kind() == TSCellValue::Kind::Number && !m_extras && m_locked && !changeController()
-        && !hasObservers();
+    auto cell = makeRef<TSCell>(style);
+    cell->m_objectValue = TSCellValue::string(text);
+    cell->m_stringValue = text;
+    cell->m_constant = true;
+    cell->m_stringLayoutValid = false;
+    return cell;
+}
+
+bool TSCell::canBeKeptAsParts() const
+{
+    if (typeid(*this) != typeid(TSCell) || !m_constant || m_expression || m_extras || !m_locked || changeController()
+        || hasObservers())
+        return false;
+    if (m_objectValue.kind() == TSCellValue::Kind::Number)
+        return m_textDropped;
+    return m_objectValue.kind() == TSCellValue::Kind::String && !m_textDropped
+        && sameText(m_stringValue, m_objectValue.stringValue());
 }
 
 _TSPoint TSCell::convertFromString(const QString& text)

@@ -195,11 +195,13 @@ public:
 
     // For the unarchiver only: a cell without style.
     static TSCell* makeForDecoding();
-    // The cell a row kept as its parts (TSRowCells): a plain number with its format's text.
+    // The cell a row kept as its parts (TSRowCells): a plain number shown by its format, or a
+    // plain text shown as it is.
     static Ref<TSCell> makeNumber(TSStyle* style, double number);
-    // Holds a plain number whose text is its format's, and nothing else: no comment, unlocked
-    // flag, observer or transaction. makeNumber gives such a cell back from its parts.
-    bool canBeKeptAsNumber() const;
+    static Ref<TSCell> makeText(TSStyle* style, const QString& text);
+    // Holds such a number or text and nothing else: no comment, unlocked flag, observer or
+    // transaction. makeNumber and makeText give the cell back from its parts.
+    bool canBeKeptAsParts() const;
 
 protected:
     TSCell();

@@ -95,7 +95,7 @@ public:
     void setLoading(bool loading) { m_loading = loading; }
     using RangeUpdate = std::function<void()>;
     void addUpdateRangeReference(TSExpression* reference, RangeUpdate update);
-    // Keeps every plain number cell that nothing but its row holds as its parts (TSRowCells);
+    // Keeps every plain number or text cell that nothing but its row holds as its parts;
     // finishLoading ends with it.
     void compactCells();
     void finishLoading();

@@ -70,7 +70,8 @@ public:
     const TSRowCells& cells() const { return m_cells; }
     // A cell of the row changed its style or lock.
     void cellDidChange() { m_cells.dropSummary(); }
-    // Keeps the row's plain number cells that nothing else holds as their parts (TSRowCells).
+    // Keeps the row's plain number and text cells that nothing else holds as their parts
+    // (TSRowCells).
     void compactCells() { m_cells.compact(); }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").

@@ -7,11 +7,6 @@
 
 TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key), second(std::move(cell)) {}
 
-TSRowCells::Entry::Entry(std::int64_t key, TSColumn* column, TSStyle* style, double number)
-    : first(key), column(column), style(style), number(number)
-{
-}
-
 TSRowCells::Entry::Entry(Entry&&) noexcept = default;
 TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&&) noexcept = default;
 TSRowCells::Entry::~Entry() = default;
@@ -31,12 +26,14 @@ std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64
 const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
     if (!entry.second) {
-        entry.second = TSCell::makeNumber(entry.style.get(), entry.number);
+        entry.second = entry.text.isNull() ? TSCell::makeNumber(entry.style.get(), entry.number)
+                                           : TSCell::makeText(entry.style.get(), entry.text);
         entry.second->setColumn(entry.column);
         entry.second->setRow(m_row);
         auto& parts = const_cast<Entry&>(entry);
         parts.column = nullptr;
         parts.style = nullptr;
+        parts.text = QString();
     }
     return entry.second;
 }
@@ -78,11 +75,12 @@ void TSRowCells::compact()
 {
     for (Entry& entry : m_entries) {
         TSCell* cell = entry.second.get();
-        if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsNumber())
+        if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
             continue;
         entry.column = cell->column();
         entry.style = cell->style();
         entry.number = cell->object().numberValue();
+        entry.text = cell->object().stringValue();
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
         entry.second = nullptr;

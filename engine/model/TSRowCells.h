@@ -2,6 +2,7 @@
 
 #include "RefCounted.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
@@ -18,8 +19,8 @@ class TSStyle;
 // A row's cells by column id, in id order. Most rows hold a handful of cells: a sorted array
 // is a fraction of a hash table's size (a Qt hash starts at 48 slots) and is searched faster.
 //
-// A cell that holds a plain number and nothing else (see TSCell::canBeKeptAsNumber) may be
-// kept as its parts: its column, style and number. Its cell object is made the first time it
+// A cell that holds a plain number or text and nothing else (see TSCell::canBeKeptAsParts) may
+// be kept as its parts: its column, style and value. Its cell object is made the first time it
 // is asked for, and the row keeps that object from then on: whoever holds a cell holds the one
 // the row answers.
 class TSRowCells {
@@ -30,10 +31,11 @@ public:
         mutable Ref<TSCell> second;
         TSColumn* column = nullptr;
         Ref<TSStyle> style;
+        // The text of a text cell; null for a number.
+        QString text;
         double number = 0.0;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
-        Entry(std::int64_t key, TSColumn* column, TSStyle* style, double number);
         Entry(Entry&&) noexcept;
         Entry& operator=(Entry&&) noexcept;
         ~Entry();
@@ -54,7 +56,7 @@ public:
         const Ref<TSCell>& value() const { return m_cells->made(*m_it); }
         const Ref<TSCell>& operator*() const { return value(); }
         const Ref<TSCell>* operator->() const { return &value(); }
-        // Whether the cell object exists; a cell kept as its parts is a plain number.
+        // Whether the cell object exists; a cell kept as its parts is a plain number or text.
         bool isMade() const { return m_it->second.get() != nullptr; }
         const_iterator& operator++()
         {
@@ -91,7 +93,7 @@ public:
     Ref<TSCell> take(std::int64_t key);
     // Takes every cell out at once, in id order; cells kept as their parts stay unmade.
     std::vector<Entry> takeAll();
-    // Keeps each cell that only the row holds and that holds a plain number as its parts.
+    // Keeps each cell that only the row holds and that holds a plain number or text as its parts.
     void compact();
 
     // What the cells show as a whole, so that a range over many rows is answered row by row

@@ -91,7 +91,7 @@ public:
     const QList<Ref<TSRow>>& rows() const { return m_rows; }
     const QList<Ref<TSColumn>>& columns() const { return m_columns; }
     TSRow* rowAtIndex(int index) const;
-    // Keeps every plain number cell that nothing but its row holds as its parts (TSRowCells).
+    // Keeps every plain number or text cell that nothing but its row holds as its parts.
     void compactCells();
     TSColumn* columnAtIndex(int index) const;
     // One entry per index, the default row or column where no object exists.

@@ -605,9 +605,9 @@ TEST_F(SheetCells, APlainConstantKeptAsItsValueClearsChangesAndUndoes)
     EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 0.0);
 }
 
-// A row keeps a plain number cell nobody else holds as its parts; asking for it makes a cell
+// A row keeps a plain number or text cell nobody else holds as its parts; asking for it makes a cell
 // that reads, shows and answers its place as before, and the same one from then on.
-TEST_F(SheetCells, APlainNumberKeptAsItsPartsComesBackAsTheSameCell)
+TEST_F(SheetCells, APlainValueKeptAsItsPartsComesBackAsTheSameCell)
 {
     Ref<TSStyle> wholeNumbers = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(0).get());
     sheet->setCellContent(QStringLiteral("2.5"), 0, 0);
@@ -626,8 +626,8 @@ TEST_F(SheetCells, APlainNumberKeptAsItsPartsComesBackAsTheSameCell)
     int unmade = 0;
     for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
         unmade += it.isMade() ? 0 : 1;
-    // The commented cell, the held one and the text stay made.
-    EXPECT_EQ(unmade, 2);
+    // The commented cell and the held one stay made.
+    EXPECT_EQ(unmade, 3);
     const TSRowCells::Summary& after = row->cells().summary();
     EXPECT_EQ(after.locked, before.locked);
     EXPECT_EQ(after.unlocked, before.unlocked);
@@ -647,6 +647,9 @@ TEST_F(SheetCells, APlainNumberKeptAsItsPartsComesBackAsTheSameCell)
     EXPECT_TRUE(a1->isLocked());
     EXPECT_EQ(cell(4, 0), held.get());
     EXPECT_EQ(cell(3, 0)->comment(), "note");
+    EXPECT_EQ(cell(5, 0)->stringValue(), "text");
+    EXPECT_TRUE(cell(5, 0)->isString());
+    EXPECT_EQ(cell(5, 0)->content(), "text");
 
     // A made cell is a cell like any: a formula reads it and follows its changes.
     sumOf(1, 0, {{0, 0}, {2, 0}});
@@ -665,14 +668,14 @@ TEST_F(SheetCells, RowsKeptAsPartsAreRemovedAndClosedWithoutMakingTheirCells)
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            sheet->setCellContent(QString::number(r * 3 + c), c, r);
+            sheet->setCellContent(c == 2 ? QStringLiteral("t%1").arg(r) : QString::number(r * 3 + c), c, r);
     sheet->compactCells();
     sheet->setCellContent(QString(), 1, 1);
     EXPECT_FALSE(cell(1, 1) && cell(1, 1)->hasContent());
-    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "5");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "t1");
     sheet->compactCells();
     sheet->removeRowAtIndex(0);
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 0), "3");
-    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "8");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "t2");
     sheet->compactCells();
 }
