@@ -139,7 +139,9 @@ QString shared(const QString& kind)
     return kind;
 }
 
-bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
+// The path of a member, empty when the package has none; false for a member that is no
+// plain file.
+bool memberPath(const QString& folder, const QString& name, QString* path, bool* present)
 {
     const QFileInfo info(folder + u'/' + name);
     *present = info.exists() || info.isSymLink();
@@ -148,11 +150,46 @@ bool readMember(const QString& folder, const QString& name, QByteArray* data, bo
     // Members are plain files: a link could make the reader take any file of the system.
     if (info.isSymLink() || !info.isFile())
         return false;
-    QFile file(info.filePath());
+    *path = info.filePath();
+    return true;
+}
+
+bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
+{
+    QString path;
+    if (!memberPath(folder, name, &path, present))
+        return false;
+    if (!*present)
+        return true;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     *data = file.readAll();
     return true;
+}
+
+// The content member is read in pieces: a large sheet's text need not sit in memory whole
+// beside the cells made from it.
+Ref<TSXMLDocument> parseMemberFile(const QString& path, TSXMLStreamHandler* handler)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const qint64 size = std::max<qint64>(file.size(), 1);
+    TSXMLLoader loader(handler);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    qint64 read = 0;
+    for (;;) {
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got < 0)
+            return nullptr;
+        if (got == 0)
+            break;
+        read += got;
+        if (!loader.addData(piece.constData(), got, float(double(read) / double(size))))
+            break;
+    }
+    return loader.finish();
 }
 
 // Whether "Resources" holds only plain files and folders.
@@ -335,7 +372,7 @@ Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
     QByteArray archive;
     QByteArray legacyDocument;
     QByteArray legacyStyles;
-    QByteArray content;
+    QString contentPath;
     bool hasArchive = false;
     bool hasLegacyDocument = false;
     bool hasLegacyStyles = false;
@@ -343,10 +380,11 @@ Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
     if (!readMember(m_path, LegacyDocumentMember, &legacyDocument, &hasLegacyDocument)
         || !readMember(m_path, ArchiveMember, &archive, &hasArchive)
         || !readMember(m_path, LegacyStylesMember, &legacyStyles, &hasLegacyStyles)
-        || !readMember(m_path, ContentMember, &content, &hasContent) || !resourcesArePlain(m_path))
+        || !memberPath(m_path, ContentMember, &contentPath, &hasContent) || !resourcesArePlain(m_path))
         return failWith(damagedReason());
+    m_contentPath = contentPath;
     return load(hasArchive ? &archive : nullptr, hasLegacyDocument ? &legacyDocument : nullptr,
-                hasLegacyStyles ? &legacyStyles : nullptr, hasContent ? &content : nullptr, error);
+                hasLegacyStyles ? &legacyStyles : nullptr, nullptr, error);
 }
 
 Ref<TSDocument> TSLoader::loadWithData(const QByteArray& archive, const QByteArray& content, QVariantMap* error)
@@ -417,10 +455,11 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         if (m_version == 50 && m_document->styleManager())
             m_version = 60;
 
-        if (!content)
+        if (!content && m_contentPath.isEmpty())
             return failWith(damagedReason());
         TSLoaderContentHandler handler(*this);
-        Ref<TSXMLDocument> tree = TSXMLLoader::parseData(*content, &handler);
+        Ref<TSXMLDocument> tree =
+            content ? TSXMLLoader::parseData(*content, &handler) : parseMemberFile(m_contentPath, &handler);
         if (handler.failure())
             std::rethrow_exception(handler.failure());
         if (!tree)

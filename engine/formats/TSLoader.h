@@ -89,6 +89,8 @@ private:
     void checkIndex(int index) const;
 
     QString m_path;
+    // The content member of the package at m_path, read in pieces by load.
+    QString m_contentPath;
     TSLoaderProtocol* m_delegate = nullptr;
     Ref<TSParser> m_formulaParser;
     Ref<TSDocument> m_document;

@@ -26,14 +26,14 @@ std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64
 const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
     if (!entry.second) {
-        entry.second = entry.text.isNull() ? TSCell::makeNumber(entry.style.get(), entry.number)
-                                           : TSCell::makeText(entry.style.get(), entry.text);
+        entry.second = entry.text ? TSCell::makeText(entry.style.get(), *entry.text)
+                                  : TSCell::makeNumber(entry.style.get(), entry.number);
         entry.second->setColumn(entry.column);
         entry.second->setRow(m_row);
         auto& parts = const_cast<Entry&>(entry);
         parts.column = nullptr;
         parts.style = nullptr;
-        parts.text = QString();
+        parts.text.reset();
     }
     return entry.second;
 }
@@ -73,6 +73,9 @@ std::vector<TSRowCells::Entry> TSRowCells::takeAll()
 
 void TSRowCells::compact()
 {
+    // A loaded row grows no further: the room kept for growth would cost more than the cells.
+    if (m_entries.capacity() > m_entries.size())
+        m_entries.shrink_to_fit();
     for (Entry& entry : m_entries) {
         TSCell* cell = entry.second.get();
         if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
@@ -80,7 +83,8 @@ void TSRowCells::compact()
         entry.column = cell->column();
         entry.style = cell->style();
         entry.number = cell->object().numberValue();
-        entry.text = cell->object().stringValue();
+        if (cell->object().kind() == TSCellValue::Kind::String)
+            entry.text = std::make_unique<QString>(cell->object().stringValue());
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
         entry.second = nullptr;

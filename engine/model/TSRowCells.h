@@ -2,7 +2,6 @@
 
 #include "RefCounted.h"
 
-#include <QString>
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QString;
 class TSCell;
 class TSColumn;
 class TSRow;
@@ -31,9 +31,10 @@ public:
         mutable Ref<TSCell> second;
         TSColumn* column = nullptr;
         Ref<TSStyle> style;
-        // The text of a text cell; null for a number.
-        QString text;
         double number = 0.0;
+        // The text of a text cell; none for a number. Apart, so that a number costs no room
+        // for it.
+        std::unique_ptr<QString> text;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(Entry&&) noexcept;

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QPointF>
@@ -747,3 +748,38 @@ TEST(Package, ReaderRulesOfTheContent)
 }
 
 } // namespace
+
+// A content member larger than one piece of the reader, whose formulas read constants of
+// rows written after theirs.
+TEST(Package, ALargeContentComesBackWholeAndItsFormulasReadLaterRows)
+{
+    constexpr int Rows = 30000;
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+    document->addSheet(sheet.get());
+    sheet->setMaxRows(Rows - 1);
+    sheet->setMaxColumns(3);
+    for (int r = 0; r < Rows; ++r) {
+        sheet->setCellContent(QString::number(r * 0.5), 0, r);
+        sheet->setCellContent(QStringLiteral("row %1").arg(r), 1, r);
+    }
+    sheet->setCellContent(QStringLiteral("=A%1+A2").arg(Rows), 2, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Large.plenar"));
+    ASSERT_TRUE(document->writeToPath(path, QString(), false, nullptr));
+    document->close();
+    ASSERT_GT(QFileInfo(path + QStringLiteral("/content.xml")).size(), 1 << 20);
+
+    QVariantMap error;
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* data = read->sheetAtIndex(0);
+    for (int r : {0, 1, Rows / 2, Rows - 1}) {
+        EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(0, r)->doubleValue(), r * 0.5) << r;
+        EXPECT_EQ(data->cellAtColumnIndex(1, r)->stringValue(), QStringLiteral("row %1").arg(r)) << r;
+    }
+    EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(2, 0)->doubleValue(), (Rows - 1) * 0.5 + 0.5);
+    data->setCellContent(QStringLiteral("10"), 0, Rows - 1);
+    EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(2, 0)->doubleValue(), 10.5);
+    read->close();
+}
