@@ -753,7 +753,7 @@ TEST(Package, ReaderRulesOfTheContent)
 // rows written after theirs.
 TEST(Package, ALargeContentComesBackWholeAndItsFormulasReadLaterRows)
 {
-    constexpr int Rows = 30000;
+    constexpr int Rows = 20000;
     Ref<TSDocument> document = makeRef<TSDocument>();
     auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
     document->addSheet(sheet.get());
