@@ -49,11 +49,36 @@ QString csvFile(int rows)
     return path;
 }
 
-void BM_ImportCSV(benchmark::State& state)
+// Numbers and short texts only, five columns of each: the plain cells a data export is made of.
+QString plainCsvFile(int rows)
+{
+    const QString path = plenarbench::inputDir().filePath(QStringLiteral("plain-%1.csv").arg(rows));
+    if (QFile::exists(path))
+        return path;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    static const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};
+    QByteArray chunk;
+    for (int r = 0; r < rows; ++r) {
+        chunk += QByteArray::number(r) + ',' + words[r % 8] + ',' + QByteArray::number(r * 0.37, 'f', 2) + ",item "
+                 + QByteArray::number(r % 97) + ',' + QByteArray::number(1000000 - r) + ',' + words[(r + 3) % 8] + ','
+                 + QByteArray::number(r % 31) + ",code" + QByteArray::number(r % 13) + ','
+                 + QByteArray::number((r % 977) * 1.25, 'f', 2) + ',' + words[(r + 5) % 8] + "\r\n";
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    return path;
+}
+
+// Opens the file once per iteration, with the comma as separator and UTF-8.
+void importCsv(benchmark::State& state, const QString& path)
 {
     UserDefaults::standard().setValue(TSUserDefaultsCSVSeparator, QStringLiteral(","));
     UserDefaults::standard().setValue(TSUserDefaultsCSVEncoding, qint64(4));
-    const QString path = csvFile(int(state.range(0)));
     for (auto _ : state) {
         Ref<TSDocument> document = TSCSVLoader::documentWithPath(path, nullptr, -1);
         if (!document || document->firstSheet()->usedRows() != state.range(0)) {
@@ -69,7 +94,18 @@ void BM_ImportCSV(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak RSS MB"] = double(peakKilobytes(RUSAGE_SELF)) / 1024.0;
 }
+
+void BM_ImportCSV(benchmark::State& state)
+{
+    importCsv(state, csvFile(int(state.range(0))));
+}
 BENCHMARK(BM_ImportCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportPlainCSV(benchmark::State& state)
+{
+    importCsv(state, plainCsvFile(int(state.range(0))));
+}
+BENCHMARK(BM_ImportPlainCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_SsconvertToGnumeric(benchmark::State& state)
 {
