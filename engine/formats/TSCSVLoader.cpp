@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QHash>
 #include <QPair>
@@ -97,6 +98,30 @@ struct TSCSVLoader::StyleCache {
     }
 };
 
+// Short texts met again share one copy: a column of categories or codes repeats a handful of
+// words down every row. Bounded, so that a file of distinct texts keeps no table of them all.
+struct TSCSVLoader::SharedTexts {
+    static constexpr qsizetype LongestShared = 32;
+    static constexpr qsizetype MostShared = 1 << 16;
+    QSet<QString> texts;
+
+    QString shared(const QString& text)
+    {
+        if (text.size() > LongestShared || text.isEmpty())
+            return text;
+        // A field that begins like a number most often is one: it needs no copy of its text.
+        const QChar first = text.front();
+        if (first.isDigit() || first == u'-' || first == u'+' || first == u'.')
+            return text;
+        const auto found = texts.constFind(text);
+        if (found != texts.constEnd())
+            return *found;
+        if (texts.size() < MostShared)
+            texts.insert(text);
+        return text;
+    }
+};
+
 // Hands the scanner's fields and rows to the loader.
 class TSCSVLoader::Builder : public TSCSVScanner::Handler {
 public:
@@ -126,6 +151,7 @@ TSCSVLoader::TSCSVLoader()
     , m_document(makeRef<TSDocument>())
     , m_sheet(makeRef<TSSheet>())
     , m_styles(std::make_unique<StyleCache>())
+    , m_texts(std::make_unique<SharedTexts>())
     , m_cellBudget(TSCellBudget::budget())
 {
     m_document->addSheet(m_sheet.get());
@@ -391,7 +417,7 @@ void TSCSVLoader::setCellContent(const QString& text, int column, int row)
     }
     try {
         // A field's own leading apostrophe is text, not the typist's mark that forces text.
-        sheet->setCellContent(text.startsWith(u'\'') ? u'\'' + text : text, column, row);
+        sheet->setCellContent(text.startsWith(u'\'') ? u'\'' + text : m_texts->shared(text), column, row);
     } catch (const Exception&) {
         // A formula the workbook refuses (a cycle among the file's cells) stays as its text,
         // and the rest of the file still loads.

@@ -79,6 +79,8 @@ private:
     Ref<TSSheet> m_sheet;
     struct StyleCache;
     std::unique_ptr<StyleCache> m_styles;
+    struct SharedTexts;
+    std::unique_ptr<SharedTexts> m_texts;
     QVariantMap m_error;
     bool m_columnLimitReported = false;
     qint64 m_cellBudget;

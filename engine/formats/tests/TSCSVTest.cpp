@@ -177,6 +177,25 @@ TEST(TSCSVLoader, OneLineFieldsAreNotLaidOut)
     }
 }
 
+// A short text met again shares the first one's copy; the cells read as they were written,
+// and editing one leaves the others alone.
+TEST(TSCSVLoader, RepeatedShortTextsShareOneCopy)
+{
+    CSVDefaults defaults(",");
+    const QByteArray long1(40, 'l');
+    Workbook document = load("red,1,'red\nred,-2," + long1 + "\nblue,red," + long1 + "\n");
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->firstSheet();
+    EXPECT_EQ(cellTexts(sheet), (QList<QStringList>{{"red", "1", "'red"}, {"red", "-2", QString(long1)}, {"blue", "red", QString(long1)}}));
+    const auto data = [&](int c, int r) { return sheet->cellAtColumnIndex(c, r)->object().stringValue().constData(); };
+    EXPECT_EQ(data(0, 0), data(0, 1));
+    EXPECT_EQ(data(0, 0), data(1, 2));
+    EXPECT_NE(data(2, 1), data(2, 2)) << "long texts are not looked up";
+    sheet->setCellContent(QStringLiteral("green"), 0, 1);
+    EXPECT_EQ(cellTexts(sheet)[0][0], "red");
+    EXPECT_EQ(cellTexts(sheet)[2][1], "red");
+}
+
 TEST(TSCSVLoader, FormulaFieldsWithProtectedSeparators)
 {
     CSVDefaults defaults(";");
