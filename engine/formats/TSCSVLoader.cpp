@@ -134,10 +134,8 @@ public:
     void rowEnded(int rows) override
     {
         // A finished row keeps its plain numbers light before the next one is read.
-        TSSheet* sheet = m_loader->m_sheet.get();
-        if (rows - 1 <= sheet->maxRows())
-            if (TSRow* row = sheet->rowAtIndex(rows - 1))
-                row->compactCells();
+        if (TSRow* row = m_loader->m_sheet->rowAtIndex(rows - 1))
+            row->compactCells();
         m_loader->setProgress(float(rows / m_lines * 0.9));
     }
 

@@ -30,10 +30,9 @@ const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
                                   : TSCell::makeNumber(entry.style.get(), entry.number);
         entry.second->setColumn(entry.column);
         entry.second->setRow(m_row);
-        auto& parts = const_cast<Entry&>(entry);
-        parts.column = nullptr;
-        parts.style = nullptr;
-        parts.text.reset();
+        entry.column = nullptr;
+        entry.style = nullptr;
+        entry.text.reset();
     }
     return entry.second;
 }

@@ -29,12 +29,13 @@ public:
         std::int64_t first; // the column id
         // Null while the cell is kept as its parts.
         mutable Ref<TSCell> second;
-        TSColumn* column = nullptr;
-        Ref<TSStyle> style;
+        // The parts, given up once the cell is made.
+        mutable TSColumn* column = nullptr;
+        mutable Ref<TSStyle> style;
         double number = 0.0;
         // The text of a text cell; none for a number. Apart, so that a number costs no room
         // for it.
-        std::unique_ptr<QString> text;
+        mutable std::unique_ptr<QString> text;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(Entry&&) noexcept;
