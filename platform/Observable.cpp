@@ -12,6 +12,14 @@ struct KeyTable {
     QReadWriteLock lock;
     QHash<QString, std::uint32_t> ids;
     std::vector<QString> names{QString()};
+    KeyTable()
+    {
+        // In the order of the fixed ids the header gives them.
+        for (const char* name : {"value", "name", "index", "description", "cellAdded", "cellRemoved", "sheets"}) {
+            ids.insert(QString::fromLatin1(name), std::uint32_t(names.size()));
+            names.push_back(QString::fromLatin1(name));
+        }
+    }
 };
 
 KeyTable& keyTable()
@@ -36,6 +44,9 @@ ObservationKey ObservationKey::named(const QString& name)
     if (it != t.ids.constEnd())
         return ObservationKey(*it);
     auto id = static_cast<std::uint32_t>(t.names.size());
+    // Observer lists keep two flags beside the id.
+    if (id > 0x3FFFFFFFu)
+        qFatal("Too many observation keys");
     t.names.push_back(name);
     t.ids.insert(name, id);
     return ObservationKey(id);
@@ -48,20 +59,6 @@ QString ObservationKey::name() const
     return m_id < t.names.size() ? t.names[m_id] : QString();
 }
 
-#define PLENAR_KEY(fn, text)                                                \
-    ObservationKey ObservationKey::fn()                                     \
-    {                                                                       \
-        static const ObservationKey key = named(QStringLiteral(text));      \
-        return key;                                                         \
-    }
-PLENAR_KEY(value, "value")
-PLENAR_KEY(name_, "name")
-PLENAR_KEY(index, "index")
-PLENAR_KEY(description, "description")
-PLENAR_KEY(cellAdded, "cellAdded")
-PLENAR_KEY(cellRemoved, "cellRemoved")
-PLENAR_KEY(sheets, "sheets")
-#undef PLENAR_KEY
 
 namespace {
 
@@ -85,7 +82,7 @@ public:
     // The value of the key, made (holding `value`) when absent.
     std::uint32_t& findOrInsert(Observer* key, std::uint32_t value, bool& inserted)
     {
-        if ((m_count + 1) * 2 > m_slots.size())
+        if ((m_count + 1) * 4 > m_slots.size() * 3)
             rehash(std::max<std::size_t>(16, m_slots.size() * 2));
         std::size_t i = home(key);
         while (m_slots[i].key && m_slots[i].key != key)
@@ -132,7 +129,7 @@ public:
     void reserve(std::size_t count)
     {
         std::size_t size = 16;
-        while (size < count * 2)
+        while (size * 3 < count * 4)
             size *= 2;
         if (size > m_slots.size())
             rehash(size);
@@ -175,44 +172,71 @@ private:
 
 struct Observable::List {
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    // Most objects have one or two observers and no context, so an entry is two words: the
+    // flags share the key's word, and a context lives aside.
+    static constexpr std::uint32_t KeyMask = 0x3FFFFFFFu;
+    static constexpr std::uint32_t PriorBit = 0x40000000u;
+    static constexpr std::uint32_t LiveBit = 0x80000000u;
     struct Entry {
         Observer* observer;
-        void* context;
-        std::uint32_t key;
+        std::uint32_t bits;     // key id, prior, live
         std::uint32_t previous; // the observer's earlier live registration (indexed lists)
-        bool prior;
-        bool live;
+        std::uint32_t key() const { return bits & KeyMask; }
+        bool prior() const { return bits & PriorBit; }
+        bool live() const { return bits & LiveBit; }
     };
     // Lists this long keep an index from each observer to its latest live registration;
     // the entries chain back through the observer's earlier ones, so that removal looks
     // at the observer's own registrations, not at the whole list.
     static constexpr std::size_t IndexThreshold = 16;
 
+    struct Aside {
+        ObserverIndex index;
+        // The contexts given, by entry, in entry order.
+        std::vector<std::pair<std::uint32_t, void*>> contexts;
+    };
+
     std::vector<Entry> entries;
-    ObserverIndex index;
-    std::size_t live = 0;
-    std::size_t livePrior = 0; // most objects have none, so most "will" announcements end at once
+    std::unique_ptr<Aside> aside;
+    std::uint32_t live = 0;
+    std::uint32_t livePrior = 0; // most objects have none, so most "will" announcements end at once
     int delivering = 0;
     bool orphaned = false; // the object went away while it was telling its observers
 
     bool indexed() const noexcept { return entries.size() >= IndexThreshold; }
+    Aside& madeAside()
+    {
+        if (!aside)
+            aside = std::make_unique<Aside>();
+        return *aside;
+    }
+
+    void* contextOf(std::uint32_t i) const
+    {
+        if (!aside || aside->contexts.empty())
+            return nullptr;
+        const auto& contexts = aside->contexts;
+        auto it = std::lower_bound(contexts.begin(), contexts.end(), i, [](const auto& c, std::uint32_t k) { return c.first < k; });
+        return it != contexts.end() && it->first == i ? it->second : nullptr;
+    }
 
     void link(std::uint32_t i)
     {
         bool inserted = false;
-        std::uint32_t& latest = index.findOrInsert(entries[i].observer, i, inserted);
+        std::uint32_t& latest = madeAside().index.findOrInsert(entries[i].observer, i, inserted);
         entries[i].previous = inserted ? None : latest;
         latest = i;
     }
 
     void rebuildIndex()
     {
-        index.clear();
+        if (aside)
+            aside->index.clear();
         if (!indexed())
             return;
-        index.reserve(live);
+        madeAside().index.reserve(live);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
-            if (entries[i].live)
+            if (entries[i].live())
                 link(i);
     }
 
@@ -225,39 +249,62 @@ struct Observable::List {
         const std::size_t holes = entries.size() - live;
         if (holes == 0 || holes * 2 < entries.size())
             return;
-        std::erase_if(entries, [](const Entry& e) { return !e.live; });
+        dropDead();
+    }
+
+    void dropDead()
+    {
+        std::vector<std::pair<std::uint32_t, void*>> contexts;
+        std::size_t c = 0;
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            void* context = nullptr;
+            if (aside && c < aside->contexts.size() && aside->contexts[c].first == i)
+                context = aside->contexts[c++].second;
+            if (!entries[i].live())
+                continue;
+            if (context)
+                contexts.emplace_back(kept, context);
+            entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+        if (aside)
+            aside->contexts = std::move(contexts);
         rebuildIndex();
     }
 
-    void add(Entry e)
+    void add(Observer* observer, std::uint32_t key, bool prior, void* context)
     {
-        entries.push_back(e);
+        const auto i = std::uint32_t(entries.size());
+        entries.push_back({observer, key | LiveBit | (prior ? PriorBit : 0u), None});
+        if (context)
+            madeAside().contexts.emplace_back(i, context);
         ++live;
-        livePrior += e.prior;
+        livePrior += prior;
         if (entries.size() == IndexThreshold)
             rebuildIndex();
         else if (indexed())
-            link(std::uint32_t(entries.size() - 1));
+            link(i);
     }
 
     void kill(std::uint32_t i)
     {
-        entries[i].live = false;
+        entries[i].bits &= ~LiveBit;
         --live;
-        livePrior -= entries[i].prior;
+        livePrior -= entries[i].prior();
     }
 
     // Kills the observer's most recent registration for `key` (any key when `all`), or
     // every one of them with `all`.
     void removeIndexed(Observer* observer, std::uint32_t key, bool all)
     {
-        std::uint32_t* it = index.find(observer);
+        std::uint32_t* it = aside ? aside->index.find(observer) : nullptr;
         if (!it)
             return;
         std::uint32_t later = None; // the registration after `i` in the chain
         for (std::uint32_t i = *it; i != None;) {
             const std::uint32_t previous = entries[i].previous;
-            if (all || entries[i].key == key) {
+            if (all || entries[i].key() == key) {
                 kill(i);
                 if (later == None)
                     *it = previous;
@@ -271,7 +318,7 @@ struct Observable::List {
             i = previous;
         }
         if (*it == None)
-            index.erase(observer);
+            aside->index.erase(observer);
     }
 
     void remove(Observer* observer, std::uint32_t key)
@@ -280,7 +327,7 @@ struct Observable::List {
             removeIndexed(observer, key, false);
         } else {
             for (std::size_t i = entries.size(); i-- > 0;) {
-                if (entries[i].live && entries[i].observer == observer && entries[i].key == key) {
+                if (entries[i].live() && entries[i].observer == observer && entries[i].key() == key) {
                     kill(std::uint32_t(i));
                     break;
                 }
@@ -295,7 +342,7 @@ struct Observable::List {
             removeIndexed(observer, 0, true);
         } else {
             for (std::uint32_t i = 0; i < entries.size(); ++i)
-                if (entries[i].live && entries[i].observer == observer)
+                if (entries[i].live() && entries[i].observer == observer)
                     kill(i);
         }
         compactIfWorthIt();
@@ -306,38 +353,92 @@ Observable::Observable() = default;
 Observable::Observable(const Observable&) {}
 Observable::~Observable()
 {
+    List* l = observerList();
+    if (!l)
+        return;
     // An observer may destroy the object it is being told about: the list then outlives
     // it until that delivery unwinds, and tells nobody else.
-    if (m_observers && m_observers->delivering > 0) {
-        m_observers->orphaned = true;
-        m_observers.release();
+    if (l->delivering > 0)
+        l->orphaned = true;
+    else
+        delete l;
+}
+
+Observable::List* Observable::observerList() const noexcept
+{
+    return (m_observers & SoleTag) ? nullptr : reinterpret_cast<List*>(m_observers);
+}
+
+Observer* Observable::soleObserver() const noexcept
+{
+    return (m_observers & SoleTag) ? reinterpret_cast<Observer*>(m_observers & ~TagBits) : nullptr;
+}
+
+std::uintptr_t Observable::soleKeyBit(ObservationKey key) noexcept
+{
+    if (key == ObservationKey::value())
+        return SoleValue;
+    if (key == ObservationKey::description())
+        return SoleDescription;
+    return 0;
+}
+
+Observable::List* Observable::madeList()
+{
+    if (List* l = observerList())
+        return l;
+    auto* l = new List;
+    if (Observer* one = soleObserver()) {
+        if (m_observers & SoleValue)
+            l->add(one, ObservationKey::value().id(), false, nullptr);
+        if (m_observers & SoleDescription)
+            l->add(one, ObservationKey::description().id(), false, nullptr);
     }
+    m_observers = reinterpret_cast<std::uintptr_t>(l);
+    return l;
 }
 
 void Observable::addObserver(Observer* observer, ObservationKey key, bool prior, void* context)
 {
     if (!observer || !key.isValid())
         return;
-    if (!m_observers)
-        m_observers = std::make_unique<List>();
-    m_observers->add({observer, context, key.id(), List::None, prior, true});
+    const auto address = reinterpret_cast<std::uintptr_t>(observer);
+    const std::uintptr_t bit = prior || context || (address & TagBits) ? 0 : soleKeyBit(key);
+    if (bit && !m_observers) {
+        m_observers = address | SoleTag | bit;
+        return;
+    }
+    if (bit && soleObserver() == observer && !(m_observers & bit)) {
+        m_observers |= bit;
+        return;
+    }
+    madeList()->add(observer, key.id(), prior, context);
 }
 
 void Observable::removeObserver(Observer* observer, ObservationKey key)
 {
-    if (m_observers)
-        m_observers->remove(observer, key.id());
+    if (List* l = observerList()) {
+        l->remove(observer, key.id());
+    } else if (observer && soleObserver() == observer) {
+        m_observers &= ~soleKeyBit(key);
+        if (!(m_observers & (SoleValue | SoleDescription)))
+            m_observers = 0;
+    }
 }
 
 void Observable::removeObserver(Observer* observer)
 {
-    if (m_observers)
-        m_observers->removeAll(observer);
+    if (List* l = observerList())
+        l->removeAll(observer);
+    else if (observer && soleObserver() == observer)
+        m_observers = 0;
 }
 
 bool Observable::hasObservers() const noexcept
 {
-    return m_observers && m_observers->live > 0;
+    if (const List* l = observerList())
+        return l->live > 0;
+    return m_observers != 0;
 }
 
 bool Observable::hasObservers(ObservationKey key) const noexcept
@@ -347,11 +448,14 @@ bool Observable::hasObservers(ObservationKey key) const noexcept
 
 std::size_t Observable::observerCount(ObservationKey key) const noexcept
 {
-    if (!m_observers)
-        return 0;
+    const List* l = observerList();
+    if (!l) {
+        const std::uintptr_t bit = soleKeyBit(key);
+        return m_observers && bit && (m_observers & bit) ? 1 : 0;
+    }
     std::size_t n = 0;
-    for (const auto& e : m_observers->entries)
-        n += (e.live && e.key == key.id());
+    for (const auto& e : l->entries)
+        n += (e.live() && e.key() == key.id());
     return n;
 }
 
@@ -367,11 +471,20 @@ void Observable::didChangeValueForKey(ObservationKey key)
 
 void Observable::deliver(ObservationKey key, ObservationPhase phase)
 {
-    if (!m_observers || m_observers->live == 0)
+    if (!m_observers)
         return;
-    if (phase == ObservationPhase::Will && m_observers->livePrior == 0)
+    List* list = observerList();
+    if (!list) {
+        // The one observer has no prior registration; nothing here is touched after telling it.
+        const std::uintptr_t bit = soleKeyBit(key);
+        if (phase == ObservationPhase::Did && bit && (m_observers & bit))
+            soleObserver()->observeValueForKey(key, this, phase, nullptr);
         return;
-    List* list = m_observers.get();
+    }
+    if (list->live == 0)
+        return;
+    if (phase == ObservationPhase::Will && list->livePrior == 0)
+        return;
     const std::size_t count = list->entries.size();
     ++list->delivering;
     struct Guard {
@@ -389,10 +502,10 @@ void Observable::deliver(ObservationKey key, ObservationPhase phase)
     } guard{list};
     for (std::size_t i = 0; i < count && !list->orphaned; ++i) {
         const List::Entry e = list->entries[i];
-        if (!e.live || e.key != key.id())
+        if (!e.live() || e.key() != key.id())
             continue;
-        if (phase == ObservationPhase::Will && !e.prior)
+        if (phase == ObservationPhase::Will && !e.prior())
             continue;
-        e.observer->observeValueForKey(key, this, phase, e.context);
+        e.observer->observeValueForKey(key, this, phase, list->contextOf(std::uint32_t(i)));
     }
 }

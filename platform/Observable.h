@@ -18,13 +18,14 @@ public:
     friend bool operator!=(ObservationKey a, ObservationKey b) noexcept { return a.m_id != b.m_id; }
 
     // The keys the model announces.
-    static ObservationKey value();
-    static ObservationKey name_();
-    static ObservationKey index();
-    static ObservationKey description();
-    static ObservationKey cellAdded();
-    static ObservationKey cellRemoved();
-    static ObservationKey sheets();
+    // The keys every object uses hold fixed ids, so that naming one costs nothing.
+    static constexpr ObservationKey value() { return ObservationKey(1); }
+    static constexpr ObservationKey name_() { return ObservationKey(2); }
+    static constexpr ObservationKey index() { return ObservationKey(3); }
+    static constexpr ObservationKey description() { return ObservationKey(4); }
+    static constexpr ObservationKey cellAdded() { return ObservationKey(5); }
+    static constexpr ObservationKey cellRemoved() { return ObservationKey(6); }
+    static constexpr ObservationKey sheets() { return ObservationKey(7); }
 
 private:
     explicit constexpr ObservationKey(std::uint32_t id) : m_id(id) {}
@@ -81,5 +82,16 @@ public:
 private:
     struct List;
     void deliver(ObservationKey key, ObservationPhase phase);
-    std::unique_ptr<List> m_observers;
+    List* observerList() const noexcept;
+    Observer* soleObserver() const noexcept;
+    List* madeList();
+    static std::uintptr_t soleKeyBit(ObservationKey key) noexcept;
+    // Most objects have one observer, of "value" and maybe "description", without prior or
+    // context: it is kept in place of a list, with its keys in the low bits. Otherwise a
+    // List*, or 0 for none.
+    static constexpr std::uintptr_t SoleTag = 1;
+    static constexpr std::uintptr_t SoleValue = 2;
+    static constexpr std::uintptr_t SoleDescription = 4;
+    static constexpr std::uintptr_t TagBits = 7;
+    std::uintptr_t m_observers = 0;
 };

@@ -169,6 +169,21 @@ TEST_P(ObservableSizes, RemovesTheMostRecentOfSeveralRegistrations)
     EXPECT_EQ(s.observerCount(Value), std::size_t(n));
 }
 
+TEST_P(ObservableSizes, ContextsStayWithTheirObserversWhenTheListIsCompacted)
+{
+    const int n = GetParam();
+    makeRecorders(n, false);
+    std::vector<int> contexts(std::size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        s.addObserver(rs[std::size_t(i)].get(), Value, false, i % 2 ? &contexts[std::size_t(i)] : nullptr);
+    // Removing the first three quarters drops the dead entries, moving the rest forward.
+    for (int i = 0; i < n * 3 / 4; ++i)
+        s.removeObserver(rs[std::size_t(i)].get(), Value);
+    s.didChangeValueForKey(Value);
+    for (int i = n * 3 / 4; i < n; ++i)
+        EXPECT_EQ(rs[std::size_t(i)]->lastContext, i % 2 ? &contexts[std::size_t(i)] : nullptr) << i;
+}
+
 TEST_P(ObservableSizes, RandomRemovalKeepsTheOthersInOrder)
 {
     const int n = GetParam() * 10;
@@ -211,6 +226,47 @@ TEST_P(ObservableSizes, AnObserverMayDestroyTheObject)
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortAndIndexed, ObservableSizes, ::testing::Values(4, 100));
+
+// One observer of "value" and "description" is kept without a list; a second one, a prior
+// registration or a context makes the list, keeping what was registered.
+TEST(ObservableTest, ALoneObserverIsToldAsInAList)
+{
+    const ObservationKey Description = ObservationKey::description();
+    QStringList log;
+    Subject s;
+    Recorder a(&log, "a"), b(&log, "b");
+    s.addObserver(&a, Description);
+    s.addObserver(&a, Value);
+    EXPECT_EQ(s.observerCount(Value), 1u);
+    EXPECT_EQ(s.observerCount(Description), 1u);
+    EXPECT_EQ(s.observerCount(Name), 0u);
+    s.changeValueForKey(Value, [] {});
+    s.didChangeValueForKey(Description);
+    s.didChangeValueForKey(Name);
+    EXPECT_EQ(log, (QStringList{"a did value", "a did description"}));
+
+    s.removeObserver(&a, Value);
+    EXPECT_EQ(s.observerCount(Value), 0u);
+    EXPECT_TRUE(s.hasObservers());
+    s.removeObserver(&b); // not registered: nothing changes
+    EXPECT_EQ(s.observerCount(Description), 1u);
+
+    s.addObserver(&a, Value);
+    s.addObserver(&b, Value, true);
+    log.clear();
+    s.changeValueForKey(Value, [] {});
+    EXPECT_EQ(log, (QStringList{"b will value", "a did value", "b did value"}));
+    EXPECT_EQ(s.observerCount(Description), 1u);
+
+    Subject t;
+    a.reaction = [&](Observable* o) { o->removeObserver(&a); };
+    t.addObserver(&a, Value);
+    log.clear();
+    t.didChangeValueForKey(Value);
+    t.didChangeValueForKey(Value);
+    EXPECT_EQ(log, (QStringList{"a did value"}));
+    EXPECT_FALSE(t.hasObservers());
+}
 
 TEST(ObservableTest, CopiesStartWithoutObservers)
 {
