@@ -50,13 +50,7 @@ QString localeIdentifierOf(const TSFormatter* f)
 // A content node the cell can stand for with its value alone.
 bool isPlainConstantNode(const TSExpression* e)
 {
-    if (!e)
-        return false;
-    if (typeid(*e) == typeid(TSExprNumber))
-        return !static_cast<const TSExprNumber*>(e)->isNegative();
-    if (typeid(*e) == typeid(TSExprString))
-        return !static_cast<const TSExprString*>(e)->isQuoted();
-    return false;
+    return e && e->isPlainConstant();
 }
 
 // Identity of stored texts: a text handed on unchanged shares its data.
@@ -204,7 +198,7 @@ Ref<TSCell> TSCell::makeText(TSStyle* style, const QString& text)
 {
     auto cell = makeRef<TSCell>(style);
     cell->m_objectValue = TSCellValue::string(text);
-    cell->m_stringValue = text;
+    cell->m_textIsValue = true;
     cell->m_constant = true;
     cell->m_stringLayoutValid = false;
     return cell;
@@ -218,7 +212,7 @@ bool TSCell::canBeKeptAsParts() const
     if (m_objectValue.kind() == TSCellValue::Kind::Number)
         return m_textDropped;
     return m_objectValue.kind() == TSCellValue::Kind::String && !m_textDropped
-        && sameText(m_stringValue, m_objectValue.stringValue());
+        && sameText(stringValue(), m_objectValue.stringValue());
 }
 
 _TSPoint TSCell::convertFromString(const QString& text)
@@ -259,13 +253,17 @@ void TSCell::setObjectValue(const TSCellValue& value)
 {
     if (m_objectValue.isSameObject(value))
         return;
-    keepNumberText();
+    keepText();
     m_objectValue = value;
 }
 
 QString TSCell::stringValue() const
 {
-    return m_textDropped ? numberText() : m_stringValue;
+    if (m_textDropped)
+        return numberText();
+    if (m_textIsValue)
+        return m_objectValue.stringValue();
+    return m_text ? *m_text : QString();
 }
 
 QString TSCell::numberText() const
@@ -274,29 +272,63 @@ QString TSCell::numberText() const
     return f ? f->stringWithDouble(m_objectValue.numberValue(), dateOffset(), documentLocale()) : QString();
 }
 
-void TSCell::keepNumberText()
+void TSCell::storeText(const QString& text)
 {
-    if (!m_textDropped)
-        return;
-    m_stringValue = numberText();
     m_textDropped = false;
+    m_textIsValue = false;
+    if (text.isNull()) {
+        m_text.reset();
+    } else if (m_objectValue.kind() == TSCellValue::Kind::String && sameText(text, m_objectValue.stringValue())) {
+        m_text.reset();
+        m_textIsValue = true;
+    } else if (m_text) {
+        *m_text = text;
+    } else {
+        m_text = std::make_unique<QString>(text);
+    }
+}
+
+void TSCell::keepText()
+{
+    if (m_textDropped || m_textIsValue) {
+        const QString text = stringValue();
+        m_textDropped = false;
+        m_textIsValue = false;
+        m_text = text.isNull() ? nullptr : std::make_unique<QString>(text);
+    }
 }
 
 void TSCell::dropNumberText()
 {
-    if (m_constant && m_textFormatted && m_objectValue.kind() == TSCellValue::Kind::Number && m_style && m_style->format()) {
-        m_stringValue = QString();
+    if (m_textFormatted && m_objectValue.kind() == TSCellValue::Kind::Number && m_style && m_style->format()) {
+        m_text.reset();
+        m_textIsValue = false;
         m_textDropped = true;
     }
 }
 
+void TSCell::setFormattedNumberText()
+{
+    m_text.reset();
+    m_textIsValue = false;
+    m_textDropped = true;
+    m_textFormatted = true;
+    m_stringLayoutValid = false;
+    dropAttributedString();
+    postNotificationForType(QStringLiteral("stringvalue"));
+}
+
 void TSCell::setStringValue(const QString& text)
 {
+    replaceText(text, false);
+}
+
+void TSCell::replaceText(const QString& text, bool changed)
+{
     m_textFormatted = false;
-    if (!m_textDropped && sameText(text, m_stringValue))
+    if (!changed && !m_textDropped && sameText(text, stringValue()))
         return;
-    m_textDropped = false;
-    m_stringValue = text;
+    storeText(text);
     m_stringLayoutValid = false;
     dropAttributedString();
     postNotificationForType(QStringLiteral("stringvalue"));
@@ -471,11 +503,10 @@ void TSCell::executeExpression()
         evaluations.fetch_add(1, std::memory_order_relaxed);
         Ref<TSCell> keep(this);
         if (m_objectValue.kind() == TSCellValue::Kind::Number) {
-            const TSFormatter* f = m_style ? m_style->format() : nullptr;
-            const double number = m_objectValue.numberValue();
-            setStringValue(f ? f->stringWithDouble(number, dateOffset(), documentLocale()) : QString::number(number));
-            m_textFormatted = f != nullptr;
-            dropNumberText();
+            if (m_style && m_style->format())
+                setFormattedNumberText();
+            else
+                setStringValue(QString::number(m_objectValue.numberValue()));
         } else {
             setStringValue(m_objectValue.stringValue());
         }
@@ -490,8 +521,9 @@ void TSCell::executeExpression()
     Ref<TSCell> keep(this);
     Ref<TSExpression> e = m_expression;
     const TSFormatter* f = m_style ? m_style->format() : nullptr;
-    const double d = dateOffset();
-    const QVariantMap& l = documentLocale();
+    // Only a text made here needs the workbook's settings; most numbers keep none.
+    const auto d = [this] { return dateOffset(); };
+    const auto l = [this]() -> const QVariantMap& { return documentLocale(); };
     TSCellValue value;
     QString text;
     bool formatted = false;
@@ -506,30 +538,31 @@ void TSCell::executeExpression()
             text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
             // A text-valued formula without a text (nothing joined) leaves the cell empty.
             value = text.isNull() ? TSCellValue() : TSCellValue::string(text);
-        } else if ((e->isDate() || e->isTime()) && isDateFormatter(f)) {
+        } else if (isDateFormatter(f) && (e->isDate() || e->isTime())) {
             const QDateTime date = e->dateValue();
             value = TSCellValue::date(date);
-            text = f->stringWithDate(date, d, l);
+            text = f->stringWithDate(date, d(), l());
         } else if (e->isNumber() && isNumberFormatter(f)) {
             const double number = e->doubleValue();
             value = TSCellValue::number(number);
             auto* scientificFormat = f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
             auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(e.get()) : nullptr;
             formatted = !scientific;
-            text = scientific && scientificFormat ? scientificFormat->stringWithDoubleExponent(number, scientific->exponent(), d, l)
-                                                  : f->stringWithDouble(number, d, l);
+            if (scientific)
+                text = scientificFormat->stringWithDoubleExponent(number, scientific->exponent(), d(), l());
         } else if (e->isBoolean()) {
             value = TSCellValue::boolean(e->booleanValue());
             text = e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
         } else if (e->isDate() || e->isTime()) {
             const QDateTime date = e->dateValue();
             value = TSCellValue::date(date);
-            text = f ? f->stringWithDate(date, d, l) : QString();
+            text = f ? f->stringWithDate(date, d(), l()) : QString();
         } else if (e->isNumber()) {
             const double number = e->doubleValue();
             value = TSCellValue::number(number);
             formatted = f != nullptr;
-            text = f ? f->stringWithDouble(number, d, l) : QString::number(number);
+            if (!f)
+                text = QString::number(number);
         } else {
             TSExprError* error = TSExprWrongDataType::sharedInstance();
             value = TSCellValue::error(error);
@@ -542,9 +575,18 @@ void TSCell::executeExpression()
         value = TSCellValue::error(error);
         text = error->errorString();
     }
-    setObjectValue(value);
-    setStringValue(text);
-    m_textFormatted = formatted;
+    // The text is replaced next: the old one need not be kept, and a text that was the old
+    // value is not the new one.
+    bool changed = false;
+    if (!m_objectValue.isSameObject(value)) {
+        changed = m_textIsValue;
+        m_objectValue = value;
+    }
+    if (formatted) {
+        setFormattedNumberText();
+        return;
+    }
+    replaceText(text, changed);
 }
 
 void TSCell::announceChange(TSChangeController* controller)
@@ -602,7 +644,7 @@ QString TSCell::stringValueWithLocaleIdentifier(const QString& localeIdentifier)
     if (!m_expression)
         return QString();
     if (m_expression->isResult())
-        return m_stringValue;
+        return stringValue();
     return m_expression->stringValueWithLocaleIdentifier(localeIdentifier);
 }
 
@@ -687,7 +729,9 @@ void TSCell::setStyle(TSStyle* style)
 {
     if (style == m_style.get())
         return;
-    keepNumberText();
+    // Only a number's text is made from the style.
+    if (m_textDropped)
+        keepText();
     m_style = style;
     if (m_row)
         m_row->cellDidChange();

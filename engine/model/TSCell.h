@@ -224,16 +224,23 @@ private:
     qreal oneLineTextHeight() const;
     QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
 
-    // The display text of a compacted number, from its style's format.
+    // The display text of a number, from its style's format.
     QString numberText() const;
-    // Keeps the display text made from the format, before what it is made from changes.
-    void keepNumberText();
-    // A compacted number's display text need not be kept: it is its format's.
+    // Keeps the display text made from the format or the value, before what it is made from changes.
+    void keepText();
+    // Stores a display text, aside only when the value does not give it.
+    void storeText(const QString& text);
+    // Sets the display text; `changed` when it cannot be the one shown before.
+    void replaceText(const QString& text, bool changed);
+    // A number's display text need not be kept when it is its format's.
     void dropNumberText();
+    // The display text becomes the format's of the number, made when asked.
+    void setFormattedNumberText();
     void makeConstantNode() const;
 
-    QString m_stringValue;
     TSCellValue m_objectValue;
+    // The display text, when neither the value nor its format gives it.
+    std::unique_ptr<QString> m_text;
     mutable Ref<TSExpression> m_expression;
     Ref<TSStyle> m_style;
     TSColumn* m_column = nullptr;
@@ -243,8 +250,10 @@ private:
     bool m_stringLayoutValid = true;
     // The content is the plain constant m_objectValue, whether or not its node is made.
     bool m_constant = false;
-    // m_stringValue is not kept: the display text is numberText().
+    // No text is kept: the display text is numberText().
     bool m_textDropped = false;
-    // m_stringValue is the style's format of the number, as numberText() makes it.
+    // No text is kept: the display text is the value's own text.
+    bool m_textIsValue = false;
+    // The display text is the style's format of the number, as numberText() makes it.
     bool m_textFormatted = false;
 };

@@ -27,6 +27,7 @@ public:
 
     bool isResult() const override { return true; }
     bool isReusable() const override { return true; }
+    bool isPlainConstant() const override { return !m_negative; }
     bool isNumber() const override { return true; }
     double doubleValue() const override { return m_value; }
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
@@ -49,6 +50,9 @@ public:
 
     int exponent() const { return m_exponent; }
     void setExponent(int exponent) { m_exponent = exponent; }
+
+    // Its exponent is part of what it shows.
+    bool isPlainConstant() const override { return false; }
 
     // The mantissa value / 10^exponent printed as a number, then "E" and the exponent.
     QString descriptionWithLocale(const QVariantMap& locale) const override;

@@ -77,8 +77,9 @@ private:
     void nameChanged(Observable* object);
 
     Ref<TSColumn> m_column;
-    bool m_fixedColumn = false;
     Ref<TSRow> m_row;
-    bool m_fixedRow = false;
     Ref<TSCell> m_reference;
+    // Together, so that a reference takes one allocation size less.
+    bool m_fixedColumn = false;
+    bool m_fixedRow = false;
 };

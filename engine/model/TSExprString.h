@@ -16,6 +16,7 @@ public:
 
     bool isResult() const override { return true; }
     bool isReusable() const override { return true; }
+    bool isPlainConstant() const override { return !m_quoted; }
     bool isString() const override { return true; }
     QString stringValue() const override { return m_string; }
     QString stringValueWithLocaleIdentifier(const QString&) const override { return m_string; }

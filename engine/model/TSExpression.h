@@ -93,6 +93,8 @@ public:
     Ref<TSExpressionMatrix> expressionMatrix() const;
     virtual bool isResult() const { return false; }
     virtual bool isReusable() const { return false; }
+    // A number or text as typed, whose value can stand for the node.
+    virtual bool isPlainConstant() const { return false; }
     virtual bool isTransient() const { return false; }
     virtual bool needUpdate() const { return false; }
     virtual bool containsReference() const { return false; }

@@ -26,13 +26,11 @@ std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64
 const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
     if (!entry.second) {
-        entry.second = entry.text ? TSCell::makeText(entry.style.get(), *entry.text)
-                                  : TSCell::makeNumber(entry.style.get(), entry.number);
-        entry.second->setColumn(entry.column);
+        const Parts& parts = *entry.parts;
+        entry.second = parts.text ? TSCell::makeText(parts.style.get(), *parts.text) : TSCell::makeNumber(parts.style.get(), parts.number);
+        entry.second->setColumn(parts.column);
         entry.second->setRow(m_row);
-        entry.column = nullptr;
-        entry.style = nullptr;
-        entry.text.reset();
+        entry.parts.reset();
     }
     return entry.second;
 }
@@ -79,11 +77,13 @@ void TSRowCells::compact()
         TSCell* cell = entry.second.get();
         if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
             continue;
-        entry.column = cell->column();
-        entry.style = cell->style();
-        entry.number = cell->object().numberValue();
+        auto parts = std::make_unique<Parts>();
+        parts->column = cell->column();
+        parts->style = cell->style();
+        parts->number = cell->object().numberValue();
         if (cell->object().kind() == TSCellValue::Kind::String)
-            entry.text = std::make_unique<QString>(cell->object().stringValue());
+            parts->text = std::make_unique<QString>(cell->object().stringValue());
+        entry.parts = std::move(parts);
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
         entry.second = nullptr;
@@ -105,7 +105,7 @@ const TSRowCells::Summary& TSRowCells::summary() const
         }
         // A cell kept as its parts is locked, as a new cell is.
         (!cell || cell->isLocked() ? summary.locked : summary.unlocked) = true;
-        TSStyle* style = cell ? cell->style() : entry.style.get();
+        TSStyle* style = cell ? cell->style() : entry.parts->style.get();
         const auto held = summary.styles.begin() + summary.styleCount;
         if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)
             continue;

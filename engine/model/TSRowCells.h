@@ -25,17 +25,20 @@ class TSStyle;
 // the row answers.
 class TSRowCells {
 public:
+    // What a cell kept as its parts is made from.
+    struct Parts {
+        TSColumn* column = nullptr;
+        Ref<TSStyle> style;
+        double number = 0.0;
+        // The text of a text cell; none for a number.
+        std::unique_ptr<QString> text;
+    };
     struct Entry {
         std::int64_t first; // the column id
         // Null while the cell is kept as its parts.
         mutable Ref<TSCell> second;
-        // The parts, given up once the cell is made.
-        mutable TSColumn* column = nullptr;
-        mutable Ref<TSStyle> style;
-        double number = 0.0;
-        // The text of a text cell; none for a number. Apart, so that a number costs no room
-        // for it.
-        mutable std::unique_ptr<QString> text;
+        // Apart, given up once the cell is made: a made cell's entry costs no room for them.
+        mutable std::unique_ptr<Parts> parts;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(Entry&&) noexcept;

@@ -1417,10 +1417,20 @@ namespace {
 std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangeProgressDelegate* delegate)
 {
     int rowsSeen = 0;
+    const auto& columns = sheet->columns();
+    // A cell's column knows its place; the table by key only serves cells whose column does not.
     std::unordered_map<std::int64_t, int> columnIndex;
-    for (int c = 0; c < sheet->columns().size(); ++c)
-        if (sheet->columns()[c])
-            columnIndex.emplace(sheet->columns()[c]->hashId(), c);
+    auto placeOf = [&](std::int64_t key, const TSColumn* column) {
+        const int i = column ? column->index() : -1;
+        if (i >= 0 && i < columns.size() && columns[i].get() == column)
+            return i;
+        if (columnIndex.empty())
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns[c])
+                    columnIndex.emplace(columns[c]->hashId(), c);
+        auto c = columnIndex.find(key);
+        return c == columnIndex.end() ? int(NSNotFound) : c->second;
+    };
     std::vector<Ref<TSCell>> cells;
     std::vector<std::pair<int, TSCell*>> rowCells;
     QSet<const TSCell*> seen; // a merged block sits in many positions
@@ -1437,8 +1447,7 @@ std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangePro
             TSCell* cell = it.value().get();
             if (!cell->hasContent())
                 continue;
-            auto c = columnIndex.find(it.key());
-            rowCells.emplace_back(c == columnIndex.end() ? NSNotFound : c->second, cell);
+            rowCells.emplace_back(placeOf(it.key(), cell->column()), cell);
         }
         std::sort(rowCells.begin(), rowCells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [index, cell] : rowCells) {
