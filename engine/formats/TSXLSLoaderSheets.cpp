@@ -97,6 +97,7 @@ protected:
     // an XF index without record.
     TSCell* placeCell(int column, int row, int xfIndex)
     {
+        rowReached(row);
         if (!m_loader->extendedFormatAtIndex(xfIndex))
             return nullptr;
         growSheet(m_sheet, column, row);
@@ -115,6 +116,7 @@ protected:
     // made, when it made one.
     TSCell* setConstant(Ref<TSExpression> expression, int column, int row, TSCell* placed = nullptr)
     {
+        rowReached(row);
         TSCell* cell = placed;
         if (!cell) {
             m_sheet->checkIndexes(column, row, "setCellExpression: atColumnIndex: atRowIndex:");
@@ -134,15 +136,28 @@ protected:
         setConstant(m_loader->expressionForNumber(value, style->format()), column, row, placed);
     }
 
+    // Cell records come row by row: a row left behind is complete, and its plain values can be
+    // kept as their parts before the next one is read, which keeps a long sheet's peak down.
+    void rowReached(int row)
+    {
+        if (!m_compactRows || row == m_currentRow)
+            return;
+        if (TSRow* done = m_currentRow >= 0 ? m_sheet->rowAtIndex(m_currentRow) : nullptr)
+            done->compactCells();
+        m_currentRow = row;
+    }
+
     TSXLSLoader* m_loader;
     Boundsheet& m_boundsheet;
     TSSheet* m_sheet;
+    bool m_compactRows = false;
+    int m_currentRow = -1;
 };
 
 // Pass 1: layout, styles and constant cells.
 class TSXLSLoader::LayoutPass : public SheetPass {
 public:
-    using SheetPass::SheetPass;
+    LayoutPass(TSXLSLoader* loader, Boundsheet& boundsheet) : SheetPass(loader, boundsheet) { m_compactRows = true; }
 
     void handleBlank(const TSXLSCellRecord& record) override { placeCell(record); }
     void handleFormula(const TSXLSFormulaRecord& record) override { placeCell(record); }

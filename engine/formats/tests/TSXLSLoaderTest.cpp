@@ -606,6 +606,33 @@ TEST(TSXLSLoader, FormulaCells)
     document->close();
 }
 
+// Values of a row left behind are kept light while the sheet is read; a record that comes back
+// to that row, and a formula that reads it, find the same cells.
+TEST(TSXLSLoader, RowsReadEarlierStayWholeForLaterRecordsAndFormulas)
+{
+    auto number = [](int column, int row, double value) { return record(0x0203, Bytes().u16(row).u16(column).u16(0).f64(value)); };
+    auto formula = [](int column, int row, double result, const QByteArray& tokens) {
+        return record(0x0006, Bytes().u16(row).u16(column).u16(0).f64(result).u16(0).u32(0).u16(int(tokens.size())).raw(tokens));
+    };
+    auto ref = [](int column, int row) { return Bytes().u8(0x44).u16(row).u16(0xC000 | column).data; };
+    const QByteArray plus = Bytes().u8(0x03);
+    const QByteArray cells = number(0, 0, 4) + number(0, 1, 5) + number(1, 0, 6) + number(1, 1, 7)
+                             + formula(2, 2, 9, ref(0, 0) + ref(0, 1) + plus);
+    const QByteArray stream = workbookStream({}, {{QStringLiteral("S"), cells}});
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    const std::vector<std::tuple<int, int, double>> expected{{0, 0, 4}, {0, 1, 5}, {1, 0, 6}, {1, 1, 7}, {2, 2, 9}};
+    for (const auto& [column, row, value] : expected)
+        EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(column, row), value) << column << "," << row;
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 0), sheet->cellAtColumnIndex(1, 0));
+    sheet->setCellContent(QStringLiteral("10"), 0, 0);
+    sheet->setCellContent(QStringLiteral("20"), 0, 1);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(2, 2), 30);
+    document->close();
+}
+
 // Excel keeps blanks around sheet names, and formulas of the workbook name the sheet with them.
 TEST(TSXLSLoader, SheetNamesKeepTheirBlanks)
 {
