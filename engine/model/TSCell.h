@@ -169,6 +169,8 @@ public:
     virtual float height() const;
 
     // Text layout, cached until the text, the style or the column width changes.
+    GraphPlace* graphPlace() const override { return &m_graphPlace; }
+
     bool isStringLayoutValid() const { return m_stringLayoutValid; }
     void setTextSystemInvalid() { m_stringLayoutValid = false; }
     // The laid-out text relative to the cell's top-left corner, before the side insets.
@@ -239,6 +241,7 @@ private:
     void makeConstantNode() const;
 
     TSCellValue m_objectValue;
+    mutable GraphPlace m_graphPlace;
     // The display text, when neither the value nor its format gives it.
     std::unique_ptr<QString> m_text;
     mutable Ref<TSExpression> m_expression;

@@ -36,7 +36,7 @@ class PointerIndex {
 public:
     int find(const void* pointer) const
     {
-        if (m_slots.empty())
+        if (m_size == 0)
             return -1;
         const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer)) + 1;
         for (std::size_t i = mix(key) & m_mask;; i = (i + 1) & m_mask) {
@@ -150,8 +150,32 @@ private:
 
 } // namespace
 
+namespace {
+// The graphs alive now, by stamp: a cell's note of its place holds for a live graph only.
+std::vector<std::uint32_t>& liveGraphs()
+{
+    static std::vector<std::uint32_t> stamps;
+    return stamps;
+}
+std::uint32_t lastGraphStamp = 0;
+} // namespace
+
 struct TSChangeController::Graph {
-    // Every node met (collected cells and the objects they read), retained, by index.
+    Graph()
+    {
+        if (++lastGraphStamp == 0)
+            ++lastGraphStamp;
+        stamp = lastGraphStamp;
+        liveGraphs().push_back(stamp);
+    }
+    ~Graph() { std::erase(liveGraphs(), stamp); }
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+
+    std::uint32_t stamp = 0;
+    // Every node met (collected cells and the objects they read), retained, by index. A cell
+    // notes its own place, which spares a probe into a table as large as the transaction;
+    // other nodes, and a cell whose note another live graph holds, are found in the table.
     PointerIndex index;
     std::vector<Ref<TSExpression>> nodes;
     // The collected cells in evaluation order.
@@ -183,15 +207,39 @@ struct TSChangeController::Graph {
         // the last answer saves a probe into a table as large as the transaction.
         if (node == lastNode && lastNode)
             return lastIndex;
-        const auto [i, added] = index.insert(node, int(nodes.size()));
-        if (added)
+        TSExpression::GraphPlace* place = node ? node->graphPlace() : nullptr;
+        if (place && holds(*place, node)) {
+            lastNode = node;
+            lastIndex = place->index;
+            return place->index;
+        }
+        int i = index.find(node);
+        if (i < 0) {
+            i = int(nodes.size());
+            if (place && (place->stamp == 0 || std::find(liveGraphs().begin(), liveGraphs().end(), place->stamp) == liveGraphs().end()))
+                *place = {stamp, i};
+            else
+                index.insert(node, i);
             addNode(node);
+        }
         lastNode = node;
         lastIndex = i;
         return i;
     }
     const TSExpression* lastNode = nullptr;
     int lastIndex = -1;
+    int find(const TSExpression* node) const
+    {
+        if (const TSExpression::GraphPlace* place = node ? node->graphPlace() : nullptr; place && holds(*place, node))
+            return place->index;
+        return index.find(node);
+    }
+    // A note left by an earlier graph whose stamp came round again does not name the node.
+    bool holds(const TSExpression::GraphPlace& place, const TSExpression* node) const
+    {
+        return place.stamp == stamp && place.index >= 0 && std::size_t(place.index) < nodes.size()
+            && nodes[std::size_t(place.index)].get() == node;
+    }
     void addNode(TSExpression* node)
     {
         nodes.emplace_back(node);
@@ -331,7 +379,7 @@ QList<Ref<TSExpression>> TSChangeController::observer() const
 
 bool TSChangeController::isCollected(const TSExpression* node) const
 {
-    const int i = m_graph->index.find(node);
+    const int i = m_graph->find(node);
     return i >= 0 && m_graph->collected[std::size_t(i)];
 }
 
@@ -436,7 +484,6 @@ void TSChangeController::collectChangedCell(TSExpression* cell)
 void TSChangeController::reserve(std::size_t cells, std::size_t edges)
 {
     Graph& g = *m_graph;
-    g.index.reserve(cells);
     g.nodes.reserve(cells);
     g.next.reserve(cells);
     g.previous.reserve(cells);
@@ -487,8 +534,8 @@ void TSChangeController::relayFrom(TSExpression* node)
 
 bool TSChangeController::checkForCircularReferenceFrom(TSExpression* object, TSExpression* observer)
 {
-    const int from = m_graph->index.find(object);
-    const int to = m_graph->index.find(observer);
+    const int from = m_graph->find(object);
+    const int to = m_graph->find(observer);
     if (from < 0 || to < 0)
         return false;
     return reachesUpstream(from, to);

@@ -63,6 +63,13 @@ public:
     virtual void announceChange(TSChangeController* controller);
     // Hooks for cells: a cell registers with the controller and is what it evaluates.
     virtual bool isCell() const { return false; }
+    // Where a change graph keeps this node, noted by the graph itself; none where the node
+    // has no room for the note.
+    struct GraphPlace {
+        std::uint32_t stamp = 0;
+        std::int32_t index = -1;
+    };
+    virtual GraphPlace* graphPlace() const { return nullptr; }
     virtual void executeExpression() {}
     // The controller a relay makes when a change arrives without one.
     virtual Ref<TSChangeController> makeChangeController();

@@ -181,3 +181,41 @@ TEST_F(ControllerFixture, ChangedCellsReachedOnTheWayAnnounceOnce)
     EXPECT_EQ(log, (QStringList{"B1", "C1", "D1"}));
     EXPECT_EQ(cell(3, 0)->doubleValue(), 4.0);
 }
+
+// Two transactions open at once over the same cells each keep every cell once, whichever
+// came first and however long the other lives.
+TEST_F(ControllerFixture, TransactionsOpenTogetherEachKeepTheSameCellsOnce)
+{
+    sum(1, 0, {{0, 0}}, "B1");
+    sum(2, 0, {{1, 0}, {0, 0}}, "C1");
+    auto feed = [&](TSChangeController* controller) {
+        for (TSCell* changed : {cell(0, 0), cell(1, 0), cell(0, 0)})
+            controller->collectChangedCell(changed);
+    };
+    auto collect = [&](TSChangeController* controller) {
+        controller->beginWithObject(nullptr);
+        controller->setCheckCircular(false);
+        feed(controller);
+    };
+    auto first = makeRef<TSChangeController>();
+    collect(first.get());
+    {
+        auto second = makeRef<TSChangeController>();
+        collect(second.get());
+        feed(first.get());
+        feed(second.get());
+        EXPECT_EQ(names(second->observer()), (QStringList{"A1", "B1", "C1"}));
+        log.clear();
+        second->fireChanges();
+        EXPECT_EQ(log, (QStringList{"B1", "C1"}));
+    }
+    // A third one made after the second is gone takes the cells' notes the second left.
+    auto third = makeRef<TSChangeController>();
+    collect(third.get());
+    EXPECT_EQ(names(first->observer()), (QStringList{"A1", "B1", "C1"}));
+    EXPECT_EQ(names(third->observer()), (QStringList{"A1", "B1", "C1"}));
+    log.clear();
+    first->fireChanges();
+    third->fireChanges();
+    EXPECT_EQ(log, (QStringList{"B1", "C1", "B1", "C1"}));
+}
