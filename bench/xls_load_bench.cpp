@@ -8,6 +8,7 @@
 #include "TSXLSLoader.h"
 #include "SsconvertRun.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -69,6 +70,37 @@ void BM_ImportXLS(benchmark::State& state)
     state.counters["peak RSS MB"] = double(peakKilobytes(RUSAGE_SELF)) / 1024.0;
 }
 BENCHMARK(BM_ImportXLS)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The import, then a whole recalculation of the sheet, as a user who opens the workbook and
+// asks for fresh results waits for; closing the workbook is timed apart.
+void BM_ImportAndRecalculateXLS(benchmark::State& state)
+{
+    const QString path = workbook(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("perl with Spreadsheet::WriteExcel (Debian libspreadsheet-writeexcel-perl) is missing");
+        return;
+    }
+    double closeSeconds = 0;
+    for (auto _ : state) {
+        QVariantMap error;
+        Ref<TSDocument> document = TSXLSLoader::documentWithPath(path, nullptr, &error);
+        if (!document) {
+            state.SkipWithError("the workbook did not load");
+            return;
+        }
+        document->firstSheet()->recalculate();
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        document->close();
+        document = nullptr;
+        closeSeconds += double(clock.nsecsElapsed()) * 1e-9;
+        state.ResumeTiming();
+    }
+    state.counters["close s"] = closeSeconds / double(state.iterations());
+    state.counters["peak RSS MB"] = double(peakKilobytes(RUSAGE_SELF)) / 1024.0;
+}
+BENCHMARK(BM_ImportAndRecalculateXLS)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_SsconvertXLSToCSV(benchmark::State& state)
 {
