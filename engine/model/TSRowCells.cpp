@@ -1,9 +1,65 @@
 #include "TSRowCells.h"
 
 #include "TSCell.h"
+#include "TSColumn.h"
 #include "TSStyle.h"
 
 #include <algorithm>
+
+static_assert(alignof(TSColumn) > 1, "a column's address keeps its low bit free for the text flag");
+
+namespace {
+
+struct NumberParts : TSRowCells::Parts {
+    NumberParts(TSColumn* column, TSStyle* style, double value) : Parts(column, style, false), number(value) {}
+    double number;
+};
+
+struct TextParts : TSRowCells::Parts {
+    TextParts(TSColumn* column, TSStyle* style, const QString& value) : Parts(column, style, true), text(value) {}
+    QString text;
+};
+
+} // namespace
+
+TSRowCells::Parts::Parts(TSColumn* column, TSStyle* style, bool text)
+    : m_column(reinterpret_cast<std::uintptr_t>(column) | (text ? TextTag : 0))
+    , m_style(style)
+{
+}
+
+TSRowCells::Parts::~Parts() = default;
+
+double TSRowCells::Parts::number() const
+{
+    return isText() ? 0.0 : static_cast<const NumberParts*>(this)->number;
+}
+
+const QString& TSRowCells::Parts::text() const
+{
+    static const QString none;
+    return isText() ? static_cast<const TextParts*>(this)->text : none;
+}
+
+void TSRowCells::Parts::Deleter::operator()(Parts* parts) const noexcept
+{
+    if (!parts)
+        return;
+    if (parts->isText())
+        delete static_cast<TextParts*>(parts);
+    else
+        delete static_cast<NumberParts*>(parts);
+}
+
+std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSColumn* column, TSStyle* style, double number)
+{
+    return std::unique_ptr<Parts, Deleter>(new NumberParts(column, style, number));
+}
+
+std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSColumn* column, TSStyle* style, const QString& text)
+{
+    return std::unique_ptr<Parts, Deleter>(new TextParts(column, style, text));
+}
 
 TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key), second(std::move(cell)) {}
 
@@ -27,8 +83,8 @@ const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
     if (!entry.second) {
         const Parts& parts = *entry.parts;
-        entry.second = parts.text ? TSCell::makeText(parts.style.get(), *parts.text) : TSCell::makeNumber(parts.style.get(), parts.number);
-        entry.second->setColumn(parts.column);
+        entry.second = parts.isText() ? TSCell::makeText(parts.style(), parts.text()) : TSCell::makeNumber(parts.style(), parts.number());
+        entry.second->setColumn(parts.column());
         entry.second->setRow(m_row);
         entry.parts.reset();
     }
@@ -77,13 +133,9 @@ void TSRowCells::compact()
         TSCell* cell = entry.second.get();
         if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
             continue;
-        auto parts = std::make_unique<Parts>();
-        parts->column = cell->column();
-        parts->style = cell->style();
-        parts->number = cell->object().numberValue();
-        if (cell->object().kind() == TSCellValue::Kind::String)
-            parts->text = std::make_unique<QString>(cell->object().stringValue());
-        entry.parts = std::move(parts);
+        const TSCellValue& value = cell->object();
+        entry.parts = value.kind() == TSCellValue::Kind::String ? Parts::make(cell->column(), cell->style(), value.stringValue())
+                                                                : Parts::make(cell->column(), cell->style(), value.numberValue());
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
         entry.second = nullptr;
@@ -105,7 +157,7 @@ const TSRowCells::Summary& TSRowCells::summary() const
         }
         // A cell kept as its parts is locked, as a new cell is.
         (!cell || cell->isLocked() ? summary.locked : summary.unlocked) = true;
-        TSStyle* style = cell ? cell->style() : entry.parts->style.get();
+        TSStyle* style = cell ? cell->style() : entry.parts->style();
         const auto held = summary.styles.begin() + summary.styleCount;
         if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)
             continue;

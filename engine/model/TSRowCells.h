@@ -25,20 +25,40 @@ class TSStyle;
 // the row answers.
 class TSRowCells {
 public:
-    // What a cell kept as its parts is made from.
-    struct Parts {
-        TSColumn* column = nullptr;
-        Ref<TSStyle> style;
-        double number = 0.0;
-        // The text of a text cell; none for a number.
-        std::unique_ptr<QString> text;
+    // What a cell kept as its parts is made from: its column and style, then its number or
+    // its text in one allocation of its own size. The column's address tells in its low bit
+    // which of the two follows.
+    class Parts {
+    public:
+        TSColumn* column() const { return reinterpret_cast<TSColumn*>(m_column & TextTag ? m_column - TextTag : m_column); }
+        TSStyle* style() const { return m_style.get(); }
+        bool isText() const { return m_column & TextTag; }
+        double number() const;
+        const QString& text() const;
+
+        struct Deleter {
+            void operator()(Parts* parts) const noexcept;
+        };
+        static std::unique_ptr<Parts, Deleter> make(TSColumn* column, TSStyle* style, double number);
+        static std::unique_ptr<Parts, Deleter> make(TSColumn* column, TSStyle* style, const QString& text);
+
+    protected:
+        Parts(TSColumn* column, TSStyle* style, bool text);
+        ~Parts();
+        Parts(const Parts&) = delete;
+        Parts& operator=(const Parts&) = delete;
+
+    private:
+        static constexpr std::uintptr_t TextTag = 1;
+        std::uintptr_t m_column;
+        Ref<TSStyle> m_style;
     };
     struct Entry {
         std::int64_t first; // the column id
         // Null while the cell is kept as its parts.
         mutable Ref<TSCell> second;
         // Apart, given up once the cell is made: a made cell's entry costs no room for them.
-        mutable std::unique_ptr<Parts> parts;
+        mutable std::unique_ptr<Parts, Parts::Deleter> parts;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(Entry&&) noexcept;
