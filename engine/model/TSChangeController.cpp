@@ -152,10 +152,12 @@ private:
 
 namespace {
 // The graphs alive now, by stamp: a cell's note of its place holds for a live graph only.
+// Transactions run where the model lives, on one thread, as its reference counts do. The
+// list outlives every graph, even one a static object lets go at exit.
 std::vector<std::uint32_t>& liveGraphs()
 {
-    static std::vector<std::uint32_t> stamps;
-    return stamps;
+    static auto* stamps = new std::vector<std::uint32_t>;
+    return *stamps;
 }
 std::uint32_t lastGraphStamp = 0;
 } // namespace
