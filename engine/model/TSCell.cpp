@@ -47,12 +47,6 @@ QString localeIdentifierOf(const TSFormatter* f)
     return f ? f->localeIdentifier() : QString();
 }
 
-// A content node the cell can stand for with its value alone.
-bool isPlainConstantNode(const TSExpression* e)
-{
-    return e && e->isPlainConstant();
-}
-
 // Identity of stored texts: a text handed on unchanged shares its data.
 bool sameText(const QString& a, const QString& b)
 {
@@ -358,11 +352,9 @@ Ref<TSExpression> plainConstantNode(const TSCellValue& value)
 
 void TSCell::makeConstantNode() const
 {
-    Ref<TSExpression> node = plainConstantNode(m_objectValue);
     auto* self = const_cast<TSCell*>(this);
-    self->m_expression = node;
-    node->setCell(self);
-    node->addObserver(self);
+    self->m_expression = contentNode();
+    self->m_expression->addObserver(self);
 }
 
 Ref<TSExpression> TSCell::contentNode() const
@@ -376,12 +368,12 @@ Ref<TSExpression> TSCell::contentNode() const
 
 bool TSCell::hasPlainConstant() const
 {
-    return m_constant || isPlainConstantNode(m_expression.get());
+    return m_constant || (m_expression && m_expression->isPlainConstant());
 }
 
 void TSCell::compactContent()
 {
-    if (!m_expression || m_expression->refCount() != 1 || !isPlainConstantNode(m_expression.get()))
+    if (!m_expression || m_expression->refCount() != 1 || !m_expression->isPlainConstant())
         return;
     // Only a value that is the node's own can stand for it.
     if (auto* number = dynamic_cast<const TSExprNumber*>(m_expression.get())) {

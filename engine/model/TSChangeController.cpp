@@ -21,15 +21,6 @@ std::uint64_t mix(std::uint64_t x) noexcept
     return x;
 }
 
-// A power of two that holds n keys at a load of at most 3/4.
-std::size_t capacityFor(std::size_t n) noexcept
-{
-    std::size_t capacity = 64;
-    while (capacity * 3 < n * 4)
-        capacity *= 2;
-    return capacity;
-}
-
 // Open addressing with linear probing; a transaction only ever adds keys. The key 0 marks an
 // empty slot, so keys are stored plus one.
 class PointerIndex {
@@ -62,12 +53,6 @@ public:
             }
         }
     }
-    void reserve(std::size_t n)
-    {
-        if (const std::size_t capacity = capacityFor(n); capacity > m_slots.size())
-            rehash(capacity);
-    }
-
 private:
     struct Slot {
         std::uint64_t key = 0;
