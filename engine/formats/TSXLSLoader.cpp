@@ -95,12 +95,13 @@ Ref<TSDocument> TSXLSLoader::documentWithPath(const QString& path, TSLoaderProto
             *error = TSLoaderProtocol::errorWithReason(CannotReadReason, file.errorString());
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    file.close();
     auto loader = makeRef<TSXLSLoader>();
-    return loader->documentWithData(bytes, delegate, error);
+    return loader->documentWithData(std::move(bytes), delegate, error);
 }
 
-Ref<TSDocument> TSXLSLoader::documentWithData(const QByteArray& file, TSLoaderProtocol* delegate, QVariantMap* error)
+Ref<TSDocument> TSXLSLoader::documentWithData(QByteArray file, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     m_delegate = delegate;
     QString damage;
@@ -146,7 +147,7 @@ Ref<TSDocument> TSXLSLoader::readTextFile(const QByteArray& file, QVariantMap* e
     return document;
 }
 
-Ref<TSDocument> TSXLSLoader::importFile(const QByteArray& file, QVariantMap* error)
+Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
 {
     m_updateTransient = UserDefaults::standard().boolForKey(TSUpdateTransientWhenLoaded);
     m_fileSize = quint64(file.size());
@@ -160,6 +161,9 @@ Ref<TSDocument> TSXLSLoader::importFile(const QByteArray& file, QVariantMap* err
     }
 
     TSXLSReader reader(file);
+    // The reader has its own copy of the workbook stream; the rest of the file is not read
+    // again, and holding it would add its size to the peak of the whole import.
+    file = QByteArray();
     if (reader.status() != TSXLSReader::Status::Ok) {
         fail(error, NotExcel97Reason);
         return nullptr;

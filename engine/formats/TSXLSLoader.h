@@ -49,8 +49,9 @@ public:
     // The file's workbook, or null with {"reason", "detail"} in `error` when one is given.
     // A file that cannot be opened answers null without an error dictionary.
     static Ref<TSDocument> documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error);
-    // The same for the bytes of a whole file.
-    Ref<TSDocument> documentWithData(const QByteArray& file, TSLoaderProtocol* delegate, QVariantMap* error);
+    // The same for the bytes of a whole file. The loader lets go of its copy once it has the
+    // workbook stream, so a caller that moves the bytes in does not hold the file twice.
+    Ref<TSDocument> documentWithData(QByteArray file, TSLoaderProtocol* delegate, QVariantMap* error);
 
     // Off, every formula cell keeps the result the file has cached for it, as if its tokens
     // did not parse: what Excel computed, to hold the engine's own results against.
@@ -109,7 +110,7 @@ private:
         std::optional<qint64> lastUsedRow; // from the sheet's DIMENSIONS record
     };
 
-    Ref<TSDocument> importFile(const QByteArray& file, QVariantMap* error);
+    Ref<TSDocument> importFile(QByteArray& file, QVariantMap* error);
     void fail(QVariantMap* error, const QString& reason, const QString& detail = QString());
     Ref<TSDocument> readTextFile(const QByteArray& file, QVariantMap* error);
     // Pass 1 over every sheet, then pass 2 over every sheet.

@@ -10,12 +10,18 @@
 
 namespace {
 
+struct NoNumbers {
+    bool operator()(double) const { return true; }
+};
+
 // Hands the values of getAllExpressions to `visit` in the same order until it answers false.
 // Ranges and cell references, the usual arguments, give them without a list being made; any
 // other argument is flattened as getAllExpressions does, all of them before the first value
 // is handed on, so that one that fails to flatten fails the call as it always did.
-template <typename Visit>
-void visitArguments(const TSExprList* parameter, Visit& visit)
+// With a `number` visitor, a range hands the numbers its rows keep in place of cells to it,
+// and no cell is made for them.
+template <typename Visit, typename Number = NoNumbers>
+void visitArguments(const TSExprList* parameter, Visit& visit, Number* number = nullptr)
 {
     if (!parameter)
         return;
@@ -32,14 +38,23 @@ void visitArguments(const TSExprList* parameter, Visit& visit)
     for (const Ref<TSExpression>& argument : arguments)
         if (kindOf(argument.get()) == Kind::Other)
             flattened.append(argument->allExpressions());
-    const auto thunk = [](TSExpression* value, void* context) { return (*static_cast<Visit*>(context))(value); };
+    struct Visitors {
+        Visit* value;
+        Number* number;
+    } visitors{&visit, number};
+    const auto valueThunk = [](TSExpression* value, void* context) { return (*static_cast<Visitors*>(context)->value)(value); };
+    const auto numberThunk = [](double value, void* context) { return (*static_cast<Visitors*>(context)->number)(value); };
     qsizetype nextFlattened = 0;
     for (const Ref<TSExpression>& argument : arguments) {
         switch (kindOf(argument.get())) {
-        case Kind::Range:
-            if (!static_cast<const TSExprRangeReference*>(argument.get())->visitAllExpressions(thunk, &visit))
+        case Kind::Range: {
+            const auto* range = static_cast<const TSExprRangeReference*>(argument.get());
+            const bool whole = number ? range->visitAllExpressions(valueThunk, numberThunk, &visitors)
+                                      : range->visitAllExpressions(valueThunk, &visitors);
+            if (!whole)
                 return;
             break;
+        }
         case Kind::Reference:
             if (!visit(argument.get()))
                 return;
@@ -88,7 +103,11 @@ double TSFuncSum::doubleValue() const
             total += value->doubleValue();
         return true;
     };
-    visitArguments(parameter(), add);
+    auto addNumber = [&total](double value) {
+        total += value;
+        return true;
+    };
+    visitArguments(parameter(), add, &addNumber);
     return finiteResult(total);
 }
 

@@ -230,14 +230,20 @@ TSExprRangeReference::Span TSExprRangeReference::span() const
     return {indexOf(m_fromColumn), indexOf(m_fromRow), indexOf(m_toColumn), indexOf(m_toRow)};
 }
 
-TSExpression* TSExprRangeReference::valueAt(int column, int row) const
+TSExpression* TSExprRangeReference::valueAt(int column, int row, Kept* kept, double* number) const
 {
     const TSSheet* s = sheet();
     const TSRow* r = s->rowAtIndex(row);
     const TSColumn* c = r && r->hasCells() ? s->columnAtIndex(column) : nullptr;
-    TSCell* cell = c ? r->cellAtColumn(c) : nullptr;
-    if (!cell)
+    const TSRowCells::Entry* entry = c ? r->cells().find(c->hashId()) : nullptr;
+    if (!entry)
         return emptyValue();
+    if (kept && !entry->second && entry->parts) {
+        *kept = entry->parts->isText() ? Kept::Text : Kept::Number;
+        *number = entry->parts->number();
+        return nullptr;
+    }
+    TSCell* cell = r->cells().cellOf(*entry);
     if (cell->isMergedCell()) {
         // A merged block counts once, at its first row and column.
         const auto* block = static_cast<const TSMergedCell*>(cell);
@@ -257,12 +263,12 @@ bool TSExprRangeReference::visitCovered(Visit&& visit) const
     if (s.toColumn - s.fromColumn < s.toRow - s.fromRow) {
         for (int c = s.fromColumn; c <= s.toColumn; ++c)
             for (int r = s.fromRow; r <= s.toRow; ++r)
-                if (!visit(valueAt(c, r)))
+                if (!visit(c, r))
                     return false;
     } else {
         for (int r = s.fromRow; r <= s.toRow; ++r)
             for (int c = s.fromColumn; c <= s.toColumn; ++c)
-                if (!visit(valueAt(c, r)))
+                if (!visit(c, r))
                     return false;
     }
     return true;
@@ -273,8 +279,8 @@ QList<Ref<TSExpression>> TSExprRangeReference::detectReferencedCells() const
     QList<Ref<TSExpression>> cells;
     if (span().valid() && sheet() && watchesCells())
         cells.reserve(std::max(numberOfCells(), 0));
-    visitCovered([&cells](TSExpression* value) {
-        cells.append(Ref<TSExpression>(value));
+    visitCovered([this, &cells](int column, int row) {
+        cells.append(Ref<TSExpression>(valueAt(column, row)));
         return true;
     });
     return cells;
@@ -405,10 +411,29 @@ void TSExprRangeReference::appendAllExpressions(QList<Ref<TSExpression>>& into) 
 bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context) const
 {
     // The padding of appendAllExpressions.
+    return visitAllExpressions(visit, nullptr, context);
+}
+
+bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, NumberVisitor number, void* context) const
+{
+    // The padding of appendAllExpressions.
     qsizetype visited = 0;
-    const bool whole = visitCovered([&](TSExpression* value) {
+    const bool whole = visitCovered([&](int column, int row) {
         ++visited;
-        return visit(value, context);
+        if (!number)
+            return visit(valueAt(column, row), context);
+        Kept kept = Kept::None;
+        double value = 0;
+        TSExpression* cell = valueAt(column, row, &kept, &value);
+        switch (kept) {
+        case Kept::Number:
+            return number(value, context);
+        case Kept::Text:
+            return true;
+        case Kept::None:
+            break;
+        }
+        return visit(cell, context);
     });
     if (!whole)
         return false;

@@ -78,6 +78,11 @@ public:
     // and then this answers false.
     using ValueVisitor = bool (*)(TSExpression* value, void* context);
     bool visitAllExpressions(ValueVisitor visit, void* context) const;
+    // The same walk for a reader that wants only numbers: where a row keeps a cell as a plain
+    // number, `number` is told the number in its place, and where it keeps a plain text, which
+    // is no number, nobody is told; no cell is made for either.
+    using NumberVisitor = bool (*)(double number, void* context);
+    bool visitAllExpressions(ValueVisitor visit, NumberVisitor number, void* context) const;
     bool isEmpty() const override;
     bool isError() const override;
     TSExprError* error() const override;
@@ -113,10 +118,14 @@ private:
         bool valid() const { return fromColumn >= 0 && fromRow >= 0 && toColumn >= 0 && toRow >= 0; }
     };
     Span span() const;
-    // The value at a position of the span as the reading order lists it.
-    TSExpression* valueAt(int column, int row) const;
-    // Hands each covered position's value to `visit` in reading order, until it answers false;
-    // false then. Nothing for a range that lists no cells.
+    // What the row keeps in place of the cell at a position: nothing kept (a made cell, or no
+    // cell), a plain number or a plain text.
+    enum class Kept { None, Number, Text };
+    // The value at a position of the span as the reading order lists it. Given `kept`, a cell
+    // the row keeps as its parts is not made: nullptr, with what is kept (and its number).
+    TSExpression* valueAt(int column, int row, Kept* kept = nullptr, double* number = nullptr) const;
+    // Hands each covered position (column, row) to `visit` in reading order, until it answers
+    // false; false then. Nothing for a range that lists no cells.
     template <typename Visit>
     bool visitCovered(Visit&& visit) const;
     TSExpression* firstValue() const;

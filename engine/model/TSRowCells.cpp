@@ -97,6 +97,12 @@ TSCell* TSRowCells::value(std::int64_t key) const
     return it != m_entries.cend() && it->first == key ? made(*it).get() : nullptr;
 }
 
+const TSRowCells::Entry* TSRowCells::find(std::int64_t key) const
+{
+    const auto it = lowerBound(key);
+    return it != m_entries.cend() && it->first == key ? &*it : nullptr;
+}
+
 void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
 {
     const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());

@@ -112,6 +112,10 @@ public:
     qsizetype size() const { return qsizetype(m_entries.size()); }
     // The cell under the column id; null when there is none.
     TSCell* value(std::int64_t key) const;
+    // The entry under the column id as it stands, its cell not made; null when there is none.
+    const Entry* find(std::int64_t key) const;
+    // The cell of an entry found there, made when it is kept as its parts.
+    TSCell* cellOf(const Entry& entry) const { return made(entry).get(); }
     // Puts the cell under the column id, in place of any other.
     void insert(std::int64_t key, Ref<TSCell> cell);
     // Takes the cell under the column id out; null when there is none.

@@ -9,6 +9,8 @@
 #include "TSFuncIf.h"
 #include "TSFuncSum.h"
 #include "TSParser.h"
+#include "TSRow.h"
+#include "TSSheet.h"
 
 using namespace functiontest;
 
@@ -100,6 +102,46 @@ TEST(TSFuncSum, ParsedRangesAndReferences)
         {"=SUM(A4:B4)", "#DIV/0!"}, // a row is read left to right
         {"=SUM(B3:B4;A4)", "#NUM!"},
     });
+}
+
+// A sum over a range reads the numbers rows keep as their parts without making the cells and
+// passes over the texts kept so; made cells count as before, and a kept cell an edit makes is
+// followed like any.
+TEST(TSFuncSum, ReadsTheNumbersRowsKeepWithoutMakingTheirCells)
+{
+    FunctionSheet book;
+    TSSheet* sheet = book.sheet();
+    for (int r = 0; r < 4; ++r) {
+        book.enter(QString::number(r + 0.5), 0, r);
+        book.enter(QStringLiteral("t%1").arg(r), 1, r);
+        if (r != 2)
+            book.enter(QString::number(r * 2), 2, r);
+    }
+    book.enter(QStringLiteral("=A1*10"), 3, 3);
+    TSCell* total = book.enter(QStringLiteral("=SUM(A1:D4)"), 4, 0);
+    const double expected = 0.5 + 1.5 + 2.5 + 3.5 + 0 + 2 + 6 + 5;
+    EXPECT_EQ(total->doubleValue(), expected);
+    const auto keptCells = [sheet] {
+        int kept = 0;
+        for (int r = 0; r < 4; ++r)
+            for (auto it = sheet->rowAtIndex(r)->cells().cbegin(); it != sheet->rowAtIndex(r)->cells().cend(); ++it)
+                kept += it.isMade() ? 0 : 1;
+        return kept;
+    };
+    sheet->compactCells();
+    // A1 stays made: D4's formula reads it.
+    EXPECT_EQ(keptCells(), 3 + 4 + 3);
+
+    sheet->recalculate();
+    EXPECT_EQ(total->doubleValue(), expected);
+    EXPECT_EQ(keptCells(), 3 + 4 + 3);
+
+    book.enter(QStringLiteral("100"), 2, 3);
+    EXPECT_EQ(total->doubleValue(), expected - 6 + 100);
+    sheet->recalculate();
+    EXPECT_EQ(total->doubleValue(), expected - 6 + 100);
+    book.enter(QStringLiteral("=1/0"), 0, 3);
+    EXPECT_EQ(outcomeOf(total), "#DIV/0!");
 }
 
 TEST(TSFuncConcatenate, JoinsTextsBooleansAndNumbersInTheWorkbookLocale)
