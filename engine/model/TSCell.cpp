@@ -328,6 +328,20 @@ void TSCell::replaceText(const QString& text, bool changed)
     postNotificationForType(QStringLiteral("stringvalue"));
 }
 
+void TSCell::clearValueAndText()
+{
+    // A number shown through its format has a text, which is all the comparison needs.
+    const bool hadText = m_textDropped || !stringValue().isNull();
+    m_objectValue = TSCellValue();
+    m_textFormatted = false;
+    if (!hadText)
+        return;
+    storeText(QString());
+    m_stringLayoutValid = false;
+    dropAttributedString();
+    postNotificationForType(QStringLiteral("stringvalue"));
+}
+
 void TSCell::setObject(const TSCellValue& value, bool loading)
 {
     setObjectValue(value);
@@ -447,8 +461,7 @@ void TSCell::setExpressionWithController(TSExpression* expression, TSChangeContr
             executeExpression();
         }
     } else {
-        setObjectValue(TSCellValue());
-        setStringValue(QString());
+        clearValueAndText();
         if (controller)
             collectObserver(controller);
     }
@@ -505,8 +518,7 @@ void TSCell::executeExpression()
         return;
     }
     if (!m_expression) {
-        setObjectValue(TSCellValue());
-        setStringValue(QString());
+        clearValueAndText();
         return;
     }
     evaluations.fetch_add(1, std::memory_order_relaxed);

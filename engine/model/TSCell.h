@@ -234,6 +234,9 @@ private:
     void storeText(const QString& text);
     // Sets the display text; `changed` when it cannot be the one shown before.
     void replaceText(const QString& text, bool changed);
+    // Empties the value and the text together, telling of the text as setStringValue does; a
+    // text the format gives is not made only to be dropped.
+    void clearValueAndText();
     // A number's display text need not be kept when it is its format's.
     void dropNumberText();
     // The display text becomes the format's of the number, made when asked.
