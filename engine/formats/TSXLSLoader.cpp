@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
+#include <memory>
 
 // The user default that recalculates, at the end of an import, what reads volatile formulas.
 inline const QString TSUpdateTransientWhenLoaded = QStringLiteral("UpdateTransientWhenLoaded");
@@ -160,19 +161,20 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
         return readTextFile(file, error);
     }
 
-    TSXLSReader reader(file);
     // The reader has its own copy of the workbook stream; the rest of the file is not read
-    // again, and holding it would add its size to the peak of the whole import.
+    // again, and holding it, or the stream once the sheets are read, would add its size to
+    // the peak of the whole import.
+    auto reader = std::make_unique<TSXLSReader>(file);
     file = QByteArray();
-    if (reader.status() != TSXLSReader::Status::Ok) {
+    if (reader->status() != TSXLSReader::Status::Ok) {
         fail(error, NotExcel97Reason);
         return nullptr;
     }
-    m_version = reader.version();
+    m_version = reader->version();
 
     m_progressBase = 0.0f;
     m_progressScale = 1.0f;
-    const bool completed = reader.readGlobals(*this);
+    const bool completed = reader->readGlobals(*this);
     if (!completed)
         m_error = true;
     if (!m_error) {
@@ -185,7 +187,8 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
         workbook->setLoading(true);
         {
             TSChangeController::OpenTransaction transaction(changeController());
-            readSheets(reader);
+            readSheets(*reader);
+            reader.reset();
         }
         workbook->setLoading(false);
         workbook->finishLoading();

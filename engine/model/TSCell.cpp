@@ -389,8 +389,10 @@ void TSCell::compactContent()
 {
     if (!m_expression || m_expression->refCount() != 1 || !m_expression->isPlainConstant())
         return;
-    // Only a value that is the node's own can stand for it.
-    if (auto* number = dynamic_cast<const TSExprNumber*>(m_expression.get())) {
+    // Only a value that is the node's own can stand for it. A plain constant is a number node
+    // or a text node.
+    if (m_expression->isNumber()) {
+        const auto* number = static_cast<const TSExprNumber*>(m_expression.get());
         if (m_objectValue.kind() != TSCellValue::Kind::Number)
             return;
         const double kept = m_objectValue.numberValue();
@@ -810,10 +812,10 @@ void TSCell::postNotificationForType(const QString& type) const
 void TSCell::formatStringValue(bool loading)
 {
     const TSFormatter* f = m_style ? m_style->format() : nullptr;
-    const double d = dateOffset();
-    const QVariantMap& l = documentLocale();
+    // Read only for a text made here: a number shown through its format needs neither.
+    const auto d = [this] { return dateOffset(); };
+    const auto l = [this]() -> const QVariantMap& { return documentLocale(); };
     QString text;
-    bool formatted = false;
     switch (m_objectValue.kind()) {
     case TSCellValue::Kind::Empty:
         break;
@@ -821,21 +823,22 @@ void TSCell::formatStringValue(bool loading)
         text = m_objectValue.errorValue()->errorString();
         break;
     case TSCellValue::Kind::Date:
-        text = f ? f->stringWithDate(m_objectValue.dateValue(), d, l) : QString();
+        text = f ? f->stringWithDate(m_objectValue.dateValue(), d(), l()) : QString();
         break;
     case TSCellValue::Kind::Number: {
         auto* scientificFormat = f && f->kind() == TSFormatterKind::Scientific ? static_cast<const TSScientificFormatter*>(f) : nullptr;
         auto* scientific = scientificFormat ? dynamic_cast<const TSExprScientific*>(m_expression.get()) : nullptr;
         if (scientific && scientificFormat) {
-            text = scientificFormat->stringWithDoubleExponent(m_objectValue.numberValue(), scientific->exponent(), d, l);
-        } else {
-            text = f ? f->stringWithDouble(m_objectValue.numberValue(), d, l) : QString();
-            formatted = f != nullptr;
+            text = scientificFormat->stringWithDoubleExponent(m_objectValue.numberValue(), scientific->exponent(), d(), l());
+        } else if (f) {
+            // Shown through its format, as an evaluated result is: the text is made when asked.
+            setFormattedNumberText();
+            return;
         }
         break;
     }
     case TSCellValue::Kind::Boolean:
-        text = m_objectValue.booleanObject()->descriptionWithLocale(l);
+        text = m_objectValue.booleanObject()->descriptionWithLocale(l());
         break;
     case TSCellValue::Kind::String:
         if (!loading && m_expression && !m_expression->isResult())
@@ -844,8 +847,6 @@ void TSCell::formatStringValue(bool loading)
         break;
     }
     setStringValue(text);
-    m_textFormatted = formatted;
-    dropNumberText();
 }
 
 int TSCell::horizontalAlignment() const

@@ -168,6 +168,7 @@ class TSExprFuncNotAvailable : public TSExprCallError {
 public:
     explicit TSExprFuncNotAvailable(const QString& name = QString(), TSExprList* parameter = nullptr);
     static Ref<TSExprFuncNotAvailable> functionNotAvailableWithName(const QString& name, TSExprList* parameter);
+    SearchedKind searchedKind() const override { return SearchedKind::FunctionNotAvailable; }
 protected:
     const Texts& texts() const override;
 };

@@ -37,6 +37,7 @@ public:
     // One shared range of nothing, for ranges a reader cannot resolve.
     static TSExprRangeReference* errorReference();
 
+    SearchedKind searchedKind() const override { return SearchedKind::RangeReference; }
     TSColumn* fromColumn() const { return m_fromColumn.get(); }
     bool isFromFixedColumn() const { return m_fromFixedColumn; }
     TSRow* fromRow() const { return m_fromRow.get(); }

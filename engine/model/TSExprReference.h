@@ -27,6 +27,7 @@ public:
     // One shared reference to nothing, for references a reader cannot resolve.
     static TSExprReference* errorReference();
 
+    SearchedKind searchedKind() const override { return SearchedKind::Reference; }
     TSColumn* column() const { return m_column.get(); }
     bool isFixedColumn() const { return m_fixedColumn; }
     TSRow* row() const { return m_row.get(); }

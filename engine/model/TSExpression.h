@@ -102,6 +102,10 @@ public:
     virtual bool isReusable() const { return false; }
     // A number or text as typed, whose value can stand for the node.
     virtual bool isPlainConstant() const { return false; }
+    // The classes the readers look for in every formula they read, told without a cross-cast
+    // (which compares class names across libraries); a subclass answers as its class.
+    enum class SearchedKind : std::uint8_t { Other, Reference, RangeReference, FunctionNotAvailable };
+    virtual SearchedKind searchedKind() const { return SearchedKind::Other; }
     virtual bool isTransient() const { return false; }
     virtual bool needUpdate() const { return false; }
     virtual bool containsReference() const { return false; }
@@ -198,6 +202,25 @@ template <typename T>
 bool expressionKindOfClass(const TSExpression* node)
 {
     return dynamic_cast<const T*>(node) != nullptr;
+}
+
+class TSExprFuncNotAvailable;
+class TSExprRangeReference;
+class TSExprReference;
+template <>
+inline bool expressionKindOfClass<TSExprReference>(const TSExpression* node)
+{
+    return node && node->searchedKind() == TSExpression::SearchedKind::Reference;
+}
+template <>
+inline bool expressionKindOfClass<TSExprRangeReference>(const TSExpression* node)
+{
+    return node && node->searchedKind() == TSExpression::SearchedKind::RangeReference;
+}
+template <>
+inline bool expressionKindOfClass<TSExprFuncNotAvailable>(const TSExpression* node)
+{
+    return node && node->searchedKind() == TSExpression::SearchedKind::FunctionNotAvailable;
 }
 
 // Registers the archived classes of the expression values with KeyedUnarchiver; safe to
