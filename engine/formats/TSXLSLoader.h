@@ -153,6 +153,8 @@ public:
     // The node a number becomes in a cell of the given format: a percentage, a date, a time
     // or a plain number. A number in a text format stays a number, as it is in the file.
     Ref<TSExpression> expressionForNumber(double value, const TSFormatter* format) const;
+    // Whether expressionForNumber gives a plain number node for every value under the format.
+    static bool isPlainNumberFormat(const TSFormatter* format);
     // The formula of a cell's tokens (`extraData`: the record's bytes behind them), or null
     // when they do not parse; the cell then keeps its cached result.
     Ref<TSExpression> parseFormula(QByteArrayView tokens, QByteArrayView extraData, TSSheet* sheet, int column, int row);

@@ -133,6 +133,9 @@ protected:
     void setNumber(double value, int column, int row, TSCell* placed = nullptr)
     {
         const TSStyle* style = placed && placed->style() ? placed->style() : m_sheet->styleAtColumnIndex(column, row);
+        // A plain number, the most common cell of all, needs no node to be made and let go.
+        if (placed && TSXLSLoader::isPlainNumberFormat(style->format()) && placed->setPlainNumber(value))
+            return;
         setConstant(m_loader->expressionForNumber(value, style->format()), column, row, placed);
     }
 
@@ -619,6 +622,12 @@ float TSXLSLoader::roundedPoints(float points)
     const float x = points * 100.0f;
     const float f = std::floor(x);
     return x - f >= 0.5f ? std::ceil(x) / 100.0f : f / 100.0f;
+}
+
+bool TSXLSLoader::isPlainNumberFormat(const TSFormatter* format)
+{
+    const TSFormatterKind kind = format ? format->kind() : TSFormatterKind::Abstract;
+    return kind != TSFormatterKind::Percent && kind != TSFormatterKind::Date && kind != TSFormatterKind::CustomDate;
 }
 
 Ref<TSExpression> TSXLSLoader::expressionForNumber(double value, const TSFormatter* format) const

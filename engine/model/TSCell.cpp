@@ -27,6 +27,7 @@
 #include "TSTextFormatter.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <typeinfo>
 
@@ -407,6 +408,16 @@ void TSCell::compactContent()
     detachExpression();
     m_constant = true;
     dropNumberText();
+}
+
+bool TSCell::setPlainNumber(double number)
+{
+    if (m_expression || m_constant || m_objectValue.kind() != TSCellValue::Kind::Empty || !std::isfinite(number))
+        return false;
+    m_objectValue = TSCellValue::number(number);
+    m_constant = true;
+    executeExpression();
+    return true;
 }
 
 void TSCell::detachExpression()

@@ -90,6 +90,9 @@ public:
     // stands for it. A number's display text is then made from its format when asked.
     // Writers of many cells call it once a cell is written.
     void compactContent();
+    // What setting a number node of the finite value and compacting it leaves, evaluated as
+    // then, without making the node; false, with nothing done, unless the cell is empty.
+    bool setPlainNumber(double number);
     const TSCellValue& object() const { return m_objectValue; }
     // The display text; null for an empty cell.
     QString stringValue() const override;
