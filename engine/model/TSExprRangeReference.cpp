@@ -410,7 +410,6 @@ void TSExprRangeReference::appendAllExpressions(QList<Ref<TSExpression>>& into) 
 
 bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context) const
 {
-    // The padding of appendAllExpressions.
     return visitAllExpressions(visit, nullptr, context);
 }
 
@@ -423,17 +422,17 @@ bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, NumberVisitor
         if (!number)
             return visit(valueAt(column, row), context);
         Kept kept = Kept::None;
-        double value = 0;
-        TSExpression* cell = valueAt(column, row, &kept, &value);
+        double keptNumber = 0;
+        TSExpression* value = valueAt(column, row, &kept, &keptNumber);
         switch (kept) {
         case Kept::Number:
-            return number(value, context);
+            return number(keptNumber, context);
         case Kept::Text:
             return true;
         case Kept::None:
             break;
         }
-        return visit(cell, context);
+        return visit(value, context);
     });
     if (!whole)
         return false;
