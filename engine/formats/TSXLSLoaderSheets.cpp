@@ -174,10 +174,14 @@ public:
     void handleLabelSst(const TSXLSLabelSstRecord& record) override
     {
         TSCell* cell = placeCell(record);
-        Ref<TSExprString> text = TSExprString::stringWithString(m_loader->sharedStringAtIndex(record.SstIndex()));
+        const QString& shared = m_loader->sharedStringAtIndex(record.SstIndex());
         // Text typed with a leading apostrophe stays text when edited.
-        if (const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex()); xf && xf->isQuoted())
-            text->setQuoted(true);
+        const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex());
+        const bool quoted = xf && xf->isQuoted();
+        if (!quoted && cell && cell->setPlainText(shared))
+            return;
+        Ref<TSExprString> text = TSExprString::stringWithString(shared);
+        text->setQuoted(quoted);
         setConstant(std::move(text), record.columnIndex(), record.rowIndex(), cell);
     }
 

@@ -412,9 +412,20 @@ void TSCell::compactContent()
 
 bool TSCell::setPlainNumber(double number)
 {
-    if (m_expression || m_constant || m_objectValue.kind() != TSCellValue::Kind::Empty || !std::isfinite(number))
+    return std::isfinite(number) && setPlainValue(TSCellValue::number(number));
+}
+
+bool TSCell::setPlainText(const QString& text)
+{
+    // A null text node leaves the cell empty, with the node kept.
+    return !text.isNull() && setPlainValue(TSCellValue::string(text));
+}
+
+bool TSCell::setPlainValue(const TSCellValue& value)
+{
+    if (m_expression || m_constant || m_objectValue.kind() != TSCellValue::Kind::Empty)
         return false;
-    m_objectValue = TSCellValue::number(number);
+    m_objectValue = value;
     m_constant = true;
     executeExpression();
     return true;

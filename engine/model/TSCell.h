@@ -90,9 +90,11 @@ public:
     // stands for it. A number's display text is then made from its format when asked.
     // Writers of many cells call it once a cell is written.
     void compactContent();
-    // What setting a number node of the finite value and compacting it leaves, evaluated as
-    // then, without making the node; false, with nothing done, unless the cell is empty.
+    // What setting a number node of the finite value, or an unquoted text node of the text,
+    // and compacting it leaves, evaluated as then, without making the node; false, with
+    // nothing done, unless the cell is empty.
     bool setPlainNumber(double number);
+    bool setPlainText(const QString& text);
     const TSCellValue& object() const { return m_objectValue; }
     // The display text; null for an empty cell.
     QString stringValue() const override;
@@ -212,6 +214,7 @@ protected:
     TSCell();
 
 private:
+    bool setPlainValue(const TSCellValue& value);
     void attachExpression(TSExpression* expression);
     void detachExpression();
 
