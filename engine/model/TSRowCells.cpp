@@ -93,8 +93,8 @@ const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 
 TSCell* TSRowCells::value(std::int64_t key) const
 {
-    const auto it = lowerBound(key);
-    return it != m_entries.cend() && it->first == key ? made(*it).get() : nullptr;
+    const Entry* entry = find(key);
+    return entry ? made(*entry).get() : nullptr;
 }
 
 const TSRowCells::Entry* TSRowCells::find(std::int64_t key) const
