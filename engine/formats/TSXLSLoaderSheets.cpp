@@ -139,6 +139,35 @@ protected:
         setConstant(m_loader->expressionForNumber(value, style->format()), column, row, placed);
     }
 
+    // A plain number or shared text at a position nothing holds yet goes into its row as
+    // the parts the row's end would keep of its cell, without the cell being made and let
+    // go; false where that state would differ.
+    bool keepPlainNumber(double value, int column, int row, int xfIndex)
+    {
+        TSStyle* style = plainStyle(xfIndex);
+        if (!style || !TSXLSLoader::isPlainNumberFormat(style->format()))
+            return false;
+        rowReached(row);
+        growSheet(m_sheet, column, row);
+        return m_sheet->keepPlainNumberAtColumnIndex(column, row, style, value);
+    }
+    bool keepPlainText(const QString& text, int column, int row, int xfIndex)
+    {
+        TSStyle* style = plainStyle(xfIndex);
+        if (!style)
+            return false;
+        rowReached(row);
+        growSheet(m_sheet, column, row);
+        return m_sheet->keepPlainTextAtColumnIndex(column, row, style, text);
+    }
+    // The style of a locked extended format, which is all a kept constant holds; null for
+    // one that unlocks its cell, quotes its text or has no style.
+    TSStyle* plainStyle(int xfIndex) const
+    {
+        const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(xfIndex);
+        return xf && xf->isLocked() && !xf->isQuoted() ? m_loader->styleOfExtendedFormat(xfIndex) : nullptr;
+    }
+
     // Cell records come row by row: a row left behind is complete, and its plain values can be
     // kept as their parts before the next one is read, which keeps a long sheet's peak down.
     void rowReached(int row)
@@ -173,8 +202,10 @@ public:
 
     void handleLabelSst(const TSXLSLabelSstRecord& record) override
     {
-        TSCell* cell = placeCell(record);
         const QString& shared = m_loader->sharedStringAtIndex(record.SstIndex());
+        if (keepPlainText(shared, record.columnIndex(), record.rowIndex(), record.xfIndex()))
+            return;
+        TSCell* cell = placeCell(record);
         // Text typed with a leading apostrophe stays text when edited.
         const TSXLSXfRecord* xf = m_loader->extendedFormatAtIndex(record.xfIndex());
         const bool quoted = xf && xf->isQuoted();
@@ -187,12 +218,16 @@ public:
 
     void handleNumber(const TSXLSNumberRecord& record) override
     {
+        if (keepPlainNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), record.xfIndex()))
+            return;
         TSCell* cell = placeCell(record);
         setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), cell);
     }
 
     void handleRk(const TSXLSRkRecord& record) override
     {
+        if (keepPlainNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), record.xfIndex()))
+            return;
         TSCell* cell = placeCell(record);
         setNumber(record.doubleValue(), record.columnIndex(), record.rowIndex(), cell);
     }
@@ -205,6 +240,8 @@ public:
         growSheet(m_sheet, last, row);
         for (int column = first; column <= last; ++column) {
             const int i = column - first;
+            if (keepPlainNumber(record.doubleValueAtIndex(i), column, row, record.xfIndexAtIndex(i)))
+                continue;
             TSCell* cell = placeCell(column, row, record.xfIndexAtIndex(i));
             setNumber(record.doubleValueAtIndex(i), column, row, cell);
         }

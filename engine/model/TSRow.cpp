@@ -93,6 +93,23 @@ void TSRow::setCell(TSCell* cell, TSColumn* column)
         cell->relayChange();
 }
 
+bool TSRow::holdsCellAtColumn(const TSColumn* column) const
+{
+    return column && m_cells.find(column->hashId());
+}
+
+bool TSRow::keepParts(TSColumn* column, std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> parts)
+{
+    if (!column || !parts || holdsCellAtColumn(column))
+        return false;
+    TSPrintStamp::changed();
+    changeValueForKey(ObservationKey::cellAdded(), [&] {
+        m_cells.insertParts(column->hashId(), std::move(parts));
+        m_currentColumn = column;
+    });
+    return true;
+}
+
 void TSRow::removeCellAtColumn(TSColumn* column)
 {
     if (!column)

@@ -61,6 +61,11 @@ public:
     TSCell* cellAtColumn(const TSColumn* column) const;
     TSCell* cellAtColumnWithId(std::int64_t hashId) const;
     void setCell(TSCell* cell, TSColumn* column);
+    bool holdsCellAtColumn(const TSColumn* column) const;
+    // Adds a constant kept as its parts where the row holds nothing, as setCell adds a cell;
+    // false, with nothing done, where it holds something. For a sheet without indexed
+    // ranges: none is told of a cell that was never made.
+    bool keepParts(TSColumn* column, std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> parts);
     void removeCellAtColumn(TSColumn* column);
     // Takes the cell out silently; only for closing a sheet.
     void closeCellAtColumn(TSColumn* column);

@@ -63,6 +63,8 @@ std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts
 
 TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key), second(std::move(cell)) {}
 
+TSRowCells::Entry::Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept) : first(key), parts(std::move(kept)) {}
+
 TSRowCells::Entry::Entry(Entry&&) noexcept = default;
 TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&&) noexcept = default;
 TSRowCells::Entry::~Entry() = default;
@@ -111,6 +113,16 @@ void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
         *at = Entry(key, std::move(cell));
     else
         m_entries.emplace(at, key, std::move(cell));
+}
+
+bool TSRowCells::insertParts(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> parts)
+{
+    const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());
+    if (at != m_entries.end() && at->first == key)
+        return false;
+    dropSummary();
+    m_entries.emplace(at, key, std::move(parts));
+    return true;
 }
 
 Ref<TSCell> TSRowCells::take(std::int64_t key)

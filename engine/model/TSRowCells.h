@@ -61,6 +61,7 @@ public:
         mutable std::unique_ptr<Parts, Parts::Deleter> parts;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
+        Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept);
         Entry(Entry&&) noexcept;
         Entry& operator=(Entry&&) noexcept;
         ~Entry();
@@ -118,6 +119,8 @@ public:
     TSCell* cellOf(const Entry& entry) const { return made(entry).get(); }
     // Puts the cell under the column id, in place of any other.
     void insert(std::int64_t key, Ref<TSCell> cell);
+    // False, with nothing done, where the key holds an entry already.
+    bool insertParts(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> parts);
     // Takes the cell under the column id out; null when there is none.
     Ref<TSCell> take(std::int64_t key);
     // Takes every cell out at once, in id order; cells kept as their parts stay unmade.

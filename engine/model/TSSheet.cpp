@@ -36,6 +36,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -969,6 +970,38 @@ TSCell* TSSheet::createCellAtColumnIndex(int column, int row, bool* created)
     if (created)
         *created = true;
     return cell.get();
+}
+
+TSRow* TSSheet::rowForPlainValue(int column, int row, TSColumn** columnObject)
+{
+    if (column < 0 || row < 0 || (m_rangeIndex && m_rangeIndex->count() > 0) || hasSheetChangedObservers())
+        return nullptr;
+    TSRow* r = createRowAtIndex(row);
+    TSColumn* c = createColumnAtIndex(column);
+    if (!r || !c)
+        return nullptr;
+    *columnObject = c;
+    return r;
+}
+
+bool TSSheet::keepPlainNumberAtColumnIndex(int column, int row, TSStyle* style, double number)
+{
+    TSColumn* c = nullptr;
+    TSRow* r = style && style->format() && std::isfinite(number) ? rowForPlainValue(column, row, &c) : nullptr;
+    if (!r || !r->keepParts(c, TSRowCells::Parts::make(c, style, number)))
+        return false;
+    registerUndo([this, column, row] { removeCellAtColumnIndex(column, row); });
+    return true;
+}
+
+bool TSSheet::keepPlainTextAtColumnIndex(int column, int row, TSStyle* style, const QString& text)
+{
+    TSColumn* c = nullptr;
+    TSRow* r = style && !text.isNull() ? rowForPlainValue(column, row, &c) : nullptr;
+    if (!r || !r->keepParts(c, TSRowCells::Parts::make(c, style, text)))
+        return false;
+    registerUndo([this, column, row] { removeCellAtColumnIndex(column, row); });
+    return true;
 }
 
 void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)

@@ -215,6 +215,14 @@ public:
     QList<bool> cellsLockedFromColumnIndex(int c1, int r1, int c2, int r2) const;
 
     TSCell* createCellAtColumnIndex(int column, int row, bool* created = nullptr);
+    // Puts a constant into an empty position as the parts its row would keep of a new cell
+    // given the style and then the value, without making the cell: a loaded sheet's plain
+    // numbers and texts. False, with nothing done, where that state would differ or a made
+    // cell would be heard of: the position is taken, the style has no format (a number's text
+    // would be kept), the number is not finite, the text is null, ranges are indexed or the
+    // sheet's changes are followed.
+    bool keepPlainNumberAtColumnIndex(int column, int row, TSStyle* style, double number);
+    bool keepPlainTextAtColumnIndex(int column, int row, TSStyle* style, const QString& text);
     // Puts a cell object (or nothing) into a position; formulas that read the old cell
     // re-bind to the new one and recalculate.
     void replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell);
@@ -505,6 +513,9 @@ public:
 
 private:
     void registerUndo(std::function<void()> action);
+    // The row a plain constant may be kept in, or null; made as createCellAtColumnIndex
+    // makes it, with the column.
+    TSRow* rowForPlainValue(int column, int row, TSColumn** columnObject);
     class StyleChange;
     Ref<TSStyle> intern(TSStyle* style) const;
     Ref<TSStyle> undoCopyOf(TSStyle* style);

@@ -633,6 +633,49 @@ TEST(TSXLSLoader, RowsReadEarlierStayWholeForLaterRecordsAndFormulas)
     document->close();
 }
 
+// A plain number or text goes into its row without a cell being made; a later record for the
+// same position of that row still replaces it, and constants that a plain one cannot stand for
+// (an unlocked cell, a quoted text, a percent format) are read as before.
+TEST(TSXLSLoader, LaterRecordsReplacePlainConstantsOfTheirRow)
+{
+    // The format is used where the flags say so.
+    auto xf = [](int format, int protection) {
+        return record(0x00E0, Bytes().u16(0).u16(format).u16(protection).u16(0).u32(format ? 0x0400 : 0).u32(0).u32(0));
+    };
+    // XF 0 a style; XF 1 a locked cell, 2 an unlocked one, 3 a quoted one, 4 one in 0.00%.
+    const QByteArray globals = xf(0, 0xFFF4) + xf(0, 0x0001) + xf(0, 0x0000) + xf(0, 0x0009) + xf(10, 0x0001)
+                               + record(0x00FC, Bytes().u32(2).u32(2).biffString(QStringLiteral("x")).biffString(QStringLiteral("y")));
+    auto number = [](int column, int row, int xfIndex, double value) {
+        return record(0x0203, Bytes().u16(row).u16(column).u16(xfIndex).f64(value));
+    };
+    auto text = [](int column, int row, int xfIndex, int index) {
+        return record(0x00FD, Bytes().u16(row).u16(column).u16(xfIndex).u32(quint32(index)));
+    };
+    const QByteArray cells = number(0, 0, 1, 4) + number(0, 0, 1, 8) + text(1, 0, 1, 0) + number(1, 0, 1, 3)
+                             + number(2, 0, 1, 5) + text(2, 0, 1, 1) + number(3, 0, 2, 6) + text(4, 0, 3, 0)
+                             + number(5, 0, 4, 0.25) + number(0, 1, 1, 1.5) + text(1, 1, 1, 1);
+    const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}});
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    int made = 0;
+    for (auto it = sheet->rowAtIndex(1)->cells().begin(); it != sheet->rowAtIndex(1)->cells().end(); ++it)
+        made += it.isMade() ? 1 : 0;
+    EXPECT_EQ(made, 0);
+    const std::vector<std::tuple<int, int, QString, QString>> expected{
+        {0, 0, "8", "8"}, {1, 0, "3", "3"}, {2, 0, "y", "y"}, {3, 0, "6", "6"},
+        {4, 0, "'x", "x"}, {5, 0, "25%", "25.00%"}, {0, 1, "1.5", "1.5"}, {1, 1, "y", "y"}};
+    for (const auto& [column, row, content, shown] : expected) {
+        const TSCell* cell = sheet->cellAtColumnIndex(column, row);
+        ASSERT_TRUE(cell) << column << "," << row;
+        EXPECT_EQ(cell->content(), content) << column << "," << row;
+        EXPECT_EQ(cell->stringValue(), shown) << column << "," << row;
+        EXPECT_EQ(cell->isLocked(), column != 3) << column << "," << row;
+    }
+    document->close();
+}
+
 // Excel keeps blanks around sheet names, and formulas of the workbook name the sheet with them.
 TEST(TSXLSLoader, SheetNamesKeepTheirBlanks)
 {
