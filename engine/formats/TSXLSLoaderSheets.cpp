@@ -520,14 +520,15 @@ private:
     void setFormula(TSCell* cell, TSExpression* formula, const TSXLSFormulaRecord& record)
     {
         Ref<TSExpression> keep(formula);
-        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprFuncNotAvailable>)) {
-            if (m_loader->delegate())
+        const QList<Ref<TSExpression>> searched = searchedNodes(formula);
+        for (const Ref<TSExpression>& node : searched) {
+            if (m_loader->delegate() && expressionKindOfClass<TSExprFuncNotAvailable>(node.get()))
                 m_loader->delegate()->openDocumentWarningSheet(
                     TSLoaderProtocol::warningWithMessage(QStringLiteral("Unsupported function (%@)."),
                                                          {static_cast<TSExprFuncNotAvailable*>(node.get())->name()}),
                     m_sheet, m_sheet->columnAtIndex(record.columnIndex()), m_sheet->rowAtIndex(record.rowIndex()));
         }
-        if (readsOwnCell(formula, cell)) {
+        if (readsOwnCell(searched, cell)) {
             setCircular(cell, formula);
             return;
         }
@@ -560,13 +561,24 @@ private:
 
     // The import's one transaction looks for no cycles, so a formula that reads its own cell is
     // caught here; a longer cycle is evaluated once with the values it finds.
-    static bool readsOwnCell(TSExpression* formula, TSCell* cell)
+    // The references, ranges and unknown functions of a formula, in one walk: what a loaded
+    // formula is searched for.
+    static QList<Ref<TSExpression>> searchedNodes(const TSExpression* formula)
     {
-        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprReference>))
-            if (static_cast<TSExprReference*>(node.get())->reference() == cell)
+        return formula->expressionsKindOfClass(
+            [](const TSExpression* node) { return node->searchedKind() != TSExpression::SearchedKind::Other; });
+    }
+
+    static bool readsOwnCell(TSExpression* formula, TSCell* cell) { return readsOwnCell(searchedNodes(formula), cell); }
+    static bool readsOwnCell(const QList<Ref<TSExpression>>& searched, TSCell* cell)
+    {
+        for (const Ref<TSExpression>& node : searched)
+            if (expressionKindOfClass<TSExprReference>(node.get()) && static_cast<TSExprReference*>(node.get())->reference() == cell)
                 return true;
         const _TSPoint point = cell->point();
-        for (const Ref<TSExpression>& node : formula->expressionsKindOfClass(expressionKindOfClass<TSExprRangeReference>)) {
+        for (const Ref<TSExpression>& node : searched) {
+            if (!expressionKindOfClass<TSExprRangeReference>(node.get()))
+                continue;
             const auto* range = static_cast<TSExprRangeReference*>(node.get());
             if (range->sheet() != cell->sheet() || !range->fromColumn() || !range->toColumn() || !range->fromRow()
                 || !range->toRow())
