@@ -8,10 +8,15 @@
 #include "TSXLSLoader.h"
 #include "SsconvertRun.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include "BenchFiles.h"
 #include "QtBenchMain.h"
@@ -102,6 +107,43 @@ void BM_ImportAndRecalculateXLS(benchmark::State& state)
 }
 BENCHMARK(BM_ImportAndRecalculateXLS)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The open and the recalculation as a whole process of their own, start-up included, as a
+// converter is timed: the child (this program with --open-and-recalculate) exits once the
+// results are in, so no closing is counted.
+void BM_OpenAndRecalculateXLSProcess(benchmark::State& state)
+{
+    const QString path = workbook(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("perl with Spreadsheet::WriteExcel is missing");
+        return;
+    }
+    QString figures;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-and-recalculate"), path});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not open the workbook");
+            return;
+        }
+        figures = QString::fromUtf8(child.readAllStandardOutput());
+    }
+    state.counters["child peak RSS MB"] = figures.toDouble() / 1024.0;
+}
+BENCHMARK(BM_OpenAndRecalculateXLSProcess)->Arg(65'535)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The child of BM_OpenAndRecalculateXLSProcess: prints its peak in kilobytes.
+int openAndRecalculate(const QString& path)
+{
+    QVariantMap error;
+    Ref<TSDocument> document = TSXLSLoader::documentWithPath(path, nullptr, &error);
+    if (!document)
+        return 1;
+    document->firstSheet()->recalculate();
+    std::printf("%ld", long(peakKilobytes(RUSAGE_SELF)));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 void BM_SsconvertXLSToCSV(benchmark::State& state)
 {
     const QString path = workbook(int(state.range(0)));
@@ -116,4 +158,12 @@ BENCHMARK(BM_SsconvertXLSToCSV)->Arg(65'535)->Unit(benchmark::kSecond)->Iteratio
 
 } // namespace
 
-PLENAR_BENCHMARK_APPLICATION_MAIN()
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--open-and-recalculate") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return openAndRecalculate(QString::fromLocal8Bit(argv[2]));
+    }
+    return plenarbench::runWithApplication(argc, argv);
+}
