@@ -559,8 +559,6 @@ private:
             m_loader->addCalculatedCell(cell);
     }
 
-    // The import's one transaction looks for no cycles, so a formula that reads its own cell is
-    // caught here; a longer cycle is evaluated once with the values it finds.
     // The references, ranges and unknown functions of a formula, in one walk: what a loaded
     // formula is searched for.
     static QList<Ref<TSExpression>> searchedNodes(const TSExpression* formula)
@@ -569,6 +567,8 @@ private:
             [](const TSExpression* node) { return node->searchedKind() != TSExpression::SearchedKind::Other; });
     }
 
+    // The import's one transaction looks for no cycles, so a formula that reads its own cell is
+    // caught here; a longer cycle is evaluated once with the values it finds.
     static bool readsOwnCell(TSExpression* formula, TSCell* cell) { return readsOwnCell(searchedNodes(formula), cell); }
     static bool readsOwnCell(const QList<Ref<TSExpression>>& searched, TSCell* cell)
     {
