@@ -62,61 +62,76 @@ QString ObservationKey::name() const
 
 namespace {
 
-// Observer to the index of its latest live registration, for long lists: open addressing
-// with linear probing in one array, so that a registration costs one or two cache lines.
+// A registration: two words, for most objects have one or two observers and no context.
+// The flags share the key's word; a context lives aside.
+struct ObserverEntry {
+    static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    static constexpr std::uint32_t KeyMask = 0x3FFFFFFFu;
+    static constexpr std::uint32_t PriorBit = 0x40000000u;
+    static constexpr std::uint32_t LiveBit = 0x80000000u;
+    Observer* observer;
+    std::uint32_t bits;     // key id, prior, live
+    std::uint32_t previous; // the observer's earlier live registration (indexed lists)
+    std::uint32_t key() const { return bits & KeyMask; }
+    bool prior() const { return bits & PriorBit; }
+    bool live() const { return bits & LiveBit; }
+};
+
+// Observer to its latest live registration, for long lists: open addressing with linear
+// probing over entry numbers alone, the observer read back from its entry, so that a slot is
+// four bytes and a registration costs one or two cache lines more.
 class ObserverIndex {
 public:
-    std::uint32_t* find(const Observer* key)
+    static constexpr std::size_t NoSlot = std::size_t(-1);
+    using Entries = std::vector<ObserverEntry>;
+
+    std::size_t find(const Observer* key, const Entries& entries) const
     {
         if (m_count == 0)
-            return nullptr;
+            return NoSlot;
         for (std::size_t i = home(key);; i = (i + 1) & mask()) {
-            Slot& slot = m_slots[i];
-            if (slot.key == key)
-                return &slot.value;
-            if (!slot.key)
-                return nullptr;
+            const std::uint32_t entry = m_slots[i];
+            if (entry == Empty)
+                return NoSlot;
+            if (entries[entry].observer == key)
+                return i;
         }
     }
 
-    // The value of the key, made (holding `value`) when absent.
-    std::uint32_t& findOrInsert(Observer* key, std::uint32_t value, bool& inserted)
+    // The latest registration of the slot's observer; set to another of its registrations,
+    // or to ObserverEntry::None just before eraseAt.
+    std::uint32_t& at(std::size_t slot) { return m_slots[slot]; }
+
+    // Makes entry `i` its observer's latest registration; answers the one it follows, or
+    // ObserverEntry::None.
+    std::uint32_t link(std::uint32_t i, const Entries& entries)
     {
         if ((m_count + 1) * 4 > m_slots.size() * 3)
-            rehash(std::max<std::size_t>(16, m_slots.size() * 2));
-        std::size_t i = home(key);
-        while (m_slots[i].key && m_slots[i].key != key)
-            i = (i + 1) & mask();
-        inserted = !m_slots[i].key;
-        if (inserted) {
-            m_slots[i] = {key, value};
+            rehash(std::max<std::size_t>(16, m_slots.size() * 2), entries);
+        const Observer* key = entries[i].observer;
+        std::size_t slot = home(key);
+        while (m_slots[slot] != Empty && entries[m_slots[slot]].observer != key)
+            slot = (slot + 1) & mask();
+        const std::uint32_t earlier = std::exchange(m_slots[slot], i);
+        if (earlier == Empty)
             ++m_count;
-        }
-        return m_slots[i].value;
+        return earlier == Empty ? ObserverEntry::None : earlier;
     }
 
-    void erase(const Observer* key)
+    void eraseAt(std::size_t i, const Entries& entries)
     {
-        if (m_count == 0)
-            return;
-        std::size_t i = home(key);
-        while (m_slots[i].key != key) {
-            if (!m_slots[i].key)
-                return;
-            i = (i + 1) & mask();
-        }
         // Backward shift: later keys of the run move up into the hole they may use.
         for (std::size_t next = (i + 1) & mask();; next = (next + 1) & mask()) {
-            const Observer* moving = m_slots[next].key;
-            if (!moving)
+            const std::uint32_t moving = m_slots[next];
+            if (moving == Empty)
                 break;
-            const std::size_t wanted = home(moving);
+            const std::size_t wanted = home(entries[moving].observer);
             if (((next - wanted) & mask()) >= ((next - i) & mask())) {
-                m_slots[i] = m_slots[next];
+                m_slots[i] = moving;
                 i = next;
             }
         }
-        m_slots[i] = {};
+        m_slots[i] = Empty;
         --m_count;
     }
 
@@ -126,20 +141,17 @@ public:
         m_count = 0;
     }
 
-    void reserve(std::size_t count)
+    void reserve(std::size_t count, const Entries& entries)
     {
         std::size_t size = 16;
         while (size * 3 < count * 4)
             size *= 2;
         if (size > m_slots.size())
-            rehash(size);
+            rehash(size, entries);
     }
 
 private:
-    struct Slot {
-        Observer* key = nullptr;
-        std::uint32_t value = 0;
-    };
+    static constexpr std::uint32_t Empty = ObserverEntry::None;
 
     std::size_t mask() const { return m_slots.size() - 1; }
     std::size_t home(const Observer* key) const
@@ -151,40 +163,30 @@ private:
         return std::size_t(x) & mask();
     }
 
-    void rehash(std::size_t size)
+    void rehash(std::size_t size, const Entries& entries)
     {
-        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(size));
-        for (const Slot& slot : old) {
-            if (!slot.key)
+        std::vector<std::uint32_t> old = std::exchange(m_slots, std::vector<std::uint32_t>(size, Empty));
+        for (const std::uint32_t entry : old) {
+            if (entry == Empty)
                 continue;
-            std::size_t i = home(slot.key);
-            while (m_slots[i].key)
+            std::size_t i = home(entries[entry].observer);
+            while (m_slots[i] != Empty)
                 i = (i + 1) & mask();
-            m_slots[i] = slot;
+            m_slots[i] = entry;
         }
     }
 
-    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_slots;
     std::size_t m_count = 0;
 };
 
 } // namespace
 
 struct Observable::List {
-    static constexpr std::uint32_t None = 0xFFFFFFFFu;
-    // Most objects have one or two observers and no context, so an entry is two words: the
-    // flags share the key's word, and a context lives aside.
-    static constexpr std::uint32_t KeyMask = 0x3FFFFFFFu;
-    static constexpr std::uint32_t PriorBit = 0x40000000u;
-    static constexpr std::uint32_t LiveBit = 0x80000000u;
-    struct Entry {
-        Observer* observer;
-        std::uint32_t bits;     // key id, prior, live
-        std::uint32_t previous; // the observer's earlier live registration (indexed lists)
-        std::uint32_t key() const { return bits & KeyMask; }
-        bool prior() const { return bits & PriorBit; }
-        bool live() const { return bits & LiveBit; }
-    };
+    static constexpr std::uint32_t None = ObserverEntry::None;
+    static constexpr std::uint32_t PriorBit = ObserverEntry::PriorBit;
+    static constexpr std::uint32_t LiveBit = ObserverEntry::LiveBit;
+    using Entry = ObserverEntry;
     // Lists this long keep an index from each observer to its latest live registration;
     // the entries chain back through the observer's earlier ones, so that removal looks
     // at the observer's own registrations, not at the whole list.
@@ -220,13 +222,7 @@ struct Observable::List {
         return it != contexts.end() && it->first == i ? it->second : nullptr;
     }
 
-    void link(std::uint32_t i)
-    {
-        bool inserted = false;
-        std::uint32_t& latest = madeAside().index.findOrInsert(entries[i].observer, i, inserted);
-        entries[i].previous = inserted ? None : latest;
-        latest = i;
-    }
+    void link(std::uint32_t i) { entries[i].previous = madeAside().index.link(i, entries); }
 
     void rebuildIndex()
     {
@@ -234,7 +230,7 @@ struct Observable::List {
             aside->index.clear();
         if (!indexed())
             return;
-        madeAside().index.reserve(live);
+        madeAside().index.reserve(live, entries);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live())
                 link(i);
@@ -298,16 +294,19 @@ struct Observable::List {
     // every one of them with `all`.
     void removeIndexed(Observer* observer, std::uint32_t key, bool all)
     {
-        std::uint32_t* it = aside ? aside->index.find(observer) : nullptr;
-        if (!it)
+        if (!aside)
+            return;
+        ObserverIndex& index = aside->index;
+        const std::size_t slot = index.find(observer, entries);
+        if (slot == ObserverIndex::NoSlot)
             return;
         std::uint32_t later = None; // the registration after `i` in the chain
-        for (std::uint32_t i = *it; i != None;) {
+        for (std::uint32_t i = index.at(slot); i != None;) {
             const std::uint32_t previous = entries[i].previous;
             if (all || entries[i].key() == key) {
                 kill(i);
                 if (later == None)
-                    *it = previous;
+                    index.at(slot) = previous;
                 else
                     entries[later].previous = previous;
                 if (!all)
@@ -317,8 +316,8 @@ struct Observable::List {
             }
             i = previous;
         }
-        if (*it == None)
-            aside->index.erase(observer);
+        if (index.at(slot) == None)
+            index.eraseAt(slot, entries);
     }
 
     void remove(Observer* observer, std::uint32_t key)
