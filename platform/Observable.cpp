@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 #include <algorithm>
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -272,6 +273,12 @@ struct Observable::List {
     void add(Observer* observer, std::uint32_t key, bool prior, void* context)
     {
         const auto i = std::uint32_t(entries.size());
+        // A short list grows by half: a cell read by nine formulas keeps nine entries, not
+        // sixteen. Long ones, which come in bulk, double from a power of two.
+        if (entries.size() == entries.capacity()) {
+            const std::size_t n = entries.size();
+            entries.reserve(n < IndexThreshold ? n + std::max<std::size_t>(1, n / 2) : std::bit_ceil(n + 1));
+        }
         entries.push_back({observer, key | LiveBit | (prior ? PriorBit : 0u), None});
         if (context)
             madeAside().contexts.emplace_back(i, context);
