@@ -6,8 +6,10 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 
 namespace plenarbench {
 
@@ -22,6 +24,31 @@ inline int runWithApplication(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// For figures of a process of its own: what this program prints when run again as a child
+// with `flag` and `path`; null, with the benchmark skipped, when the child fails.
+inline QString childOutput(benchmark::State& state, const char* flag, const QString& path)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(flag), path});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        state.SkipWithError("the child process failed");
+        return QString();
+    }
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// The main of a benchmark program that is its own child: `flag <path>` runs `child` alone,
+// offscreen, and anything else the benchmarks.
+inline int runWithChildMode(int argc, char** argv, const char* flag, int (*child)(const QString& path))
+{
+    if (argc == 3 && std::strcmp(argv[1], flag) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return child(QString::fromLocal8Bit(argv[2]));
+    }
+    return runWithApplication(argc, argv);
 }
 
 } // namespace plenarbench

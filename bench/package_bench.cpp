@@ -14,14 +14,12 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -187,13 +185,10 @@ void BM_OpenPackagePerCell(benchmark::State& state)
     }
     QStringList figures;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-package"), path});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            state.SkipWithError("open failed");
+        const QString output = plenarbench::childOutput(state, "--open-package", path);
+        if (output.isNull())
             return;
-        }
-        figures = QString::fromUtf8(child.readAllStandardOutput()).split(u' ');
+        figures = output.split(u' ');
     }
     if (figures.size() < 3)
         return;
@@ -249,10 +244,5 @@ BENCHMARK(BM_SaveAndReopenPackage)->Arg(10'000)->Arg(100'000)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--open-package") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        return openPackageAndReport(QString::fromLocal8Bit(argv[2]));
-    }
-    return plenarbench::runWithApplication(argc, argv);
+    return plenarbench::runWithChildMode(argc, argv, "--open-package", openPackageAndReport);
 }

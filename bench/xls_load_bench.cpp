@@ -8,15 +8,12 @@
 #include "TSXLSLoader.h"
 #include "SsconvertRun.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sys/resource.h>
 #include "BenchFiles.h"
 #include "QtBenchMain.h"
@@ -119,13 +116,9 @@ void BM_OpenAndRecalculateXLSProcess(benchmark::State& state)
     }
     QString figures;
     for (auto _ : state) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-and-recalculate"), path});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not open the workbook");
+        figures = plenarbench::childOutput(state, "--open-and-recalculate", path);
+        if (figures.isNull())
             return;
-        }
-        figures = QString::fromUtf8(child.readAllStandardOutput());
     }
     state.counters["child peak RSS MB"] = figures.toDouble() / 1024.0;
 }
@@ -160,10 +153,5 @@ BENCHMARK(BM_SsconvertXLSToCSV)->Arg(65'535)->Unit(benchmark::kSecond)->Iteratio
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--open-and-recalculate") == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        return openAndRecalculate(QString::fromLocal8Bit(argv[2]));
-    }
-    return plenarbench::runWithApplication(argc, argv);
+    return plenarbench::runWithChildMode(argc, argv, "--open-and-recalculate", openAndRecalculate);
 }
