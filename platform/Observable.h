@@ -46,13 +46,19 @@ public:
 // observers (themselves or others) while being told, and removal is constant time even
 // when one object has a hundred thousand observers. An observer that destroys the object
 // while being told ends that delivery: the observers after it are not told.
-class Observable {
+//
+// Every observable object can observe as well, ignoring what it is told unless it says
+// otherwise: model objects mostly do both, and one table of virtuals for both keeps a word
+// off each of them.
+class Observable : public Observer {
 public:
     Observable();
     // Observers belong to one object: copies start without any.
     Observable(const Observable&);
     Observable& operator=(const Observable&) { return *this; }
-    virtual ~Observable();
+    ~Observable() override;
+
+    void observeValueForKey(ObservationKey, Observable*, ObservationPhase, void*) override {}
 
     void addObserver(Observer* observer, ObservationKey key, bool prior = false, void* context = nullptr);
     // Removes one registration of the observer for the key (the most recent one).

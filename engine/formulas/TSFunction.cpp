@@ -90,7 +90,7 @@ void TSFunction::setParameter(TSExprList* parameter)
     if (parameter == m_parameter.get())
         return;
     m_parameter = parameter;
-    m_criteria.clear();
+    m_criteria.reset();
 }
 
 int TSFunction::count() const
@@ -166,7 +166,9 @@ Ref<TSExpression> TSFunction::criteriaAtIndex(int index) const
     if (!argument->isString())
         return Ref<TSExpression>(argument);
     const QString text = argument->stringValueWithLocaleIdentifier(QString());
-    for (const Criterion& criterion : m_criteria) {
+    if (!m_criteria)
+        m_criteria = std::make_unique<QList<Criterion>>();
+    for (const Criterion& criterion : *m_criteria) {
         if (criterion.index == index && criterion.text == text)
             return criterion.node ? criterion.node : Ref<TSExpression>(argument);
     }
@@ -174,8 +176,8 @@ Ref<TSExpression> TSFunction::criteriaAtIndex(int index) const
     if (node)
         node->setSheet(sheet());
     // One entry per argument: a text that changes replaces the one read before.
-    m_criteria.removeIf([index](const Criterion& criterion) { return criterion.index == index; });
-    m_criteria.append({index, text, node});
+    m_criteria->removeIf([index](const Criterion& criterion) { return criterion.index == index; });
+    m_criteria->append({index, text, node});
     return node ? node : Ref<TSExpression>(argument);
 }
 
@@ -303,9 +305,11 @@ void TSFunction::setCell(TSExpression* cell)
     TSExpression::setCell(cell);
     if (m_parameter)
         m_parameter->setCell(cell);
-    for (const Criterion& criterion : m_criteria) {
-        if (criterion.node)
-            criterion.node->setSheet(sheet());
+    if (m_criteria) {
+        for (const Criterion& criterion : *m_criteria) {
+            if (criterion.node)
+                criterion.node->setSheet(sheet());
+        }
     }
 }
 

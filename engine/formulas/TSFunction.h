@@ -4,6 +4,7 @@
 #include "TSParameterDescription.h"
 
 #include <initializer_list>
+#include <memory>
 
 class TSExprList;
 class TSExpressionMatrix;
@@ -140,7 +141,8 @@ private:
         QString text;
         Ref<TSExpression> node;
     };
-    mutable QList<Criterion> m_criteria;
+    // Made for the few functions that read criteria, for every formula holds a function node.
+    mutable std::unique_ptr<QList<Criterion>> m_criteria;
     mutable bool m_updateScheduled = false;
 };
 

@@ -14,8 +14,8 @@ public:
     double value() const { return m_value; }
     void setValue(double value) { m_value = value; }
     // The literal was typed with a leading minus sign.
-    bool isNegative() const { return m_negative; }
-    void setNegative(bool negative) { m_negative = negative; }
+    bool isNegative() const { return m_nodeFlags.negative; }
+    void setNegative(bool negative) { m_nodeFlags.negative = negative; }
 
     // Formula text of a number for a locale dictionary (an empty one: the user's settings):
     // at least one integer digit, up to 20 fraction digits without trailing zeros, no
@@ -27,7 +27,7 @@ public:
 
     bool isResult() const override { return true; }
     bool isReusable() const override { return true; }
-    bool isPlainConstant() const override { return !m_negative; }
+    bool isPlainConstant() const override { return !m_nodeFlags.negative; }
     bool isNumber() const override { return true; }
     double doubleValue() const override { return m_value; }
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
@@ -39,7 +39,6 @@ public:
 
 private:
     double m_value;
-    bool m_negative = false;
 };
 
 // A number typed with an exponent (1.5E3); it prints with the same exponent.

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <limits>
 
+static_assert(sizeof(void*) != 8 || sizeof(TSExprRangeReference) <= 128);
+
 namespace {
 
 template <typename Line>

@@ -149,22 +149,23 @@ private:
     void didMoveRowOnSheet(const QVariantMap& info);
     void nameChanged(Observable* object);
 
-    Ref<TSColumn> m_fromColumn;
+    // The small fields first, so that they share words and a range takes 128 bytes.
     bool m_fromFixedColumn = false;
-    Ref<TSRow> m_fromRow;
     bool m_fromFixedRow = false;
-    Ref<TSColumn> m_toColumn;
     bool m_toFixedColumn = false;
-    Ref<TSRow> m_toRow;
     bool m_toFixedRow = false;
-    // The span's cell count when the covered cells were last taken.
-    int m_builtCount = 0;
     bool m_observerColumnNotifications = false;
     bool m_observerRowNotifications = false;
     // Covered cells are not read while the workbook loads, until the loader is done.
     bool m_cellsActive = false;
-    TSExpression* m_trigger = nullptr;
-    std::uint64_t m_joinedTransaction = 0;
+    // The span's cell count when the covered cells were last taken.
+    int m_builtCount = 0;
     // The range's place in its sheet's index (-1: not registered).
     int m_indexSlot = -1;
+    Ref<TSColumn> m_fromColumn;
+    Ref<TSRow> m_fromRow;
+    Ref<TSColumn> m_toColumn;
+    Ref<TSRow> m_toRow;
+    TSExpression* m_trigger = nullptr;
+    std::uint64_t m_joinedTransaction = 0;
 };

@@ -16,6 +16,9 @@
 
 #include <limits>
 
+// A formula holds one of these for every cell it reads: keep it in the allocator's 80-byte class.
+static_assert(sizeof(void*) != 8 || sizeof(TSExprReference) <= 80);
+
 namespace {
 
 // The integer at the start of a text, as a number reader takes it: blanks, a sign, digits;
@@ -50,9 +53,9 @@ TSExprReference::TSExprReference(TSSheet* sheet, int columnIndex, bool fixedColu
         return;
     TSCell* target = sheet->createCellAtColumnIndex(columnIndex, rowIndex);
     setRow(sheet->createRowAtIndex(rowIndex));
-    m_fixedRow = fixedRow;
+    m_nodeFlags.fixedRow = fixedRow;
     setColumn(sheet->createColumnAtIndex(columnIndex));
-    m_fixedColumn = fixedColumn;
+    m_nodeFlags.fixedColumn = fixedColumn;
     setReference(target);
 }
 
@@ -376,7 +379,7 @@ QString TSExprReference::descriptionWithLocale(const QVariantMap& locale) const
     if (isSheetReference())
         text = sheetDescription(sheet(), locale, spoken);
     const bool targetGone = m_reference && !m_reference->column();
-    return text + cornerDescription(m_column.get(), m_fixedColumn, m_row.get(), m_fixedRow, targetGone, spoken);
+    return text + cornerDescription(m_column.get(), m_nodeFlags.fixedColumn, m_row.get(), m_nodeFlags.fixedRow, targetGone, spoken);
 }
 
 QStringList TSExprReference::archiveClassChain() const

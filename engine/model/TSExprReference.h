@@ -29,9 +29,9 @@ public:
 
     SearchedKind searchedKind() const override { return SearchedKind::Reference; }
     TSColumn* column() const { return m_column.get(); }
-    bool isFixedColumn() const { return m_fixedColumn; }
+    bool isFixedColumn() const { return m_nodeFlags.fixedColumn; }
     TSRow* row() const { return m_row.get(); }
-    bool isFixedRow() const { return m_fixedRow; }
+    bool isFixedRow() const { return m_nodeFlags.fixedRow; }
     // The target cell.
     TSCell* reference() const { return m_reference.get(); }
 
@@ -80,7 +80,4 @@ private:
     Ref<TSColumn> m_column;
     Ref<TSRow> m_row;
     Ref<TSCell> m_reference;
-    // Together, so that a reference takes one allocation size less.
-    bool m_fixedColumn = false;
-    bool m_fixedRow = false;
 };

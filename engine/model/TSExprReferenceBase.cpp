@@ -12,13 +12,13 @@ TSExprReferenceBase::~TSExprReferenceBase()
 
 void TSExprReferenceBase::setSheetReference(bool sheetReference)
 {
-    if (sheetReference != m_sheetReference && sheet()) {
-        if (m_sheetReference)
+    if (sheetReference != m_nodeFlags.sheetReference && sheet()) {
+        if (m_nodeFlags.sheetReference)
             sheet()->removeObserver(this, ObservationKey::name_());
         else
             sheet()->addObserver(this, ObservationKey::name_());
     }
-    m_sheetReference = sheetReference;
+    m_nodeFlags.sheetReference = sheetReference;
 }
 
 void TSExprReferenceBase::setCell(TSExpression* cell)

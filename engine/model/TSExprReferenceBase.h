@@ -10,7 +10,7 @@ class UndoManager;
 class TSExprReferenceBase : public TSExpression {
 public:
     TSCell* cell() const { return m_cell; }
-    bool isSheetReference() const { return m_sheetReference; }
+    bool isSheetReference() const { return m_nodeFlags.sheetReference; }
     // While set, a rename of the sheet is observed (the text shows the name).
     void setSheetReference(bool sheetReference);
 
@@ -35,6 +35,5 @@ protected:
     static TSSheet* namedSheet(QString& text, TSSheet* sheet);
 
 private:
-    bool m_sheetReference = false;
     TSCell* m_cell = nullptr;
 };

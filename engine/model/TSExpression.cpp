@@ -14,7 +14,13 @@
 #include <QDebug>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
+
+// Every node of every formula starts with this: its observer list, archiving, count, flags and
+// sheet in six words.
+static_assert(sizeof(void*) != 8 || sizeof(TSExpression) <= 48);
 
 namespace {
 
@@ -61,7 +67,28 @@ TSExpression* acceptedChild(Codable* object, const QString& key)
     return node;
 }
 
-// Restores the controller field however the announcement ends.
+// The controllers of the announcements in flight, kept aside rather than in every node, for
+// only a few nodes announce at a time; the one asked for is nearly always the latest.
+struct ControllerInFlight {
+    const TSExpression* node;
+    Ref<TSChangeController> controller;
+};
+thread_local std::vector<ControllerInFlight> controllersInFlight;
+// Their number over all threads, so that the many nodes made and let go of while none is in
+// flight do not reach for their thread's table.
+std::atomic<std::uint32_t> flightsInAnyThread{0};
+
+ControllerInFlight* controllerInFlight(const TSExpression* node)
+{
+    auto& flights = controllersInFlight;
+    for (auto it = flights.rbegin(); it != flights.rend(); ++it) {
+        if (it->node == node)
+            return &*it;
+    }
+    return nullptr;
+}
+
+// Restores the controller however the announcement ends.
 struct ControllerScope {
     TSExpression* node;
     ~ControllerScope() { node->setChangeController(nullptr); }
@@ -71,7 +98,12 @@ struct ControllerScope {
 
 TSExpression::TSExpression() = default;
 
-TSExpression::~TSExpression() = default;
+TSExpression::~TSExpression()
+{
+    // A node let go of while it announces leaves no controller for a later node at its address.
+    if (flightsInAnyThread.load(std::memory_order_relaxed) != 0)
+        setChangeController(nullptr);
+}
 
 TSExpression* TSExpression::trigger()
 {
@@ -107,9 +139,33 @@ void TSExpression::observeValueForKey(ObservationKey key, Observable* object, Ob
         made->fireChanges();
 }
 
+TSChangeController* TSExpression::changeController() const
+{
+    if (flightsInAnyThread.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    ControllerInFlight* flight = controllerInFlight(this);
+    return flight ? flight->controller.get() : nullptr;
+}
+
 void TSExpression::setChangeController(TSChangeController* controller)
 {
-    m_changeController = controller;
+    ControllerInFlight* flight = controllerInFlight(this);
+    if (controller) {
+        if (flight) {
+            flight->controller = controller;
+        } else {
+            controllersInFlight.push_back({this, controller});
+            flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    if (!flight)
+        return;
+    // The controller may go with its entry, and its going may reach this table again.
+    Ref<TSChangeController> leaving = std::move(flight->controller);
+    *flight = std::move(controllersInFlight.back());
+    controllersInFlight.pop_back();
+    flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void TSExpression::announceChange(TSChangeController* controller)

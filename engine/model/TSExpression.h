@@ -38,7 +38,7 @@ using TSExpressionClassTest = bool (*)(const TSExpression* node);
 // Locale arguments are locale dictionaries (TSLocale.h); an empty map stands for none, that
 // is for the user's settings (TSLocale::defaultLocale).
 // Text accessors take a platform locale identifier, or a null QString for none.
-class TSExpression : public RefCounted, public Observable, public Observer, public Codable {
+class TSExpression : public Observable, public Codable, public RefCounted {
 public:
     TSExpression();
     ~TSExpression() override;
@@ -55,10 +55,10 @@ public:
         return object && object->observableFamily() == ObservableFamily ? static_cast<TSExpression*>(object) : nullptr;
     }
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
-    TSChangeController* changeController() const { return m_changeController.get(); }
+    TSChangeController* changeController() const;
     void setChangeController(TSChangeController* controller);
     // The value of the observation key "value": the change controller in flight, or nullptr.
-    TSChangeController* value() const { return m_changeController.get(); }
+    TSChangeController* value() const { return changeController(); }
     // Announces a change of "value" (will, did) carrying the controller, then drops it.
     virtual void announceChange(TSChangeController* controller);
     // Hooks for cells: a cell registers with the controller and is what it evaluates.
@@ -193,9 +193,19 @@ protected:
     static Ref<TSExpression> decodeChild(KeyedUnarchiver& coder, const QString& key);
     static QList<Ref<TSExpression>> decodeChildren(KeyedUnarchiver& coder, const QString& key);
 
+    // Flags of the commonest subclasses, kept here in the four bytes the reference count
+    // leaves: in a field of their own each would start a word, and the node would take an
+    // allocation size more. The count comes last among the bases for that room to follow it.
+    struct NodeFlags {
+        bool negative = false;       // TSExprNumber
+        bool sheetReference = false; // TSExprReferenceBase
+        bool fixedColumn = false;    // TSExprReference
+        bool fixedRow = false;       // TSExprReference
+    };
+    NodeFlags m_nodeFlags;
+
 private:
     Ref<TSSheet> m_sheet;
-    Ref<TSChangeController> m_changeController;
 };
 
 template <typename T>

@@ -18,7 +18,7 @@ inline const QString TessarelChartPasteboardType = QStringLiteral("Tessarel char
 // cells: whenever the cells change (once per change transaction, after its recalculation),
 // the range is replaced or a layout flag changes. Columns of the grid are the categories,
 // rows the series; text, error and empty cells are gaps.
-class TSChart : public TSGraphicObject, public Observer {
+class TSChart : public TSGraphicObject {
 public:
     TSChart();
     ~TSChart() override;
