@@ -31,6 +31,10 @@
 #include <cstring>
 #include <typeinfo>
 
+// Sheets hold a cell for every formula and every value a formula reads: keep it in the
+// allocator's 128-byte class.
+static_assert(sizeof(void*) != 8 || sizeof(TSCell) <= 128);
+
 namespace {
 
 bool isDateFormatter(const TSFormatter* f)
@@ -201,7 +205,7 @@ Ref<TSCell> TSCell::makeText(TSStyle* style, const QString& text)
 
 bool TSCell::canBeKeptAsParts() const
 {
-    if (typeid(*this) != typeid(TSCell) || !m_constant || m_expression || m_extras || !m_locked || changeController()
+    if (typeid(*this) != typeid(TSCell) || !m_constant || m_expression || storedExtras() || !m_locked || changeController()
         || hasObservers())
         return false;
     if (m_objectValue.kind() == TSCellValue::Kind::Number)
@@ -258,7 +262,7 @@ QString TSCell::stringValue() const
         return numberText();
     if (m_textIsValue)
         return m_objectValue.stringValue();
-    return m_text ? *m_text : QString();
+    return storedText();
 }
 
 QString TSCell::numberText() const
@@ -272,14 +276,12 @@ void TSCell::storeText(const QString& text)
     m_textDropped = false;
     m_textIsValue = false;
     if (text.isNull()) {
-        m_text.reset();
+        clearStoredText();
     } else if (m_objectValue.kind() == TSCellValue::Kind::String && sameText(text, m_objectValue.stringValue())) {
-        m_text.reset();
+        clearStoredText();
         m_textIsValue = true;
-    } else if (m_text) {
-        *m_text = text;
     } else {
-        m_text = std::make_unique<QString>(text);
+        setStoredText(text);
     }
 }
 
@@ -289,14 +291,17 @@ void TSCell::keepText()
         const QString text = stringValue();
         m_textDropped = false;
         m_textIsValue = false;
-        m_text = text.isNull() ? nullptr : std::make_unique<QString>(text);
+        if (text.isNull())
+            clearStoredText();
+        else
+            setStoredText(text);
     }
 }
 
 void TSCell::dropNumberText()
 {
     if (m_textFormatted && m_objectValue.kind() == TSCellValue::Kind::Number && m_style && m_style->format()) {
-        m_text.reset();
+        clearStoredText();
         m_textIsValue = false;
         m_textDropped = true;
     }
@@ -304,7 +309,7 @@ void TSCell::dropNumberText()
 
 void TSCell::setFormattedNumberText()
 {
-    m_text.reset();
+    clearStoredText();
     m_textIsValue = false;
     m_textDropped = true;
     m_textFormatted = true;
@@ -774,7 +779,8 @@ void TSCell::setStyle(TSStyle* style)
 const QString& TSCell::comment() const
 {
     static const QString none;
-    return m_extras ? m_extras->comment : none;
+    const Extras* e = storedExtras();
+    return e ? e->comment : none;
 }
 
 void TSCell::setComment(const QString& comment)
@@ -790,28 +796,57 @@ void TSCell::setComment(const QString& comment)
 const QList<QPair<int, int>>& TSCell::misspelledRanges() const
 {
     static const QList<QPair<int, int>> none;
-    return m_extras ? m_extras->misspelledRanges : none;
+    const Extras* e = storedExtras();
+    return e ? e->misspelledRanges : none;
 }
 
 const QRectF& TSCell::storedStringLayoutRect() const
 {
     static const QRectF none;
-    return m_extras ? m_extras->stringLayoutRect : none;
+    const Extras* e = storedExtras();
+    return e ? e->stringLayoutRect : none;
 }
 
 TSCell::Extras::~Extras() = default;
 
+TSCell::Aside::~Aside() = default;
+
 TSCell::Extras& TSCell::extras()
 {
-    if (!m_extras)
-        m_extras = std::make_unique<Extras>();
-    return *m_extras;
+    if (!m_aside)
+        m_aside = std::make_unique<Aside>();
+    if (!m_aside->extras)
+        m_aside->extras = std::make_unique<Extras>();
+    return *m_aside->extras;
+}
+
+const QString& TSCell::storedText() const
+{
+    static const QString none;
+    return m_aside ? m_aside->text : none;
+}
+
+void TSCell::setStoredText(const QString& text)
+{
+    if (!m_aside)
+        m_aside = std::make_unique<Aside>();
+    m_aside->text = text;
+}
+
+void TSCell::clearStoredText()
+{
+    if (!m_aside)
+        return;
+    if (m_aside->extras)
+        m_aside->text = QString();
+    else
+        m_aside.reset();
 }
 
 void TSCell::dropAttributedString()
 {
-    if (m_extras)
-        m_extras->attributedString.reset();
+    if (Extras* e = storedExtras())
+        e->attributedString.reset();
 }
 
 void TSCell::postNotificationForType(const QString& type) const

@@ -46,8 +46,8 @@ public:
     bool isSameObject(const TSCellValue& other) const;
 
 private:
-    // In the order of Kind.
-    std::variant<std::monostate, double, QDateTime, bool, QString, Ref<TSExprError>> m_value;
+    // In the order of Kind. The cell's flags take the room the variant leaves after its tag.
+    [[no_unique_address]] std::variant<std::monostate, double, QDateTime, bool, QString, Ref<TSExprError>> m_value;
 };
 
 // A sheet cell, and at the same time a node of the expression tree: references and ranges
@@ -160,7 +160,7 @@ public:
 
     // The display text with its colour and paragraph style, built when first asked for.
     const TSAttributedString& attributedString();
-    bool hasAttributedString() const { return m_extras && m_extras->attributedString; }
+    bool hasAttributedString() const { return storedExtras() && storedExtras()->attributedString; }
     // Rebuilds the attributed text and the spelling marks (after the user ignored a word).
     void buildAttributedString();
     void updateSpellChecking() { buildAttributedString(); }
@@ -226,7 +226,18 @@ private:
         QList<QPair<int, int>> misspelledRanges;
         ~Extras();
     };
+    // What some cells hold beside their value: a display text their value and format do not
+    // give (null for none), and the extras.
+    struct Aside {
+        QString text;
+        std::unique_ptr<Extras> extras;
+        ~Aside();
+    };
+    Extras* storedExtras() const { return m_aside ? m_aside->extras.get() : nullptr; }
     Extras& extras();
+    const QString& storedText() const;
+    void setStoredText(const QString& text);
+    void clearStoredText();
     void dropAttributedString();
     bool hasOneLineText() const;
     qreal oneLineTextHeight() const;
@@ -249,15 +260,8 @@ private:
     void setFormattedNumberText();
     void makeConstantNode() const;
 
-    TSCellValue m_objectValue;
-    mutable GraphPlace m_graphPlace;
-    // The display text, when neither the value nor its format gives it.
-    std::unique_ptr<QString> m_text;
-    mutable Ref<TSExpression> m_expression;
-    Ref<TSStyle> m_style;
-    TSColumn* m_column = nullptr;
-    TSRow* m_row = nullptr;
-    std::unique_ptr<Extras> m_extras;
+    // In this order, so that the flags fill the value's tail and a cell takes 128 bytes.
+    [[no_unique_address]] TSCellValue m_objectValue;
     bool m_locked = true;
     bool m_stringLayoutValid = true;
     // The content is the plain constant m_objectValue, whether or not its node is made.
@@ -268,4 +272,10 @@ private:
     bool m_textIsValue = false;
     // The display text is the style's format of the number, as numberText() makes it.
     bool m_textFormatted = false;
+    mutable GraphPlace m_graphPlace;
+    mutable Ref<TSExpression> m_expression;
+    Ref<TSStyle> m_style;
+    TSColumn* m_column = nullptr;
+    TSRow* m_row = nullptr;
+    std::unique_ptr<Aside> m_aside;
 };

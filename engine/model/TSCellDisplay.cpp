@@ -46,7 +46,7 @@ const TSAttributedString& TSCell::attributedString()
 {
     if (!hasAttributedString())
         buildAttributedString();
-    return *m_extras->attributedString;
+    return *storedExtras()->attributedString;
 }
 
 void TSCell::buildAttributedString()

@@ -146,6 +146,34 @@ TEST_F(CellFixture, NotificationsOfDisplayTextAndComment)
     EXPECT_EQ(rec.summary(), QStringList{"SheetChanged:comment {cell,column,row}"});
 }
 
+// A display text of the cell's own (a date's) and a comment share one allocation aside:
+// either goes without taking the other.
+TEST_F(CellFixture, ItsOwnTextAndItsCommentComeAndGoApart)
+{
+    const QDateTime date(QDate(2008, 3, 1), QTime(0, 0), Qt::UTC);
+    auto dateStyle = style->convertStyleToFormat(TSCustomDateFormatter::formatterWithFormatString(QStringLiteral("yyyy-MM-dd")).get());
+    TSCell* c = cell(0, 0);
+    c->setStyle(dateStyle.get());
+    c->setExpression(TSExprDate::dateWithCalendarDate(date), false);
+    ASSERT_EQ(c->object().kind(), TSCellValue::Kind::Date);
+    c->setComment(QStringLiteral("due"));
+    EXPECT_EQ(c->stringValue(), "2008-03-01");
+
+    c->setExpression(TSExprString::stringWithString(QStringLiteral("paid")).get(), false);
+    EXPECT_EQ(c->stringValue(), "paid");
+    EXPECT_EQ(c->comment(), "due");
+
+    c->setExpression(TSExprDate::dateWithCalendarDate(date), false);
+    c->setComment(QString());
+    EXPECT_TRUE(c->comment().isNull());
+    EXPECT_EQ(c->stringValue(), "2008-03-01");
+
+    c->setExpression(TSExprString::stringWithString(QStringLiteral("late")).get(), false);
+    c->setComment(QStringLiteral("call"));
+    EXPECT_EQ(c->stringValue(), "late");
+    EXPECT_EQ(c->comment(), "call");
+}
+
 TEST_F(CellFixture, EditsRecalculateDependantsOnceInOrder)
 {
     // B1 = A1, C1 = A1, D1 = B1 + C1: a diamond.
