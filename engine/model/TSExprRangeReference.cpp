@@ -240,9 +240,9 @@ TSExpression* TSExprRangeReference::valueAt(int column, int row, Kept* kept, dou
     const TSRowCells::Entry* entry = c ? r->cells().find(c->hashId()) : nullptr;
     if (!entry)
         return emptyValue();
-    if (kept && !entry->second && entry->parts) {
-        *kept = entry->parts->isText() ? Kept::Text : Kept::Number;
-        *number = entry->parts->number();
+    if (const TSRowCells::Parts* parts = kept ? entry->parts() : nullptr) {
+        *kept = parts->isText() ? Kept::Text : Kept::Number;
+        *number = parts->number();
         return nullptr;
     }
     TSCell* cell = r->cells().cellOf(*entry);

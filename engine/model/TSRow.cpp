@@ -7,6 +7,9 @@
 #include "TSSheet.h"
 #include "TSStyle.h"
 
+// Every row of a sheet is one of these: keep it in the allocator's 128-byte class.
+static_assert(sizeof(void*) != 8 || sizeof(TSRow) <= 128);
+
 TSRow::TSRow() = default;
 
 TSRow::TSRow(float height) : TSRow()
@@ -158,7 +161,7 @@ void TSRow::closeCells()
     for (const Ref<TSCell>& cell : cells)
         cell->setExpression(nullptr, true);
     for (const TSRowCells::Entry& entry : m_cells.takeAll()) {
-        if (TSCell* cell = entry.second.get()) {
+        if (TSCell* cell = entry.cell()) {
             cell->setColumn(nullptr);
             cell->setRow(nullptr);
         }

@@ -15,7 +15,8 @@ class TSSheet;
 class TSStyle;
 
 // One row of a sheet. It owns its cells, keyed by their column's hashId.
-class TSRow : public RefCounted, public Observable {
+// The count comes after the observer list, so that the index fills the room it leaves.
+class TSRow : public Observable, public RefCounted {
 public:
     TSRow();
     explicit TSRow(float height);

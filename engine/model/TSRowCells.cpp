@@ -5,6 +5,8 @@
 #include "TSStyle.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 static_assert(alignof(TSColumn) > 1, "a column's address keeps its low bit free for the text flag");
 
@@ -61,13 +63,72 @@ std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts
     return std::unique_ptr<Parts, Deleter>(new TextParts(column, style, text));
 }
 
-TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key), second(std::move(cell)) {}
+TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key)
+{
+    new (&m_slot.cell) Ref<TSCell>(std::move(cell));
+}
 
-TSRowCells::Entry::Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept) : first(key), parts(std::move(kept)) {}
+TSRowCells::Entry::Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept) : first(key)
+{
+    m_slot.parts = reinterpret_cast<std::uintptr_t>(kept.release()) | PartsTag;
+}
 
-TSRowCells::Entry::Entry(Entry&&) noexcept = default;
-TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&&) noexcept = default;
-TSRowCells::Entry::~Entry() = default;
+TSRowCells::Entry::Entry(Entry&& other) noexcept : first(other.first)
+{
+    take(other);
+}
+
+TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        first = other.first;
+        take(other);
+    }
+    return *this;
+}
+
+TSRowCells::Entry::~Entry()
+{
+    clear();
+}
+
+void TSRowCells::Entry::take(Entry& other) noexcept
+{
+    if (other.isMade()) {
+        new (&m_slot.cell) Ref<TSCell>(std::move(other.m_slot.cell));
+    } else {
+        m_slot.parts = other.m_slot.parts;
+        new (&other.m_slot.cell) Ref<TSCell>();
+    }
+}
+
+std::uintptr_t TSRowCells::Entry::word() const noexcept
+{
+    std::uintptr_t word;
+    std::memcpy(&word, &m_slot, sizeof(word));
+    return word;
+}
+
+void TSRowCells::Entry::clear() const noexcept
+{
+    if (isMade())
+        m_slot.cell.~Ref<TSCell>();
+    else
+        Parts::Deleter()(const_cast<Parts*>(parts()));
+}
+
+void TSRowCells::Entry::setCell(Ref<TSCell> cell) const
+{
+    clear();
+    new (&m_slot.cell) Ref<TSCell>(std::move(cell));
+}
+
+void TSRowCells::Entry::setParts(std::unique_ptr<Parts, Parts::Deleter> kept) const
+{
+    clear();
+    m_slot.parts = reinterpret_cast<std::uintptr_t>(kept.release()) | PartsTag;
+}
 
 TSRowCells::TSRowCells(TSRow* row) : m_row(row) {}
 TSRowCells::~TSRowCells() = default;
@@ -83,14 +144,13 @@ std::vector<TSRowCells::Entry>::const_iterator TSRowCells::lowerBound(std::int64
 
 const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
-    if (!entry.second) {
-        const Parts& parts = *entry.parts;
-        entry.second = parts.isText() ? TSCell::makeText(parts.style(), parts.text()) : TSCell::makeNumber(parts.style(), parts.number());
-        entry.second->setColumn(parts.column());
-        entry.second->setRow(m_row);
-        entry.parts.reset();
+    if (const Parts* parts = entry.parts()) {
+        Ref<TSCell> cell = parts->isText() ? TSCell::makeText(parts->style(), parts->text()) : TSCell::makeNumber(parts->style(), parts->number());
+        cell->setColumn(parts->column());
+        cell->setRow(m_row);
+        entry.setCell(std::move(cell));
     }
-    return entry.second;
+    return entry.cellRef();
 }
 
 TSCell* TSRowCells::value(std::int64_t key) const
@@ -148,15 +208,15 @@ void TSRowCells::compact()
     if (m_entries.capacity() > m_entries.size())
         m_entries.shrink_to_fit();
     for (Entry& entry : m_entries) {
-        TSCell* cell = entry.second.get();
+        TSCell* cell = entry.cell();
         if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
             continue;
         const TSCellValue& value = cell->object();
-        entry.parts = value.kind() == TSCellValue::Kind::String ? Parts::make(cell->column(), cell->style(), value.stringValue())
-                                                                : Parts::make(cell->column(), cell->style(), value.numberValue());
+        auto parts = value.kind() == TSCellValue::Kind::String ? Parts::make(cell->column(), cell->style(), value.stringValue())
+                                                               : Parts::make(cell->column(), cell->style(), value.numberValue());
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
-        entry.second = nullptr;
+        entry.setParts(std::move(parts));
     }
 }
 
@@ -167,7 +227,7 @@ const TSRowCells::Summary& TSRowCells::summary() const
     m_summary = std::make_unique<Summary>();
     Summary& summary = *m_summary;
     for (const Entry& entry : m_entries) {
-        const TSCell* cell = entry.second.get();
+        const TSCell* cell = entry.cell();
         if (cell && cell->isMergedCell()) {
             summary = Summary();
             summary.merged = true;
@@ -175,7 +235,7 @@ const TSRowCells::Summary& TSRowCells::summary() const
         }
         // A cell kept as its parts is locked, as a new cell is.
         (!cell || cell->isLocked() ? summary.locked : summary.unlocked) = true;
-        TSStyle* style = cell ? cell->style() : entry.parts->style();
+        TSStyle* style = cell ? cell->style() : entry.parts()->style();
         const auto held = summary.styles.begin() + summary.styleCount;
         if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)
             continue;

@@ -53,18 +53,45 @@ public:
         std::uintptr_t m_column;
         Ref<TSStyle> m_style;
     };
+    // A column id and, in one word, either the cell or the parts it is kept as: the parts'
+    // address is told by its low bit.
     struct Entry {
         std::int64_t first; // the column id
-        // Null while the cell is kept as its parts.
-        mutable Ref<TSCell> second;
-        // Apart, given up once the cell is made: a made cell's entry costs no room for them.
-        mutable std::unique_ptr<Parts, Parts::Deleter> parts;
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept);
-        Entry(Entry&&) noexcept;
-        Entry& operator=(Entry&&) noexcept;
+        Entry(Entry&& other) noexcept;
+        Entry& operator=(Entry&& other) noexcept;
         ~Entry();
+
+        bool isMade() const noexcept { return !(word() & PartsTag); }
+        // The cell; null while it is kept as its parts.
+        TSCell* cell() const noexcept { return isMade() ? m_slot.cell.get() : nullptr; }
+        // The parts; null once the cell is made.
+        const Parts* parts() const noexcept
+        {
+            return isMade() ? nullptr : reinterpret_cast<const Parts*>(m_slot.parts & ~PartsTag);
+        }
+        // The cell as held; the entry must hold a made one.
+        const Ref<TSCell>& cellRef() const noexcept { return m_slot.cell; }
+        // Holds the cell or the parts in place of what it held.
+        void setCell(Ref<TSCell> cell) const;
+        void setParts(std::unique_ptr<Parts, Parts::Deleter> parts) const;
+
+    private:
+        static constexpr std::uintptr_t PartsTag = 1;
+        std::uintptr_t word() const noexcept;
+        // Ends what the slot holds, leaving it to be set at once.
+        void clear() const noexcept;
+        // Moves the other's cell or parts here; the other is left with a null cell.
+        void take(Entry& other) noexcept;
+        union Slot {
+            Ref<TSCell> cell;
+            std::uintptr_t parts;
+            Slot() {}
+            ~Slot() {}
+        };
+        mutable Slot m_slot;
     };
 
     class const_iterator {
@@ -83,7 +110,7 @@ public:
         const Ref<TSCell>& operator*() const { return value(); }
         const Ref<TSCell>* operator->() const { return &value(); }
         // Whether the cell object exists; a cell kept as its parts is a plain number or text.
-        bool isMade() const { return m_it->second.get() != nullptr; }
+        bool isMade() const { return m_it->isMade(); }
         const_iterator& operator++()
         {
             ++m_it;
