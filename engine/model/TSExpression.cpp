@@ -73,14 +73,17 @@ struct ControllerInFlight {
     const TSExpression* node;
     Ref<TSChangeController> controller;
 };
-thread_local std::vector<ControllerInFlight> controllersInFlight;
+// The library is linked, never loaded later, so the table can sit in the static TLS block and be
+// reached without a call.
+[[gnu::tls_model("initial-exec")]] thread_local std::vector<ControllerInFlight> controllersInFlight;
 // Their number over all threads, so that the many nodes made and let go of while none is in
 // flight do not reach for their thread's table.
 std::atomic<std::uint32_t> flightsInAnyThread{0};
 
-ControllerInFlight* controllerInFlight(const TSExpression* node)
+using Flights = std::vector<ControllerInFlight>;
+
+ControllerInFlight* controllerInFlight(Flights& flights, const TSExpression* node)
 {
-    auto& flights = controllersInFlight;
     for (auto it = flights.rbegin(); it != flights.rend(); ++it) {
         if (it->node == node)
             return &*it;
@@ -88,10 +91,33 @@ ControllerInFlight* controllerInFlight(const TSExpression* node)
     return nullptr;
 }
 
+// What a node's controller field would do, on the thread's table fetched once by the caller.
+void setControllerInFlight(Flights& flights, const TSExpression* node, TSChangeController* controller)
+{
+    ControllerInFlight* flight = controllerInFlight(flights, node);
+    if (controller) {
+        if (flight) {
+            flight->controller = controller;
+        } else {
+            flights.push_back({node, controller});
+            flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
+        }
+        return;
+    }
+    if (!flight)
+        return;
+    // The controller may go with its entry, and its going may reach this table again.
+    Ref<TSChangeController> leaving = std::move(flight->controller);
+    *flight = std::move(flights.back());
+    flights.pop_back();
+    flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
+}
+
 // Restores the controller however the announcement ends.
 struct ControllerScope {
-    TSExpression* node;
-    ~ControllerScope() { node->setChangeController(nullptr); }
+    Flights& flights;
+    const TSExpression* node;
+    ~ControllerScope() { setControllerInFlight(flights, node, nullptr); }
 };
 
 } // namespace
@@ -143,35 +169,22 @@ TSChangeController* TSExpression::changeController() const
 {
     if (flightsInAnyThread.load(std::memory_order_relaxed) == 0)
         return nullptr;
-    ControllerInFlight* flight = controllerInFlight(this);
+    ControllerInFlight* flight = controllerInFlight(controllersInFlight, this);
     return flight ? flight->controller.get() : nullptr;
 }
 
 void TSExpression::setChangeController(TSChangeController* controller)
 {
-    ControllerInFlight* flight = controllerInFlight(this);
-    if (controller) {
-        if (flight) {
-            flight->controller = controller;
-        } else {
-            controllersInFlight.push_back({this, controller});
-            flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
-        }
+    if (!controller && flightsInAnyThread.load(std::memory_order_relaxed) == 0)
         return;
-    }
-    if (!flight)
-        return;
-    // The controller may go with its entry, and its going may reach this table again.
-    Ref<TSChangeController> leaving = std::move(flight->controller);
-    *flight = std::move(controllersInFlight.back());
-    controllersInFlight.pop_back();
-    flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
+    setControllerInFlight(controllersInFlight, this, controller);
 }
 
 void TSExpression::announceChange(TSChangeController* controller)
 {
-    setChangeController(controller);
-    ControllerScope scope{this};
+    Flights& flights = controllersInFlight;
+    setControllerInFlight(flights, this, controller);
+    ControllerScope scope{flights, this};
     willChangeValueForKey(ObservationKey::value());
     didChangeValueForKey(ObservationKey::value());
 }

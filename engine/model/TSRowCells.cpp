@@ -5,8 +5,6 @@
 #include "TSStyle.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 
 static_assert(alignof(TSColumn) > 1, "a column's address keeps its low bit free for the text flag");
 
@@ -73,11 +71,6 @@ TSRowCells::Entry::Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter
     m_slot.parts = reinterpret_cast<std::uintptr_t>(kept.release()) | PartsTag;
 }
 
-TSRowCells::Entry::Entry(Entry&& other) noexcept : first(other.first)
-{
-    take(other);
-}
-
 TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&& other) noexcept
 {
     if (this != &other) {
@@ -91,23 +84,6 @@ TSRowCells::Entry& TSRowCells::Entry::operator=(Entry&& other) noexcept
 TSRowCells::Entry::~Entry()
 {
     clear();
-}
-
-void TSRowCells::Entry::take(Entry& other) noexcept
-{
-    if (other.isMade()) {
-        new (&m_slot.cell) Ref<TSCell>(std::move(other.m_slot.cell));
-    } else {
-        m_slot.parts = other.m_slot.parts;
-        new (&other.m_slot.cell) Ref<TSCell>();
-    }
-}
-
-std::uintptr_t TSRowCells::Entry::word() const noexcept
-{
-    std::uintptr_t word;
-    std::memcpy(&word, &m_slot, sizeof(word));
-    return word;
 }
 
 void TSRowCells::Entry::clear() const noexcept

@@ -5,8 +5,10 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -60,7 +62,7 @@ public:
 
         Entry(std::int64_t key, Ref<TSCell> cell);
         Entry(std::int64_t key, std::unique_ptr<Parts, Parts::Deleter> kept);
-        Entry(Entry&& other) noexcept;
+        Entry(Entry&& other) noexcept : first(other.first) { take(other); }
         Entry& operator=(Entry&& other) noexcept;
         ~Entry();
 
@@ -80,11 +82,24 @@ public:
 
     private:
         static constexpr std::uintptr_t PartsTag = 1;
-        std::uintptr_t word() const noexcept;
+        std::uintptr_t word() const noexcept
+        {
+            std::uintptr_t word;
+            std::memcpy(&word, &m_slot, sizeof(word));
+            return word;
+        }
         // Ends what the slot holds, leaving it to be set at once.
         void clear() const noexcept;
         // Moves the other's cell or parts here; the other is left with a null cell.
-        void take(Entry& other) noexcept;
+        void take(Entry& other) noexcept
+        {
+            if (other.isMade()) {
+                new (&m_slot.cell) Ref<TSCell>(std::move(other.m_slot.cell));
+            } else {
+                m_slot.parts = other.m_slot.parts;
+                new (&other.m_slot.cell) Ref<TSCell>();
+            }
+        }
         union Slot {
             Ref<TSCell> cell;
             std::uintptr_t parts;
