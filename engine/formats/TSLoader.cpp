@@ -20,6 +20,7 @@
 #include "TSParser.h"
 #include "TSResourceManager.h"
 #include "TSRow.h"
+#include "TSSharedLiterals.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSStyleManager.h"
@@ -877,6 +878,8 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
 
 Ref<TSExpression> TSLoader::parseFormula(const QString& text)
 {
+    if (!m_literals || m_literals->sheet() != m_sheet)
+        m_literals = std::make_unique<TSSharedLiterals>(m_sheet);
     Ref<TSExpression> expression = m_formulaParser->parseExpression(text, m_sheet);
     if (!expression || m_version > 10499 || !expression->containsReference())
         return expression;

@@ -17,6 +17,7 @@ class TSDocument;
 class TSExpression;
 class TSLoaderProtocol;
 class TSParser;
+class TSSharedLiterals;
 class TSSheet;
 class TSStyle;
 class TSXMLElement;
@@ -95,6 +96,8 @@ private:
     Ref<TSParser> m_formulaParser;
     Ref<TSDocument> m_document;
     TSSheet* m_sheet = nullptr;
+    // The literals the formulas of the sheet being read share.
+    std::unique_ptr<TSSharedLiterals> m_literals;
     int m_columnIndex = 0;
     int m_rowIndex = 0;
     int m_version = 0;

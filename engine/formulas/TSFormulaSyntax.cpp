@@ -11,6 +11,7 @@
 #include "TSLocale.h"
 #include "TSReferenceFactory.h"
 #include "TSReferenceSyntax.h"
+#include "TSSharedLiterals.h"
 #include "TSSheet.h"
 
 #include <QtGlobal>
@@ -379,8 +380,11 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
     const QString number = m_sign == u'-' ? QLatin1Char('-') + run : run;
     // A plus inside a chain prints as typed (-+1); alone it is dropped.
     const bool keepsPlus = m_sign == u'+' && !m_outerSigns.isEmpty();
-    if (Ref<TSExpression> node = m_parser.parseNumber(number))
+    if (Ref<TSExpression> node = m_parser.parseNumber(number)) {
+        if (TSSharedLiterals* literals = m_sheet ? m_sheet->sharedLiterals() : nullptr)
+            node = literals->shared(std::move(node));
         return pushOperand(tokens, {node, m_builder->isWrapper(node) ? 2 : 1}, keepsPlus);
+    }
     flushOuterSigns(tokens);
     pushBareWord(tokens, number);
     m_sign = QChar();

@@ -29,6 +29,7 @@ class TSChangeProgressDelegate;
 class TSColumn;
 class TSColumnRange;
 class TSExpression;
+class TSSharedLiterals;
 class TSDocument;
 class TSGraphicObject;
 class TSLine;
@@ -350,6 +351,9 @@ public:
     // Whether anyone listens to this sheet's "SheetChanged" (asked for every cell changed).
     bool hasSheetChangedObservers() const;
     TSRangeIndex* makeRangeIndex();
+    // The literals formulas parsed for this sheet share while a loader fills it; null otherwise.
+    TSSharedLiterals* sharedLiterals() const { return m_sharedLiterals; }
+    void setSharedLiterals(TSSharedLiterals* literals) { m_sharedLiterals = literals; }
 
     // --- Geometry (TSSheetGeometry.cpp). Sizes are points; the setters round them to
     // 1/100 pt, register their inverse and post "SheetChanged". Sums, walks and steppers
@@ -561,6 +565,7 @@ private:
     int m_startPageNumber = 1;
     UndoManager* m_undoManager = nullptr;
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
+    TSSharedLiterals* m_sharedLiterals = nullptr;
     NotificationInterest m_sheetChangedInterest;
     NotificationInterest m_didAddRowInterest;
     NotificationInterest m_didAddColumnInterest;

@@ -8,6 +8,7 @@
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSExprError.h"
+#include "TSExprOperation.h"
 #include "TSExprString.h"
 #include "TSImageObject.h"
 #include "TSLoader.h"
@@ -781,5 +782,61 @@ TEST(Package, ALargeContentComesBackWholeAndItsFormulasReadLaterRows)
     EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(2, 0)->doubleValue(), (Rows - 1) * 0.5 + 0.5);
     data->setCellContent(QStringLiteral("10"), 0, Rows - 1);
     EXPECT_DOUBLE_EQ(data->cellAtColumnIndex(2, 0)->doubleValue(), 10.5);
+    read->close();
+}
+
+// The formulas read into one sheet share their equal plain number literals, as filled ones
+// share their copies': what each formula prints and reads, and what an edit makes of it, stay
+// its own.
+TEST(Package, FormulasOfASheetShareTheirEqualNumberLiterals)
+{
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    auto one = makeRef<TSSheet>(QStringLiteral("One"));
+    auto two = makeRef<TSSheet>(QStringLiteral("Two"));
+    document->addSheet(one.get());
+    document->addSheet(two.get());
+    const QStringList formulas{QStringLiteral("=A1+1"), QStringLiteral("=A1*1"), QStringLiteral("=A1+-1"),
+                               QStringLiteral("=A1+1E0"), QStringLiteral("=A1+1.5")};
+    for (TSSheet* sheet : {one.get(), two.get()}) {
+        sheet->setCellContent(QStringLiteral("2"), 0, 0);
+        for (int i = 0; i < formulas.size(); ++i)
+            sheet->setCellContent(formulas[i], i + 1, 0);
+    }
+    QStringList written;
+    for (int i = 0; i < formulas.size(); ++i)
+        written << one->cellAtColumnIndex(i + 1, 0)->content();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Literals.plenar"));
+    ASSERT_TRUE(document->writeToPath(path, QString(), false, nullptr));
+    document->close();
+
+    QVariantMap error;
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* first = read->sheetAtIndex(0);
+    TSSheet* second = read->sheetAtIndex(1);
+    auto literal = [](TSSheet* sheet, int column) {
+        auto* operation = dynamic_cast<TSExprOperation*>(sheet->cellAtColumnIndex(column, 0)->expression());
+        return operation ? operation->rightExpression() : nullptr;
+    };
+    ASSERT_NE(literal(first, 1), nullptr);
+    EXPECT_EQ(literal(first, 1), literal(first, 2));
+    for (int column : {3, 4, 5})
+        EXPECT_NE(literal(first, column), literal(first, 1)) << column;
+    EXPECT_NE(literal(second, 1), literal(first, 1));
+    EXPECT_EQ(literal(second, 1), literal(second, 2));
+    for (int i = 0; i < formulas.size(); ++i)
+        EXPECT_EQ(first->cellAtColumnIndex(i + 1, 0)->content(), written[i]) << i;
+    const std::vector<double> values{3, 2, 1, 3, 3.5};
+    for (int i = 0; i < formulas.size(); ++i)
+        EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(i + 1, 0)->doubleValue(), values[std::size_t(i)]) << i;
+
+    first->setCellContent(QStringLiteral("5"), 0, 0);
+    EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(1, 0)->doubleValue(), 6);
+    EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(2, 0)->doubleValue(), 5);
+    first->setCellContent(QStringLiteral("=A1+2"), 1, 0);
+    EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(1, 0)->doubleValue(), 7);
+    EXPECT_EQ(first->cellAtColumnIndex(2, 0)->content(), written[1]);
+    EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(2, 0)->doubleValue(), 5);
     read->close();
 }
