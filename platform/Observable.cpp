@@ -45,8 +45,8 @@ ObservationKey ObservationKey::named(const QString& name)
     if (it != t.ids.constEnd())
         return ObservationKey(*it);
     auto id = static_cast<std::uint32_t>(t.names.size());
-    // Observer lists keep two flags beside the id.
-    if (id > 0x3FFFFFFFu)
+    // Observer lists keep the id in the spare high bits of an address.
+    if (id > 0x3FFFu)
         qFatal("Too many observation keys");
     t.names.push_back(name);
     t.ids.insert(name, id);
@@ -63,20 +63,32 @@ QString ObservationKey::name() const
 
 namespace {
 
-// A registration: two words, for most objects have one or two observers and no context.
-// The flags share the key's word; a context lives aside.
+// A registration in one word, for a cell read by nine formulas keeps nine of them: the
+// observer's address in the low 48 bits, which is all a user-space address uses on the
+// 64-bit systems we run on, and the key and flags above it. A context lives aside, and so
+// does the chain of an observer's registrations on indexed lists.
 struct ObserverEntry {
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
-    static constexpr std::uint32_t KeyMask = 0x3FFFFFFFu;
-    static constexpr std::uint32_t PriorBit = 0x40000000u;
-    static constexpr std::uint32_t LiveBit = 0x80000000u;
-    Observer* observer;
-    std::uint32_t bits;     // key id, prior, live
-    std::uint32_t previous; // the observer's earlier live registration (indexed lists)
-    std::uint32_t key() const { return bits & KeyMask; }
-    bool prior() const { return bits & PriorBit; }
-    bool live() const { return bits & LiveBit; }
+    static constexpr unsigned KeyShift = 48;
+    static constexpr std::uint32_t KeyMask = 0x3FFFu;
+    static constexpr std::uint64_t AddressMask = (std::uint64_t(1) << KeyShift) - 1;
+    static constexpr std::uint64_t PriorBit = std::uint64_t(1) << 62;
+    static constexpr std::uint64_t LiveBit = std::uint64_t(1) << 63;
+    std::uint64_t word;
+
+    static ObserverEntry made(Observer* observer, std::uint32_t key, bool prior)
+    {
+        const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(observer));
+        if (address & ~AddressMask)
+            qFatal("Observer address out of the range observer lists keep");
+        return {address | (std::uint64_t(key) << KeyShift) | LiveBit | (prior ? PriorBit : 0)};
+    }
+    Observer* observer() const { return reinterpret_cast<Observer*>(std::uintptr_t(word & AddressMask)); }
+    std::uint32_t key() const { return std::uint32_t(word >> KeyShift) & KeyMask; }
+    bool prior() const { return word & PriorBit; }
+    bool live() const { return word & LiveBit; }
 };
+static_assert(sizeof(ObserverEntry) == 8);
 
 // Observer to its latest live registration, for long lists: open addressing with linear
 // probing over entry numbers alone, the observer read back from its entry, so that a slot is
@@ -94,7 +106,7 @@ public:
             const std::uint32_t entry = m_slots[i];
             if (entry == Empty)
                 return NoSlot;
-            if (entries[entry].observer == key)
+            if (entries[entry].observer() == key)
                 return i;
         }
     }
@@ -109,9 +121,9 @@ public:
     {
         if ((m_count + 1) * 4 > m_slots.size() * 3)
             rehash(std::max<std::size_t>(16, m_slots.size() * 2), entries);
-        const Observer* key = entries[i].observer;
+        const Observer* key = entries[i].observer();
         std::size_t slot = home(key);
-        while (m_slots[slot] != Empty && entries[m_slots[slot]].observer != key)
+        while (m_slots[slot] != Empty && entries[m_slots[slot]].observer() != key)
             slot = (slot + 1) & mask();
         const std::uint32_t earlier = std::exchange(m_slots[slot], i);
         if (earlier == Empty)
@@ -126,7 +138,7 @@ public:
             const std::uint32_t moving = m_slots[next];
             if (moving == Empty)
                 break;
-            const std::size_t wanted = home(entries[moving].observer);
+            const std::size_t wanted = home(entries[moving].observer());
             if (((next - wanted) & mask()) >= ((next - i) & mask())) {
                 m_slots[i] = moving;
                 i = next;
@@ -170,7 +182,7 @@ private:
         for (const std::uint32_t entry : old) {
             if (entry == Empty)
                 continue;
-            std::size_t i = home(entries[entry].observer);
+            std::size_t i = home(entries[entry].observer());
             while (m_slots[i] != Empty)
                 i = (i + 1) & mask();
             m_slots[i] = entry;
@@ -185,8 +197,6 @@ private:
 
 struct Observable::List {
     static constexpr std::uint32_t None = ObserverEntry::None;
-    static constexpr std::uint32_t PriorBit = ObserverEntry::PriorBit;
-    static constexpr std::uint32_t LiveBit = ObserverEntry::LiveBit;
     using Entry = ObserverEntry;
     // Lists this long keep an index from each observer to its latest live registration;
     // the entries chain back through the observer's earlier ones, so that removal looks
@@ -195,6 +205,8 @@ struct Observable::List {
 
     struct Aside {
         ObserverIndex index;
+        // By entry, while indexed: the observer's earlier live registration, or None.
+        std::vector<std::uint32_t> previous;
         // The contexts given, by entry, in entry order.
         std::vector<std::pair<std::uint32_t, void*>> contexts;
     };
@@ -223,15 +235,23 @@ struct Observable::List {
         return it != contexts.end() && it->first == i ? it->second : nullptr;
     }
 
-    void link(std::uint32_t i) { entries[i].previous = madeAside().index.link(i, entries); }
+    void link(std::uint32_t i)
+    {
+        Aside& a = madeAside();
+        a.previous[i] = a.index.link(i, entries);
+    }
 
     void rebuildIndex()
     {
-        if (aside)
+        if (aside) {
             aside->index.clear();
+            aside->previous.clear();
+        }
         if (!indexed())
             return;
-        madeAside().index.reserve(live, entries);
+        Aside& a = madeAside();
+        a.previous.assign(entries.size(), None);
+        a.index.reserve(live, entries);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live())
                 link(i);
@@ -279,20 +299,22 @@ struct Observable::List {
             const std::size_t n = entries.size();
             entries.reserve(n < IndexThreshold ? n + std::max<std::size_t>(1, n / 2) : std::bit_ceil(n + 1));
         }
-        entries.push_back({observer, key | LiveBit | (prior ? PriorBit : 0u), None});
+        entries.push_back(Entry::made(observer, key, prior));
         if (context)
             madeAside().contexts.emplace_back(i, context);
         ++live;
         livePrior += prior;
         if (entries.size() == IndexThreshold)
             rebuildIndex();
-        else if (indexed())
+        else if (indexed()) {
+            aside->previous.push_back(None);
             link(i);
+        }
     }
 
     void kill(std::uint32_t i)
     {
-        entries[i].bits &= ~LiveBit;
+        entries[i].word &= ~Entry::LiveBit;
         --live;
         livePrior -= entries[i].prior();
     }
@@ -307,15 +329,16 @@ struct Observable::List {
         const std::size_t slot = index.find(observer, entries);
         if (slot == ObserverIndex::NoSlot)
             return;
+        std::vector<std::uint32_t>& chain = aside->previous;
         std::uint32_t later = None; // the registration after `i` in the chain
         for (std::uint32_t i = index.at(slot); i != None;) {
-            const std::uint32_t previous = entries[i].previous;
+            const std::uint32_t previous = chain[i];
             if (all || entries[i].key() == key) {
                 kill(i);
                 if (later == None)
                     index.at(slot) = previous;
                 else
-                    entries[later].previous = previous;
+                    chain[later] = previous;
                 if (!all)
                     break;
             } else {
@@ -333,7 +356,7 @@ struct Observable::List {
             removeIndexed(observer, key, false);
         } else {
             for (std::size_t i = entries.size(); i-- > 0;) {
-                if (entries[i].live() && entries[i].observer == observer && entries[i].key() == key) {
+                if (entries[i].live() && entries[i].observer() == observer && entries[i].key() == key) {
                     kill(std::uint32_t(i));
                     break;
                 }
@@ -348,7 +371,7 @@ struct Observable::List {
             removeIndexed(observer, 0, true);
         } else {
             for (std::uint32_t i = 0; i < entries.size(); ++i)
-                if (entries[i].live() && entries[i].observer == observer)
+                if (entries[i].live() && entries[i].observer() == observer)
                     kill(i);
         }
         compactIfWorthIt();
@@ -512,6 +535,6 @@ void Observable::deliver(ObservationKey key, ObservationPhase phase)
             continue;
         if (phase == ObservationPhase::Will && !e.prior())
             continue;
-        e.observer->observeValueForKey(key, this, phase, list->contextOf(std::uint32_t(i)));
+        e.observer()->observeValueForKey(key, this, phase, list->contextOf(std::uint32_t(i)));
     }
 }
