@@ -170,6 +170,10 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
         fail(error, NotExcel97Reason);
         return nullptr;
     }
+    // The formula pass reads only formulas and their results; the rest of the stream can
+    // go before it builds them.
+    reader->keepSheetRecords({TSXLSRecordCode::Formula, TSXLSRecordCode::Formula4, TSXLSRecordCode::SharedFormula,
+                              TSXLSRecordCode::String});
     m_version = reader->version();
 
     m_progressBase = 0.0f;

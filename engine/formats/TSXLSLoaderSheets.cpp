@@ -653,6 +653,9 @@ void TSXLSLoader::readSheets(TSXLSReader& reader)
         LayoutPass pass(this, boundsheet);
         reader.readSheet(boundsheet.record, pass);
     }
+    reader.dropUnkeptSheetRecords();
+    m_sharedStrings = QStringList();
+    m_fileSize = quint64(reader.workbookStream().size());
     m_progressBase = 0.5f;
     for (Boundsheet& boundsheet : m_boundsheets) {
         FormulaPass pass(this, boundsheet);

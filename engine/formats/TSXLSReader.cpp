@@ -10,6 +10,7 @@
 #include "TSXLSSstRecord.h"
 #include "TSXLSXfRecord.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -60,6 +61,37 @@ bool TSXLSReader::readGlobals(TSXLSGlobalsHandler& handler)
 {
     if (m_status != Status::Ok)
         return false;
+    // The records a handler keeps (formats, fonts, sheet names) share the bytes they were
+    // read from: when the sheets' records are to go, the globals get bytes of their own.
+    const quint64 end = m_keptCodes.empty() ? quint64(m_stream.data().size()) : globalsEnd();
+    if (end >= quint64(m_stream.data().size()))
+        return walkGlobals(handler);
+    struct Restore {
+        TSXLSStream& stream;
+        QByteArray whole;
+        ~Restore() { stream.setData(whole); }
+    } restore{m_stream, m_stream.data()};
+    m_stream.setData(m_stream.data().first(qsizetype(end)));
+    TSXLSStream bof(m_stream.data());
+    bof.setOffset(m_globals->offset());
+    m_globals = bof.scanForBofRecord();
+    return walkGlobals(handler);
+}
+
+quint64 TSXLSReader::globalsEnd() const
+{
+    TSXLSStream walk(m_stream.data());
+    walk.setOffset(m_globalsStart);
+    TSXLSRecord record;
+    while (walk.readRecord(record)) {
+        if (record.code() == TSXLSRecordCode::Eof)
+            break;
+    }
+    return walk.offset();
+}
+
+bool TSXLSReader::walkGlobals(TSXLSGlobalsHandler& handler)
+{
     m_stream.setOffset(m_globalsStart);
     TSXLSRecord record;
     while (m_stream.readRecord(record)) {
@@ -123,14 +155,25 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
 {
     if (m_status != Status::Ok)
         return;
-    const quint64 start = boundsheet.offsetInFile() + m_globals->offset();
+    quint64 start = boundsheet.offsetInFile() + m_globals->offset();
     // A sheet whose records cannot be found is damage, never an empty sheet.
     const auto damaged = [] {
         throw Exception(Exception::RangeError, QStringLiteral("A sheet of the workbook lies outside its stream."),
                         {{TSXLSCompoundDocument::Damaged, true}});
     };
+    const auto kept = std::find_if(m_keptStarts.cbegin(), m_keptStarts.cend(), [start](const auto& k) { return k.first == start; });
+    bool keep = false;
+    if (m_dropped) {
+        if (kept == m_keptStarts.cend())
+            damaged();
+        start = kept->second;
+    }
     if (start >= quint64(m_stream.data().size()))
         damaged();
+    if (!m_dropped && !m_keptCodes.empty() && kept == m_keptStarts.cend()) {
+        keep = true;
+        m_keptStarts.emplace_back(start, quint64(m_kept.size()));
+    }
     m_stream.setOffset(start);
     TSXLSRecord record;
     bool seenOwnBof = false;
@@ -142,6 +185,8 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
         if (m_sheetBudget < 0)
             throw Exception(Exception::RangeError,
                             QStringLiteral("The sheets of the workbook share their records too often."));
+        if (keep)
+            keepRecord(record);
         handler.handleRecord(record);
         if (record.code() == TSXLSRecordCode::Eof)
             return;
@@ -159,6 +204,48 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
     }
     if (first)
         damaged();
+    // The stream ended the walk: an EOF ends the kept copy's walk there too.
+    if (keep)
+        m_kept.append("\x0A\x00\x00\x00", 4);
+}
+
+void TSXLSReader::keepRecord(const TSXLSRecord& record)
+{
+    const quint16 code = quint16(record.code());
+    const quint64 from = record.offset();
+    const quint64 to = m_stream.offset();
+    quint64 whole = 4 + quint64(record.length());
+    for (const TSXLSRecord::Continuation& continuation : record.continuations())
+        whole += 4 + quint64(continuation.length);
+    // A record cut short by the end of the stream would, copied, take what follows it as its
+    // data: the later walks then read the whole stream, as they would without keeping.
+    if (to - from != whole) {
+        m_keptIntact = false;
+        return;
+    }
+    if (code == TSXLSRecordCode::Bof || code == TSXLSRecordCode::Eof
+        || std::find(m_keptCodes.cbegin(), m_keptCodes.cend(), code) != m_keptCodes.cend())
+        m_kept.append(m_stream.data().constData() + from, qsizetype(to - from));
+}
+
+void TSXLSReader::keepSheetRecords(std::vector<quint16> codes)
+{
+    m_keptCodes = std::move(codes);
+}
+
+void TSXLSReader::dropUnkeptSheetRecords()
+{
+    if (m_keptCodes.empty() || m_dropped)
+        return;
+    m_keptCodes.clear();
+    if (!m_keptIntact) {
+        m_kept.clear();
+        m_keptStarts.clear();
+        return;
+    }
+    m_kept.squeeze();
+    m_stream.setData(std::exchange(m_kept, QByteArray()));
+    m_dropped = true;
 }
 
 void TSXLSReader::dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler)

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class TSXLSGlobalsHandler;
 class TSXLSSheetHandler;
@@ -45,9 +47,21 @@ public:
     // and again.
     void readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetHandler& handler);
 
+    // For an import that walks every sheet twice and needs only some records the second
+    // time. Called before readGlobals: the sheets' walks keep aside the records with these
+    // codes (with their continuations and the BOF and EOF around them). After
+    // dropUnkeptSheetRecords, the walks see only those, and the rest of the workbook stream
+    // is let go; a sheet not walked before then reads as damage.
+    void keepSheetRecords(std::vector<quint16> codes);
+    void dropUnkeptSheetRecords();
+
 private:
     TSXLSReader() = default;
     void openWorkbookStream(const QByteArray& workbookStream);
+    bool walkGlobals(TSXLSGlobalsHandler& handler);
+    // Where the globals' walk ends: after their EOF, or at the end of the stream.
+    quint64 globalsEnd() const;
+    void keepRecord(const TSXLSRecord& record);
     void dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler);
 
     Status m_status = Status::NotCompoundDocument;
@@ -57,4 +71,13 @@ private:
     int m_version = 0;
     quint64 m_globalsStart = 0;
     qint64 m_sheetBudget = 0;
+
+    // What keepSheetRecords asked for; the kept records, and where each walked sheet's
+    // records start in the original stream and among the kept ones.
+    std::vector<quint16> m_keptCodes;
+    QByteArray m_kept;
+    std::vector<std::pair<quint64, quint64>> m_keptStarts;
+    bool m_keeping = false; // the sheet being walked is copied aside
+    bool m_keptIntact = true; // no record was cut short by the end of the stream
+    bool m_dropped = false;
 };

@@ -257,6 +257,72 @@ TEST(TSXLSReader, WalksTheGlobalsAndTheSheets)
     EXPECT_EQ(again.events, one.events);
 }
 
+// Logs each record a walk meets as its code and number of continuations.
+struct Codes : Sheet {
+    QStringList met;
+    void handleRecord(const TSXLSRecord& record) override
+    {
+        met << QStringLiteral("%1/%2").arg(record.code(), 4, 16, QLatin1Char('0')).arg(record.continuations().size());
+        Sheet::handleRecord(record);
+    }
+};
+
+TEST(TSXLSReader, WalksAfterTheDropMeetOnlyTheKeptRecords)
+{
+    const QByteArray formula = cell(0x0006, 3, 0, Bytes().u16(0).u8(0).u8(0).u16(0).u16(0xFFFF).u16(0).u32(0).u16(3).raw(QByteArray("\x1E\x07\x00", 3)));
+    const QByteArray text = record(0x0207, Bytes().u16(5).u8(0).latin1("ab")) + record(0x003C, Bytes().u8(0).latin1("cde"));
+    const QByteArray first = record(0x0200, Bytes().u32(0).u32(3).u16(0).u16(2).u16(0)) + cell(0x0203, 0, 0, Bytes().f64(2.5))
+        + formula + text + cell(0x0204, 2, 1, Bytes().biffString("label"))
+        + bof(0x0020) + formula + eof(); // an embedded chart ends the sheet's walk
+    const QByteArray second = cell(0x0203, 0, 0, Bytes().f64(1)) + formula;
+    QByteArray stream = workbookStream(sampleGlobals(), {{"One", first}, {"Two", second}, {"Three", second}});
+    stream.chop(eof().size()); // the last sheet runs to the end of the stream
+
+    TSXLSReader reader = TSXLSReader::readerForWorkbookStream(stream);
+    reader.keepSheetRecords({0x0006, 0x0207});
+    Globals globals;
+    ASSERT_TRUE(reader.readGlobals(globals));
+    ASSERT_EQ(globals.sheets.size(), 3u);
+    Codes one, three;
+    reader.readSheet(globals.sheets[0], one);
+    reader.readSheet(globals.sheets[2], three);
+    EXPECT_EQ(one.events, QStringList({"dimensions 2", "number 2.5", "formula 3", "label label"}));
+    EXPECT_EQ(three.events, QStringList({"number 1", "formula 3"}));
+
+    reader.dropUnkeptSheetRecords();
+    EXPECT_LT(reader.workbookStream().size(), stream.size() / 2);
+    // The globals' records, still held, read as before.
+    EXPECT_EQ(globals.sheets[1].sheetName(), QStringLiteral("Two"));
+    Codes oneAgain, threeAgain;
+    reader.readSheet(globals.sheets[0], oneAgain);
+    reader.readSheet(globals.sheets[2], threeAgain);
+    EXPECT_EQ(oneAgain.met, QStringList({"0809/0", "0006/0", "0207/1", "0809/0"}));
+    EXPECT_EQ(oneAgain.events, QStringList({"formula 3"}));
+    EXPECT_EQ(threeAgain.met, QStringList({"0809/0", "0006/0", "000a/0"}));
+    // A sheet the first walks left out was never kept.
+    Codes two;
+    EXPECT_TRUE(raisesRange([&] { reader.readSheet(globals.sheets[1], two); }));
+
+    // A record cut short by the end of the stream would swallow what follows it in a copy:
+    // then nothing is dropped and the later walks read the whole stream.
+    QByteArray cut = workbookStream(sampleGlobals(), {{"One", first}, {"Two", second}});
+    cut.chop(eof().size());
+    cut += record(0x0203, Bytes().f64(3)).left(8);
+    TSXLSReader whole = TSXLSReader::readerForWorkbookStream(cut);
+    whole.keepSheetRecords({0x0006});
+    Globals cutGlobals;
+    ASSERT_TRUE(whole.readGlobals(cutGlobals));
+    Codes cutOne, cutTwo, cutOneAgain, cutTwoAgain;
+    whole.readSheet(cutGlobals.sheets[0], cutOne);
+    whole.readSheet(cutGlobals.sheets[1], cutTwo);
+    whole.dropUnkeptSheetRecords();
+    EXPECT_EQ(whole.workbookStream(), cut);
+    whole.readSheet(cutGlobals.sheets[0], cutOneAgain);
+    whole.readSheet(cutGlobals.sheets[1], cutTwoAgain);
+    EXPECT_EQ(cutOneAgain.met, cutOne.met);
+    EXPECT_EQ(cutTwoAgain.met, cutTwo.met);
+}
+
 TEST(TSXLSReader, AnUnexpectedCellFormatEndsTheGlobals)
 {
     const QByteArray globals = record(0x00E0, Bytes().zeros(20)) + record(0x00E0, Bytes().zeros(16))
