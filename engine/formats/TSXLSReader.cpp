@@ -212,6 +212,9 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
 void TSXLSReader::keepRecord(const TSXLSRecord& record)
 {
     const quint16 code = quint16(record.code());
+    if (code != TSXLSRecordCode::Bof && code != TSXLSRecordCode::Eof
+        && std::find(m_keptCodes.cbegin(), m_keptCodes.cend(), code) == m_keptCodes.cend())
+        return;
     const quint64 from = record.offset();
     const quint64 to = m_stream.offset();
     quint64 whole = 4 + quint64(record.length());
@@ -223,9 +226,7 @@ void TSXLSReader::keepRecord(const TSXLSRecord& record)
         m_keptIntact = false;
         return;
     }
-    if (code == TSXLSRecordCode::Bof || code == TSXLSRecordCode::Eof
-        || std::find(m_keptCodes.cbegin(), m_keptCodes.cend(), code) != m_keptCodes.cend())
-        m_kept.append(m_stream.data().constData() + from, qsizetype(to - from));
+    m_kept.append(m_stream.data().constData() + from, qsizetype(to - from));
 }
 
 void TSXLSReader::keepSheetRecords(std::vector<quint16> codes)

@@ -303,11 +303,11 @@ TEST(TSXLSReader, WalksAfterTheDropMeetOnlyTheKeptRecords)
     Codes two;
     EXPECT_TRUE(raisesRange([&] { reader.readSheet(globals.sheets[1], two); }));
 
-    // A record cut short by the end of the stream would swallow what follows it in a copy:
-    // then nothing is dropped and the later walks read the whole stream.
+    // A kept record cut short by the end of the stream would swallow what follows it in a
+    // copy: then nothing is dropped and the later walks read the whole stream.
     QByteArray cut = workbookStream(sampleGlobals(), {{"One", first}, {"Two", second}});
     cut.chop(eof().size());
-    cut += record(0x0203, Bytes().f64(3)).left(8);
+    cut += formula.left(formula.size() - 2);
     TSXLSReader whole = TSXLSReader::readerForWorkbookStream(cut);
     whole.keepSheetRecords({0x0006});
     Globals cutGlobals;
