@@ -205,8 +205,9 @@ struct Observable::List {
 
     struct Aside {
         ObserverIndex index;
-        // By entry, while indexed: the observer's earlier live registration, or None.
-        std::vector<std::uint32_t> previous;
+        // While indexed, by entry: the observer's earlier live registration, where it has one.
+        // Most observers register once on a list, so most entries have none.
+        QHash<std::uint32_t, std::uint32_t> previous;
         // The contexts given, by entry, in entry order.
         std::vector<std::pair<std::uint32_t, void*>> contexts;
     };
@@ -238,7 +239,17 @@ struct Observable::List {
     void link(std::uint32_t i)
     {
         Aside& a = madeAside();
-        a.previous[i] = a.index.link(i, entries);
+        if (const std::uint32_t earlier = a.index.link(i, entries); earlier != None)
+            a.previous.insert(i, earlier);
+    }
+
+    std::uint32_t previousOf(std::uint32_t i) const { return aside->previous.value(i, None); }
+    void setPrevious(std::uint32_t i, std::uint32_t previous)
+    {
+        if (previous == None)
+            aside->previous.remove(i);
+        else
+            aside->previous.insert(i, previous);
     }
 
     void rebuildIndex()
@@ -249,9 +260,7 @@ struct Observable::List {
         }
         if (!indexed())
             return;
-        Aside& a = madeAside();
-        a.previous.assign(entries.size(), None);
-        a.index.reserve(live, entries);
+        madeAside().index.reserve(live, entries);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
             if (entries[i].live())
                 link(i);
@@ -306,10 +315,8 @@ struct Observable::List {
         livePrior += prior;
         if (entries.size() == IndexThreshold)
             rebuildIndex();
-        else if (indexed()) {
-            aside->previous.push_back(None);
+        else if (indexed())
             link(i);
-        }
     }
 
     void kill(std::uint32_t i)
@@ -329,16 +336,16 @@ struct Observable::List {
         const std::size_t slot = index.find(observer, entries);
         if (slot == ObserverIndex::NoSlot)
             return;
-        std::vector<std::uint32_t>& chain = aside->previous;
         std::uint32_t later = None; // the registration after `i` in the chain
         for (std::uint32_t i = index.at(slot); i != None;) {
-            const std::uint32_t previous = chain[i];
+            const std::uint32_t previous = previousOf(i);
             if (all || entries[i].key() == key) {
                 kill(i);
                 if (later == None)
                     index.at(slot) = previous;
                 else
-                    chain[later] = previous;
+                    setPrevious(later, previous);
+                setPrevious(i, None);
                 if (!all)
                     break;
             } else {
