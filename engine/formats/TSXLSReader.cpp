@@ -63,7 +63,7 @@ bool TSXLSReader::readGlobals(TSXLSGlobalsHandler& handler)
         return false;
     // The records a handler keeps (formats, fonts, sheet names) share the bytes they were
     // read from: when the sheets' records are to go, the globals get bytes of their own.
-    const quint64 end = m_keptCodes.empty() ? quint64(m_stream.data().size()) : globalsEnd();
+    const quint64 end = m_keepsRecords ? globalsEnd() : quint64(m_stream.data().size());
     if (end >= quint64(m_stream.data().size()))
         return walkGlobals(handler);
     struct Restore {
@@ -170,7 +170,7 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
     }
     if (start >= quint64(m_stream.data().size()))
         damaged();
-    if (!m_dropped && !m_keptCodes.empty() && kept == m_keptStarts.cend()) {
+    if (!m_dropped && m_keepsRecords && kept == m_keptStarts.cend()) {
         keep = true;
         m_keptStarts.emplace_back(start, quint64(m_kept.size()));
     }
@@ -185,7 +185,7 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
         if (m_sheetBudget < 0)
             throw Exception(Exception::RangeError,
                             QStringLiteral("The sheets of the workbook share their records too often."));
-        if (keep)
+        if (keep && isKeptCode(record.code()))
             keepRecord(record);
         handler.handleRecord(record);
         if (record.code() == TSXLSRecordCode::Eof)
@@ -211,10 +211,6 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
 
 void TSXLSReader::keepRecord(const TSXLSRecord& record)
 {
-    const quint16 code = quint16(record.code());
-    if (code != TSXLSRecordCode::Bof && code != TSXLSRecordCode::Eof
-        && std::find(m_keptCodes.cbegin(), m_keptCodes.cend(), code) == m_keptCodes.cend())
-        return;
     const quint64 from = record.offset();
     const quint64 to = m_stream.offset();
     quint64 whole = 4 + quint64(record.length());
@@ -231,14 +227,21 @@ void TSXLSReader::keepRecord(const TSXLSRecord& record)
 
 void TSXLSReader::keepSheetRecords(std::vector<quint16> codes)
 {
-    m_keptCodes = std::move(codes);
+    m_keptCodes.fill(0);
+    for (const quint16 code : codes)
+        m_keptCodes[code >> 6] |= std::uint64_t(1) << (code & 63);
+    m_keepsRecords = !codes.empty();
+    if (m_keepsRecords) {
+        for (const quint16 code : {quint16(TSXLSRecordCode::Bof), quint16(TSXLSRecordCode::Eof)})
+            m_keptCodes[code >> 6] |= std::uint64_t(1) << (code & 63);
+    }
 }
 
 void TSXLSReader::dropUnkeptSheetRecords()
 {
-    if (m_keptCodes.empty() || m_dropped)
+    if (!m_keepsRecords || m_dropped)
         return;
-    m_keptCodes.clear();
+    m_keepsRecords = false;
     if (!m_keptIntact) {
         m_kept.clear();
         m_keptStarts.clear();

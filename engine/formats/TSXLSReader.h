@@ -4,6 +4,8 @@
 #include "TSXLSStream.h"
 
 #include <QByteArray>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -61,6 +63,7 @@ private:
     bool walkGlobals(TSXLSGlobalsHandler& handler);
     // Where the globals' walk ends: after their EOF, or at the end of the stream.
     quint64 globalsEnd() const;
+    bool isKeptCode(quint32 code) const { return code <= 0xFFFF && (m_keptCodes[code >> 6] >> (code & 63) & 1); }
     void keepRecord(const TSXLSRecord& record);
     void dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler);
 
@@ -74,7 +77,8 @@ private:
 
     // What keepSheetRecords asked for; the kept records, and where each walked sheet's
     // records start in the original stream and among the kept ones.
-    std::vector<quint16> m_keptCodes;
+    std::array<std::uint64_t, 1024> m_keptCodes{}; // a bit for each record code
+    bool m_keepsRecords = false;
     QByteArray m_kept;
     std::vector<std::pair<quint64, quint64>> m_keptStarts;
     bool m_keeping = false; // the sheet being walked is copied aside
