@@ -123,6 +123,13 @@ struct TSLiteralReader::Entries {
     bool plusInSeparator = false;
     bool decimalInSeparator = false;
 
+    // A date separator that numbers use too: a date then takes two of them, where a month
+    // name counts as one.
+    bool dateSeparatorIsAmbiguous() const
+    {
+        return dateSeparator == decimalSeparator || dateSeparator == QLatin1String("/") || dateSeparator == QLatin1String("-");
+    }
+
     // Made on the first month name read.
     mutable std::once_flag monthsMade;
     mutable QStringList months;
@@ -478,7 +485,6 @@ Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double date
     const QStringView text = trimmedOfNonDateCharacters(givenText);
     const std::shared_ptr<const Entries> held = entries();
     const Entries& e = *held;
-    const QString& dateSeparator = e.dateSeparator;
     const QString& timeSeparator = e.timeSeparator;
     const QStringView ordering = e.ordering.isEmpty() ? QStringView(u"MDYH") : QStringView(e.ordering);
 
@@ -486,9 +492,7 @@ Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double date
     if (reading.separators == 0 && reading.timeParts == 0 && !timeSeparator.isEmpty() && text.contains(timeSeparator))
         reading = readStrict(text, u"H");
 
-    const bool ambiguous = dateSeparator == e.decimalSeparator || dateSeparator == QLatin1String("/")
-        || dateSeparator == QLatin1String("-");
-    const bool isDate = reading.separators >= (ambiguous ? 2 : 1);
+    const bool isDate = reading.separators >= (e.dateSeparatorIsAmbiguous() ? 2 : 1);
     if (!isDate && reading.timeParts == 0)
         return nullptr;
     if (!reading.complete)
@@ -637,6 +641,10 @@ bool TSLiteralReader::canBeDateOrTime(QStringView text) const
     const QString& timeSeparator = held->timeSeparator;
     if (dateSeparator.isEmpty() || timeSeparator.isEmpty() || text.contains(dateSeparator) || text.contains(timeSeparator))
         return true;
+    // Without either separator only month names can make a date, each counting as one
+    // separator: the one an ordering reads is too few where numbers use the date separator.
+    if (held->dateSeparatorIsAmbiguous() && held->ordering.count(u'M') <= 1)
+        return false;
     for (QChar c : text)
         if (c.isLetter())
             return true;

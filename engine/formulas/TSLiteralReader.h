@@ -61,7 +61,8 @@ public:
     // The twelve full month names of the locale's language, in lower case.
     QStringList monthNames() const;
     // Whether the strict date reader can take the text at all: it needs a date or a time
-    // separator, or a letter of a month name.
+    // separator, or, where the date separator is not one that numbers use too, a letter of
+    // a month name.
     bool canBeDateOrTime(QStringView text) const;
 
 private:

@@ -388,3 +388,34 @@ TEST_F(LiteralReader, PlainNumbersReadAsTheFullReadersDo)
     EXPECT_FALSE(TSLiteralReader(dotted).parsePlainNumber(QStringLiteral("1.5")));
     EXPECT_TRUE(TSLiteralReader(dotted).parsePlainNumber(QStringLiteral("-15")));
 }
+
+// Cell input asks the date reader only about texts it may read: where a date takes two
+// separators, letters alone (a formula's references, a word) never make one.
+TEST_F(LiteralReader, TheDateReaderIsSkippedOnlyForTextsItCannotRead)
+{
+    QVariantMap dotted = internal();
+    dotted.insert(TSDateSeparator, ".");
+    QVariantMap twoMonths = internal();
+    twoMonths.insert(NSDateTimeOrdering, "MDMYH");
+    const struct {
+        const char* name;
+        QVariantMap locale;
+    } locales[] = {{"internal", internal()}, {"german", german()}, {"dotted", dotted}, {"two months", twoMonths}};
+    const char* const texts[] = {"A1+1", "B2*C3", "row 5", "Jan 5", "5 Jan", "January 5 2020", "5 Jan 2020",
+                                 "Mar5", "12 Dec", "3 pm", "Jan Feb 5", "Jan 5 Feb", "SUM(A1:B2)", "1 e5"};
+    for (const auto& l : locales) {
+        const TSLiteralReader reader(l.locale);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(l.name) + " [" + text + "]");
+            const QString input = QString::fromUtf8(text);
+            if (!reader.canBeDateOrTime(input))
+                EXPECT_EQ(dated(reader.parseDate(input, Offset)), QStringLiteral("nil"));
+        }
+    }
+    EXPECT_FALSE(TSLiteralReader(internal()).canBeDateOrTime(u"A1+1"));
+    EXPECT_FALSE(TSLiteralReader(dotted).canBeDateOrTime(u"row 5"));
+    EXPECT_TRUE(TSLiteralReader(internal()).canBeDateOrTime(u"A1:B2"));
+    EXPECT_TRUE(TSLiteralReader(german()).canBeDateOrTime(u"5 Jan"));
+    EXPECT_EQ(dated(TSLiteralReader(german()).parseDate(QStringLiteral("5 Jan"), Offset)), thisYear("01-05"));
+    EXPECT_TRUE(TSLiteralReader(twoMonths).canBeDateOrTime(u"Jan 5 Feb"));
+}
