@@ -90,7 +90,12 @@ Ref<TSExpression> TSParser::parseExpression(const QString& text, TSSheet* sheet,
 
 Ref<TSExpression> TSParser::parseNumber(const QString& text) const
 {
-    return guarded([&] { return m_literals.parseNumber(text); });
+    // Most numbers of formulas and stored values are plain, which the one pass reads alike.
+    return guarded([&] {
+        if (Ref<TSExpression> plain = m_literals.parsePlainNumber(text))
+            return plain;
+        return m_literals.parseNumber(text);
+    });
 }
 
 Ref<TSExpression> TSParser::parseDate(const QString& text, double dateOffset) const

@@ -408,8 +408,9 @@ TEST_F(LiteralReader, TheDateReaderIsSkippedOnlyForTextsItCannotRead)
         for (const char* text : texts) {
             SCOPED_TRACE(std::string(l.name) + " [" + text + "]");
             const QString input = QString::fromUtf8(text);
-            if (!reader.canBeDateOrTime(input))
+            if (!reader.canBeDateOrTime(input)) {
                 EXPECT_EQ(dated(reader.parseDate(input, Offset)), QStringLiteral("nil"));
+            }
         }
     }
     EXPECT_FALSE(TSLiteralReader(internal()).canBeDateOrTime(u"A1+1"));
