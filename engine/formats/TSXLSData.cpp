@@ -61,24 +61,6 @@ void TSXLSData::raiseRange(qsizetype offset, qsizetype count, qsizetype size)
                         .arg(size));
 }
 
-int TSXLSData::getInt1AtOffset(QByteArrayView data, qsizetype offset)
-{
-    checkRange(data, offset, 1);
-    return static_cast<unsigned char>(data[offset]);
-}
-
-int TSXLSData::getInt2AtOffset(QByteArrayView data, qsizetype offset)
-{
-    checkRange(data, offset, 2);
-    return qFromLittleEndian<quint16>(bytesAt(data, offset));
-}
-
-quint32 TSXLSData::getInt4AtOffset(QByteArrayView data, qsizetype offset)
-{
-    checkRange(data, offset, 4);
-    return qFromLittleEndian<quint32>(bytesAt(data, offset));
-}
-
 double TSXLSData::getDouble8AtOffset(QByteArrayView data, qsizetype offset)
 {
     checkRange(data, offset, 8);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
 
 // The byte readers of the Excel import: little-endian integers, IEEE doubles, RK numbers,
@@ -11,10 +12,23 @@
 // damaged file gives a clear failure instead of a read outside the data.
 class TSXLSData {
 public:
-    // Unsigned 8- and 16-bit values and the 32-bit value as stored.
-    static int getInt1AtOffset(QByteArrayView data, qsizetype offset);
-    static int getInt2AtOffset(QByteArrayView data, qsizetype offset);
-    static quint32 getInt4AtOffset(QByteArrayView data, qsizetype offset);
+    // Unsigned 8- and 16-bit values and the 32-bit value as stored. Every record's fields
+    // are read through these: they are inline, and only a failure leaves the line.
+    static int getInt1AtOffset(QByteArrayView data, qsizetype offset)
+    {
+        checkRange(data, offset, 1);
+        return static_cast<unsigned char>(data[offset]);
+    }
+    static int getInt2AtOffset(QByteArrayView data, qsizetype offset)
+    {
+        checkRange(data, offset, 2);
+        return qFromLittleEndian<quint16>(data.data() + offset);
+    }
+    static quint32 getInt4AtOffset(QByteArrayView data, qsizetype offset)
+    {
+        checkRange(data, offset, 4);
+        return qFromLittleEndian<quint32>(data.data() + offset);
+    }
     static double getDouble8AtOffset(QByteArrayView data, qsizetype offset);
     // The RK number at the offset.
     static double getDouble4AtOffset(QByteArrayView data, qsizetype offset);

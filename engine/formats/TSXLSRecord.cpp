@@ -46,21 +46,6 @@ void TSXLSRecord::setData(const QByteArray& buffer, QByteArrayView data)
     m_data = data;
 }
 
-int TSXLSRecord::getInt1AtOffset(qsizetype offset) const
-{
-    return TSXLSData::getInt1AtOffset(m_data, offset);
-}
-
-int TSXLSRecord::getInt2AtOffset(qsizetype offset) const
-{
-    return TSXLSData::getInt2AtOffset(m_data, offset);
-}
-
-quint32 TSXLSRecord::getInt4AtOffset(qsizetype offset) const
-{
-    return TSXLSData::getInt4AtOffset(m_data, offset);
-}
-
 double TSXLSRecord::getDouble8AtOffset(qsizetype offset) const
 {
     return TSXLSData::getDouble8AtOffset(m_data, offset);

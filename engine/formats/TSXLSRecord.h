@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TSXLSData.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -86,9 +88,9 @@ public:
     bool hasData() const { return !m_data.isEmpty(); }
     const std::vector<Continuation>& continuations() const { return m_continuations; }
 
-    int getInt1AtOffset(qsizetype offset) const;
-    int getInt2AtOffset(qsizetype offset) const;
-    quint32 getInt4AtOffset(qsizetype offset) const;
+    int getInt1AtOffset(qsizetype offset) const { return TSXLSData::getInt1AtOffset(m_data, offset); }
+    int getInt2AtOffset(qsizetype offset) const { return TSXLSData::getInt2AtOffset(m_data, offset); }
+    quint32 getInt4AtOffset(qsizetype offset) const { return TSXLSData::getInt4AtOffset(m_data, offset); }
     double getDouble8AtOffset(qsizetype offset) const;
     double getDouble4AtOffset(qsizetype offset) const;
     // The bytes [offset, offset + count) of the data.
