@@ -161,7 +161,8 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
         throw Exception(Exception::RangeError, QStringLiteral("A sheet of the workbook lies outside its stream."),
                         {{TSXLSCompoundDocument::Damaged, true}});
     };
-    const auto kept = std::find_if(m_keptStarts.cbegin(), m_keptStarts.cend(), [start](const auto& k) { return k.first == start; });
+    const auto kept =
+        std::find_if(m_keptStarts.cbegin(), m_keptStarts.cend(), [start](const auto& k) { return k.first == start; });
     bool keep = false;
     if (m_dropped) {
         if (kept == m_keptStarts.cend())
@@ -228,11 +229,10 @@ void TSXLSReader::keepRecord(const TSXLSRecord& record)
 void TSXLSReader::keepSheetRecords(std::vector<quint16> codes)
 {
     m_keptCodes.fill(0);
-    for (const quint16 code : codes)
-        m_keptCodes[code >> 6] |= std::uint64_t(1) << (code & 63);
     m_keepsRecords = !codes.empty();
     if (m_keepsRecords) {
-        for (const quint16 code : {quint16(TSXLSRecordCode::Bof), quint16(TSXLSRecordCode::Eof)})
+        codes.insert(codes.end(), {TSXLSRecordCode::Bof, TSXLSRecordCode::Eof});
+        for (const quint16 code : codes)
             m_keptCodes[code >> 6] |= std::uint64_t(1) << (code & 63);
     }
 }

@@ -81,7 +81,6 @@ private:
     bool m_keepsRecords = false;
     QByteArray m_kept;
     std::vector<std::pair<quint64, quint64>> m_keptStarts;
-    bool m_keeping = false; // the sheet being walked is copied aside
     bool m_keptIntact = true; // no record was cut short by the end of the stream
     bool m_dropped = false;
 };
