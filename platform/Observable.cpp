@@ -200,7 +200,9 @@ struct Observable::List {
     using Entry = ObserverEntry;
     // Lists this long keep an index from each observer to its latest live registration;
     // the entries chain back through the observer's earlier ones, so that removal looks
-    // at the observer's own registrations, not at the whole list.
+    // at the observer's own registrations, not at the whole list. The index is made at
+    // the first removal: a list filled in bulk and never thinned (a column read by a
+    // million references) needs none.
     static constexpr std::size_t IndexThreshold = 16;
 
     struct Aside {
@@ -218,6 +220,7 @@ struct Observable::List {
     std::uint32_t livePrior = 0; // most objects have none, so most "will" announcements end at once
     int delivering = 0;
     bool orphaned = false; // the object went away while it was telling its observers
+    bool hasIndex = false;
 
     bool indexed() const noexcept { return entries.size() >= IndexThreshold; }
     Aside& madeAside()
@@ -258,7 +261,8 @@ struct Observable::List {
             aside->index.clear();
             aside->previous.clear();
         }
-        if (!indexed())
+        hasIndex = indexed();
+        if (!hasIndex)
             return;
         madeAside().index.reserve(live, entries);
         for (std::uint32_t i = 0; i < entries.size(); ++i)
@@ -313,9 +317,7 @@ struct Observable::List {
             madeAside().contexts.emplace_back(i, context);
         ++live;
         livePrior += prior;
-        if (entries.size() == IndexThreshold)
-            rebuildIndex();
-        else if (indexed())
+        if (hasIndex)
             link(i);
     }
 
@@ -360,6 +362,8 @@ struct Observable::List {
     void remove(Observer* observer, std::uint32_t key)
     {
         if (indexed()) {
+            if (!hasIndex)
+                rebuildIndex();
             removeIndexed(observer, key, false);
         } else {
             for (std::size_t i = entries.size(); i-- > 0;) {
@@ -375,6 +379,8 @@ struct Observable::List {
     void removeAll(Observer* observer)
     {
         if (indexed()) {
+            if (!hasIndex)
+                rebuildIndex();
             removeIndexed(observer, 0, true);
         } else {
             for (std::uint32_t i = 0; i < entries.size(); ++i)

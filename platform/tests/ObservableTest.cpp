@@ -208,6 +208,35 @@ TEST_P(ObservableSizes, RandomRemovalKeepsTheOthersInOrder)
     EXPECT_FALSE(s.hasObservers());
 }
 
+// A long list's index is made at its first removal: registrations made after it are found
+// by later removals as well, each removal taking the observer's most recent one.
+TEST_P(ObservableSizes, RegistrationsAfterARemovalAreRemovedInTurn)
+{
+    const int n = GetParam();
+    makeRecorders(n);
+    s.removeObserver(rs[0].get(), Value);
+    Recorder late(&log, "late");
+    int first = 1, second = 2;
+    s.addObserver(&late, Value, false, &first);
+    s.addObserver(rs[1].get(), Name);
+    s.addObserver(&late, Value, false, &second);
+
+    s.removeObserver(&late, Value); // the one with context `second`
+    log.clear();
+    s.didChangeValueForKey(Value);
+    EXPECT_EQ(log.count(QStringLiteral("late did value")), 1);
+    EXPECT_EQ(late.lastContext, &first);
+
+    s.removeObserver(&late, Value);
+    s.removeObserver(rs[1].get()); // both of its keys
+    log.clear();
+    s.didChangeValueForKey(Value);
+    s.didChangeValueForKey(Name);
+    EXPECT_EQ(log.size(), n - 2);
+    EXPECT_FALSE(log.contains(QStringLiteral("late did value")));
+    EXPECT_EQ(s.observerCount(Value), std::size_t(n - 2));
+}
+
 TEST_P(ObservableSizes, AnObserverMayDestroyTheObject)
 {
     const int n = GetParam();
