@@ -246,13 +246,16 @@ struct Observable::List {
             a.previous.insert(i, earlier);
     }
 
-    std::uint32_t previousOf(std::uint32_t i) const { return aside->previous.value(i, None); }
+    std::uint32_t previousOf(std::uint32_t i) const
+    {
+        return aside->previous.isEmpty() ? None : aside->previous.value(i, None);
+    }
     void setPrevious(std::uint32_t i, std::uint32_t previous)
     {
-        if (previous == None)
-            aside->previous.remove(i);
-        else
+        if (previous != None)
             aside->previous.insert(i, previous);
+        else if (!aside->previous.isEmpty())
+            aside->previous.remove(i);
     }
 
     void rebuildIndex()
