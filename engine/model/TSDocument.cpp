@@ -11,6 +11,7 @@
 #include "PrintInfo.h"
 #include "TSColumn.h"
 #include "TSExpression.h"
+#include "TSExprRangeReference.h"
 #include "TSLocale.h"
 #include "TSNotifications.h"
 #include "TSRow.h"
@@ -166,8 +167,15 @@ void TSDocument::addUpdateRangeReference(TSExpression* reference, RangeUpdate up
     m_updateRangeReference.append({Ref<TSExpression>(reference), std::move(update)});
 }
 
+void TSDocument::addWaitingRange(TSExprRangeReference* range)
+{
+    m_waitingRanges.emplace_back(range);
+}
+
 void TSDocument::finishLoading()
 {
+    for (const Ref<TSExprRangeReference>& range : std::exchange(m_waitingRanges, {}))
+        range->updateReferencedCells();
     const auto waiting = std::move(m_updateRangeReference);
     m_updateRangeReference.clear();
     m_waitingRangeReferences.clear();

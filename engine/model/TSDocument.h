@@ -11,8 +11,10 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <vector>
 
 class TSExpression;
+class TSExprRangeReference;
 class TSGraphicObject;
 class TSLoaderProtocol;
 class TSParser;
@@ -95,6 +97,9 @@ public:
     void setLoading(bool loading) { m_loading = loading; }
     using RangeUpdate = std::function<void()>;
     void addUpdateRangeReference(TSExpression* reference, RangeUpdate update);
+    // A range made while loading scans its cells at finishLoading. A loader makes one per
+    // formula that reads a range: a word each, the range telling itself whether it waits.
+    void addWaitingRange(TSExprRangeReference* range);
     // Keeps every plain number or text cell that nothing but its row holds as its parts;
     // finishLoading ends with it.
     void compactCells();
@@ -185,4 +190,5 @@ private:
     bool m_loading = false;
     QList<QPair<Ref<TSExpression>, RangeUpdate>> m_updateRangeReference;
     QSet<const TSExpression*> m_waitingRangeReferences; // the same ranges, for the repeat test
+    std::vector<Ref<TSExprRangeReference>> m_waitingRanges;
 };

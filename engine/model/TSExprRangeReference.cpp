@@ -322,6 +322,7 @@ void TSExprRangeReference::buildAndSetNewReferences()
 
 void TSExprRangeReference::updateReferencedCells()
 {
+    m_waiting = false;
     m_cellsActive = true;
     m_builtCount = numberOfCells();
 }
@@ -329,8 +330,11 @@ void TSExprRangeReference::updateReferencedCells()
 void TSExprRangeReference::handToDocument()
 {
     TSSheet* s = sheet();
-    if (TSDocument* document = s ? s->document() : nullptr)
-        document->addUpdateRangeReference(this, [this] { updateReferencedCells(); });
+    TSDocument* document = s ? s->document() : nullptr;
+    if (!document || m_waiting)
+        return;
+    m_waiting = true;
+    document->addWaitingRange(this);
 }
 
 // --- Owner and relay

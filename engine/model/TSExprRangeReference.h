@@ -158,6 +158,8 @@ private:
     bool m_observerRowNotifications = false;
     // Covered cells are not read while the workbook loads, until the loader is done.
     bool m_cellsActive = false;
+    // Handed to the document, to be told when loading is done.
+    bool m_waiting = false;
     // The span's cell count when the covered cells were last taken.
     int m_builtCount = 0;
     // The range's place in its sheet's index (-1: not registered).
