@@ -16,7 +16,7 @@ struct KeyTable {
     KeyTable()
     {
         // In the order of the fixed ids the header gives them.
-        for (const char* name : {"value", "name", "index", "description", "cellAdded", "cellRemoved", "sheets"}) {
+        for (const char* name : {"value", "name", "index", "description", "cellAdded", "cellRemoved", "sheets", "cellMade"}) {
             ids.insert(QString::fromLatin1(name), std::uint32_t(names.size()));
             names.push_back(QString::fromLatin1(name));
         }

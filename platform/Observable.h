@@ -26,6 +26,8 @@ public:
     static constexpr ObservationKey cellAdded() { return ObservationKey(5); }
     static constexpr ObservationKey cellRemoved() { return ObservationKey(6); }
     static constexpr ObservationKey sheets() { return ObservationKey(7); }
+    // A row made the cell object of a cell it kept as its parts.
+    static constexpr ObservationKey cellMade() { return ObservationKey(8); }
 
 private:
     explicit constexpr ObservationKey(std::uint32_t id) : m_id(id) {}

@@ -897,7 +897,7 @@ void TSLoader::repairMergedReferences(Ref<TSExpression>& expression)
     TSRow* row = m_sheet->rowAtIndex(m_rowIndex);
     for (const Ref<TSExpression>& node : expression->expressionsKindOfClass(expressionKindOfClass<TSExprReference>)) {
         auto* reference = static_cast<TSExprReference*>(node.get());
-        TSCell* target = reference->reference();
+        TSCell* target = reference->boundCell();
         if (!target || !target->isMergedCell())
             continue;
         auto* merged = static_cast<TSMergedCell*>(target);

@@ -573,7 +573,7 @@ private:
     static bool readsOwnCell(const QList<Ref<TSExpression>>& searched, TSCell* cell)
     {
         for (const Ref<TSExpression>& node : searched)
-            if (expressionKindOfClass<TSExprReference>(node.get()) && static_cast<TSExprReference*>(node.get())->reference() == cell)
+            if (expressionKindOfClass<TSExprReference>(node.get()) && static_cast<TSExprReference*>(node.get())->boundCell() == cell)
                 return true;
         const _TSPoint point = cell->point();
         for (const Ref<TSExpression>& node : searched) {

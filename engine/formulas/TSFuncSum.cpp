@@ -11,15 +11,15 @@
 namespace {
 
 struct NoNumbers {
-    bool operator()(double) const { return true; }
+    bool operator()(double, bool) const { return true; }
 };
 
 // Hands the values of getAllExpressions to `visit` in the same order until it answers false.
 // Ranges and cell references, the usual arguments, give them without a list being made; any
 // other argument is flattened as getAllExpressions does, all of them before the first value
 // is handed on, so that one that fails to flatten fails the call as it always did.
-// With a `number` visitor, a range hands the numbers its rows keep in place of cells to it,
-// and no cell is made for them.
+// With a `number` visitor, a range hands it the constants its rows keep in place of cells (a
+// number, or the mark of a text), and no cell is made for them.
 template <typename Visit, typename Number = NoNumbers>
 void visitArguments(const TSExprList* parameter, Visit& visit, Number* number = nullptr)
 {
@@ -43,7 +43,9 @@ void visitArguments(const TSExprList* parameter, Visit& visit, Number* number = 
         Number* number;
     } visitors{&visit, number};
     const auto valueThunk = [](TSExpression* value, void* context) { return (*static_cast<Visitors*>(context)->value)(value); };
-    const auto numberThunk = [](double value, void* context) { return (*static_cast<Visitors*>(context)->number)(value); };
+    const auto numberThunk = [](double value, bool text, void* context) {
+        return (*static_cast<Visitors*>(context)->number)(value, text);
+    };
     qsizetype nextFlattened = 0;
     for (const Ref<TSExpression>& argument : arguments) {
         switch (kindOf(argument.get())) {
@@ -89,7 +91,9 @@ Ref<TSExpression> TSFuncSum::firstSumExpression() const
         first = value;
         return false;
     };
-    visitArguments(parameter(), takeFirst);
+    // A plain constant kept as its parts comes first: it is neither a date nor a time.
+    auto stopAtConstant = [](double, bool) { return false; };
+    visitArguments(parameter(), takeFirst, &stopAtConstant);
     return first;
 }
 
@@ -103,8 +107,9 @@ double TSFuncSum::doubleValue() const
             total += value->doubleValue();
         return true;
     };
-    auto addNumber = [&total](double value) {
-        total += value;
+    auto addNumber = [&total](double value, bool text) {
+        if (!text)
+            total += value;
         return true;
     };
     visitArguments(parameter(), add, &addNumber);

@@ -18,7 +18,8 @@ class TSFuncSum : public TSFuncMath {
     bool isTime() const override;
 
 protected:
-    // The first of sumExpressions, or null. The base finds it without making the list; a
-    // class that replaces sumExpressions replaces this too.
+    // The first of sumExpressions, or null, as also where that is a plain constant a row keeps
+    // as its parts (no date, no time). The base finds it without making the list; a class
+    // that replaces sumExpressions replaces this too.
     virtual Ref<TSExpression> firstSumExpression() const;
 };

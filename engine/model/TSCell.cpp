@@ -267,8 +267,23 @@ QString TSCell::stringValue() const
 
 QString TSCell::numberText() const
 {
-    const TSFormatter* f = m_style ? m_style->format() : nullptr;
-    return f ? f->stringWithDouble(m_objectValue.numberValue(), dateOffset(), documentLocale()) : QString();
+    return m_style && m_style->format() ? formattedNumber(m_style.get(), m_objectValue.numberValue(), dateOffset(), documentLocale())
+                                        : QString();
+}
+
+QString TSCell::formattedNumber(const TSStyle* style, double number, double dateOffset, const QVariantMap& locale)
+{
+    const TSFormatter* f = style ? style->format() : nullptr;
+    return f ? f->stringWithDouble(number, dateOffset, locale) : QString();
+}
+
+double TSCell::numberOfText(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok)
+        TSExprWrongDataType::sharedInstance()->raiseException();
+    return v;
 }
 
 void TSCell::storeText(const QString& text)
@@ -719,13 +734,8 @@ double TSCell::doubleValue() const
         return m_objectValue.booleanValue() ? 1.0 : 0.0;
     case TSCellValue::Kind::Error:
         return m_objectValue.errorValue()->doubleValue();
-    case TSCellValue::Kind::String: {
-        bool ok = false;
-        const double v = m_objectValue.stringValue().trimmed().toDouble(&ok);
-        if (ok)
-            return v;
-        TSExprWrongDataType::sharedInstance()->raiseException();
-    }
+    case TSCellValue::Kind::String:
+        return numberOfText(m_objectValue.stringValue());
     }
     TSExprWrongDataType::sharedInstance()->raiseException();
 }

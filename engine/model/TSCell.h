@@ -205,6 +205,10 @@ public:
     // The cell a row kept as its parts (TSRowCells): a plain number shown by its format, or a
     // plain text shown as it is.
     static Ref<TSCell> makeNumber(TSStyle* style, double number);
+    // What a number reads as on display in the style, and a text as a number (raising
+    // "WrongDataType" for one that is none): as cells read, for constants kept as their parts.
+    static QString formattedNumber(const TSStyle* style, double number, double dateOffset, const QVariantMap& locale);
+    static double numberOfText(const QString& text);
     static Ref<TSCell> makeText(TSStyle* style, const QString& text);
     // Holds such a number or text and nothing else: no comment, unlocked flag, observer or
     // transaction. makeNumber and makeText give the cell back from its parts.

@@ -419,7 +419,7 @@ bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, void* context
     return visitAllExpressions(visit, nullptr, context);
 }
 
-bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, NumberVisitor number, void* context) const
+bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, KeptVisitor number, void* context) const
 {
     // The padding of appendAllExpressions.
     qsizetype visited = 0;
@@ -432,9 +432,9 @@ bool TSExprRangeReference::visitAllExpressions(ValueVisitor visit, NumberVisitor
         TSExpression* value = valueAt(column, row, &kept, &keptNumber);
         switch (kept) {
         case Kept::Number:
-            return number(keptNumber, context);
+            return number(keptNumber, false, context);
         case Kept::Text:
-            return true;
+            return number(0.0, true, context);
         case Kept::None:
             break;
         }

@@ -79,11 +79,10 @@ public:
     // and then this answers false.
     using ValueVisitor = bool (*)(TSExpression* value, void* context);
     bool visitAllExpressions(ValueVisitor visit, void* context) const;
-    // The same walk for a reader that wants only numbers: where a row keeps a cell as a plain
-    // number, `number` is told the number in its place, and where it keeps a plain text, which
-    // is no number, nobody is told; no cell is made for either.
-    using NumberVisitor = bool (*)(double number, void* context);
-    bool visitAllExpressions(ValueVisitor visit, NumberVisitor number, void* context) const;
+    // The same walk without cells made for plain constants: where a row keeps a cell as its
+    // parts, `kept` is told in its place the number, or that it is a text.
+    using KeptVisitor = bool (*)(double number, bool text, void* context);
+    bool visitAllExpressions(ValueVisitor visit, KeptVisitor kept, void* context) const;
     bool isEmpty() const override;
     bool isError() const override;
     TSExprError* error() const override;

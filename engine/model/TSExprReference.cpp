@@ -5,6 +5,7 @@
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSExprEmptyCell.h"
+#include "TSDateSerial.h"
 #include "TSExprError.h"
 #include "TSLocaleEntry.h"
 #include "TSMergedCell.h"
@@ -51,17 +52,17 @@ TSExprReference::TSExprReference(TSSheet* sheet, int columnIndex, bool fixedColu
     setSheet(sheet);
     if (!sheet || columnIndex < 0 || columnIndex > sheet->maxColumns() || rowIndex < 0 || rowIndex > sheet->maxRows())
         return;
-    TSCell* target = sheet->createCellAtColumnIndex(columnIndex, rowIndex);
     setRow(sheet->createRowAtIndex(rowIndex));
     m_nodeFlags.fixedRow = fixedRow;
     setColumn(sheet->createColumnAtIndex(columnIndex));
     m_nodeFlags.fixedColumn = fixedColumn;
-    setReference(target);
+    bindToPosition();
 }
 
 TSExprReference::~TSExprReference()
 {
     setSheetReference(false);
+    setReadsParts(false);
     setReference(nullptr);
     setColumn(nullptr);
     setRow(nullptr);
@@ -120,6 +121,8 @@ void TSExprReference::setRow(TSRow* row)
 {
     if (row == m_row.get())
         return;
+    // Parts are read where they stand: a reference moved off them binds anew.
+    setReadsParts(false);
     Ref<TSRow> old = std::move(m_row);
     m_row = row;
     if (row)
@@ -134,6 +137,7 @@ void TSExprReference::setColumn(TSColumn* column)
 {
     if (column == m_column.get())
         return;
+    setReadsParts(false);
     Ref<TSColumn> old = std::move(m_column);
     m_column = column;
     if (column)
@@ -146,6 +150,8 @@ void TSExprReference::setColumn(TSColumn* column)
 
 void TSExprReference::setReference(TSCell* target)
 {
+    if (target)
+        setReadsParts(false);
     if (target == m_reference.get())
         return;
     Ref<TSCell> old = std::move(m_reference);
@@ -168,7 +174,57 @@ void TSExprReference::updateReference()
     TSSheet* s = sheet();
     if (!m_row || !m_column || m_row->index() < 0 || m_column->index() < 0 || !s || !s->document())
         return;
+    bindToPosition();
+}
+
+void TSExprReference::bindToPosition()
+{
+    TSSheet* s = sheet();
+    if (!m_row || !m_column || !s)
+        return;
+    // A plain constant costs a cell object only once something needs that object.
+    const TSRowCells::Entry* entry = m_row->cells().find(m_column->hashId());
+    if (entry && !entry->isMade()) {
+        if (m_nodeFlags.readsParts)
+            return;
+        setReference(nullptr);
+        setReadsParts(true);
+        triggerChanges();
+        return;
+    }
     setReference(s->createCellAtColumnIndex(m_column->index(), m_row->index()));
+}
+
+void TSExprReference::setReadsParts(bool readsParts)
+{
+    if (readsParts == m_nodeFlags.readsParts)
+        return;
+    m_nodeFlags.readsParts = readsParts;
+    if (readsParts)
+        m_row->addObserver(this, ObservationKey::cellMade());
+    else
+        m_row->removeObserver(this, ObservationKey::cellMade());
+}
+
+TSCell* TSExprReference::reference() const
+{
+    // Making the cell tells this reference, which then holds it.
+    if (m_nodeFlags.readsParts)
+        m_row->cellAtColumn(m_column.get());
+    return m_reference.get();
+}
+
+const TSRowCells::Parts* TSExprReference::readParts() const
+{
+    if (!m_nodeFlags.readsParts)
+        return nullptr;
+    if (m_row->index() < 0 || !m_column || m_column->index() < 0)
+        raiseBroken();
+    const TSSheet* s = sheet();
+    if (!s || !s->document())
+        raiseBroken();
+    const TSRowCells::Entry* entry = m_row->cells().find(m_column->hashId());
+    return entry ? entry->parts() : nullptr;
 }
 
 bool TSExprReference::validReference() const
@@ -205,30 +261,40 @@ TSExpression* TSExprReference::checkReference() const
 
 bool TSExprReference::isEmpty() const
 {
+    if (readParts())
+        return false;
     const TSExpression* source = checkReference();
     return source ? source->isEmpty() : true;
 }
 
 bool TSExprReference::isError() const
 {
+    if (readParts())
+        return false;
     const TSExpression* source = checkReference();
     return source ? source->isError() : TSExpression::isError();
 }
 
 TSExprError* TSExprReference::error() const
 {
+    if (readParts())
+        return nullptr;
     const TSExpression* source = checkReference();
     return source ? source->error() : TSExpression::error();
 }
 
 bool TSExprReference::isString() const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return parts->isText();
     const TSExpression* source = checkReference();
     return source ? source->isString() : TSExpression::isString();
 }
 
 QString TSExprReference::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return parts->isText() ? parts->text() : TSCell::formattedNumber(parts->style(), parts->number(), dateOffset(), documentLocale());
     const TSExpression* source = checkReference();
     return source ? source->stringValueWithLocaleIdentifier(localeIdentifier)
                   : TSExpression::stringValueWithLocaleIdentifier(localeIdentifier);
@@ -236,42 +302,56 @@ QString TSExprReference::stringValueWithLocaleIdentifier(const QString& localeId
 
 bool TSExprReference::isBoolean() const
 {
+    if (readParts())
+        return false;
     const TSExpression* source = checkReference();
     return source ? source->isBoolean() : TSExpression::isBoolean();
 }
 
 bool TSExprReference::booleanValue() const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return !parts->isText() && parts->number() != 0.0;
     const TSExpression* source = checkReference();
     return source ? source->booleanValue() : TSExpression::booleanValue();
 }
 
 bool TSExprReference::isNumber() const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return !parts->isText();
     const TSExpression* source = checkReference();
     return source ? source->isNumber() : TSExpression::isNumber();
 }
 
 double TSExprReference::doubleValue() const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return parts->isText() ? TSCell::numberOfText(parts->text()) : parts->number();
     const TSExpression* source = checkReference();
     return source ? source->doubleValue() : TSExpression::doubleValue();
 }
 
 bool TSExprReference::isDate() const
 {
+    if (readParts())
+        return false;
     const TSExpression* source = checkReference();
     return source ? source->isDate() : TSExpression::isDate();
 }
 
 bool TSExprReference::isTime() const
 {
+    if (readParts())
+        return false;
     const TSExpression* source = checkReference();
     return source ? source->isTime() : TSExpression::isTime();
 }
 
 QDateTime TSExprReference::dateValue() const
 {
+    if (const TSRowCells::Parts* parts = readParts())
+        return dateWithDouble(parts->isText() ? 0.0 : parts->number(), dateOffset());
     const TSExpression* source = checkReference();
     return source ? source->dateValue() : TSExpression::dateValue();
 }
@@ -280,6 +360,18 @@ QDateTime TSExprReference::dateValue() const
 
 void TSExprReference::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context)
 {
+    if (key == ObservationKey::cellMade()) {
+        if (phase != ObservationPhase::Did || !m_nodeFlags.readsParts || object != m_row.get())
+            return;
+        const TSRowCells::Entry* entry = m_row->cells().find(m_column->hashId());
+        if (TSCell* made = entry ? entry->cell() : nullptr) {
+            // The same value as the parts: nothing to recalculate.
+            setReadsParts(false);
+            made->addObserver(this);
+            m_reference = made;
+        }
+        return;
+    }
     if (key == ObservationKey::name_()) {
         if (phase == ObservationPhase::Did)
             nameChanged(object);
@@ -290,6 +382,9 @@ void TSExprReference::observeValueForKey(ObservationKey key, Observable* object,
 
 void TSExprReference::nameChanged(Observable* object)
 {
+    // A broken reference keeps its target for undo.
+    if ((object == m_row.get() && m_row->index() < 0) || (m_column && object == m_column.get() && m_column->index() < 0))
+        reference();
     UndoManager* um = undoManager();
     if (m_row && object == m_row.get()) {
         if (m_row->index() >= 0) {
@@ -301,7 +396,8 @@ void TSExprReference::nameChanged(Observable* object)
             Ref<TSExprReference> self(this);
             Ref<TSCell> target = m_reference;
             Ref<TSRow> row = m_row;
-            um->registerUndo(this, [self, target] { self->setReference(target.get()); });
+            const bool parts = m_nodeFlags.readsParts;
+            um->registerUndo(this, [self, target, parts] { parts ? self->bindToPosition() : self->setReference(target.get()); });
             um->registerUndo(this, [self, row] { self->setRow(row.get()); });
         }
         setRow(nullptr);
@@ -318,7 +414,8 @@ void TSExprReference::nameChanged(Observable* object)
             Ref<TSExprReference> self(this);
             Ref<TSCell> target = m_reference;
             Ref<TSColumn> column = m_column;
-            um->registerUndo(this, [self, target] { self->setReference(target.get()); });
+            const bool parts = m_nodeFlags.readsParts;
+            um->registerUndo(this, [self, target, parts] { parts ? self->bindToPosition() : self->setReference(target.get()); });
             um->registerUndo(this, [self, column] { self->setColumn(column.get()); });
         }
         setColumn(nullptr);

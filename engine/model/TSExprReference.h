@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSExprReferenceBase.h"
+#include "TSRowCells.h"
 
 class TSCell;
 class TSColumn;
@@ -32,8 +33,13 @@ public:
     bool isFixedColumn() const { return m_nodeFlags.fixedColumn; }
     TSRow* row() const { return m_row.get(); }
     bool isFixedRow() const { return m_nodeFlags.fixedRow; }
-    // The target cell.
-    TSCell* reference() const { return m_reference.get(); }
+    // The target cell, made when its row keeps it as its parts.
+    TSCell* reference() const;
+    // The target cell without making one: null while the reference reads a cell kept as its
+    // parts (which no formula's own cell ever is) or has no target.
+    TSCell* boundCell() const { return m_reference.get(); }
+    // Reads a cell its row keeps as its parts, without its cell object.
+    bool readsParts() const { return m_nodeFlags.readsParts; }
 
     void setRow(TSRow* row);
     void setColumn(TSColumn* column);
@@ -76,8 +82,16 @@ public:
 private:
     TSExprReference() = default;
     void nameChanged(Observable* object);
+    // Binds to what stands at the row and column: parts as they are, or the cell, made empty
+    // where there is none.
+    void bindToPosition();
+    void setReadsParts(bool readsParts);
+    // The parts read, once the reference is checked; null unless it reads parts still there.
+    const TSRowCells::Parts* readParts() const;
 
     Ref<TSColumn> m_column;
     Ref<TSRow> m_row;
+    // While it reads parts (m_nodeFlags.readsParts), it observes its row for the cell object
+    // being made instead of holding one.
     Ref<TSCell> m_reference;
 };

@@ -197,11 +197,13 @@ protected:
     // leaves: in a field of their own each would start a word, and the node would take an
     // allocation size more. The count comes last among the bases for that room to follow it.
     struct NodeFlags {
-        bool negative = false;       // TSExprNumber
-        bool sheetReference = false; // TSExprReferenceBase
-        bool fixedColumn = false;    // TSExprReference
-        bool fixedRow = false;       // TSExprReference
+        bool negative : 1 = false;       // TSExprNumber
+        bool sheetReference : 1 = false; // TSExprReferenceBase
+        bool fixedColumn : 1 = false;    // TSExprReference
+        bool fixedRow : 1 = false;       // TSExprReference
+        bool readsParts : 1 = false;     // TSExprReference
     };
+
     NodeFlags m_nodeFlags;
 
 private:

@@ -113,6 +113,12 @@ bool TSRow::keepParts(TSColumn* column, std::unique_ptr<TSRowCells::Parts, TSRow
     return true;
 }
 
+void TSRow::announceCellMade()
+{
+    if (hasObservers(ObservationKey::cellMade()))
+        changeValueForKey(ObservationKey::cellMade(), [] {});
+}
+
 void TSRow::removeCellAtColumn(TSColumn* column)
 {
     if (!column)

@@ -68,6 +68,9 @@ public:
     // ranges: none is told of a cell that was never made.
     bool keepParts(TSColumn* column, std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> parts);
     void removeCellAtColumn(TSColumn* column);
+    // The cell object of a cell kept as its parts was made: the references that read the
+    // parts bind to it.
+    void announceCellMade();
     // Takes the cell out silently; only for closing a sheet.
     void closeCellAtColumn(TSColumn* column);
     // Detaches every cell's formula and takes all cells out silently, in time linear in

@@ -2,6 +2,7 @@
 
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSRow.h"
 #include "TSStyle.h"
 
 #include <algorithm>
@@ -125,6 +126,8 @@ const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
         cell->setColumn(parts->column());
         cell->setRow(m_row);
         entry.setCell(std::move(cell));
+        if (m_row)
+            m_row->announceCellMade();
     }
     return entry.cellRef();
 }
@@ -145,8 +148,11 @@ void TSRowCells::insert(std::int64_t key, Ref<TSCell> cell)
 {
     const auto at = m_entries.begin() + (lowerBound(key) - m_entries.cbegin());
     dropSummary();
-    if (at != m_entries.end() && at->first == key)
+    if (at != m_entries.end() && at->first == key) {
+        // Those who read the parts hold the cell they stood for, as they would have held it.
+        made(*at);
         *at = Entry(key, std::move(cell));
+    }
     else
         m_entries.emplace(at, key, std::move(cell));
 }

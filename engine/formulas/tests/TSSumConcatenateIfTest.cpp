@@ -135,6 +135,12 @@ TEST(TSFuncSum, ReadsTheNumbersRowsKeepWithoutMakingTheirCells)
     sheet->recalculate();
     EXPECT_EQ(total->doubleValue(), expected);
     EXPECT_EQ(keptCells(), 3 + 4 + 3);
+    // Whether a sum is a date asks its first value, which a kept text is no more than a kept number.
+    TSCell* texts = book.enter(QStringLiteral("=SUM(B1:B4)"), 5, 0);
+    EXPECT_FALSE(texts->expression()->isDate());
+    EXPECT_FALSE(texts->expression()->isTime());
+    EXPECT_EQ(texts->doubleValue(), 0.0);
+    EXPECT_EQ(keptCells(), 3 + 4 + 3);
 
     book.enter(QStringLiteral("100"), 2, 3);
     EXPECT_EQ(total->doubleValue(), expected - 6 + 100);

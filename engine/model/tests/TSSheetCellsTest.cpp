@@ -679,3 +679,70 @@ TEST_F(SheetCells, RowsKeptAsPartsAreRemovedAndClosedWithoutMakingTheirCells)
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "t2");
     sheet->compactCells();
 }
+
+TEST_F(SheetCells, AFormulaReadsCellsKeptAsPartsWithoutMakingThemAndHoldsThemOnceMade)
+{
+    Ref<TSStyle> wholeNumbers = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(0).get());
+    sheet->setCellContent(QStringLiteral("2.5"), 0, 0);
+    cell(0, 0)->setStyle(wholeNumbers.get());
+    sheet->setCellContent(QStringLiteral("7"), 1, 0);
+    sheet->setCellExpression(TSExprString::stringWithString(QStringLiteral("4")).get(), 2, 0, false);
+    sheet->setCellContent(QStringLiteral("word"), 3, 0);
+    // What the same formulas give on cells that are made, to compare against.
+    const QStringList formulas{QStringLiteral("=A1+B1"),    QStringLiteral("=A1&\"|\"&D1"), QStringLiteral("=C1*2"),
+                               QStringLiteral("=IF(A1;1;0)"), QStringLiteral("=ISTEXT(D1)"),   QStringLiteral("=D1+1")};
+    auto enterFormulas = [&] {
+        for (int i = 0; i < formulas.size(); ++i)
+            sheet->setCellExpression(document->parser()->parseExpression(formulas[i], sheet.get()).get(), i, 2, false);
+    };
+    auto results = [&] {
+        QStringList shown;
+        for (int i = 0; i < formulas.size(); ++i)
+            shown << sheet->cellStringValueAtColumnIndex(i, 2);
+        return shown;
+    };
+    enterFormulas();
+    const QStringList whole = results();
+    for (int i = 0; i < formulas.size(); ++i)
+        sheet->setCellContent(QString(), i, 2);
+    endEvent();
+
+    TSRow* row = sheet->rowAtIndex(0);
+    auto unmade = [row] {
+        int n = 0;
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+            n += it.isMade() ? 0 : 1;
+        return n;
+    };
+    // The formulas let go, with the steps that would bring them back.
+    undo.removeAllActions();
+    sheet->compactCells();
+    // A text that reads as a number keeps its cell; the others are kept as their parts.
+    ASSERT_EQ(unmade(), 3);
+    enterFormulas();
+    endEvent();
+    EXPECT_EQ(results(), whole);
+    EXPECT_EQ(whole[0], "9.5");
+    EXPECT_EQ(unmade(), 3) << "reading a plain constant makes no cell";
+
+    // Making the cell binds the formulas to it: they follow its edits and their undo.
+    TSCell* a1 = cell(0, 0);
+    EXPECT_EQ(unmade(), 2);
+    sheet->setCellContent(QStringLiteral("10"), 0, 0);
+    endEvent();
+    EXPECT_EQ(cell(0, 0), a1);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 2), 17.0);
+    undo.undo();
+    EXPECT_EQ(results(), whole);
+
+    // A removed row breaks the formulas reading its parts; undo brings back what they read.
+    sheet->removeRowAtIndex(0);
+    endEvent();
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), "#REF!");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(5, 1), "#REF!");
+    undo.undo();
+    EXPECT_EQ(results(), whole);
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(2, 2), "=C1*2");
+    sheet->setCellContent(QStringLiteral("8"), 2, 0);
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(2, 2), 16.0);
+}
