@@ -187,16 +187,22 @@ void TSRangeIndex::place(std::uint32_t slot)
         m_stale = true; // beyond the trees' rows: they are made larger on the next question
         return;
     }
-    if (m_columnTrees.size() <= std::size_t(span.toColumn))
-        m_columnTrees.resize(std::size_t(span.toColumn) + 1);
     const Entry entry{slot, s.generation};
     std::size_t entries = 0;
-    for (int c = span.fromColumn; c <= span.toColumn; ++c) {
-        entries += insert(m_columnTrees[c], span.fromRow, span.toRow, entry);
-        ++m_columnTrees[c].ranges;
+    const bool oneRow = span.fromRow == span.toRow && span.fromColumn < span.toColumn;
+    if (!oneRow) {
+        if (m_columnTrees.size() <= std::size_t(span.toColumn))
+            m_columnTrees.resize(std::size_t(span.toColumn) + 1);
+        for (int c = span.fromColumn; c <= span.toColumn; ++c) {
+            entries += insert(m_columnTrees[c], span.fromRow, span.toRow, entry);
+            ++m_columnTrees[c].ranges;
+        }
+    } else {
+        ++m_oneRowRanges;
     }
     entries += insert(m_rowTree, span.fromRow, span.toRow, entry);
     ++m_rowTree.ranges;
+    s.oneRow = oneRow;
     s.placed = true;
     s.entries = entries;
     s.fromColumn = span.fromColumn;
@@ -210,8 +216,11 @@ void TSRangeIndex::unplace(std::uint32_t slot)
     if (!s.placed)
         return;
     ++s.generation;
-    for (int c = s.fromColumn; c <= s.toColumn; ++c)
-        --m_columnTrees[c].ranges;
+    if (s.oneRow)
+        --m_oneRowRanges;
+    else
+        for (int c = s.fromColumn; c <= s.toColumn; ++c)
+            --m_columnTrees[c].ranges;
     --m_rowTree.ranges;
     m_liveEntries -= s.entries;
     m_deadEntries += s.entries;
@@ -294,6 +303,7 @@ void TSRangeIndex::rebuildIfStale()
     m_stale = false;
     m_columnTrees.clear();
     m_rowTree = Tree();
+    m_oneRowRanges = 0;
     m_links.resize(1);
     m_freeLinks = EndOfChain;
     m_liveEntries = 0;
@@ -328,27 +338,32 @@ void TSRangeIndex::query(Tree& tree, int row, Found& into)
         const int depth = std::countr_zero(depths);
         if (depth > m_levels)
             break;
-        std::uint32_t* head = tree.head(leaf >> (m_levels - depth));
-        if (!head)
-            continue;
-        // Entries of removed or moved ranges are unlinked as they are met.
-        std::uint32_t* previous = head;
-        for (std::uint32_t i = *previous; i != EndOfChain;) {
-            Link& link = m_links[i];
-            const Slot& s = m_slots[link.entry.slot];
-            const std::uint32_t next = link.next;
-            if (s.range && s.generation == link.entry.generation) {
+        if (std::uint32_t* head = tree.head(leaf >> (m_levels - depth)))
+            collect(head, into, [](const Slot&) { return true; });
+    }
+}
+
+template <typename Keep>
+void TSRangeIndex::collect(std::uint32_t* head, Found& into, Keep keep)
+{
+    // Entries of removed or moved ranges are unlinked as they are met.
+    std::uint32_t* previous = head;
+    for (std::uint32_t i = *previous; i != EndOfChain;) {
+        Link& link = m_links[i];
+        const Slot& s = m_slots[link.entry.slot];
+        const std::uint32_t next = link.next;
+        if (s.range && s.generation == link.entry.generation) {
+            if (keep(s))
                 into.append(Ref<TSExprRangeReference>(s.range));
-                previous = &link.next;
-            } else {
-                *previous = next;
-                link.next = m_freeLinks;
-                m_freeLinks = i;
-                if (m_deadEntries > 0)
-                    --m_deadEntries;
-            }
-            i = next;
+            previous = &link.next;
+        } else {
+            *previous = next;
+            link.next = m_freeLinks;
+            m_freeLinks = i;
+            if (m_deadEntries > 0)
+                --m_deadEntries;
         }
+        i = next;
     }
 }
 
@@ -359,6 +374,11 @@ void TSRangeIndex::findAt(int column, int row, Found& into)
     rebuildIfStale();
     if (std::size_t(column) < m_columnTrees.size() && m_columnTrees[column].ranges > 0)
         query(m_columnTrees[column], row, into);
+    const std::int64_t size = std::int64_t(1) << m_levels;
+    if (m_oneRowRanges == 0 || row < 0 || row >= size)
+        return;
+    if (std::uint32_t* leaf = m_rowTree.head(std::uint64_t(size) + std::uint64_t(row)))
+        collect(leaf, into, [column](const Slot& s) { return s.oneRow && s.fromColumn <= column && column <= s.toColumn; });
 }
 
 void TSRangeIndex::findAtRow(int row, Found& into)

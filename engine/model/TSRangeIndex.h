@@ -90,6 +90,9 @@ private:
         std::uint32_t generation = 0;
         std::size_t entries = 0;
         bool placed = false;
+        // Over one row and several columns, as a row's total: it lies in one leaf of the row
+        // tree and is found there, not in a tree for each of its columns.
+        bool oneRow = false;
         int fromColumn = 0, toColumn = -1;
         Observable* watched[4] = {};
     };
@@ -106,6 +109,9 @@ private:
     // What a question finds: a position lies under a few ranges, kept on the stack.
     using Found = QVarLengthArray<Ref<TSExprRangeReference>, 8>;
     void query(Tree& tree, int row, Found& into);
+    // Appends the live ranges of a node's chain that `keep` accepts, unlinking dead entries.
+    template <typename Keep>
+    void collect(std::uint32_t* head, Found& into, Keep keep);
     void findAt(int column, int row, Found& into);
     void findAtRow(int row, Found& into);
     Found allRanges() const;
@@ -124,6 +130,7 @@ private:
     std::vector<Link> m_links{Link{}};
     std::uint32_t m_freeLinks = EndOfChain;
     Tree m_rowTree;
+    std::size_t m_oneRowRanges = 0;
     int m_levels = 0;
     bool m_stale = true;
     std::size_t m_liveEntries = 0;

@@ -323,3 +323,43 @@ TEST_F(Ranges, TypedRangeGoesThroughTheParser)
     endEvent();
     EXPECT_EQ(valueAt(2, 0), 6.0);
 }
+
+// A range over one row and several columns, as a row's total, hears of its own cells only,
+// before and after the lines around it move.
+TEST_F(Ranges, ARangeOverOneRowHearsOfItsCellsOnly)
+{
+    fill(0, 4, 0, 3);
+    TestRangeSum* row = formula(6, 1, "B2:D2");
+    TestRangeSum* column = formula(7, 1, "B1:B3");
+    EXPECT_EQ(valueAt(6, 1), 3.0);
+    struct Case {
+        int column, row;
+        bool rowHears, columnHears;
+    };
+    auto check = [&](const std::vector<Case>& cases, double value) {
+        for (const Case& k : cases) {
+            const int rowBefore = row->evaluations;
+            const int columnBefore = column->evaluations;
+            number(k.column, k.row, value);
+            endEvent();
+            EXPECT_EQ(row->evaluations > rowBefore, k.rowHears) << k.column << "," << k.row;
+            EXPECT_EQ(column->evaluations > columnBefore, k.columnHears) << k.column << "," << k.row;
+        }
+    };
+    check({{2, 1, true, false}, {1, 1, true, true}, {4, 1, false, false}, {2, 0, false, false}, {0, 1, false, false}}, 2);
+    EXPECT_EQ(valueAt(6, 1), 5.0);
+
+    sheet->insertColumnAtIndex(0);
+    sheet->insertRowAtIndex(0);
+    endEvent();
+    EXPECT_EQ(rangeOf(row)->descriptionWithLocale({}), "C3:E3");
+    check({{4, 2, true, false}, {5, 2, false, false}, {2, 2, true, true}, {3, 1, false, false}}, 4);
+    EXPECT_EQ(valueAt(7, 2), 10.0);
+    // Undoing the edit above the row, then the one inside it.
+    undo.undo();
+    EXPECT_EQ(valueAt(7, 2), 10.0);
+    undo.undo();
+    EXPECT_EQ(valueAt(7, 2), 8.0);
+    check({{3, 2, true, false}}, 5);
+    EXPECT_EQ(valueAt(7, 2), 11.0);
+}
