@@ -16,7 +16,7 @@ struct KeyTable {
     KeyTable()
     {
         // In the order of the fixed ids the header gives them.
-        for (const char* name : {"value", "name", "index", "description", "cellAdded", "cellRemoved", "sheets", "cellMade"}) {
+        for (const char* name : {"value", "name", "index", "description", "cellAdded", "cellRemoved", "sheets"}) {
             ids.insert(QString::fromLatin1(name), std::uint32_t(names.size()));
             names.push_back(QString::fromLatin1(name));
         }
@@ -484,6 +484,22 @@ bool Observable::hasObservers() const noexcept
     if (const List* l = observerList())
         return l->live > 0;
     return m_observers != 0;
+}
+
+std::vector<Observer*> Observable::observersOf(ObservationKey key) const
+{
+    std::vector<Observer*> observers;
+    const List* l = observerList();
+    if (!l) {
+        const std::uintptr_t bit = soleKeyBit(key);
+        if (m_observers && bit && (m_observers & bit))
+            observers.push_back(soleObserver());
+        return observers;
+    }
+    for (const auto& e : l->entries)
+        if (e.live() && e.key() == key.id())
+            observers.push_back(e.observer());
+    return observers;
 }
 
 bool Observable::hasObservers(ObservationKey key) const noexcept

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class Observable;
 
@@ -26,8 +27,6 @@ public:
     static constexpr ObservationKey cellAdded() { return ObservationKey(5); }
     static constexpr ObservationKey cellRemoved() { return ObservationKey(6); }
     static constexpr ObservationKey sheets() { return ObservationKey(7); }
-    // A row made the cell object of a cell it kept as its parts.
-    static constexpr ObservationKey cellMade() { return ObservationKey(8); }
 
 private:
     explicit constexpr ObservationKey(std::uint32_t id) : m_id(id) {}
@@ -78,6 +77,10 @@ public:
         change();
         didChangeValueForKey(key);
     }
+
+    // The observers registered for the key, in registration order (one registered twice is
+    // there twice): for an owner that has something other than a change to tell some of them.
+    std::vector<Observer*> observersOf(ObservationKey key) const;
 
     bool hasObservers() const noexcept;
     bool hasObservers(ObservationKey key) const noexcept;

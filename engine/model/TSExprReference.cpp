@@ -197,13 +197,20 @@ void TSExprReference::bindToPosition()
 
 void TSExprReference::setReadsParts(bool readsParts)
 {
-    if (readsParts == m_nodeFlags.readsParts)
-        return;
     m_nodeFlags.readsParts = readsParts;
-    if (readsParts)
-        m_row->addObserver(this, ObservationKey::cellMade());
-    else
-        m_row->removeObserver(this, ObservationKey::cellMade());
+}
+
+void TSExprReference::rowMadeCell(TSRow* row)
+{
+    if (!m_nodeFlags.readsParts || row != m_row.get() || !m_column)
+        return;
+    const TSRowCells::Entry* entry = m_row->cells().find(m_column->hashId());
+    if (TSCell* made = entry ? entry->cell() : nullptr) {
+        // The same value as the parts: nothing to recalculate.
+        setReadsParts(false);
+        made->addObserver(this);
+        m_reference = made;
+    }
 }
 
 TSCell* TSExprReference::reference() const
@@ -360,18 +367,6 @@ QDateTime TSExprReference::dateValue() const
 
 void TSExprReference::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context)
 {
-    if (key == ObservationKey::cellMade()) {
-        if (phase != ObservationPhase::Did || !m_nodeFlags.readsParts || object != m_row.get())
-            return;
-        const TSRowCells::Entry* entry = m_row->cells().find(m_column->hashId());
-        if (TSCell* made = entry ? entry->cell() : nullptr) {
-            // The same value as the parts: nothing to recalculate.
-            setReadsParts(false);
-            made->addObserver(this);
-            m_reference = made;
-        }
-        return;
-    }
     if (key == ObservationKey::name_()) {
         if (phase == ObservationPhase::Did)
             nameChanged(object);

@@ -40,6 +40,8 @@ public:
     TSCell* boundCell() const { return m_reference.get(); }
     // Reads a cell its row keeps as its parts, without its cell object.
     bool readsParts() const { return m_nodeFlags.readsParts; }
+    // Told by the row it reads when a cell object was made there from parts.
+    void rowMadeCell(TSRow* row);
 
     void setRow(TSRow* row);
     void setColumn(TSColumn* column);
@@ -91,7 +93,6 @@ private:
 
     Ref<TSColumn> m_column;
     Ref<TSRow> m_row;
-    // While it reads parts (m_nodeFlags.readsParts), it observes its row for the cell object
-    // being made instead of holding one.
+    // Null while it reads parts (m_nodeFlags.readsParts): the row tells it of the cell made.
     Ref<TSCell> m_reference;
 };

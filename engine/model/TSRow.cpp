@@ -2,6 +2,7 @@
 
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSExprReference.h"
 #include "TSPrintPass.h"
 #include "TSRangeIndex.h"
 #include "TSSheet.h"
@@ -115,8 +116,12 @@ bool TSRow::keepParts(TSColumn* column, std::unique_ptr<TSRowCells::Parts, TSRow
 
 void TSRow::announceCellMade()
 {
-    if (hasObservers(ObservationKey::cellMade()))
-        changeValueForKey(ObservationKey::cellMade(), [] {});
+    // The references that read parts of the row observe its name, as every reference does.
+    if (!hasObservers())
+        return;
+    for (Observer* observer : observersOf(ObservationKey::name_()))
+        if (auto* reference = dynamic_cast<TSExprReference*>(observer))
+            reference->rowMadeCell(this);
 }
 
 void TSRow::removeCellAtColumn(TSColumn* column)
