@@ -6,6 +6,7 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -40,12 +41,13 @@ inline QString childOutput(benchmark::State& state, const char* flag, const QStr
 }
 
 // The main of a benchmark program that is its own child: `flag <path>` runs `child` alone,
-// offscreen, and anything else the benchmarks.
+// offscreen with no widgets (a headless open needs fonts, not a style), and anything else the
+// benchmarks.
 inline int runWithChildMode(int argc, char** argv, const char* flag, int (*child)(const QString& path))
 {
     if (argc == 3 && std::strcmp(argv[1], flag) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        QGuiApplication app(argc, argv);
         return child(QString::fromLocal8Bit(argv[2]));
     }
     return runWithApplication(argc, argv);
