@@ -336,15 +336,15 @@ void TSFunction::updateReference()
 void TSFunction::scheduleUpdateReference() const
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (m_updateScheduled || !application)
+    if (m_nodeFlags.updateScheduled || !application)
         return;
-    m_updateScheduled = true;
     // The pending call keeps the node alive until it has run.
     Ref<TSFunction> self(const_cast<TSFunction*>(this));
+    self->m_nodeFlags.updateScheduled = true;
     QMetaObject::invokeMethod(
         application,
         [self] {
-            self->m_updateScheduled = false;
+            self->m_nodeFlags.updateScheduled = false;
             self->updateReference();
         },
         Qt::QueuedConnection);

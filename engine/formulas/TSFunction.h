@@ -143,7 +143,6 @@ private:
     };
     // Made for the few functions that read criteria, for every formula holds a function node.
     mutable std::unique_ptr<QList<Criterion>> m_criteria;
-    mutable bool m_updateScheduled = false;
 };
 
 // The exported comparators of the statistical functions: -1, 0 or 1 by compareDoubleValues

@@ -202,6 +202,7 @@ protected:
         bool fixedColumn : 1 = false;    // TSExprReference
         bool fixedRow : 1 = false;       // TSExprReference
         bool readsParts : 1 = false;     // TSExprReference
+        bool updateScheduled : 1 = false; // TSFunction
     };
 
     NodeFlags m_nodeFlags;
