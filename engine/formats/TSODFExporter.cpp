@@ -730,7 +730,8 @@ QString TSODFExporter::parseExpression(const TSExpression* expression) const
         // formula syntax of this format does not have: its fourth argument is the sheet.
         if (name == TSFuncAddress::intName() && parameter->count() > 4) {
             auto arguments = makeRef<TSExprList>();
-            QList<Ref<TSExpression>> items = parameter->expressions();
+            const auto held = parameter->expressions();
+            QList<Ref<TSExpression>> items(held.begin(), held.end());
             items.removeAt(3);
             arguments->setExpressions(items);
             return name + u'(' + parseExpression(arguments.get()) + u')';

@@ -25,7 +25,8 @@ Ref<TSExpression> walk(TSExpression* node, bool renewFunctions, const Converter&
         return wrapper->makeWrapper(inner.get());
     }
     if (auto* list = dynamic_cast<TSExprList*>(node)) {
-        QList<Ref<TSExpression>> arguments = list->expressions();
+        const auto held = list->expressions();
+        QList<Ref<TSExpression>> arguments(held.begin(), held.end());
         bool changed = false;
         for (Ref<TSExpression>& argument : arguments) {
             Ref<TSExpression> result = walk(argument.get(), renewFunctions, convert);

@@ -27,7 +27,7 @@ void visitArguments(const TSExprList* parameter, Visit& visit, Number* number = 
         return;
     // Exact classes only: a subclass may flatten in its own way.
     enum class Kind { Range, Reference, Other };
-    const QList<Ref<TSExpression>>& arguments = parameter->expressions();
+    const auto arguments = parameter->expressions();
     auto kindOf = [](const TSExpression* argument) {
         const std::type_info& type = typeid(*argument);
         return type == typeid(TSExprRangeReference) ? Kind::Range

@@ -5,6 +5,68 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+void TSExprList::Elements::insert(qsizetype index, Ref<TSExpression> element)
+{
+    if (m_capacity == 0 && m_size == 0) {
+        m_one = std::move(element);
+        m_size = 1;
+        return;
+    }
+    if (m_size == m_capacity || m_capacity == 0) {
+        const std::uint32_t capacity = std::max<std::uint32_t>(4, m_capacity * 2);
+        auto* grown = static_cast<Ref<TSExpression>*>(::operator new(sizeof(Ref<TSExpression>) * capacity));
+        Ref<TSExpression>* held = data();
+        std::uninitialized_move(held, held + m_size, grown);
+        // Held in place, the one element is m_one itself, ended here with the others.
+        std::destroy(held, held + m_size);
+        if (m_capacity)
+            ::operator delete(m_many);
+        m_many = grown;
+        m_capacity = capacity;
+    }
+    Ref<TSExpression>* d = m_many;
+    new (d + m_size) Ref<TSExpression>();
+    std::move_backward(d + index, d + m_size, d + m_size + 1);
+    d[index] = std::move(element);
+    ++m_size;
+}
+
+void TSExprList::Elements::removeAt(qsizetype index)
+{
+    Ref<TSExpression>* d = data();
+    std::move(d + index + 1, d + m_size, d + index);
+    --m_size;
+    if (m_capacity)
+        d[m_size].~Ref();
+    else
+        m_one = nullptr;
+}
+
+void TSExprList::Elements::assign(std::span<const Ref<TSExpression>> elements)
+{
+    // Copied first: the elements may be this list's own.
+    std::vector<Ref<TSExpression>> copy(elements.begin(), elements.end());
+    clear();
+    for (Ref<TSExpression>& element : copy)
+        append(std::move(element));
+}
+
+void TSExprList::Elements::clear() noexcept
+{
+    if (m_capacity) {
+        std::destroy(m_many, m_many + m_size);
+        ::operator delete(m_many);
+        new (&m_one) Ref<TSExpression>();
+        m_capacity = 0;
+    }
+    else
+        m_one = nullptr;
+    m_size = 0;
+}
 
 TSExprList::TSExprList() = default;
 
@@ -30,7 +92,7 @@ void TSExprList::addExpression(TSExpression* expression)
         throw Exception(Exception::InvalidArgument, QStringLiteral("TSExprList - No expression"));
     if (auto* list = dynamic_cast<TSExprList*>(expression)) {
         // Copied first: a list may be given itself.
-        const QList<Ref<TSExpression>> elements = list->m_expressions;
+        const QList<Ref<TSExpression>> elements(list->m_expressions.begin(), list->m_expressions.end());
         for (const Ref<TSExpression>& element : elements)
             addExpression(element.get());
         return;
@@ -52,12 +114,12 @@ void TSExprList::insertExpression(TSExpression* expression, int index)
     if (auto* list = dynamic_cast<TSExprList*>(expression)) {
         // Built apart and joined once: a list may be given itself, and a long one is not
         // shifted element by element.
-        QList<Ref<TSExpression>> joined;
-        joined.reserve(m_expressions.size() + list->m_expressions.size());
-        joined.append(m_expressions.mid(0, index));
-        joined.append(list->m_expressions);
-        joined.append(m_expressions.mid(index));
-        m_expressions = std::move(joined);
+        std::vector<Ref<TSExpression>> joined;
+        joined.reserve(std::size_t(m_expressions.size() + list->m_expressions.size()));
+        joined.insert(joined.end(), m_expressions.begin(), m_expressions.begin() + index);
+        joined.insert(joined.end(), list->m_expressions.begin(), list->m_expressions.end());
+        joined.insert(joined.end(), m_expressions.begin() + index, m_expressions.end());
+        m_expressions.assign(joined);
         return;
     }
     m_expressions.insert(index, Ref<TSExpression>(expression));
@@ -72,7 +134,7 @@ void TSExprList::removeExpressionAtIndex(int index)
 TSExpression* TSExprList::expressionAtIndex(int index) const
 {
     checkIndex(index, m_expressions.size());
-    return m_expressions.at(index).get();
+    return m_expressions[index].get();
 }
 
 void TSExprList::replaceExpressionAtIndex(int index, TSExpression* expression)
@@ -80,13 +142,13 @@ void TSExprList::replaceExpressionAtIndex(int index, TSExpression* expression)
     checkIndex(index, m_expressions.size());
     if (!expression)
         throw Exception(Exception::InvalidArgument, QStringLiteral("TSExprList - No expression"));
-    if (m_expressions.at(index).get() != expression)
+    if (m_expressions[index].get() != expression)
         m_expressions[index] = expression;
 }
 
 void TSExprList::setExpressions(const QList<Ref<TSExpression>>& expressions)
 {
-    m_expressions = expressions;
+    m_expressions.assign(expressions);
 }
 
 bool TSExprList::isTransient() const
@@ -143,7 +205,7 @@ QString TSExprList::descriptionWithLocale(const QVariantMap& locale) const
                 text += QStringLiteral(", last ");
             else
                 text += QStringLiteral(", %1%2 ").arg(i + 1).arg(i + 1 == 2 ? QStringLiteral("nd") : QStringLiteral("th"));
-            text += m_expressions.at(i)->descriptionWithLocale(locale);
+            text += m_expressions[i]->descriptionWithLocale(locale);
         }
         return text;
     }
@@ -151,7 +213,7 @@ QString TSExprList::descriptionWithLocale(const QVariantMap& locale) const
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
             text += separator;
-        text += m_expressions.at(i)->descriptionWithLocale(locale);
+        text += m_expressions[i]->descriptionWithLocale(locale);
     }
     return text;
 }
@@ -178,7 +240,7 @@ Ref<TSExpression> TSExprList::replaceExpression(TSExpression* old, TSExpression*
 {
     if (this == old)
         return replacement;
-    QList<Ref<TSExpression>> elements = m_expressions;
+    QList<Ref<TSExpression>> elements(m_expressions.begin(), m_expressions.end());
     bool changed = false;
     for (Ref<TSExpression>& element : elements) {
         Ref<TSExpression> replaced = element->replaceExpression(old, replacement);

@@ -2,6 +2,9 @@
 
 #include "TSExpression.h"
 
+#include <cstdint>
+#include <span>
+
 // The argument list of a function call: expression nodes in order. A list never holds
 // another list: a list given to addExpression or insertExpression is spliced in, element by
 // element. A list is not a value: it keeps the base answers of the typed-value protocol.
@@ -23,7 +26,7 @@ public:
     TSExpression* expressionAtIndex(int index) const;
     void replaceExpressionAtIndex(int index, TSExpression* expression);
     int count() const { return int(m_expressions.size()); }
-    const QList<Ref<TSExpression>>& expressions() const { return m_expressions; }
+    std::span<const Ref<TSExpression>> expressions() const { return {m_expressions.begin(), m_expressions.end()}; }
     // Takes the elements as they are (reading an archive).
     void setExpressions(const QList<Ref<TSExpression>>& expressions);
 
@@ -61,5 +64,36 @@ public:
 private:
     void checkIndex(int index, qsizetype limit) const;
 
-    QList<Ref<TSExpression>> m_expressions;
+    // The elements in two words: most calls take one argument, which is held in place; more
+    // lie in an array of their own. A list array would cost the call an allocation, and its
+    // size would take the node an allocation size up.
+    class Elements {
+    public:
+        Elements() noexcept : m_one() {}
+        ~Elements() { clear(); }
+        Elements(const Elements&) = delete;
+        Elements& operator=(const Elements&) = delete;
+
+        qsizetype size() const noexcept { return m_size; }
+        const Ref<TSExpression>* begin() const noexcept { return m_capacity ? m_many : &m_one; }
+        const Ref<TSExpression>* end() const noexcept { return begin() + m_size; }
+        Ref<TSExpression>& operator[](qsizetype index) noexcept { return data()[index]; }
+        const Ref<TSExpression>& operator[](qsizetype index) const noexcept { return begin()[index]; }
+        void insert(qsizetype index, Ref<TSExpression> element);
+        void append(Ref<TSExpression> element) { insert(m_size, std::move(element)); }
+        void removeAt(qsizetype index);
+        void assign(std::span<const Ref<TSExpression>> elements);
+        void clear() noexcept;
+
+    private:
+        Ref<TSExpression>* data() noexcept { return m_capacity ? m_many : &m_one; }
+
+        union {
+            Ref<TSExpression> m_one;  // while m_capacity is 0
+            Ref<TSExpression>* m_many;
+        };
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = 0;
+    };
+    Elements m_expressions;
 };

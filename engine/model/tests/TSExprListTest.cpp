@@ -88,6 +88,59 @@ TEST(ExprList, EditingByIndex)
     EXPECT_EQ(printed(list.get()), "c;a") << "a refused edit changes nothing";
 }
 
+// One element is held in place and more in an array: edits that cross between the two keep
+// every element, in order, held once.
+TEST(ExprList, KeepsItsElementsAsItGrowsAndShrinks)
+{
+    std::vector<Ref<TSExpression>> nodes;
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+        nodes.push_back(text(name));
+    const auto countsBefore = [&] {
+        std::vector<std::uint32_t> counts;
+        for (const Ref<TSExpression>& node : nodes)
+            counts.push_back(node->refCount());
+        return counts;
+    }();
+
+    struct Step {
+        const char* what;
+        std::function<void(TSExprList&)> edit;
+        QString expected;
+    };
+    const std::vector<Step> steps = {
+        {"insert into an empty list", [&](TSExprList& l) { l.insertExpression(nodes[0].get(), 0); }, "a"},
+        {"insert before the one", [&](TSExprList& l) { l.insertExpression(nodes[1].get(), 0); }, "b;a"},
+        {"remove down to one", [&](TSExprList& l) { l.removeExpressionAtIndex(0); }, "a"},
+        {"remove the last", [&](TSExprList& l) { l.removeExpressionAtIndex(0); }, ""},
+        {"append after emptying", [&](TSExprList& l) { l.addExpression(nodes[2].get()); }, "c"},
+        {"append past four and eight", [&](TSExprList& l) {
+             for (int i = 3; i < 10; ++i)
+                 l.addExpression(nodes[std::size_t(i)].get());
+         }, "c;d;e;f;g;h;i;j"},
+        {"insert in the middle", [&](TSExprList& l) { l.insertExpression(nodes[0].get(), 4); }, "c;d;e;f;a;g;h;i;j"},
+        {"replace one", [&](TSExprList& l) { l.replaceExpressionAtIndex(8, nodes[1].get()); }, "c;d;e;f;a;g;h;i;b"},
+        {"splice itself in", [&](TSExprList& l) { l.insertExpression(&l, 1); }, "c;c;d;e;f;a;g;h;i;b;d;e;f;a;g;h;i;b"},
+        {"set one element", [&](TSExprList& l) { l.setExpressions({nodes[9]}); }, "j"},
+        {"splice itself into one", [&](TSExprList& l) { l.addExpression(&l); }, "j;j"},
+        {"set none", [&](TSExprList& l) { l.setExpressions({}); }, ""},
+    };
+    {
+        Ref<TSExprList> list = makeRef<TSExprList>();
+        for (const Step& step : steps) {
+            step.edit(*list);
+            EXPECT_EQ(printed(list.get()), step.expected) << step.what;
+            EXPECT_EQ(list->count(), step.expected.isEmpty() ? 0 : step.expected.count(u';') + 1) << step.what;
+            QStringList walked;
+            for (const Ref<TSExpression>& element : list->expressions())
+                walked.append(element->descriptionWithLocale(internalLocale()));
+            EXPECT_EQ(walked.join(u';'), step.expected) << step.what;
+        }
+        list->setExpressions({nodes[0], nodes[1], nodes[0]});
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->refCount(), countsBefore[i]) << "node " << i << " is held after its list ended";
+}
+
 TEST(ExprList, PrintsWithTheLocalesSeparator)
 {
     QVariantMap comma = internalLocale();
