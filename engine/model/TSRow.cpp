@@ -42,14 +42,20 @@ void TSRow::setIndex(int index)
     TSGeometryStamp::rowsChanged();
     changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
     // The shown name follows the index unless the row has a name of its own.
-    if (m_name.isNull())
+    if (!m_name)
         changeValueForKey(ObservationKey::name_(), [] {});
     TSGeometryStamp::rowsChanged();
 }
 
+const QString& TSRow::name() const
+{
+    static const QString none;
+    return m_name ? *m_name : none;
+}
+
 void TSRow::setName(const QString& name)
 {
-    changeValueForKey(ObservationKey::name_(), [&] { m_name = name; });
+    changeValueForKey(ObservationKey::name_(), [&] { m_name = name.isNull() ? nullptr : std::make_unique<QString>(name); });
 }
 
 void TSRow::setStyle(TSStyle* style)
@@ -181,7 +187,7 @@ void TSRow::closeCells()
 
 void TSRow::copyAttributesFromRow(const TSRow* other)
 {
-    setName(other->m_name);
+    setName(other->name());
     setHeight(other->m_height);
     setPageBreak(other->m_pageBreak);
     setAutomaticHeight(other->m_automaticHeight);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TSCell;
 class TSColumn;
@@ -28,7 +29,8 @@ public:
 
     int index() const { return m_index; }
     void setIndex(int index);
-    const QString& name() const { return m_name; }
+    // Null unless the row was given a name of its own.
+    const QString& name() const;
     void setName(const QString& name);
 
     float height() const { return m_hidden ? 0.0f : m_height; }
@@ -97,7 +99,6 @@ public:
 
 private:
     int m_index = 0;
-    QString m_name;
     float m_height = 0.0f;
     bool m_hidden = false;
     bool m_pageBreak = false;
@@ -106,4 +107,7 @@ private:
     Ref<TSStyle> m_style;
     Ref<TSSheet> m_sheet;
     TSColumn* m_currentColumn = nullptr;
+    // Aside: few rows have a name, and a text in place would take every row an allocation
+    // size up.
+    std::unique_ptr<QString> m_name;
 };
