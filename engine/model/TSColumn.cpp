@@ -4,8 +4,36 @@
 
 #include <array>
 #include <limits>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 namespace {
+
+// Columns are few, and made on any thread that loads a workbook.
+struct ColumnRegistry {
+    std::shared_mutex lock;
+    std::unordered_map<std::int64_t, TSColumn*> columns;
+
+    static ColumnRegistry& shared()
+    {
+        // Never ended: columns may outlive static destruction.
+        static ColumnRegistry* registry = new ColumnRegistry;
+        return *registry;
+    }
+    void enter(std::int64_t id, TSColumn* column)
+    {
+        std::unique_lock guard(lock);
+        columns[id] = column;
+    }
+    void leave(std::int64_t id, const TSColumn* column)
+    {
+        std::unique_lock guard(lock);
+        const auto it = columns.find(id);
+        if (it != columns.end() && it->second == column)
+            columns.erase(it);
+    }
+};
 
 // Column names exist for 0..701 (A..ZZ); they are built once and shared.
 const std::array<QString, 702>& columnNames()
@@ -25,7 +53,10 @@ const std::array<QString, 702>& columnNames()
 
 } // namespace
 
-TSColumn::TSColumn() : m_hashId(nextObjectIdentity()) {}
+TSColumn::TSColumn() : m_hashId(nextObjectIdentity())
+{
+    ColumnRegistry::shared().enter(m_hashId, this);
+}
 
 TSColumn::TSColumn(float width) : TSColumn()
 {
@@ -34,7 +65,28 @@ TSColumn::TSColumn(float width) : TSColumn()
 
 TSColumn::TSColumn(const TSColumn* other) : TSColumn(other->width()) {}
 
-TSColumn::~TSColumn() = default;
+TSColumn::~TSColumn()
+{
+    ColumnRegistry::shared().leave(m_hashId, this);
+}
+
+void TSColumn::setHashId(std::int64_t hashId)
+{
+    if (hashId == m_hashId)
+        return;
+    ColumnRegistry& registry = ColumnRegistry::shared();
+    registry.leave(m_hashId, this);
+    m_hashId = hashId;
+    registry.enter(m_hashId, this);
+}
+
+TSColumn* TSColumn::withHashId(std::int64_t hashId)
+{
+    ColumnRegistry& registry = ColumnRegistry::shared();
+    std::shared_lock guard(registry.lock);
+    const auto it = registry.columns.find(hashId);
+    return it != registry.columns.end() ? it->second : nullptr;
+}
 
 QString TSColumn::stringForIndex(int index)
 {

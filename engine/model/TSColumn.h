@@ -53,7 +53,10 @@ public:
     void setStyle(TSStyle* style);
 
     std::int64_t hashId() const { return m_hashId; }
-    void setHashId(std::int64_t hashId) { m_hashId = hashId; }
+    void setHashId(std::int64_t hashId);
+    // The live column with the hashId, in any sheet; null when there is none. A cell a row
+    // keeps as its parts is found by its key alone, and finds its column here when it is made.
+    static TSColumn* withHashId(std::int64_t hashId);
 
     void copyAttributesFromColumn(const TSColumn* other);
 

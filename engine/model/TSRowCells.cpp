@@ -7,29 +7,33 @@
 
 #include <algorithm>
 
-static_assert(alignof(TSColumn) > 1, "a column's address keeps its low bit free for the text flag");
+static_assert(alignof(TSStyle) > 1, "a style's address keeps its low bit free for the text flag");
 
 namespace {
 
 struct NumberParts : TSRowCells::Parts {
-    NumberParts(TSColumn* column, TSStyle* style, double value) : Parts(column, style, false), number(value) {}
+    NumberParts(TSStyle* style, double value) : Parts(style, false), number(value) {}
     double number;
 };
 
 struct TextParts : TSRowCells::Parts {
-    TextParts(TSColumn* column, TSStyle* style, const QString& value) : Parts(column, style, true), text(value) {}
+    TextParts(TSStyle* style, const QString& value) : Parts(style, true), text(value) {}
     QString text;
 };
 
 } // namespace
 
-TSRowCells::Parts::Parts(TSColumn* column, TSStyle* style, bool text)
-    : m_column(reinterpret_cast<std::uintptr_t>(column) | (text ? TextTag : 0))
-    , m_style(style)
+TSRowCells::Parts::Parts(TSStyle* style, bool text) : m_style(reinterpret_cast<std::uintptr_t>(style) | (text ? TextTag : 0))
 {
+    if (style)
+        style->retain();
 }
 
-TSRowCells::Parts::~Parts() = default;
+TSRowCells::Parts::~Parts()
+{
+    if (TSStyle* held = style())
+        held->release();
+}
 
 double TSRowCells::Parts::number() const
 {
@@ -52,14 +56,14 @@ void TSRowCells::Parts::Deleter::operator()(Parts* parts) const noexcept
         delete static_cast<NumberParts*>(parts);
 }
 
-std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSColumn* column, TSStyle* style, double number)
+std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSStyle* style, double number)
 {
-    return std::unique_ptr<Parts, Deleter>(new NumberParts(column, style, number));
+    return std::unique_ptr<Parts, Deleter>(new NumberParts(style, number));
 }
 
-std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSColumn* column, TSStyle* style, const QString& text)
+std::unique_ptr<TSRowCells::Parts, TSRowCells::Parts::Deleter> TSRowCells::Parts::make(TSStyle* style, const QString& text)
 {
-    return std::unique_ptr<Parts, Deleter>(new TextParts(column, style, text));
+    return std::unique_ptr<Parts, Deleter>(new TextParts(style, text));
 }
 
 TSRowCells::Entry::Entry(std::int64_t key, Ref<TSCell> cell) : first(key)
@@ -123,7 +127,7 @@ const Ref<TSCell>& TSRowCells::made(const Entry& entry) const
 {
     if (const Parts* parts = entry.parts()) {
         Ref<TSCell> cell = parts->isText() ? TSCell::makeText(parts->style(), parts->text()) : TSCell::makeNumber(parts->style(), parts->number());
-        cell->setColumn(parts->column());
+        cell->setColumn(TSColumn::withHashId(entry.first));
         cell->setRow(m_row);
         entry.setCell(std::move(cell));
         if (m_row)
@@ -191,11 +195,13 @@ void TSRowCells::compact()
         m_entries.shrink_to_fit();
     for (Entry& entry : m_entries) {
         TSCell* cell = entry.cell();
-        if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts())
+        // Made again, the cell finds its column by the key.
+        if (!cell || cell->refCount() != 1 || cell->row() != m_row || !cell->canBeKeptAsParts() || !cell->column()
+            || cell->column()->hashId() != entry.first)
             continue;
         const TSCellValue& value = cell->object();
-        auto parts = value.kind() == TSCellValue::Kind::String ? Parts::make(cell->column(), cell->style(), value.stringValue())
-                                                               : Parts::make(cell->column(), cell->style(), value.numberValue());
+        auto parts = value.kind() == TSCellValue::Kind::String ? Parts::make(cell->style(), value.stringValue())
+                                                               : Parts::make(cell->style(), value.numberValue());
         cell->setColumn(nullptr);
         cell->setRow(nullptr);
         entry.setParts(std::move(parts));

@@ -27,33 +27,31 @@ class TSStyle;
 // the row answers.
 class TSRowCells {
 public:
-    // What a cell kept as its parts is made from: its column and style, then its number or
-    // its text in one allocation of its own size. The column's address tells in its low bit
-    // which of the two follows.
+    // What a cell kept as its parts is made from: its style, then its number or its text in
+    // one allocation of its own size; its column is the one its key names. The style's
+    // address tells in its low bit which of the two follows.
     class Parts {
     public:
-        TSColumn* column() const { return reinterpret_cast<TSColumn*>(m_column & TextTag ? m_column - TextTag : m_column); }
-        TSStyle* style() const { return m_style.get(); }
-        bool isText() const { return m_column & TextTag; }
+        TSStyle* style() const { return reinterpret_cast<TSStyle*>(m_style & ~TextTag); }
+        bool isText() const { return m_style & TextTag; }
         double number() const;
         const QString& text() const;
 
         struct Deleter {
             void operator()(Parts* parts) const noexcept;
         };
-        static std::unique_ptr<Parts, Deleter> make(TSColumn* column, TSStyle* style, double number);
-        static std::unique_ptr<Parts, Deleter> make(TSColumn* column, TSStyle* style, const QString& text);
+        static std::unique_ptr<Parts, Deleter> make(TSStyle* style, double number);
+        static std::unique_ptr<Parts, Deleter> make(TSStyle* style, const QString& text);
 
     protected:
-        Parts(TSColumn* column, TSStyle* style, bool text);
+        Parts(TSStyle* style, bool text);
         ~Parts();
         Parts(const Parts&) = delete;
         Parts& operator=(const Parts&) = delete;
 
     private:
         static constexpr std::uintptr_t TextTag = 1;
-        std::uintptr_t m_column;
-        Ref<TSStyle> m_style;
+        std::uintptr_t m_style; // retained
     };
     // A column id and, in one word, either the cell or the parts it is kept as: the parts'
     // address is told by its low bit.

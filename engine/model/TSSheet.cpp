@@ -988,7 +988,7 @@ bool TSSheet::keepPlainNumberAtColumnIndex(int column, int row, TSStyle* style, 
 {
     TSColumn* c = nullptr;
     TSRow* r = style && style->format() && std::isfinite(number) ? rowForPlainValue(column, row, &c) : nullptr;
-    if (!r || !r->keepParts(c, TSRowCells::Parts::make(c, style, number)))
+    if (!r || !r->keepParts(c, TSRowCells::Parts::make(style, number)))
         return false;
     registerUndo([this, column, row] { removeCellAtColumnIndex(column, row); });
     return true;
@@ -998,7 +998,7 @@ bool TSSheet::keepPlainTextAtColumnIndex(int column, int row, TSStyle* style, co
 {
     TSColumn* c = nullptr;
     TSRow* r = style && !text.isNull() ? rowForPlainValue(column, row, &c) : nullptr;
-    if (!r || !r->keepParts(c, TSRowCells::Parts::make(c, style, text)))
+    if (!r || !r->keepParts(c, TSRowCells::Parts::make(style, text)))
         return false;
     registerUndo([this, column, row] { removeCellAtColumnIndex(column, row); });
     return true;
@@ -1549,7 +1549,7 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     controller->beginWithObject(nullptr);
     controller->setCheckCircular(false);
     const std::size_t count = cells.size();
-    controller->reserve(count, 2 * count);
+    controller->reserve(count);
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {

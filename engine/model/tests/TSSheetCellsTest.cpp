@@ -680,6 +680,31 @@ TEST_F(SheetCells, RowsKeptAsPartsAreRemovedAndClosedWithoutMakingTheirCells)
     sheet->compactCells();
 }
 
+// A cell kept as its parts holds no link to its column: made later, it stands in the column
+// its key names, wherever that column has moved.
+TEST_F(SheetCells, ACellKeptAsPartsIsMadeInItsColumnAfterTheColumnsMove)
+{
+    for (int c = 0; c < 4; ++c)
+        sheet->setCellContent(c == 3 ? QStringLiteral("d") : QString::number(c + 1), c, 0);
+    sheet->compactCells();
+    sheet->insertColumn(makeRef<TSColumn>().get(), 0);
+    sheet->moveColumnFromIndex(4, 1);
+    sheet->removeColumnAtIndex(3);
+    const struct {
+        int column;
+        QString shown;
+    } expected[] = {{1, "d"}, {2, "1"}, {3, "3"}};
+    for (const auto& e : expected) {
+        TSCell* made = cell(e.column, 0);
+        ASSERT_TRUE(made) << e.column;
+        EXPECT_EQ(made->stringValue(), e.shown) << e.column;
+        EXPECT_EQ(made->point(), (_TSPoint{e.column, 0})) << e.column;
+        EXPECT_EQ(made->column(), sheet->columnAtIndex(e.column)) << e.column;
+    }
+    EXPECT_FALSE(cell(0, 0));
+    EXPECT_FALSE(cell(4, 0));
+}
+
 TEST_F(SheetCells, AFormulaReadsCellsKeptAsPartsWithoutMakingThemAndHoldsThemOnceMade)
 {
     Ref<TSStyle> wholeNumbers = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(0).get());
