@@ -56,7 +56,7 @@ static void BM_FillColumnUnderSum(benchmark::State& state)
         controller->beginWithObject(nullptr);
         // Values close no cycle: the check is off, as for the loaders' bulk loads.
         controller->setCheckCircular(state.range(2) == 0);
-        controller->reserve(std::size_t(n), std::size_t(n));
+        controller->reserve(std::size_t(n));
         {
             TSChangeController::OpenTransaction open(controller.get());
             for (int i = 0; i < n; ++i)

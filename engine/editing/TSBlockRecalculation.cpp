@@ -37,7 +37,7 @@ void TSBlockRecalculation::fire(bool raiseOnCycle, const QVariantMap& locale)
 {
     m_scope.reset();
     TSChangeController& controller = *m_controller;
-    controller.reserve(m_cells.size(), 2 * m_cells.size());
+    controller.reserve(m_cells.size());
     for (const Ref<TSCell>& cell : m_cells)
         controller.collectChangedCell(cell.get());
     controller.orderDependancies();

@@ -759,7 +759,7 @@ void TSLoader::parseContent()
         // dependency order: the values a recalculation in list order would end with, without
         // evaluating the dependants twice.
         auto controller = makeRef<TSChangeController>();
-        controller->reserve(m_calculatedCells.size(), 2 * m_calculatedCells.size());
+        controller->reserve(m_calculatedCells.size());
         for (const Ref<TSCell>& cell : m_calculatedCells)
             controller->addChangedCell(cell.get());
         for (const Ref<TSCell>& cell : m_calculatedCells)

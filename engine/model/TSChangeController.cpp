@@ -468,7 +468,7 @@ void TSChangeController::collectChangedCell(TSExpression* cell)
     relayFrom(cell);
 }
 
-void TSChangeController::reserve(std::size_t cells, std::size_t edges)
+void TSChangeController::reserve(std::size_t cells)
 {
     Graph& g = *m_graph;
     g.nodes.reserve(cells);
@@ -478,8 +478,8 @@ void TSChangeController::reserve(std::size_t cells, std::size_t edges)
     g.announced.reserve(cells);
     g.sources.reserve(cells);
     g.sourceCount.reserve(cells);
-    // The edge set only takes what the inline sources cannot hold: it grows as needed.
-    g.edges.reserve(edges);
+    // The edges grow as they come: where formulas read only constants there are none, and
+    // room kept for them would add to the peak of the recalculation.
 }
 
 void TSChangeController::relayFrom(TSExpression* node)
