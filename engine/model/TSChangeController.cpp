@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -176,6 +177,9 @@ struct TSChangeController::Graph {
     int collectedCount = 0;
     // The edges recorded since the last ordering, read → reader.
     std::vector<std::pair<int, int>> edges;
+    // Room asked for the edges, taken when the first one is recorded: where formulas read
+    // only constants there are none, and room kept for them would add to the peak.
+    std::size_t edgeRoom = 0;
     // Which edges are recorded: the first sources of each reader inline (most cells read one or
     // two others, and the reader's entry lies beside its neighbours'), the rest in the set.
     static constexpr unsigned char InlineSources = 2;
@@ -373,6 +377,8 @@ bool TSChangeController::isCollected(const TSExpression* node) const
 void TSChangeController::recordEdge(int from, int to)
 {
     Graph& g = *m_graph;
+    if (g.edgeRoom)
+        g.edges.reserve(std::exchange(g.edgeRoom, 0));
     g.edges.emplace_back(from, to);
     // With a start cell, a repeated edge meets a cell that is placed already, and cycles are
     // found at the start cell: the indexes only serve the mode without one.
@@ -478,8 +484,8 @@ void TSChangeController::reserve(std::size_t cells)
     g.announced.reserve(cells);
     g.sources.reserve(cells);
     g.sourceCount.reserve(cells);
-    // The edges grow as they come: where formulas read only constants there are none, and
-    // room kept for them would add to the peak of the recalculation.
+    // Most cells of a large transaction read one other.
+    g.edgeRoom = cells;
 }
 
 void TSChangeController::relayFrom(TSExpression* node)

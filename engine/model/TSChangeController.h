@@ -55,7 +55,7 @@ public:
     // announced in this transaction already (a dependant collected on the way): a cell's
     // readers are all found by its first announcement.
     void collectChangedCell(TSExpression* cell);
-    // Room for about this many collected cells, for transactions known to be large.
+    // Room for about this many collected cells and edges, for transactions known to be large.
     void reserve(std::size_t cells);
     // Lets `node` announce its change carrying this controller, nested inside the announcement
     // in progress. Past MaximumRelayNesting cells deep, announcements wait until the outermost
