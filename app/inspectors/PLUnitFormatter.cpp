@@ -36,7 +36,6 @@ QString PLUnitFormatter::shortName(const QString& unit)
 
 QString PLUnitFormatter::stringFromPoints(float points) const
 {
-    // Shortest form, so that 2.50 shows as 2.5 and 3.00 as 3.
     const double value = std::round(double(points) / pointsPerUnit(unit()) * 100.0) / 100.0;
     return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }

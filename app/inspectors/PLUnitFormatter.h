@@ -2,17 +2,17 @@
 
 #include <QString>
 
-// Turns a length in points into the text a size tip or an inspector field shows, in whatever
-// unit the "MeasurementUnits" setting names ("Inches", "Centimeters" or "Points"). A setting
-// with another name reads as points: a broken preference must not hide the length.
+// The model keeps sizes in points; tips and inspectors show them in the unit picked in the
+// preferences ("MeasurementUnits": "Inches", "Centimeters" or "Points"). Any other name is
+// taken as points, so a damaged setting still shows a size.
 class PLUnitFormatter {
 public:
     static PLUnitFormatter& shared();
 
-    // At most two decimals, with the current locale's decimal separator.
+    // Rounded to hundredths and written with the locale's decimal sign.
     QString stringFromPoints(float points) const;
     QString unitShortName() const;
-    // 72 for an inch, 72 / 2.54 for a centimetre, 1 for anything else.
+    // How many points one unit holds.
     static double pointsPerUnit(const QString& unit);
     static QString shortName(const QString& unit);
 
