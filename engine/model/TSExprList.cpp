@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
@@ -48,11 +49,16 @@ void TSExprList::Elements::removeAt(qsizetype index)
 
 void TSExprList::Elements::assign(std::span<const Ref<TSExpression>> elements)
 {
-    // Copied first: the elements may be this list's own.
-    std::vector<Ref<TSExpression>> copy(elements.begin(), elements.end());
+    // Elements of this list's own are copied before the list lets them go.
+    const std::less<const Ref<TSExpression>*> before;
+    if (!before(elements.data(), begin()) && before(elements.data(), end())) {
+        const std::vector<Ref<TSExpression>> copy(elements.begin(), elements.end());
+        assign(copy);
+        return;
+    }
     clear();
-    for (Ref<TSExpression>& element : copy)
-        append(std::move(element));
+    for (const Ref<TSExpression>& element : elements)
+        append(element);
 }
 
 void TSExprList::Elements::clear() noexcept
