@@ -117,7 +117,9 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
     ASSERT_NE(controller.openDocumentWithContentsOfURL(ods, true, nullptr), nullptr);
     controller.newDocument();
     bool quit = false;
-    QObject::connect(&AppController::shared(), &AppController::quitConfirmed, [&quit] { quit = true; });
+    // The application outlives the test: the connection must end with `quit`.
+    QObject receiver;
+    QObject::connect(&AppController::shared(), &AppController::quitConfirmed, &receiver, [&quit] { quit = true; });
     AppController::shared().terminate();
     ASSERT_TRUE(waitFor([&] { return quit; }));
     EXPECT_TRUE(controller.documents().isEmpty());

@@ -152,7 +152,7 @@ TEST(ToolbarItem, PressesRunTheActionOrOpenTheMenu)
     QMenu menu;
     menu.addAction(QStringLiteral("SUM"));
     int actions = 0;
-    QObject::connect(&item, &QToolButton::clicked, [&actions] { ++actions; });
+    QObject::connect(&item, &QToolButton::clicked, &item, [&actions] { ++actions; });
     EXPECT_EQ(item.size(), QSize(35, 32));
     item.setSmallSize(true);
     EXPECT_EQ(item.size(), QSize(27, 24));

@@ -4,6 +4,7 @@
 #include "PLApplication.h"
 
 #include <QDialog>
+#include <QScopeGuard>
 #include <QThread>
 #include <thread>
 
@@ -17,6 +18,8 @@ TEST_F(SheetNotificationTest, EndSheetArrivesOnTheMainThreadOnALaterTurn)
 {
     QStringList seen;
     std::thread::id endThread;
+    // Also when an assertion ends the test early: the observers capture its locals.
+    const auto removal = qScopeGuard([this] { NotificationCenter::defaultCenter().removeObserver(this); });
     NotificationCenter::defaultCenter().addObserver(this, PLApplication::BeginSheetNotification, nullptr,
                                                     [&](const Notification& n) { seen.append(n.name); });
     NotificationCenter::defaultCenter().addObserver(this, PLApplication::EndSheetNotification, nullptr, [&](const Notification& n) {
@@ -42,5 +45,4 @@ TEST_F(SheetNotificationTest, EndSheetArrivesOnTheMainThreadOnALaterTurn)
     PLApplication::endSheet(sheet);
     EXPECT_EQ(seen.size(), 3);
     ASSERT_TRUE(waitFor([&] { return seen.size() == 4; }));
-    NotificationCenter::defaultCenter().removeObserver(this);
 }

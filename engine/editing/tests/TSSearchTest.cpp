@@ -155,9 +155,17 @@ TEST_F(Search, AStoppedBackgroundSearchSendsNoFurtherHit)
         if (r % 3 == 0)
             sheet->removeCellAtColumnIndex(0, r - 1);
     }
+    // Stopped as the first hit comes in: on a fast machine the worker may be through the
+    // whole sheet by then, its end already on its way.
+    std::size_t atStop = 0;
+    recorder.onHit = [&] {
+        if (atStop == 0) {
+            search->stopSearch();
+            atStop = recorder.hits.size();
+        }
+    };
     ASSERT_TRUE(pumpUntil([&] { return !recorder.hits.empty(); }));
-    search->stopSearch();
-    const std::size_t atStop = recorder.hits.size();
+    EXPECT_EQ(atStop, 1u);
     EXPECT_FALSE(search->isRunning());
     for (int r = 0; r < 500; ++r)
         number(0, r, 11);
