@@ -167,6 +167,7 @@ TSFormulaSyntax::TSFormulaSyntax(const TSParser& parser, TSSheet* sheet, int nes
 
 TSParseResult TSFormulaSyntax::parse(const QString& text, bool withBraket, bool shouldExpression)
 {
+    m_arguments = !withBraket && m_nesting > 0;
     TSFormulaTokens tokens;
     if (!tokenize(text, shouldExpression, &tokens) || !reduce(&tokens))
         return {};
@@ -355,6 +356,8 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
         break;
     }
     qsizetype end = i;
+    if (m_arguments)
+        end = argumentEnd(text, start, end);
     const qsizetype percent = skipBlanks(text, end);
     if (percent < text.size() && text[percent] == u'%')
         end = percent + 1;
@@ -390,6 +393,29 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
     m_sign = QChar();
     m_expectOperand = false;
     return true;
+}
+
+// Between arguments a "," that cannot belong to the number before it separates: the run
+// gives way at its last "," after which the text is no number, where the part before it is
+// one (SUM(1,2,3), ROUND(3.14159,2), IF(A1>5,"big","small")). A run that reads as a
+// number whole, 1,234 among them, stays one.
+qsizetype TSFormulaSyntax::argumentEnd(const QString& text, qsizetype start, qsizetype end) const
+{
+    const QStringView run = QStringView(text).mid(start, end - start);
+    if (!run.contains(u','))
+        return end;
+    const QString sign = m_sign == u'-' ? QStringLiteral("-") : QString();
+    const auto isNumber = [&](QStringView part) {
+        const qsizetype percent = skipBlanks(text, start + part.size());
+        const bool follows = percent >= text.size() || NumberFollowers.contains(text[percent]);
+        return follows && m_parser.parseNumber(sign + part.toString());
+    };
+    if (isNumber(run))
+        return end;
+    for (qsizetype comma = run.lastIndexOf(u','); comma > 0; comma = run.lastIndexOf(u',', comma - 1))
+        if (isNumber(run.left(comma)))
+            return start + comma;
+    return end;
 }
 
 bool TSFormulaSyntax::readBracket(const QString& text, qsizetype* position, bool shouldExpression,

@@ -50,6 +50,7 @@ private:
     enum class Pass { Range, Sheet, Power, Product, Sum, Concatenation, Comparison, List };
 
     bool readNumber(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
+    qsizetype argumentEnd(const QString& text, qsizetype start, qsizetype end) const;
     bool readBracket(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
     bool readString(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
     bool readIdentifier(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
@@ -92,6 +93,8 @@ private:
     QChar m_decimal;
     QChar m_grouping;
     bool m_hasGrouping = false;
+    // The text is a function's argument list.
+    bool m_arguments = false;
 
     // Tokenizer state.
     bool m_expectOperand = true;

@@ -248,7 +248,7 @@ TEST_F(Syntax, GroupingFollowsTheLocale)
 {
     EXPECT_EQ(parsed("1,000"), "1000");
     EXPECT_EQ(parsed("1,2"), "[1,2]");
-    EXPECT_EQ(parsed("SUM(1,2)"), "NotAvailable SUM(List([1,2]))");
+    EXPECT_EQ(parsed("SUM(1,2)"), "NotAvailable SUM(List(1,2))");
 
     Ref<TSParser> german = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier("de_DE"));
     german->setFormulaBuilder(&builder);
