@@ -70,9 +70,13 @@ void applyExcelArgumentDefaults(int number, TSExprList* arguments)
     } else if (number == IndirectFunction && count == 2) {
         // The second argument asks for A1 references (TRUE, the default) or R1C1 ones, which
         // we do not read: only the constant A1 choice is dropped.
+        // A truth value has no number to ask for: it would raise and lose the whole formula.
         const TSExpression* style = arguments->expressionAtIndex(1);
-        const bool a1 = (dynamic_cast<const TSExprBoolean*>(style) || dynamic_cast<const TSExprNumber*>(style))
-            && style->doubleValue() != 0.0;
+        bool a1 = false;
+        if (const auto* truth = dynamic_cast<const TSExprBoolean*>(style))
+            a1 = truth->booleanValue();
+        else if (dynamic_cast<const TSExprNumber*>(style))
+            a1 = style->doubleValue() != 0.0;
         if (a1)
             arguments->removeExpressionAtIndex(1);
     } else if ((number == RowFunction || number == ColumnFunction) && count == 1) {

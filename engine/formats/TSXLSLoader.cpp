@@ -173,7 +173,7 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
     // The formula pass reads only formulas and their results; the rest of the stream can
     // go before it builds them.
     reader->keepSheetRecords({TSXLSRecordCode::Formula, TSXLSRecordCode::Formula4, TSXLSRecordCode::SharedFormula,
-                              TSXLSRecordCode::String});
+                              TSXLSRecordCode::Array, TSXLSRecordCode::String});
     m_version = reader->version();
 
     m_progressBase = 0.0f;

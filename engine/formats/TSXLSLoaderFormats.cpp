@@ -112,6 +112,30 @@ QString withoutQuotedText(QString code)
     return code;
 }
 
+// The first section of a code of several (positive; negative; zero; text): up to the first
+// ";" that no quotes, brackets or backslash hide.
+QString firstSection(const QString& code)
+{
+    bool quoted = false;
+    bool bracketed = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == u'\\')
+            ++i;
+        else if (c == u'[')
+            bracketed = true;
+        else if (c == u']')
+            bracketed = false;
+        else if (c == u';' && !bracketed)
+            return code.left(i);
+    }
+    return code;
+}
+
 bool isDateCode(const QString& stripped)
 {
     static const QString letters = QStringLiteral("dmyhsDMYH");
@@ -294,6 +318,12 @@ Ref<TSFormatter> TSXLSLoader::formatterForString(const QString& code, const QVar
     const QString stripped = withoutQuotedText(withoutDecorationTags(code, true));
     if (isDateCode(stripped))
         return dateFormatterForCode(code, locale);
+    // A date shows in its code's first section: one whose later sections hold a colour or a
+    // number ("m/d/yyyy h:mm;[Red]-m/d/yyyy") is a date code all the same, read from that
+    // section alone.
+    const QString first = firstSection(code);
+    if (first.size() < code.size() && isDateCode(withoutQuotedText(withoutDecorationTags(first, true))))
+        return dateFormatterForCode(first, locale);
     return numberFormatterForCode(withoutDecorationTags(code, true), stripped);
 }
 

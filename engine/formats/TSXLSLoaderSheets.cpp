@@ -37,6 +37,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -190,6 +191,31 @@ protected:
 class TSXLSLoader::LayoutPass : public SheetPass {
 public:
     LayoutPass(TSXLSLoader* loader, Boundsheet& boundsheet) : SheetPass(loader, boundsheet) { m_compactRows = true; }
+
+    void handleRecord(const TSXLSRecord& record) override
+    {
+        SheetPass::handleRecord(record);
+        // A chart sheet's own substream is its chart, which a sheet cannot show.
+        if (record.code() == TSXLSRecordCode::Bof && !std::exchange(m_seenBof, true) && record.data().size() >= 4
+            && TSXLSBofRecord(record).type() == ChartSubstream)
+            ++m_drawings;
+    }
+
+    void handleObject(const TSXLSObjRecord& record) override
+    {
+        if (record.isDrawing())
+            ++m_drawings;
+    }
+
+    // What the sheet could not keep of its file, said once for the sheet.
+    void finish()
+    {
+        if (m_drawings > 0 && m_loader->delegate())
+            m_loader->delegate()->openDocumentWarningSheet(
+                TSLoaderProtocol::warningWithMessage(QStringLiteral("Charts and pictures were not read: %@ on this sheet."),
+                                                     {QString::number(m_drawings)}),
+                m_sheet, nullptr, nullptr);
+    }
 
     void handleBlank(const TSXLSCellRecord& record) override { placeCell(record); }
     void handleFormula(const TSXLSFormulaRecord& record) override { placeCell(record); }
@@ -404,6 +430,11 @@ public:
             m_sheet->mergeCellsFrom(from, to, from);
         }
     }
+
+private:
+    static constexpr int ChartSubstream = 0x0020;
+    bool m_seenBof = false;
+    int m_drawings = 0;
 };
 
 // Pass 2: formulas, with the cached results of the file.
@@ -436,14 +467,16 @@ public:
         growSheet(m_sheet, column, row);
         TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
         const QByteArrayView tokens = record.formulaData();
+        m_lastAnchor.reset();
         if (!tokens.isEmpty() && tokens[0] == 0x01 && tokens.size() >= 5) {
             // A cell of a shared (or array) formula: it keeps its cached result unless the
             // formula of its block parses.
             setCachedResult(cell, record);
             const Anchor anchor{TSXLSData::getInt2AtOffset(tokens, 1), TSXLSData::getInt2AtOffset(tokens, 3)};
+            m_lastAnchor = anchor;
             m_sharedCells[anchor].emplace_back(cell);
             if (const auto shared = m_sharedFormulas.constFind(anchor); shared != m_sharedFormulas.cend())
-                setSharedFormula(cell, *shared);
+                setSharedFormula(cell, shared->formula);
         } else {
             Ref<TSExpression> formula =
                 tokens.isEmpty() ? nullptr : m_loader->parseFormula(tokens, record.formulaExtraData(), m_sheet, column, row);
@@ -465,12 +498,60 @@ public:
         const QByteArrayView tokens = record.formulaData();
         shared.tokens = tokens.toByteArray();
         shared.extraData = record.formulaExtraData().toByteArray();
-        const Anchor anchor{shared.firstRow, shared.firstColumn};
-        m_sharedFormulas.insert(anchor, shared);
-        // Only the cells whose own FORMULA record points to the block take its formula;
-        // constants inside the block stay.
-        for (const Ref<TSCell>& cell : m_sharedCells.value(anchor))
-            setSharedFormula(cell.get(), shared);
+        // The block's cells point to its master, the formula cell whose record comes just
+        // before this one: often the block's top-left cell, but not always. Only the cells
+        // whose own FORMULA record points to the block take its formula; constants inside
+        // the block stay.
+        const Anchor corner{shared.firstRow, shared.firstColumn};
+        std::vector<Anchor> anchors;
+        if (m_lastAnchor && shared.contains(m_lastAnchor->column, m_lastAnchor->row)) {
+            anchors.push_back(*m_lastAnchor);
+            m_sharedFormulas.insert(*m_lastAnchor, {shared, true});
+        }
+        // Cells that name the corner find the block there too, unless another block's master
+        // stands there.
+        if (anchors.empty() || !(anchors.front() == corner)) {
+            const auto there = m_sharedFormulas.constFind(corner);
+            if (there == m_sharedFormulas.cend() || !there->master) {
+                anchors.push_back(corner);
+                m_sharedFormulas.insert(corner, {shared, false});
+            }
+        }
+        for (const Anchor& anchor : anchors)
+            for (const Ref<TSCell>& cell : m_sharedCells.value(anchor))
+                setSharedFormula(cell.get(), shared);
+    }
+
+    // The engine holds no array formulas: the cells of the block keep the results the file
+    // cached for them, and the sheet says so once.
+    void handleArray(const TSXLSArrayRecord& record) override
+    {
+        const int lastColumn = std::min(record.lastColumnIndex(), LastExcelColumn);
+        if (record.lastRowIndex() < record.firstRowIndex() || lastColumn < record.firstColumnIndex())
+            return;
+        m_arrays.push_back({_TSPoint{record.firstColumnIndex(), record.firstRowIndex()}, _TSPoint{lastColumn, record.lastRowIndex()}});
+    }
+
+    // What the sheet's formulas could not keep, said once for the sheet.
+    void finish()
+    {
+        if (m_arrays.empty() || !m_loader->delegate())
+            return;
+        QStringList ranges;
+        for (const _TSPointRange& range : m_arrays) {
+            if (ranges.size() == MostListedRanges) {
+                ranges << QStringLiteral("…");
+                break;
+            }
+            const QString from = TSColumn::stringForIndex(range.from.column) + QString::number(range.from.row + 1);
+            const QString to = TSColumn::stringForIndex(range.to.column) + QString::number(range.to.row + 1);
+            ranges << (from == to ? from : from + u':' + to);
+        }
+        const _TSPoint first = m_arrays.front().from;
+        m_loader->delegate()->openDocumentWarningSheet(
+            TSLoaderProtocol::warningWithMessage(QStringLiteral("Array formulas were read as their values (%@)."),
+                                                 {ranges.join(QStringLiteral(", "))}),
+            m_sheet, m_sheet->columnAtIndex(first.column), m_sheet->rowAtIndex(first.row));
     }
 
 private:
@@ -487,13 +568,22 @@ private:
         int lastColumn = 0;
         QByteArray tokens;
         QByteArray extraData;
+        bool contains(int column, int row) const
+        {
+            return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
+        }
     };
+    struct KeyedFormula {
+        SharedFormula formula;
+        // Found under its master's position, not only under its block's corner.
+        bool master = false;
+    };
+    static constexpr qsizetype MostListedRanges = 8;
 
     void setSharedFormula(TSCell* cell, const SharedFormula& shared)
     {
         const _TSPoint point = cell->point();
-        if (point.row < shared.firstRow || point.row > shared.lastRow || point.column < shared.firstColumn
-            || point.column > shared.lastColumn)
+        if (!shared.contains(point.column, point.row))
             return;
         Ref<TSExpression> formula = m_loader->parseFormula(shared.tokens, shared.extraData, m_sheet, point.column, point.row);
         if (!formula)
@@ -641,8 +731,11 @@ private:
     }
 
     Ref<TSCell> m_pendingText;
-    QHash<Anchor, SharedFormula> m_sharedFormulas;
+    QHash<Anchor, KeyedFormula> m_sharedFormulas;
     QHash<Anchor, std::vector<Ref<TSCell>>> m_sharedCells;
+    // Where the last FORMULA record pointed, when it pointed to a block.
+    std::optional<Anchor> m_lastAnchor;
+    std::vector<_TSPointRange> m_arrays;
 };
 
 void TSXLSLoader::readSheets(TSXLSReader& reader)
@@ -652,6 +745,7 @@ void TSXLSLoader::readSheets(TSXLSReader& reader)
     for (Boundsheet& boundsheet : m_boundsheets) {
         LayoutPass pass(this, boundsheet);
         reader.readSheet(boundsheet.record, pass);
+        pass.finish();
     }
     reader.dropUnkeptSheetRecords();
     m_sharedStrings = QStringList();
@@ -660,6 +754,7 @@ void TSXLSLoader::readSheets(TSXLSReader& reader)
     for (Boundsheet& boundsheet : m_boundsheets) {
         FormulaPass pass(this, boundsheet);
         reader.readSheet(boundsheet.record, pass);
+        pass.finish();
     }
 }
 

@@ -264,6 +264,12 @@ void TSXLSReader::dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandl
     case TSXLSRecordCode::SharedFormula:
         handler.handleSharedFormula(TSXLSSharedFormulaRecord(record));
         break;
+    case TSXLSRecordCode::Array:
+        handler.handleArray(TSXLSArrayRecord(record));
+        break;
+    case TSXLSRecordCode::Obj:
+        handler.handleObject(TSXLSObjRecord(record));
+        break;
     case TSXLSRecordCode::VerticalPageBreaks:
         handler.handleVerticalPageBreaks(TSXLSVerticalPageBreaksRecord(record));
         break;
@@ -322,8 +328,8 @@ void TSXLSReader::dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandl
         handler.handleRk(TSXLSRkRecord(record));
         break;
     default:
-        // NOTE, OBJ, IMDATA and MSODRAWING (comments and drawings) are not imported, nor
-        // anything else the import does not know.
+        // NOTE, IMDATA and MSODRAWING (comments and the drawings' data) are not imported,
+        // nor anything else the import does not know.
         break;
     }
 }

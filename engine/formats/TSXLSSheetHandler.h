@@ -3,6 +3,7 @@
 class Exception;
 class TSXLSBoolErrRecord;
 class TSXLSCellRangeListRecord;
+class TSXLSArrayRecord;
 class TSXLSCellRecord;
 class TSXLSColinfoRecord;
 class TSXLSDefColWidthRecord;
@@ -15,6 +16,7 @@ class TSXLSLabelSstRecord;
 class TSXLSMulBlankRecord;
 class TSXLSMulRkRecord;
 class TSXLSNumberRecord;
+class TSXLSObjRecord;
 class TSXLSPageMarginRecord;
 class TSXLSRecord;
 class TSXLSRkRecord;
@@ -48,6 +50,9 @@ public:
     // (0x0406, TSXLSFormulaRecord4).
     virtual void handleFormula(const TSXLSFormulaRecord& record) {}
     virtual void handleSharedFormula(const TSXLSSharedFormulaRecord& record) {}
+    virtual void handleArray(const TSXLSArrayRecord& record) {}
+    // A drawing object: chart, picture, shape, comment box or control.
+    virtual void handleObject(const TSXLSObjRecord& record) {}
 
     // Layout and page setup.
     virtual void handleDimensions(const TSXLSDimensionsRecord& record) {}

@@ -106,3 +106,29 @@ public:
     int firstColumnOfIndex(int index) const { return getInt2AtOffset(6 + 8 * qsizetype(index)); }
     int lastColumnOfIndex(int index) const { return getInt2AtOffset(8 + 8 * qsizetype(index)); }
 };
+
+// OBJ: one drawing object of the sheet; its first sub-record (ftCmo) names the kind.
+class TSXLSObjRecord : public TSXLSRecord {
+public:
+    explicit TSXLSObjRecord(const TSXLSRecord& record) : TSXLSRecord(record, true) {}
+    int objectType() const { return getInt2AtOffset(4); }
+    // A chart, a picture or a shape the user drew; not a cell comment's box, a form control
+    // or an autofilter's button, which the sheet itself stands for.
+    bool isDrawing() const
+    {
+        switch (objectType()) {
+        case 0x01: // line
+        case 0x02: // rectangle
+        case 0x03: // oval
+        case 0x04: // arc
+        case 0x05: // chart
+        case 0x06: // text box
+        case 0x08: // picture
+        case 0x09: // polygon
+        case 0x1E: // drawing of a later Excel
+            return true;
+        default:
+            return false;
+        }
+    }
+};

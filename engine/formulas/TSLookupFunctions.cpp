@@ -1,9 +1,11 @@
 #include "TSLookupFunctions.h"
 
 #include "TSExprComparison.h"
+#include "TSExprEmptyCell.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
 #include "TSExprRangeReference.h"
+#include "TSExprReference.h"
 #include "TSSheet.h"
 
 #include <cmath>
@@ -61,7 +63,9 @@ Ref<TSExpression> lookUp(const TSFunction& function, bool vertical, bool observe
 {
     const Ref<TSExpression> key = function.criteriaAtIndex(0);
     const TSExpression* table = function.expressionAtIndex(1);
-    const _TSSize size = table->matrixSize();
+    // A single cell is a table of one row and one column, as a one-cell range is.
+    const auto* single = dynamic_cast<const TSExprReference*>(table);
+    const _TSSize size = single ? _TSSize{1, 1} : table->matrixSize();
     const int length = vertical ? size.height : size.width;
     const int breadth = vertical ? size.width : size.height;
     const int offset = offsetOf(function.expressionAtIndex(2)->doubleValue());
@@ -71,7 +75,11 @@ Ref<TSExpression> lookUp(const TSFunction& function, bool vertical, bool observe
     if (offset >= breadth)
         return Ref<TSExpression>(TSExprBrokenReference::sharedInstance());
     const bool exact = function.count() > 3 && !function.expressionAtIndex(3)->booleanValue();
-    auto at = [&](int along, int across) {
+    auto at = [&](int along, int across) -> Ref<TSExpression> {
+        if (single) {
+            TSExpression* target = single->checkReference();
+            return Ref<TSExpression>(target ? target : TSExprEmptyCell::emptyCellExpression());
+        }
         return vertical ? table->expressionAtMatrixX(across, along) : table->expressionAtMatrixX(along, across);
     };
     const auto* range = dynamic_cast<const TSExprRangeReference*>(table);

@@ -283,9 +283,20 @@ bool sameResult(const TSCell* ours, const TSCell* excel)
 } // namespace
 
 // The engine recalculates the imported formulas to the results Excel cached, except where
-// the listed differences say why it cannot (functions it lacks, array formulas, ...).
+// the listed differences say why it cannot (functions it lacks, array formulas, ...); and no
+// sheet holds fewer formulas than data/xls/formula-counts.txt says it did.
 TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
 {
+    std::map<QString, int> expectedFormulas;
+    QFile counts(FixtureFolder + QStringLiteral("/formula-counts.txt"));
+    ASSERT_TRUE(counts.open(QIODevice::ReadOnly | QIODevice::Text));
+    while (!counts.atEnd()) {
+        const QString line = QString::fromUtf8(counts.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            expectedFormulas[line.section(u'|', 0, 1)] = line.section(u'|', 2).toInt();
+    }
+    ASSERT_FALSE(expectedFormulas.empty());
+    std::map<QString, int> formulas;
     QSet<QString> listed;
     QFile list(FixtureFolder + QStringLiteral("/formula-differences.txt"));
     ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -304,6 +315,9 @@ TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
         for (int index = 0; index < excel->sheets().size(); ++index) {
             TSSheet* excelSheet = excel->sheetAtIndex(index);
             TSSheet* ourSheet = ours->sheetAtIndex(index);
+            for (TSCell* cell : cellsOf(ourSheet))
+                if (cell->content().startsWith(u'='))
+                    ++formulas[name + u'|' + ourSheet->name()];
             for (TSCell* expected : cellsOf(excelSheet)) {
                 const _TSPoint p = expected->point();
                 const TSCell* cell = ourSheet->cellAtColumnIndex(p.column, p.row);
@@ -321,6 +335,7 @@ TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
         ours->close();
     }
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(u'\n').toStdString();
+    EXPECT_EQ(formulas, expectedFormulas);
     // A listed difference that went away is taken off the list.
     for (const QString& key : listed)
         EXPECT_TRUE(seen.contains(key)) << "no longer differs: " << key.toStdString();
@@ -390,6 +405,9 @@ TEST(TSXLSLoader, NumberFormatCodes)
              {"m/d", "d.M"},
              // A colour tag does not enter the pattern.
              {"[Blue]dd/mm/yyyy", "dd/MM/yyyy"},
+             // A date shows in the first section, whatever the others hold.
+             {"mm/dd/yyyy hh:mm:ss;[Red]mm/dd/yyyy", "MM/dd/yyyy H:mm:ss"},
+             {"dd/mm/yyyy hh:mm;#,##0.00", "dd/MM/yyyy H:mm"},
          }) {
         SCOPED_TRACE(c.code);
         Ref<TSFormatter> formatter = TSXLSLoader::formatterForString(QString::fromUtf8(c.code), locale);
@@ -502,6 +520,23 @@ TEST(TSXLSLoader, DateSystems)
     EXPECT_EQ(bare->dateOffset(), 3187468800.0);
     EXPECT_DOUBLE_EQ(bare->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 36892);
     bare->close();
+}
+
+// Date-time cells whose format has several sections are dates, as the first section says;
+// a number format of several sections stays a number format.
+TEST(TSXLSLoader, DatesInFormatsOfSeveralSections)
+{
+    Ref<TSDocument> document = load(FixtureFolder + QStringLiteral("/writeexcel/date-sections.xls"));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    ASSERT_TRUE(sheet->cellIsDateAtColumnIndex(0, 0));
+    EXPECT_EQ(sheet->cellDateValueAtColumnIndex(0, 0).toUTC(), QDateTime(QDate(2010, 4, 30), QTime(18, 40, 45), Qt::UTC));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 0), QStringLiteral("04/30/2010 18:40:45"));
+    ASSERT_TRUE(sheet->cellIsDateAtColumnIndex(0, 1));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 1), QStringLiteral("30/04/2010 12:00"));
+    EXPECT_FALSE(sheet->cellIsDateAtColumnIndex(0, 2));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 2), 1234.5);
+    document->close();
 }
 
 TEST(TSXLSLoader, FilesItCannotRead)
@@ -790,6 +825,69 @@ TEST(TSXLSLoader, CachedResultsAndCodePages)
     // The constant inside the shared block stays.
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 6), 99);
     EXPECT_TRUE(recorder.hasReason(QStringLiteral("The code page 01B5 for text encoding is not supported.")));
+    document->close();
+}
+
+// What real files showed: a shared formula whose master is not its block's top-left cell
+// still fills every cell that points to it; array formulas, which the engine cannot hold, keep
+// their cached values and are named once per sheet; a sheet's charts and pictures, which are
+// not read, are counted once per sheet, and so is a chart sheet's chart.
+TEST(TSXLSLoader, SharedAndArrayFormulasAndDrawingsOfRealFiles)
+{
+    auto formula = [](int column, int row, double result, const QByteArray& tokens) {
+        return record(0x0006, Bytes().u16(row).u16(column).u16(0).f64(result).u16(0).u32(0).u16(int(tokens.size())).raw(tokens));
+    };
+    auto number = [](int column, int row, double value) { return record(0x0203, Bytes().u16(row).u16(column).u16(0).f64(value)); };
+    auto pointer = [](int column, int row) { return Bytes().u8(0x01).u16(row).u16(column).data; };
+    auto object = [](int type) { return record(0x005D, Bytes().u16(0x15).u16(18).u16(type).u16(1).u16(0).zeros(12).u32(0)); };
+    // =$A1 as a shared formula: a fixed column, a row offset of 0.
+    const QByteArray columnA = Bytes().u8(0x2C).u16(0).u16(0x8000).data;
+    // B1:D3 with its master at C1; B1 comes before it and points to it too.
+    QByteArray cells = number(0, 0, 1) + number(0, 1, 2) + number(0, 2, 3) + formula(1, 0, 1, pointer(2, 0))
+                       + formula(2, 0, 1, pointer(2, 0))
+                       + record(0x04BC, Bytes().u16(0).u16(2).u8(1).u8(3).u16(0).u16(int(columnA.size())).raw(columnA))
+                       + formula(3, 0, 1, pointer(2, 0));
+    for (int row = 1; row <= 2; ++row)
+        for (int column = 1; column <= 3; ++column)
+            cells += formula(column, row, row + 1, pointer(2, 0));
+    // F1:F2 and H1 are array formulas (=A1:A2*10 and =SUM(A1:A3*2)); their values stay.
+    const QByteArray tenTimes = Bytes().u8(0x65).u16(0).u16(1).u16(0xC000).u16(0xC000).u8(0x1E).u16(10).u8(0x05).data;
+    cells += formula(5, 0, 10, pointer(5, 0))
+             + record(0x0221, Bytes().u16(0).u16(1).u8(5).u8(5).u16(0).u32(0).u16(int(tenTimes.size())).raw(tenTimes))
+             + formula(5, 1, 20, pointer(5, 0)) + formula(7, 0, 12, pointer(7, 0))
+             + record(0x0221, Bytes().u16(0).u16(0).u8(7).u8(7).u16(0).u32(0).u16(int(tenTimes.size())).raw(tenTimes));
+    // A picture, a chart, a comment's box and a form control.
+    cells += object(0x08) + object(0x05) + object(0x19) + object(0x0B);
+    const QByteArray globals = record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0));
+    const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}, {QStringLiteral("Chart1"), QByteArray()}},
+                                             {0x0010, 0x0020});
+    Recorder recorder;
+    QVariantMap failure;
+    Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure, &recorder);
+    ASSERT_TRUE(document) << failure.value(TSLoaderProtocol::Reason).toString().toStdString();
+    TSSheet* sheet = document->sheetAtIndex(0);
+    for (int row = 0; row <= 2; ++row)
+        for (int column = 1; column <= 3; ++column) {
+            SCOPED_TRACE(testing::Message() << column << "," << row);
+            EXPECT_EQ(sheet->cellContentAtColumnIndex(column, row), QStringLiteral("=$A%1").arg(row + 1));
+            EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(column, row), row + 1);
+        }
+    sheet->setCellContent(QStringLiteral("5"), 0, 2);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 2), 5);
+
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(5, 0), 10);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(5, 1), 20);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(7, 0), 12);
+    const auto messages = [&](const QString& message) {
+        QStringList arguments;
+        for (const QVariantMap& warning : recorder.cellWarnings)
+            if (warning.value(TSLoaderProtocol::Message).toString() == message)
+                arguments << warning.value(TSLoaderProtocol::Arguments).toList().value(0).toString();
+        return arguments;
+    };
+    EXPECT_EQ(messages(QStringLiteral("Array formulas were read as their values (%@).")), QStringList{QStringLiteral("F1:F2, H1")});
+    EXPECT_EQ(messages(QStringLiteral("Charts and pictures were not read: %@ on this sheet.")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
     document->close();
 }
 

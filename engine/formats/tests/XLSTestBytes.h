@@ -120,18 +120,20 @@ inline QByteArray eof()
     return record(0x000A, QByteArray());
 }
 
-// A workbook stream of globals and sheets; every BOUNDSHEET offset points at its sheet's BOF.
-inline QByteArray workbookStream(const QByteArray& globals, const std::vector<std::pair<QString, QByteArray>>& sheets)
+// A workbook stream of globals and sheets; every BOUNDSHEET offset points at its sheet's BOF,
+// whose substream type is a worksheet's unless `types` gives another (0x0020 a chart's).
+inline QByteArray workbookStream(const QByteArray& globals, const std::vector<std::pair<QString, QByteArray>>& sheets,
+                                 const std::vector<int>& types = {})
 {
     QByteArray boundsheets;
     qsizetype size = bof().size() + globals.size() + eof().size();
     for (const auto& sheet : sheets)
         size += record(0x0085, Bytes().u32(0).u16(0).biffString(sheet.first, 1)).size();
     QByteArray sheetData;
-    for (const auto& sheet : sheets) {
+    for (size_t i = 0; i < sheets.size(); ++i) {
         const quint32 offset = quint32(size + sheetData.size());
-        boundsheets += record(0x0085, Bytes().u32(offset).u16(0).biffString(sheet.first, 1));
-        sheetData += bof(0x0010) + sheet.second + eof();
+        boundsheets += record(0x0085, Bytes().u32(offset).u16(0).biffString(sheets[i].first, 1));
+        sheetData += bof(i < types.size() ? types[i] : 0x0010) + sheets[i].second + eof();
     }
     return bof() + globals + boundsheets + eof() + sheetData;
 }

@@ -73,3 +73,13 @@ my $folder = shift // '.';
     $sheet->write_number(0, 0, 35430, $book->add_format(num_format => 'yyyy-mm-dd'));
     $book->close();
 }
+
+# Date-time formats of several sections, whose later sections hold a colour or a number.
+{
+    my $book = Spreadsheet::WriteExcel->new("$folder/date-sections.xls") or die;
+    my $sheet = $book->add_worksheet('Dates');
+    $sheet->write_number(0, 0, 40298 + 67245 / 86400, $book->add_format(num_format => 'mm/dd/yyyy hh:mm:ss;[Red]mm/dd/yyyy'));
+    $sheet->write_number(1, 0, 40298.5, $book->add_format(num_format => 'dd/mm/yyyy hh:mm;#,##0.00'));
+    $sheet->write_number(2, 0, 1234.5, $book->add_format(num_format => '#,##0.00;[Red]-#,##0.00'));
+    $book->close();
+}
