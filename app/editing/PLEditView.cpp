@@ -788,6 +788,29 @@ void PLEditView::moveToEnd(bool vertical, bool forward, bool modify)
     }
 }
 
+void PLEditView::moveToCorner(bool last, bool modify)
+{
+    TSSelection* s = selection();
+    _TSPoint target{nextVisible(false, -1, true), nextVisible(true, -1, true)};
+    if (last) {
+        // The used area's far corner, or the visible line before it when that one is hidden.
+        const _TSPoint used = dataSource()->usedColumnsRows();
+        if (used.column >= 0)
+            target.column = std::max(target.column, nextVisible(false, used.column + 1, false));
+        if (used.row >= 0)
+            target.row = std::max(target.row, nextVisible(true, used.row + 1, false));
+    }
+    if (!modify) {
+        selectOne(target);
+        m_firstTabColumn = -1;
+        return;
+    }
+    // The current cell stays the anchor: the range reaches from it to the corner.
+    const _TSPoint current = s->current();
+    selectRange({std::min(current.column, target.column), std::min(current.row, target.row)},
+                {std::max(current.column, target.column), std::max(current.row, target.row)}, target);
+}
+
 void PLEditView::pageMove(bool down)
 {
     TSSelection* s = selection();
@@ -976,6 +999,10 @@ void PLEditView::perform(Action action)
     case Action::MoveToEndOfDocumentAndModifySelection: moveToEnd(true, true, true); break;
     case Action::MoveToBeginningOfLineAndModifySelection: moveToEnd(false, false, true); break;
     case Action::MoveToEndOfLineAndModifySelection: moveToEnd(false, true, true); break;
+    case Action::MoveToFirstCell: moveToCorner(false, false); break;
+    case Action::MoveToLastUsedCell: moveToCorner(true, false); break;
+    case Action::MoveToFirstCellAndModifySelection: moveToCorner(false, true); break;
+    case Action::MoveToLastUsedCellAndModifySelection: moveToCorner(true, true); break;
     case Action::PageUp: pageMove(false); break;
     case Action::PageDown: pageMove(true); break;
     case Action::ScrollPageUp:

@@ -50,6 +50,8 @@ public:
         MoveToBeginningOfDocumentAndModifySelection, MoveToEndOfDocumentAndModifySelection,
         MoveToBeginningOfLineAndModifySelection, MoveToEndOfLineAndModifySelection,
         MoveForward, MoveBackward, MoveForwardAndModifySelection, MoveBackwardAndModifySelection,
+        // The first cell of the sheet and the last cell of its used area (Ctrl+Home, Ctrl+End).
+        MoveToFirstCell, MoveToLastUsedCell, MoveToFirstCellAndModifySelection, MoveToLastUsedCellAndModifySelection,
         PageUp, PageDown, ScrollPageUp, ScrollPageDown,
         InsertTab, InsertBacktab, InsertNewline,
     };
@@ -245,6 +247,7 @@ private:
     void modifyStep(bool vertical, bool forward, bool toNonEmpty);
     void moveToNonEmpty(bool vertical, bool forward);
     void moveToEnd(bool vertical, bool forward, bool modify);
+    void moveToCorner(bool last, bool modify);
     void pageMove(bool down);
     void tabOrReturn(Action action);
     int nextVisible(bool vertical, int index, bool forward) const;

@@ -8,7 +8,9 @@
 //   Shift+arrows           extend the selection
 //   Alt+arrows             to the next non-empty cell along the row or column (Shift extends)
 //   Ctrl+arrows            to the first or last row or column (Shift extends)
-//   Home / End             to the first or last column; Ctrl+Home / Ctrl+End: first or last row
+//   Home / End             to the first or last column of the row
+//   Ctrl+Home / Ctrl+End   to A1 / the last cell of the used area, as on every Linux
+//                          spreadsheet (Shift extends); the column-wise moves stay on Ctrl+Up/Down
 //   Page Up / Page Down    by a screenful (Meta moves a range along); Alt: scroll only
 //   Tab, Shift+Tab, Return, Shift+Return, keypad Enter
 // The view reads the modifiers it was last given, so the actions here name only the key.
@@ -41,11 +43,11 @@ std::optional<PLEditView::Action> PLKeyBindings::actionForKey(const QKeyEvent& e
                     A::MoveToBeginningOfDocument, A::MoveToBeginningOfDocumentAndModifySelection);
     case Qt::Key_Home:
         if (command)
-            return shift ? A::MoveToBeginningOfDocumentAndModifySelection : A::MoveToBeginningOfDocument;
+            return shift ? A::MoveToFirstCellAndModifySelection : A::MoveToFirstCell;
         return shift ? A::MoveToBeginningOfLineAndModifySelection : A::MoveToBeginningOfLine;
     case Qt::Key_End:
         if (command)
-            return shift ? A::MoveToEndOfDocumentAndModifySelection : A::MoveToEndOfDocument;
+            return shift ? A::MoveToLastUsedCellAndModifySelection : A::MoveToLastUsedCell;
         return shift ? A::MoveToEndOfLineAndModifySelection : A::MoveToEndOfLine;
     case Qt::Key_PageUp:
         return option ? A::ScrollPageUp : A::PageUp;

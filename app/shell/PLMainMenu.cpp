@@ -385,6 +385,14 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     for (const auto& [command, keys] : fallbacks)
         if (QAction* action = actions.value(QString::fromLatin1(command)); action && action->shortcut().isEmpty())
             action->setShortcut(keys);
+    // Redo answers Ctrl+Y as well as Ctrl+Shift+Z, whatever the theme names.
+    if (QAction* redo = actions.value(QStringLiteral("redo"))) {
+        QList<QKeySequence> keys = redo->shortcuts();
+        for (const QKeySequence& key : {ctrlShift(Qt::Key_Z), ctrl(Qt::Key_Y)})
+            if (!keys.contains(key))
+                keys.append(key);
+        redo->setShortcuts(keys);
+    }
 
     // The commands that work from now on.
     PLDocumentController& controller = PLDocumentController::shared();

@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QPointer>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -431,4 +433,27 @@ TEST_F(DocumentTest, KeptBackupsHoldThePreviousVersion)
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("previous"));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Book~.plenar/Resources"))).isDir());
+}
+
+// Redo answers both keys Linux programs use, pressed on the document window.
+TEST_F(DocumentTest, CtrlYAndCtrlShiftZBothRedo)
+{
+    PLDocument* document = newShownDocument(640, 480);
+    QWidget* window = document->mainWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_Y, Qt::ControlModifier},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        typeInto(document, QStringLiteral("7"));
+        document->undo();
+        ASSERT_EQ(cellText(document), QString());
+        QTest::keyClick(window, key, modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cellText(document), QStringLiteral("7"));
+        document->undo();
+    }
 }
