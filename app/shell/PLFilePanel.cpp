@@ -7,7 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +22,38 @@ PLFilePanel::OpenAnswerer& openAnswerer()
     static PLFilePanel::OpenAnswerer a;
     return a;
 }
+
+bool isPackage(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && info.suffix().compare(PLDocumentTypes::NativeExtension, Qt::CaseInsensitive) == 0;
+}
+
+// The open dialog takes a workbook package, which is a folder, as a document: chosen by
+// Return or Open, selected or typed, it opens instead of being walked into.
+class OpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The packages and files chosen together; empty while the dialog decided nothing itself.
+    QStringList chosen;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const bool anyPackage = std::any_of(files.cbegin(), files.cend(), isPackage);
+        // Only packages and existing files together; a plain folder is still walked into.
+        const bool allOpenable = std::all_of(files.cbegin(), files.cend(), [](const QString& file) {
+            return isPackage(file) || QFileInfo(file).isFile();
+        });
+        if (!anyPackage || !allOpenable) {
+            QFileDialog::accept();
+            return;
+        }
+        chosen = files;
+        QDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -112,25 +144,28 @@ void PLFilePanel::runOpenPanel(QWidget* window, OpenCompletion completion)
         QTimer::singleShot(0, [completion = std::move(completion), chosen] { completion(chosen); });
         return;
     }
-    auto* dialog = new QFileDialog(window, PLLocalizedString(QStringLiteral("Open")));
+    auto* dialog = new OpenDialog(window, PLLocalizedString(QStringLiteral("Open")));
+    dialog->setObjectName(QStringLiteral("openPanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilter(PLDocumentTypes::openFilter());
-    // A workbook package is a folder: entering one chooses it.
-    auto package = std::make_shared<QString>();
-    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog, package](const QString& directory) {
-        if (QFileInfo(directory).suffix().compare(PLDocumentTypes::NativeExtension, Qt::CaseInsensitive) == 0) {
-            *package = directory;
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        }
+    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    // A double click walks into the folder before anyone can say no: entering a package
+    // chooses it, and the dialog goes back to the package's folder for the next time.
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog](const QString& directory) {
+        if (!isPackage(directory))
+            return;
+        dialog->chosen = {directory};
+        dialog->setDirectory(QFileInfo(directory).absolutePath());
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, package, completion = std::move(completion)](int result) {
-        if (!package->isEmpty())
-            completion({*package});
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        if (result != QDialog::Accepted)
+            completion({});
         else
-            completion(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+            completion(!dialog->chosen.isEmpty() ? dialog->chosen : dialog->selectedFiles());
     });
     dialog->open();
 }
