@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
@@ -120,6 +121,8 @@ void AppController::initialize()
     TSLocale::setLocalizeFunctions(defaults.boolForKey(QStringLiteral("LocalizeFunctions")));
     PLNotNull::registerArchiveClass();
     PLViewHost::install();
+    // Every window carries the program's icon: the installed theme's, else the built-in one.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.plenar.Plenar"), QIcon(QStringLiteral(":/icons/org.plenar.Plenar.svg"))));
 }
 
 void AppController::applicationDidFinishLaunching(const QStringList& files)
