@@ -18,6 +18,7 @@
 #include "TSExprOperation.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
+#include "TSFontSubstitution.h"
 #include "TSFunction.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
@@ -37,7 +38,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -311,14 +311,10 @@ void ODLoader::beginSpreadsheet(TSXMLElement* automaticStyles)
 
     TSStyleManager* manager = m_document->styleManager();
     Ref<TSStyle> style(manager->defaultStyle());
-    QString family = QStringLiteral("Arial");
-    if (!QFontDatabase::hasFamily(family))
-        family = style->font().family();
-    if (QFontDatabase::hasFamily(family)) {
-        QFont font(family);
-        font.setPointSizeF(10.0);
-        style = style->convertStyleToFont(font);
-    }
+    // The format's default face is Arial, or what stands in for it here.
+    QFont font(TSFontSubstitution::familyFor(QStringLiteral("Arial")).family);
+    font.setPointSizeF(10.0);
+    style = style->convertStyleToFont(font);
     style = style->convertStyleToTopInset(1.0f)->convertStyleToBottomInset(0.0f);
     m_document->setDefaultStyle(style.get());
     m_cellStyles.insert(QStringLiteral("Default"), Ref<TSStyle>(manager->defaultStyle()));

@@ -148,6 +148,8 @@ private:
     void parseDefaultStyle(TSXMLElement* element);
     void parseStyle(TSXMLElement* element);
     Ref<TSStyle> applyCellProperties(Ref<TSStyle> style, const QString& name, TSXMLElement* element);
+    // The family a font of the file is shown in; one warning per family that nothing fits.
+    QString shownFontFamily(const QString& family);
 
     // Data styles.
     void parseNumberStyle(TSXMLElement* element);
@@ -168,6 +170,7 @@ private:
     QHash<QString, Ref<TSStyle>> m_cellStyles;
     QHash<QString, TSXMLElement*> m_styles;
     QSet<QString> m_unlocked;
+    QSet<QString> m_warnedFonts;
     QHash<QString, Ref<TSFormatter>> m_formatters;
     QHash<QString, TSXMLElement*> m_pageLayoutStyles;
     QHash<QString, TSXMLElement*> m_masterPageStyles;

@@ -7,6 +7,8 @@
 #include "TSCurrencyFormatter.h"
 #include "TSCustomDateFormatter.h"
 #include "TSDateFormatter.h"
+#include "TSFontSubstitution.h"
+#include "TSLoaderProtocol.h"
 #include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
 #include "TSPercentFormatter.h"
@@ -16,7 +18,6 @@
 #include "TSXMLElement.h"
 
 #include <QDebug>
-#include <QFontDatabase>
 #include <QLocale>
 
 namespace {
@@ -293,10 +294,8 @@ Ref<TSStyle> ODLoader::applyCellProperties(Ref<TSStyle> style, const QString& na
         const QString sizeText = attribute(text, "fo:font-size");
         if (!sizeText.isNull() || !family.isNull()) {
             const qreal size = sizeText.isNull() ? style->font().pointSizeF() : qreal(floatFromString(sizeText));
-            if (family.isEmpty())
-                family = style->font().family();
-            if ((family != style->font().family() || size != style->font().pointSizeF()) && size > 0
-                && QFontDatabase::hasFamily(family)) {
+            family = family.isEmpty() ? style->font().family() : shownFontFamily(family);
+            if ((family != style->font().family() || size != style->font().pointSizeF()) && size > 0) {
                 QFont font(family);
                 font.setPointSizeF(size);
                 style = style->convertStyleToFont(font);
@@ -323,6 +322,18 @@ Ref<TSStyle> ODLoader::applyCellProperties(Ref<TSStyle> style, const QString& na
         }
     }
     return style;
+}
+
+QString ODLoader::shownFontFamily(const QString& family)
+{
+    const TSFontSubstitution::Choice shown = TSFontSubstitution::familyFor(family);
+    if (!shown.fits && m_delegate && !m_warnedFonts.contains(family)) {
+        m_warnedFonts.insert(family);
+        m_delegate->openDocumentWarning(
+            TSLoaderProtocol::warningWithReason(QStringLiteral("The font '%1' is not available.").arg(family),
+                                                QStringLiteral("Using font '%1' instead.").arg(shown.family)));
+    }
+    return shown.family;
 }
 
 // --- Data styles

@@ -6,6 +6,7 @@
 #include "TSCell.h"
 #include "TSColor.h"
 #include "TSDocument.h"
+#include "TSFontSubstitution.h"
 #include "TSLoaderProtocol.h"
 #include "TSPatternedLine.h"
 #include "TSSheet.h"
@@ -13,22 +14,10 @@
 #include "TSStyleManager.h"
 #include "TSXLSXfRecord.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QSet>
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-// The installed families, lower-cased, asked for once.
-QSet<QString> installedFamilies()
-{
-    QSet<QString> families;
-    for (const QString& family : QFontDatabase::families())
-        families.insert(family.toLower());
-    return families;
-}
 
 // Excel's horizontal alignment codes as the engine's; -1 where the engine has none.
 int engineHorizontalAlignment(int excel)
@@ -65,22 +54,15 @@ void TSXLSLoader::buildFonts()
 
 void TSXLSLoader::buildFont(const TSXLSFontRecord& record)
 {
-    static const QSet<QString> families = installedFamilies();
     QString family = record.fontName();
     if (family == QLatin1String("Helv"))
         family = QStringLiteral("Helvetica");
-    QString taken = family;
-    if (!families.contains(family.toLower())) {
-        if (families.contains(QStringLiteral("arial")))
-            taken = QStringLiteral("Arial");
-        else
-            taken = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-        if (m_delegate)
-            m_delegate->openDocumentWarning(
-                TSLoaderProtocol::warningWithReason(QStringLiteral("The font '%1' is not available.").arg(family),
-                                                    QStringLiteral("Using font '%1' instead.").arg(taken)));
-    }
-    QFont font(taken);
+    const TSFontSubstitution::Choice taken = TSFontSubstitution::familyFor(family);
+    if (!taken.fits && m_delegate)
+        m_delegate->openDocumentWarning(
+            TSLoaderProtocol::warningWithReason(QStringLiteral("The font '%1' is not available.").arg(family),
+                                                QStringLiteral("Using font '%1' instead.").arg(taken.family)));
+    QFont font(taken.family);
     font.setPointSizeF(std::max(1.0, record.fontHeight() / 20.0));
     font.setWeight(QFont::Weight(std::clamp(record.fontWeight(), 100, 900)));
     font.setItalic(record.isItalic());

@@ -1,6 +1,7 @@
 #include "TSColorDictionary.h"
 
-#include <QFontDatabase>
+#include "TSFontSubstitution.h"
+
 #include <QVariantList>
 #include <cstring>
 
@@ -12,9 +13,10 @@ QVariantMap fontDictionaryRepresentation(const QFont& font)
 std::optional<QFont> fontWithDictionaryRepresentation(const QVariantMap& dictionary)
 {
     const QString name = dictionary.value(QStringLiteral("FontName")).toString();
-    if (name.isEmpty() || !QFontDatabase::families().contains(name, Qt::CaseInsensitive))
+    if (name.isEmpty())
         return std::nullopt;
-    QFont font(name);
+    // A family not installed here is shown in what fontconfig chooses for it.
+    QFont font(TSFontSubstitution::familyFor(name).family);
     const double size = dictionary.value(QStringLiteral("FontSize")).toFloat();
     if (size > 0)
         font.setPointSizeF(size);

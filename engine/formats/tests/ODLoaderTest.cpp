@@ -10,6 +10,7 @@
 #include "TSDocument.h"
 #include "TSExprDate.h"
 #include "TSExprWrapper.h"
+#include "TSFontSubstitution.h"
 #include "TSLoaderProtocol.h"
 #include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
@@ -18,6 +19,7 @@
 #include "TSScientificFormatter.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
+#include "TSStyleManager.h"
 #include "TSTextFormatter.h"
 #include "TSXMLElement.h"
 #include "TSXMLLoader.h"
@@ -660,6 +662,34 @@ TEST(ODLoader, CellStyleProperties)
     EXPECT_FALSE(ODLoader::colorForString("transparent").isValid());
     EXPECT_FALSE(ODLoader::colorForString("#12").isValid());
     EXPECT_FALSE(ODLoader::colorForString("#zzzzzz").isValid());
+}
+
+// Fonts the file names but this machine lacks are shown in fontconfig's stand-in; only a
+// family nothing fits is reported, once however many styles use it.
+TEST(ODLoader, MissingFontsTakeFontconfigsStandInAndWarnOnlyWhenNothingFits)
+{
+    struct FontWarnings : TSLoaderProtocol {
+        QStringList reasons;
+        void openDocumentWarning(const QVariantMap& warning) override { reasons.append(warning.value(QStringLiteral("reason")).toString()); }
+    };
+    auto face = [](const char* name, const char* family) {
+        return QStringLiteral("<style:style style:name=\"%1\" style:family=\"table-cell\"><style:text-properties "
+                              "style:font-name=\"%2\" fo:font-size=\"12pt\"/></style:style>").arg(QLatin1String(name), QLatin1String(family));
+    };
+    const QString automatic = face("arial", "Arial") + face("courier", "Courier New") + face("verdana", "Verdana")
+                              + face("verdanaAgain", "Verdana");
+    FontWarnings warnings;
+    auto loader = makeRef<ODLoader>();
+    loader->setDelegate(&warnings);
+    Workbook document = loader->loadWithData(content(table("S", row(numberCell(1))), automatic), {});
+    ASSERT_TRUE(document);
+    EXPECT_EQ(loader->cellStyle("arial")->font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_DOUBLE_EQ(loader->cellStyle("arial")->font().pointSizeF(), 12.0);
+    EXPECT_EQ(loader->cellStyle("courier")->font().family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(loader->cellStyle("verdana")->font().family(), TSFontSubstitution::familyFor(QStringLiteral("Verdana")).family);
+    EXPECT_EQ(warnings.reasons, QStringList{QStringLiteral("The font 'Verdana' is not available.")});
+    // The format's default face is Arial's stand-in.
+    EXPECT_EQ(document->styleManager()->defaultStyle()->font().family(), QStringLiteral("Liberation Sans"));
 }
 
 TEST(ODLoader, NamedStylesComeBeforeAutomaticOnesAndTheDefault)

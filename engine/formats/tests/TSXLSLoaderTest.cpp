@@ -463,6 +463,9 @@ TEST(TSXLSLoader, WriteExcelStyles)
     EXPECT_GE(serif.weight(), QFont::Bold);
     EXPECT_EQ(sheet->styleAtColumnIndex(1, 0)->fontColor(), QColor(255, 0, 0));
     EXPECT_TRUE(recorder.hasReason(QStringLiteral("The font 'No Such Font Family' is not available.")));
+    // WriteExcel's default face: Arial's metric-compatible stand-in, with no warning.
+    EXPECT_EQ(sheet->styleAtColumnIndex(0, 0)->font().family(), QStringLiteral("Liberation Sans"));
+    EXPECT_FALSE(recorder.hasReason(QStringLiteral("The font 'Arial' is not available.")));
 
     EXPECT_EQ(sheet->styleAtColumnIndex(2, 0)->horizontalAlignment(), TSStyle::Center);
     EXPECT_EQ(sheet->styleAtColumnIndex(2, 1)->horizontalAlignment(), TSStyle::Right);

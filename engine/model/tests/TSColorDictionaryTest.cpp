@@ -17,7 +17,19 @@ TEST(TSColorDictionary, FontRoundTrip)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->family(), family);
     EXPECT_DOUBLE_EQ(back->pointSizeF(), 11.0);
-    EXPECT_FALSE(fontWithDictionaryRepresentation({{"FontName", "No Such Font Family 123"}, {"FontSize", 11.0}}).has_value());
+    EXPECT_FALSE(fontWithDictionaryRepresentation({{"FontName", ""}, {"FontSize", 11.0}}).has_value());
+}
+
+// A family not installed here is shown in what fontconfig chooses for it, never dropped.
+TEST(TSColorDictionary, FontsNotInstalledTakeFontconfigsChoice)
+{
+    auto arial = fontWithDictionaryRepresentation({{"FontName", "Arial"}, {"FontSize", 9.0}});
+    ASSERT_TRUE(arial.has_value());
+    EXPECT_EQ(arial->family(), QStringLiteral("Liberation Sans"));
+    EXPECT_DOUBLE_EQ(arial->pointSizeF(), 9.0);
+    auto unknown = fontWithDictionaryRepresentation({{"FontName", "No Such Font Family 123"}, {"FontSize", 11.0}});
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_TRUE(QFontDatabase::hasFamily(unknown->family())) << unknown->family().toStdString();
 }
 
 TEST(TSColorDictionary, ColourRoundTripIsOpaqueRgb)

@@ -3,6 +3,7 @@
 #include "QtTestPrinters.h"
 #include "TSColor.h"
 #include "TSCustomDateFormatter.h"
+#include "TSFontSubstitution.h"
 #include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
 #include "TSStandardFormatter.h"
@@ -130,9 +131,14 @@ TEST(TSStyle, DictionaryRoundTrip)
     broken["FontColor"] = QVariantMap{{"Components", QVariantList{1, 0, 0}}};
     broken["BottomLine"] = QVariantMap{{"LineType", 3}};
     auto fallback = makeRef<TSStyle>(broken);
-    EXPECT_EQ(fallback->font(), makeRef<TSStyle>()->font());
     EXPECT_EQ(fallback->fontColor(), QColor(Qt::black));
     EXPECT_EQ(fallback->bottomLine(), nullptr);
+    // A family not installed here takes fontconfig's choice, at the size asked for; a font
+    // without a name keeps the default.
+    EXPECT_EQ(fallback->font().family(), TSFontSubstitution::familyFor(QStringLiteral("No Such Family 987")).family);
+    EXPECT_DOUBLE_EQ(fallback->font().pointSizeF(), 30.0);
+    broken["Font"] = QVariantMap{{"FontSize", 30}};
+    EXPECT_EQ(makeRef<TSStyle>(broken)->font(), makeRef<TSStyle>()->font());
 }
 
 TEST(TSStyle, ArchiveRoundTripAndFormatterNormalisation)
