@@ -20,6 +20,7 @@
 #include "PLMainMenu.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLProgressWindow.h"
+#include "PLRecentDocuments.h"
 #include "PLSeparatorLine.h"
 #include "PLWorkbookFiles.h"
 #include "TSCSVLoader.h"
@@ -738,6 +739,7 @@ void PLDocument::saveToPath(const QString& path, std::function<void(bool)> compl
     if (path != m_filePath)
         setFileURL(path);
     QDir(autosaved).removeRecursively();
+    PLRecentDocuments::noteDocument(path, PLDocumentTypes::mimeType(PLDocumentTypes::Native));
     updateChangeCountCleared();
     if (completion)
         completion(true);

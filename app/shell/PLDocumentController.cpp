@@ -7,6 +7,7 @@
 #include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLLocalizedFormat.h"
+#include "PLRecentDocuments.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -109,6 +110,7 @@ PLDocument* PLDocumentController::openDocumentWithContentsOfURL(const QString& p
         if (document->readFromURL(info.absoluteFilePath(), type, &failure)) {
             document->setFileType(type);
             document->setFileURL(info.absoluteFilePath());
+            PLRecentDocuments::noteDocument(info.absoluteFilePath(), PLDocumentTypes::mimeType(type));
             addDocument(document);
             document->makeWindowControllers();
             if (display)

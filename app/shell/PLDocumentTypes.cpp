@@ -36,4 +36,21 @@ QString openFilter()
                           "OpenDocument spreadsheets (*.ods);;Text files (*.csv *.txt);;All files (*)");
 }
 
+QString mimeType(const QString& type)
+{
+    if (type == Native)
+        return QStringLiteral("application/x-plenar");
+    if (type == MSExcel || type == MSExcelTemplate)
+        return QStringLiteral("application/vnd.ms-excel");
+    if (type == OpenDocument)
+        return QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
+    if (type == CSV)
+        return QStringLiteral("text/csv");
+    if (type == TXT)
+        return QStringLiteral("text/plain");
+    if (type == AppleWorks)
+        return QStringLiteral("application/x-appleworks-document");
+    return QStringLiteral("application/octet-stream");
+}
+
 } // namespace PLDocumentTypes

@@ -21,5 +21,7 @@ QString typeForPath(const QString& path);
 bool isDelimitedText(const QString& type);
 // The open dialog's name filters, the supported types first.
 QString openFilter();
+// The shared-mime-info type of the documents of a type ("application/x-plenar").
+QString mimeType(const QString& type);
 
 } // namespace PLDocumentTypes

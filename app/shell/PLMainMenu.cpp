@@ -10,6 +10,7 @@
 #include "PLFindController.h"
 #include "PLPrintCommands.h"
 #include "PLRecalculation.h"
+#include "PLRecentDocuments.h"
 #include "PLViewCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLMenuValidation.h"
@@ -122,6 +123,15 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(file, actions, {
         {"newDocument", "&New", QKeySequence::New},
         {"openDocument", "&Open...", QKeySequence::Open},
+    });
+    // The documents of the desktop's recently-used list, brought up to date as File opens.
+    QMenu* recent = addSubmenu(file, "Open Recen&t", "openRecentMenu");
+    QObject::connect(file, &QMenu::aboutToShow, recent, [recent] {
+        PLRecentDocuments::fillMenu(recent, [](const QString& path) {
+            AppController::shared().perform([&] { PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr); });
+        });
+    });
+    addItems(file, actions, {
         {"", "", {}},
         {"performClose", "&Close", QKeySequence::Close},
         {"saveDocument", "&Save", QKeySequence::Save},

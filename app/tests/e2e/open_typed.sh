@@ -19,12 +19,7 @@ set -uo pipefail
 source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
-"$plenar" >"$work/plenar.log" 2>&1 &
-pid=$!
-window=$(wait_for_window 'Untitled' "$pid" "$work/plenar.log") || exit 1
-sleep 1
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
+open_and_focus "$plenar" "" 'Untitled' "$work/plenar.log" || exit 1
 xdotool key --clearmodifiers ctrl+o
 dialog=$(wait_for_window '^Open$' "$pid" "$work/plenar.log") || exit 1
 sleep 1
@@ -33,9 +28,7 @@ sleep 0.3
 import -window root "$work/dialog.png"
 xdotool key --delay 80 Return
 opened=$(wait_for_window 'Typed.plenar' "$pid" "$work/plenar.log") || { import -window root "$work/failed.png"; exit 1; }
-sleep 1
-xdotool windowfocus --sync "$opened" 2>/dev/null || xdotool windowfocus "$opened"
-sleep 0.3
+focus_window "$opened"
 xdotool type --delay 80 "42"
 xdotool key --delay 80 Return
 sleep 0.8

@@ -44,16 +44,22 @@ wait_for_window() {
   echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
 }
 
-# Starts Plenar on a workbook and gives its window the keyboard; sets pid and window.
-# Arguments: the Plenar executable, the workbook, the window name pattern, the log file.
+# Gives a window that has just appeared the keyboard. Argument: the window.
+focus_window() {
+  sleep 1
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.3
+}
+
+# Starts Plenar on a workbook (none: an untitled one) and gives its window the keyboard; sets
+# pid and window. Arguments: the Plenar executable, the workbook or "", the window name
+# pattern, the log file.
 open_and_focus() {
   local plenar="$1" book="$2" pattern="$3" log="$4"
-  "$plenar" "$book" >"$log" 2>&1 &
+  if [ -n "$book" ]; then "$plenar" "$book" >"$log" 2>&1 & else "$plenar" >"$log" 2>&1 & fi
   pid=$!
   window=$(wait_for_window "$pattern" "$pid" "$log") || return 1
-  sleep 1
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.3
+  focus_window "$window"
 }
 
 # The centre of a cell of a new document window's first pane, in window pixels: the grid
