@@ -1,5 +1,7 @@
 #include "PLExportController.h"
 
+#include "PLApplication.h"
+
 #include "PLLocalizedFormat.h"
 #include "PLSheetChoice.h"
 
@@ -131,9 +133,13 @@ void PLExportController::run(std::function<void(int returnCode)> completion)
         QTimer::singleShot(0, this, [completion = std::move(completion), code] { completion(code); });
         return;
     }
-    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    disconnect(this, &QDialog::finished, nullptr, nullptr);
-    connect(this, &QDialog::finished, this, [completion = std::move(completion)](int code) { completion(code); });
+    disconnect(m_completion);
+    m_completion = connect(this, &QDialog::finished, this, [completion = std::move(completion)](int code) { completion(code); });
     m_exportMatrix->checkedButton()->setFocus();
-    open();
+    if (parentWidget()) {
+        PLApplication::beginSheet(this);
+    } else {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+    }
 }

@@ -47,4 +47,5 @@ protected:
 private:
     QButtonGroup* m_exportMatrix = nullptr;
     PLSheetChoice* m_sheetsBox = nullptr;
+    QMetaObject::Connection m_completion;
 };

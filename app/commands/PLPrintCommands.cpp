@@ -1,6 +1,7 @@
 #include "PLPrintCommands.h"
 
 #include "PLAlert.h"
+#include "PLApplication.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
@@ -104,7 +105,6 @@ void PLPrintCommands::runPrintDialog(int choice)
     sheets->setSheets(all);
     sheets->setChoice(choice);
     dialog->setOptionTabs({sheets});
-    dialog->setWindowModality(Qt::WindowModal);
     QPointer<PLPrintCommands> guard(this);
     connect(dialog, &QDialog::finished, this, [guard, dialog, sheets, printer](int result) {
         if (!guard || result != QDialog::Accepted)
@@ -126,7 +126,7 @@ void PLPrintCommands::runPrintDialog(int choice)
             }
         });
     });
-    dialog->open();
+    PLApplication::beginSheet(dialog);
 }
 
 void PLPrintCommands::printPreview(bool allSheets)
@@ -135,12 +135,14 @@ void PLPrintCommands::printPreview(bool allSheets)
     if (sheets.isEmpty())
         return;
     // The preview draws into memory: nothing of it is left in a file.
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, m_document->mainWindow());
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this, sheets](QPrinter* target) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintPreviewDialog(printer.get(), m_document->mainWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The printer lives as long as the dialog that draws on it.
+    connect(dialog, &QPrintPreviewDialog::paintRequested, this, [this, sheets, printer](QPrinter* target) {
         printSheets(sheets, *target, nullptr, true);
     });
-    dialog.exec();
+    PLApplication::beginSheet(dialog);
 }
 
 QList<Ref<TSSheet>> PLPrintCommands::sheetsToPrint(int choice, const QString& from, const QString& to) const
@@ -225,7 +227,6 @@ void PLPrintCommands::runPageLayout()
                                        QPageLayout::Point));
     auto* dialog = new QPageSetupDialog(printer.get(), m_document->mainWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     QPointer<PLPrintCommands> guard(this);
     connect(dialog, &QDialog::finished, this, [guard, printer](int result) {
         TSSheet* sheet = guard ? guard->m_document->currentSheet() : nullptr;
@@ -241,7 +242,7 @@ void PLPrintCommands::runPageLayout()
         info->setBottomMargin(float(margins.bottom()));
         guard->m_document->perform([&] { guard->setPrintInfo(info.get()); });
     });
-    dialog->open();
+    PLApplication::beginSheet(dialog);
 }
 
 PrintInfo* PLPrintCommands::printInfo() const

@@ -3,6 +3,7 @@
 #include "PLDocument.h"
 
 #include "Exception.h"
+#include "PLApplication.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLCopyFormsDialog.h"
@@ -35,12 +36,11 @@ template <typename Dialog, typename Accepted>
 void runDocumentModal(PLDocument* document, Dialog* dialog, Accepted accepted)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::accepted, document, [guard = QPointer<PLDocument>(document), dialog, accepted] {
         if (guard && !guard->isClosed())
             accepted(guard.data(), dialog);
     });
-    dialog->open();
+    PLApplication::beginSheet(dialog);
 }
 
 } // namespace

@@ -12,6 +12,10 @@
 #include "PLInspectorController.h"
 #include "PLInspectorWindowController.h"
 #include "PLLocalizedFormat.h"
+#include "PLMeasurementTransformer.h"
+#include "PLPaperSizeStringTransformer.h"
+#include "PLSliderAngleTransformer.h"
+#include "PLSpellCheckerLanguageTransformer.h"
 #include "PLNotNull.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
@@ -19,6 +23,7 @@
 #include "PLPasteChoicesDialog.h"
 #include "TSStyle.h"
 #include "UserDefaults.h"
+#include "ValueTransformer.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -109,6 +114,16 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
     return d;
 }
 
+void AppController::registerValueTransformers()
+{
+    // The inspectors' controls find these by name.
+    ValueTransformer::setValueTransformer(std::make_unique<PLMeasurementTransformer>(), QStringLiteral("MeasurementTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLPaperSizeStringTransformer>(), QStringLiteral("PaperSizeStringTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLSliderAngleTransformer>(), QStringLiteral("SliderAngleTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLSpellCheckerLanguageTransformer>(),
+                                          QStringLiteral("SpellCheckerLanguageTransformer"));
+}
+
 void AppController::initialize()
 {
     static bool done = false;
@@ -119,6 +134,7 @@ void AppController::initialize()
     defaults.registerDefaults(registrationDictionary(QLocale::system()));
     defaults.setValue(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
     TSLocale::setLocalizeFunctions(defaults.boolForKey(QStringLiteral("LocalizeFunctions")));
+    registerValueTransformers();
     PLNotNull::registerArchiveClass();
     PLViewHost::install();
     // Every window carries the program's icon: the installed theme's, else the built-in one.

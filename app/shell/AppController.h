@@ -22,6 +22,8 @@ public:
     // Registers the defaults (once per process, before anything reads one) and applies the
     // settings that must hold from the start.
     static void initialize();
+    // The named transformers the inspectors' controls use, each a fresh instance.
+    static void registerValueTransformers();
     // The defaults table for a user whose number formats follow `locale`.
     static QVariantMap registrationDictionary(const QLocale& locale);
     static QString csvSeparatorForLocale(const QLocale& locale);

@@ -1,5 +1,6 @@
 #include "PLAlert.h"
 
+#include "PLApplication.h"
 #include "PLLocalizedFormat.h"
 
 #include <QMessageBox>
@@ -61,6 +62,11 @@ QMessageBox* PLAlert::show(QWidget* window, const Content& content, Completion c
         if (completion)
             completion(code);
     });
-    box->open();
+    // On a window the alert is a sheet of it, which the inspectors hear of.
+    // Without one it holds the whole program (open() would make it window-modal to nothing).
+    if (window)
+        PLApplication::beginSheet(box);
+    else
+        box->show();
     return box;
 }

@@ -18,12 +18,15 @@ public:
     // The Quit command.
     static void terminate();
 
-    // Opens the dialog window-modal and posts "beginSheet" at once.
+    // Opens the dialog window-modal and posts "beginSheet" at once. However the dialog ends
+    // (endSheet, its own buttons, Escape, being destroyed), "endSheet" follows on the main
+    // thread on a later turn of the event loop.
     static void beginSheet(QDialog* sheet);
-    // Ends the dialog; "endSheet" follows on the main thread on a later turn of the event
-    // loop, also when called from a worker.
+    // Ends the dialog with the code, also when called from a worker.
     static void endSheet(QDialog* sheet, int returnCode = 0);
     static void sendEndNotification();
+    // The document-modal dialog now open on the window, if any.
+    static QDialog* attachedSheet(const QWidget* window);
 
     static inline const QString BeginSheetNotification = QStringLiteral("beginSheet");
     static inline const QString EndSheetNotification = QStringLiteral("endSheet");

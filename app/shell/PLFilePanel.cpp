@@ -1,5 +1,6 @@
 #include "PLFilePanel.h"
 
+#include "PLApplication.h"
 #include "PLDocumentTypes.h"
 #include "PLLocalizedFormat.h"
 
@@ -55,6 +56,17 @@ public:
     }
 };
 
+// A panel on a window is a sheet of it; without one it blocks the whole program.
+void runPanel(QFileDialog* dialog, QWidget* window)
+{
+    if (window) {
+        PLApplication::beginSheet(dialog);
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+}
+
 } // namespace
 
 void PLFilePanel::setSaveAnswererForTesting(SaveAnswerer answerer)
@@ -103,14 +115,13 @@ void PLFilePanel::runExportPanel(QWidget* window, const QString& proposedPath, c
     dialog->setDefaultSuffix(extension);
     dialog->setDirectory(QFileInfo(proposedPath).absolutePath());
     dialog->selectFile(QFileInfo(proposedPath).fileName());
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     QObject::connect(dialog, &QFileDialog::finished, dialog,
                      [dialog, extension, completion = std::move(completion)](int result) {
                          const QStringList files = dialog->selectedFiles();
                          completion(result == QDialog::Accepted && !files.isEmpty()
                                         ? withExtension(files.first(), extension) : QString());
                      });
-    dialog->open();
+    runPanel(dialog, window);
 }
 
 void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, SaveCompletion completion)
@@ -129,12 +140,11 @@ void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, Sav
     dialog->setDefaultSuffix(PLDocumentTypes::NativeExtension);
     dialog->setDirectory(QFileInfo(proposedPath).absolutePath());
     dialog->selectFile(QFileInfo(proposedPath).fileName());
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         const QStringList files = dialog->selectedFiles();
         completion(result == QDialog::Accepted && !files.isEmpty() ? withNativeExtension(files.first()) : QString());
     });
-    dialog->open();
+    runPanel(dialog, window);
 }
 
 void PLFilePanel::runOpenPanel(QWidget* window, OpenCompletion completion)
@@ -151,7 +161,6 @@ void PLFilePanel::runOpenPanel(QWidget* window, OpenCompletion completion)
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilter(PLDocumentTypes::openFilter());
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     // A double click walks into the folder before anyone can say no: entering a package
     // chooses it, and the dialog goes back to the package's folder for the next time.
     QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog](const QString& directory) {
@@ -167,5 +176,5 @@ void PLFilePanel::runOpenPanel(QWidget* window, OpenCompletion completion)
         else
             completion(!dialog->chosen.isEmpty() ? dialog->chosen : dialog->selectedFiles());
     });
-    dialog->open();
+    runPanel(dialog, window);
 }

@@ -3,6 +3,7 @@
 #include "AppController.h"
 #include "NotificationCenter.h"
 #include "PLAlert.h"
+#include "PLApplication.h"
 #include "PLDetachedProcess.h"
 #include "PLLocalizedFormat.h"
 #include "TSFunctionRegistry.h"
@@ -194,29 +195,31 @@ QWidget* PLPreferencesController::functionPane()
         removeFunctions(rows);
     });
     connect(add, &QPushButton::clicked, this, [this] {
-        QDialog sheet(this);
-        sheet.setWindowTitle(PLLocalizedString(QStringLiteral("Add Functions")));
-        auto* list = new QListWidget(&sheet);
+        auto* sheet = new QDialog(this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowTitle(PLLocalizedString(QStringLiteral("Add Functions")));
+        auto* list = new QListWidget(sheet);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         for (const Function& function : std::as_const(m_available))
             list->addItem(function.functionName);
-        auto* ok = new QPushButton(PLLocalizedString(QStringLiteral("Add")), &sheet);
-        auto* cancel = new QPushButton(PLLocalizedString(QStringLiteral("Cancel")), &sheet);
-        connect(ok, &QPushButton::clicked, &sheet, &QDialog::accept);
-        connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-        auto* sheetLayout = new QVBoxLayout(&sheet);
+        auto* ok = new QPushButton(PLLocalizedString(QStringLiteral("Add")), sheet);
+        auto* cancel = new QPushButton(PLLocalizedString(QStringLiteral("Cancel")), sheet);
+        connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+        auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->addWidget(list);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         row->addWidget(cancel);
         row->addWidget(ok);
         sheetLayout->addLayout(row);
-        if (sheet.exec() != QDialog::Accepted)
-            return;
-        QList<int> rows;
-        for (const QModelIndex& index : list->selectionModel()->selectedRows())
-            rows.append(index.row());
-        addFunctions(rows);
+        connect(sheet, &QDialog::accepted, this, [this, list] {
+            QList<int> rows;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows())
+                rows.append(index.row());
+            addFunctions(rows);
+        });
+        PLApplication::beginSheet(sheet);
     });
     return pane;
 }

@@ -1,6 +1,7 @@
 #include "PLRecalculation.h"
 
 #include "Exception.h"
+#include "PLApplication.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
 #include "PLLocalizedFormat.h"
@@ -39,7 +40,6 @@ void PLRecalculation::recalculate()
     m_cancelled = false;
     auto* dialog = new QProgressDialog(m_document->mainWindow());
     dialog->setObjectName(QStringLiteral("recalculationProgress"));
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->setLabelText(PLLocalizedString(QStringLiteral("Recalculating...")));
     dialog->setCancelButtonText(PLLocalizedString(QStringLiteral("Cancel")));
     dialog->setRange(0, 100);
@@ -49,7 +49,7 @@ void PLRecalculation::recalculate()
     dialog->setValue(0);
     connect(dialog, &QProgressDialog::canceled, this, &PLRecalculation::cancel);
     m_progressWindow = dialog;
-    dialog->show();
+    PLApplication::beginSheet(dialog);
     // The command's own event ends first, so its menu is gone before the work begins.
     Ref<TSSheet> sheet(m_document->currentSheet());
     QTimer::singleShot(0, this, [this, sheet] { run(sheet.get()); });
@@ -87,7 +87,7 @@ void PLRecalculation::run(TSSheet* sheet)
     }
     if (m_progressWindow) {
         m_progressWindow->setValue(completed ? 100 : m_progressWindow->value());
-        m_progressWindow->close();
+        PLApplication::endSheet(m_progressWindow, completed ? 1 : 0);
         m_progressWindow->deleteLater();
         m_progressWindow = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "TSSpellChecker.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -69,6 +70,23 @@ void TSSpellChecker::setDictionaryFolders(const QStringList& folders)
 bool TSSpellChecker::hasLanguage(const QString& language)
 {
     return dictionaryFor(language) != nullptr;
+}
+
+QStringList TSSpellChecker::availableLanguages() const
+{
+    QStringList languages;
+    for (const QString& folder : std::as_const(m_folders)) {
+        const QDir dir(folder);
+        for (const QFileInfo& aff : dir.entryInfoList({QStringLiteral("*.aff")}, QDir::Files | QDir::Readable)) {
+            const QString language = aff.completeBaseName();
+            // Hyphenation and thesaurus files share the folder; a dictionary has both halves.
+            if (language.isEmpty() || languages.contains(language) || !dir.exists(language + QStringLiteral(".dic")))
+                continue;
+            languages.append(language);
+        }
+    }
+    languages.sort();
+    return languages;
 }
 
 Hunspell* TSSpellChecker::dictionaryFor(const QString& language)

@@ -24,6 +24,9 @@ public:
 
     // Whether a dictionary for the language ("en_US", "en-US" or "en") is installed.
     bool hasLanguage(const QString& language);
+    // The languages of the installed dictionaries ("en_US"), each once, sorted; the first
+    // folder that has a language wins.
+    QStringList availableLanguages() const;
     // The first misspelled word at or after `start`, without wrapping around: {location,
     // length}, or {-1, 0} when there is none or no dictionary for the language.
     std::pair<int, int> checkSpellingOfString(const QString& text, int start, const QString& language, int tag);
