@@ -280,6 +280,34 @@ void AppController::showAbout(QWidget* window)
                        PLLocalizedFormat(QStringLiteral("Plenar %@\nA spreadsheet for the Linux desktop."), QCoreApplication::applicationVersion()));
 }
 
+void AppController::toggleInspector()
+{
+    if (PLInspectorWindowController::isVisible())
+        PLInspectorWindowController::hideInspectors();
+    else
+        PLInspectorWindowController::showInspectors();
+}
+
+void AppController::newInspector()
+{
+    PLInspectorWindowController::inspector()->showWindow();
+}
+
+void AppController::newInspectorWithSelection(int tag)
+{
+    PLInspectorWindowController* controller = PLInspectorWindowController::inspector();
+    controller->setSelection(tag);
+    controller->showWindow();
+}
+
+QString AppController::toggleInspectorTitle()
+{
+    const bool several = PLInspectorWindowController::isMultiple();
+    if (PLInspectorWindowController::isVisible())
+        return PLLocalizedString(several ? QStringLiteral("Hide Inspectors") : QStringLiteral("Hide Inspector"));
+    return PLLocalizedString(several ? QStringLiteral("Show Inspectors") : QStringLiteral("Show Inspector"));
+}
+
 void AppController::setNamedStyle(TSStyle* style, const QString& name)
 {
     if (style)

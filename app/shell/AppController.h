@@ -56,6 +56,15 @@ public:
     void sendBugReport();
     void showAbout(QWidget* window);
 
+    // The inspector panels: all hidden when one shows, else all shown; a further panel,
+    // also on a chosen pane.
+    void toggleInspector();
+    void newInspector();
+    void newInspectorWithSelection(int tag);
+    // The toggle's title for what it will do ("Hide Inspectors" while several exist and
+    // one shows).
+    static QString toggleInspectorTitle();
+
     // The style clipboard: Copy Style puts a cell's style here, Paste Style takes it.
     TSStyle* namedStyle() const { return m_namedStyle; }
     const QString& namedStyleName() const { return m_namedStyleName; }

@@ -8,6 +8,7 @@
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
 #include "PLFindController.h"
+#include "PLInspectorWindowController.h"
 #include "PLPrintCommands.h"
 #include "PLRecalculation.h"
 #include "PLRecentDocuments.h"
@@ -229,7 +230,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"", "", {}},
         {"recalculate", "Re&calculate", QKeySequence(Qt::Key_F9)},
         {"", "", {}},
-        {"showInspector", "Show &Inspector", ctrl(Qt::Key_I)},
+        {"toggleInspector", "Show &Inspector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {"newInspector", "New I&nspector", {}},
         {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
         {"showDocumentWarnings", "Show Document &Warnings", {}},
         {"toggleToolbar", "Hide &Toolbar", {}},
@@ -486,6 +488,17 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         });
     }
     Q_UNUSED(controller);
+    enable(actions, "toggleInspector", nullptr, [] { AppController::shared().toggleInspector(); });
+    enable(actions, "newInspector", nullptr, [] { AppController::shared().newInspector(); });
+    {
+        QAction* toggle = actions.value(QStringLiteral("toggleInspector"));
+        QAction* further = actions.value(QStringLiteral("newInspector"));
+        QObject::connect(view, &QMenu::aboutToShow, toggle, [toggle, further] {
+            toggle->setText(AppController::toggleInspectorTitle());
+            // A further panel joins panels that show.
+            further->setEnabled(PLInspectorWindowController::isVisible());
+        });
+    }
     enable(actions, "orderFrontColorPanel", nullptr, [] { PLColorPanel::shared().toggle(); });
     if (QAction* colors = actions.value(QStringLiteral("orderFrontColorPanel")))
         QObject::connect(format, &QMenu::aboutToShow, colors, [colors] { colors->setText(PLColorPanel::shared().toggleTitle()); });

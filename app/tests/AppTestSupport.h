@@ -7,6 +7,7 @@
 #include "PLDocumentController.h"
 #include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
+#include "PLInspectorWindowController.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLWorkbookFiles.h"
 #include "UserDefaults.h"
@@ -42,6 +43,8 @@ protected:
     void TearDown() override
     {
         closeAllDocuments();
+        // A launch makes inspector panels: none is left to the next test.
+        PLInspectorWindowController::removeAllInspectors();
         PLPreviousDocumentsController::sharedInstance().setQuit(false);
         for (const QString& key : std::as_const(changedDefaults))
             UserDefaults::standard().removeValue(key);

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class PLDocument;
+class PLInspectorController;
+class PLInspectorWindowController;
+class PLObjectController;
+class QFont;
+class QTableView;
+class QWidget;
+class TSSheet;
+class UndoManager;
+
+// The base of the inspector panes. A pane shows what the shared inspector context holds,
+// through controls bound to its own properties by its object controller, and changes the
+// model only through the current document's commands. While a document-modal dialog is open
+// on the current document's window, every bound control is disabled.
+class PLBasisController : public QObject {
+    Q_OBJECT
+public:
+    PLBasisController();
+    ~PLBasisController() override;
+
+    QWidget* view() const { return m_view; }
+    PLObjectController* controller() const { return m_controller; }
+    // The height of the view as the pane built it.
+    int defHeight() const { return m_defHeight; }
+    virtual QString label() const { return QString(); }
+    virtual QIcon image() const { return QIcon(); }
+    // The pane's panel goes: no content any more, and subclasses stop listening.
+    virtual void close();
+
+    // Gives every column of the table the font and its rows that font's line height.
+    static void setFont(const QFont& font, QTableView* table);
+
+    // --- The context
+    PLInspectorController* inspectorController() const;
+    PLDocument* currentDocument() const;
+    TSSheet* sheet() const;
+    // The workbook's undo manager.
+    UndoManager* undoManager() const;
+
+    // Shows the content again and, while the current document's window has a dialog open,
+    // makes the bound controls read-only.
+    virtual void updateContent();
+    // What the controls show: the pane itself, or nothing when it has nothing to show.
+    virtual QObject* content();
+    void setContent(QObject* content);
+    // A sheet is shown and it is not locked.
+    bool isSheetEditable() const;
+    // The pane becomes the one its panel shows.
+    virtual void activate() {}
+    virtual int minHeight() const { return m_defHeight; }
+    virtual int maxHeight() const { return m_defHeight; }
+    // After a control's change: the document window takes the keyboard back.
+    void changedValue();
+
+    PLInspectorWindowController* windowController() const;
+    void setWindowController(PLInspectorWindowController* controller);
+
+protected:
+    // The pane's view as its layout built it; its height is the pane's own.
+    void setView(QWidget* view);
+
+private:
+    QPointer<QWidget> m_view;
+    PLObjectController* m_controller = nullptr;
+    QPointer<PLInspectorWindowController> m_windowController;
+    int m_defHeight = 0;
+};

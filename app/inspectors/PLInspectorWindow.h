@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class PLInspectorWindowController;
+class PLInsprectorMatrix;
+class QSizeGrip;
+class UndoManager;
+
+// An inspector panel: a tool window with the row of pane buttons at its top and the shown
+// pane below. Undo and Redo typed in it act on the current document; Ctrl+Tab and
+// Ctrl+Shift+Tab go to its controller first.
+class PLInspectorWindow : public QWidget {
+    Q_OBJECT
+public:
+    PLInspectorWindow(PLInspectorWindowController* controller, int panes);
+
+    PLInsprectorMatrix* selectionMatrix() const { return m_matrix; }
+    // Where the panes go.
+    QWidget* paneArea() const { return m_paneArea; }
+    QSizeGrip* resizeIndicator() const { return m_grip; }
+    // The current document's undo manager.
+    UndoManager* undoManager() const;
+    // What the controller did not take of a key goes on as usual.
+    bool performKeyEquivalent(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    PLInspectorWindowController* m_controller;
+    PLInsprectorMatrix* m_matrix;
+    QWidget* m_paneArea;
+    QSizeGrip* m_grip;
+};

@@ -1,0 +1,266 @@
+#include "AppTestSupport.h"
+
+#include "NotificationCenter.h"
+#include "PLApplication.h"
+#include "PLBasisController.h"
+#include "PLDocumentWindow.h"
+#include "PLInspectorController.h"
+#include "PLInspectorWindow.h"
+#include "PLInspectorWindowController.h"
+#include "PLInsprectorMatrix.h"
+#include "PLInsprectorMatrixCell.h"
+#include "PLObjectController.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSizeGrip>
+#include <QTest>
+
+namespace {
+
+class InspectorWindowTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        PLInspectorWindowController::removeAllInspectors();
+    }
+    void TearDown() override
+    {
+        PLInspectorWindowController::removeAllInspectors();
+        UserDefaults::standard().removeValue(PLInspectorWindowController::InspectorsKey);
+        UserDefaults::standard().removeValue(PLInspectorWindowController::InspectorsVisibleKey);
+        AppTest::TearDown();
+    }
+
+    static PLInspectorWindowController* shownPanel(int tag, QPoint at = QPoint(600, 100))
+    {
+        PLInspectorWindowController* panel = PLInspectorWindowController::inspector();
+        panel->window()->setGeometry(QRect(at, panel->window()->size()));
+        panel->setSelection(tag);
+        panel->showWindow();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+    static void click(PLInspectorWindowController* panel, int tag, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(panel->window()->selectionMatrix()->cellAtColumn(tag), Qt::LeftButton, modifiers);
+    }
+};
+
+// A pane with one bound field, to see the bindings' state.
+class FieldPane : public PLBasisController {
+public:
+    FieldPane()
+    {
+        auto* view = new QWidget;
+        field = new QLineEdit(view);
+        setView(view);
+        controller()->bind(field, [this] { field->setText(controller()->selection() ? QStringLiteral("shown") : QString()); });
+    }
+    QLineEdit* field = nullptr;
+};
+
+} // namespace
+
+TEST_F(InspectorWindowTest, AltClickOpensAFurtherPanelAndTheFirstKeepsItsPane)
+{
+    PLInspectorWindowController* first = shownPanel(1);
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("Sheet"));
+    click(first, 2, Qt::AltModifier);
+    ASSERT_EQ(PLInspectorWindowController::inspectors().size(), 2);
+    PLInspectorWindowController* second = PLInspectorWindowController::inspectors().last();
+    EXPECT_EQ(second->selection(), 2);
+    EXPECT_EQ(second->window()->windowTitle(), QStringLiteral("Text"));
+    EXPECT_TRUE(second->window()->isVisible());
+    EXPECT_EQ(second->currentView(), second->pane(2)->view());
+    // The first panel still shows Sheet, with its button chosen.
+    EXPECT_EQ(first->selection(), 1);
+    EXPECT_EQ(first->currentView(), first->pane(1)->view());
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("Sheet"));
+    // A plain click changes the pane of that panel only.
+    click(first, 6);
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("Column/Row/Cell"));
+    EXPECT_EQ(second->selection(), 2);
+    EXPECT_EQ(PLInspectorWindowController::inspectors().size(), 2);
+}
+
+TEST_F(InspectorWindowTest, ControlTabStepsRoundThePanes)
+{
+    PLInspectorWindowController* panel = shownPanel(7);
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    QTest::keyClick(panel->window(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(panel->selection(), 0);
+    EXPECT_EQ(panel->window()->windowTitle(), QStringLiteral("Document"));
+    QTest::keyClick(panel->window(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(panel->selection(), 7);
+    QTest::keyClick(panel->window(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(panel->selection(), 6);
+    // Other keys are not the panel's.
+    EXPECT_FALSE(panel->performKeyEquivalent(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_FALSE(panel->performKeyEquivalent(Qt::Key_A, Qt::ControlModifier));
+}
+
+TEST_F(InspectorWindowTest, APanelFitsItsPaneBelowAFixedTopEdge)
+{
+    PLInspectorWindowController* panel = shownPanel(0, QPoint(500, 200));
+    const int width = panel->window()->width();
+    // A tall pane, then a short one.
+    panel->pane(1)->view()->resize(width, 400);
+    panel->pane(2)->view()->resize(width, 150);
+    panel->setSelection(1);
+    const QRect tall = panel->window()->geometry();
+    panel->setSelection(2);
+    const QRect shortFrame = panel->window()->geometry();
+    EXPECT_EQ(shortFrame.top(), tall.top());
+    EXPECT_EQ(shortFrame.left(), tall.left());
+    EXPECT_EQ(shortFrame.width(), tall.width());
+    EXPECT_EQ(tall.height() - shortFrame.height(), 250);
+    EXPECT_EQ(panel->currentView()->geometry(), QRect(0, 0, width, 150));
+    // The user cannot resize it unless the pane asks.
+    EXPECT_EQ(panel->window()->minimumSize(), panel->window()->maximumSize());
+    EXPECT_FALSE(panel->window()->resizeIndicator()->isVisible());
+    panel->makeResizable(true);
+    EXPECT_TRUE(panel->isCurrentViewFlexible());
+    EXPECT_TRUE(panel->window()->resizeIndicator()->isVisible());
+}
+
+TEST_F(InspectorWindowTest, ClosingOneOfTwoPanelsDropsItAndTheLastOneOnlyHides)
+{
+    PLInspectorWindowController* first = shownPanel(3);
+    PLInspectorWindowController* second = shownPanel(5, QPoint(900, 100));
+    QPointer<QWidget> secondWindow = second->window();
+    EXPECT_EQ(AppController::toggleInspectorTitle(), QStringLiteral("Hide Inspectors"));
+    secondWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(secondWindow.isNull());
+    ASSERT_EQ(PLInspectorWindowController::inspectors().size(), 1);
+    EXPECT_EQ(AppController::toggleInspectorTitle(), QStringLiteral("Hide Inspector"));
+    first->window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(PLInspectorWindowController::inspectors().size(), 1);
+    EXPECT_FALSE(PLInspectorWindowController::isVisible());
+    EXPECT_EQ(AppController::toggleInspectorTitle(), QStringLiteral("Show Inspector"));
+    // Show Inspector brings it back on the same pane.
+    AppController::shared().toggleInspector();
+    EXPECT_TRUE(first->window()->isVisible());
+    EXPECT_EQ(first->selection(), 3);
+    EXPECT_EQ(first->window()->windowTitle(), QStringLiteral("Format"));
+    AppController::shared().toggleInspector();
+    EXPECT_FALSE(PLInspectorWindowController::isVisible());
+}
+
+TEST_F(InspectorWindowTest, PanelsTheirPanesAndVisibilityComeBackAtTheNextLaunch)
+{
+    PLInspectorWindowController* first = shownPanel(2, QPoint(300, 150));
+    PLInspectorWindowController* second = shownPanel(6, QPoint(700, 180));
+    second->window()->hide();
+    const QPoint firstTop = first->window()->geometry().topLeft();
+    const QPoint secondTop = second->window()->geometry().topLeft();
+    PLInspectorWindowController::saveUserDefaults();
+    const QVariantList stored = UserDefaults::standard().arrayForKey(PLInspectorWindowController::InspectorsKey);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].toMap().value(PLInspectorWindowController::SelectionKey).toInt(), 2);
+    EXPECT_EQ(stored[1].toMap().value(PLInspectorWindowController::SelectionKey).toInt(), 6);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(PLInspectorWindowController::InspectorsVisibleKey));
+    // The stored frame is the empty panel's, at the panel's place.
+    QRect frame;
+    ASSERT_TRUE(PLDocumentWindow::parseFrame(stored[0].toMap().value(PLInspectorWindowController::FrameKey).toString(), &frame));
+    EXPECT_EQ(frame.topLeft(), firstTop);
+
+    PLInspectorWindowController::removeAllInspectors();
+    PLInspectorWindowController::applicationDidFinishLaunching();
+    const QList<PLInspectorWindowController*>& panels = PLInspectorWindowController::inspectors();
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0]->selection(), 2);
+    EXPECT_EQ(panels[1]->selection(), 6);
+    // One shown was enough for both to show again, each with its top edge where it was.
+    EXPECT_TRUE(panels[0]->window()->isVisible());
+    EXPECT_TRUE(panels[1]->window()->isVisible());
+    EXPECT_EQ(panels[0]->window()->geometry().topLeft(), firstTop);
+    EXPECT_EQ(panels[1]->window()->geometry().topLeft(), secondTop);
+    EXPECT_EQ(panels[1]->currentView(), panels[1]->pane(6)->view());
+}
+
+TEST_F(InspectorWindowTest, StoredPanelsOfAnotherFormFallBackToSafeOnes)
+{
+    // Nothing stored: one fresh hidden panel.
+    PLInspectorWindowController::applicationDidFinishLaunching();
+    ASSERT_EQ(PLInspectorWindowController::inspectors().size(), 1);
+    EXPECT_FALSE(PLInspectorWindowController::isVisible());
+    PLInspectorWindowController::removeAllInspectors();
+    // A pane tag out of range shows pane 0; a damaged frame keeps the panel where it is.
+    setDefault(PLInspectorWindowController::InspectorsKey,
+               QVariantList{QVariantMap{{PLInspectorWindowController::FrameKey, QStringLiteral("garbage")},
+                                        {PLInspectorWindowController::SelectionKey, 12}}});
+    setDefault(PLInspectorWindowController::InspectorsVisibleKey, false);
+    PLInspectorWindowController::applicationDidFinishLaunching();
+    ASSERT_EQ(PLInspectorWindowController::inspectors().size(), 1);
+    EXPECT_EQ(PLInspectorWindowController::inspectors()[0]->selection(), 0);
+    EXPECT_FALSE(PLInspectorWindowController::isVisible());
+}
+
+TEST_F(InspectorWindowTest, BoundControlsAreReadOnlyWhileTheDocumentHasASheet)
+{
+    PLDocument* document = newShownDocument(800, 600);
+    PLInspectorController::sharedInstance().setCurrentDocument(document);
+    FieldPane pane;
+    pane.updateContent();
+    EXPECT_TRUE(pane.field->isEnabled());
+    EXPECT_EQ(pane.field->text(), QStringLiteral("shown"));
+    auto* sheet = new QDialog(document->mainWindow());
+    PLApplication::beginSheet(sheet);
+    EXPECT_FALSE(pane.field->isEnabled());
+    EXPECT_EQ(pane.field->text(), QStringLiteral("shown"));
+    PLApplication::endSheet(sheet, 0);
+    ASSERT_TRUE(waitFor([&] { return pane.field->isEnabled(); }));
+    // A sheet on another window leaves the pane editable.
+    QWidget other;
+    other.show();
+    auto* elsewhere = new QDialog(&other);
+    PLApplication::beginSheet(elsewhere);
+    EXPECT_TRUE(pane.field->isEnabled());
+    PLApplication::endSheet(elsewhere, 0);
+    // Without content nothing shows and nothing can be typed.
+    pane.setContent(nullptr);
+    EXPECT_FALSE(pane.field->isEnabled());
+    EXPECT_TRUE(pane.field->text().isEmpty());
+    delete sheet;
+    delete elsewhere;
+    PLInspectorController::sharedInstance().clear();
+}
+
+TEST_F(InspectorWindowTest, TheViewMenuShowsHidesAndAddsPanels)
+{
+    PLDocument* document = newShownDocument(800, 600);
+    auto* view = document->mainWindow()->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    ASSERT_NE(view, nullptr);
+    QAction* toggle = nullptr;
+    QAction* further = nullptr;
+    for (QAction* action : view->actions()) {
+        if (action->objectName() == QStringLiteral("toggleInspector"))
+            toggle = action;
+        if (action->objectName() == QStringLiteral("newInspector"))
+            further = action;
+    }
+    ASSERT_TRUE(toggle && further);
+    emit view->aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show Inspector"));
+    EXPECT_FALSE(further->isEnabled());
+    toggle->trigger();
+    ASSERT_TRUE(PLInspectorWindowController::isVisible());
+    emit view->aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Hide Inspector"));
+    EXPECT_TRUE(further->isEnabled());
+    further->trigger();
+    EXPECT_EQ(PLInspectorWindowController::inspectors().size(), 2);
+    emit view->aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Hide Inspectors"));
+    toggle->trigger();
+    EXPECT_FALSE(PLInspectorWindowController::isVisible());
+    emit view->aboutToShow();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Show Inspectors"));
+}
