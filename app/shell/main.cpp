@@ -4,6 +4,7 @@
 #include "PLCrashLog.h"
 #include "PLCrashReportController.h"
 #include "PLCrashSignalHandler.h"
+#include "PLInspectorWindowController.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
     const int result = app.exec();
     // Models still being released finish before the program ends.
     PLCloseDocument::waitForAll();
+    // The inspector panels go before the application object does.
+    PLInspectorWindowController::removeAllInspectors();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }
