@@ -2,6 +2,7 @@
 
 #include "PLAlert.h"
 #include "PLApplication.h"
+#include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
@@ -376,4 +377,29 @@ void PLPrintCommands::setFooter(const AttributedString& footer)
         sheet->setFooter(footer);
         nameUndoAction(QStringLiteral("Footer"));
     }
+}
+
+void PLPrintCommands::registerCommands(PLCommandRegistry& registry)
+{
+    using V = PLMenuValidation;
+    registry.add("runPageLayout", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(!v.state().locked); },
+                 [](PLDocument* d) { of(d)->runPageLayout(); });
+    // "Set B2:D7" and "Remove A1:C3" name the ranges they act on.
+    registry.add("setPrintRange", [](const V& v, bool) -> std::optional<V::Item> {
+        const V::State& s = v.state();
+        if (!s.cell)
+            return V::titled(false, PLLocalizedString(QStringLiteral("Set")));
+        return V::titled(!s.locked, PLLocalizedFormat(QStringLiteral("Set %@"), s.selection->string()));
+    }, [](PLDocument* d) { of(d)->setPrintRange(); });
+    registry.add("removePrintRange", [](const V& v, bool) -> std::optional<V::Item> {
+        TSPrintRange* range = v.state().sheet ? v.state().sheet->printRange() : nullptr;
+        if (!range)
+            return V::titled(false, PLLocalizedString(QStringLiteral("Remove")));
+        return V::titled(v.cellUnlocked(), PLLocalizedFormat(QStringLiteral("Remove %@"), range->string()));
+    }, [](PLDocument* d) { of(d)->removePrintRange(); });
+    registry.add("showPrintRange", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::enabledIf(v.state().sheet && v.state().sheet->printRange() && v.state().cell);
+    }, [](PLDocument* d) { of(d)->showPrintRange(); });
+    registry.add("calcScalingFactor", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); },
+                 [](PLDocument* d) { of(d)->calcScalingFactor(); });
 }

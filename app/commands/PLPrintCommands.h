@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 class AttributedString;
+class PLCommandRegistry;
 class PLDocument;
 class PrintInfo;
 class QPrinter;
@@ -24,6 +25,8 @@ public:
     enum Sheets { AllSheets = 0, ActiveSheet = 1, SheetRange = 2 };
 
     static PLPrintCommands* of(PLDocument* document);
+    // Page setup and the print range items of the File menu.
+    static void registerCommands(PLCommandRegistry& registry);
 
     // The Print command (the active sheet chosen) and Print All (every sheet chosen). An
     // active sheet without anything to print is refused with an alert.

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class PLCommandRegistry;
 class PLDocument;
 
 // Column widths, row heights and hiding, for the active view's selection or for one line of
@@ -12,6 +13,9 @@ class PLSizeCommands : public QObject {
     Q_OBJECT
 public:
     static PLSizeCommands* of(PLDocument* document);
+    // The Format menu's column and row items: hidden, page break, automatic height and
+    // optimal width, whose check states come from the selected columns and rows.
+    static void registerCommands(PLCommandRegistry& registry);
 
     void setColumnWidth(float width);
     void setColumnHidden(bool hidden);

@@ -1,6 +1,7 @@
 #include "PLTextFieldEditor.h"
 #include "PLSpellingCommands.h"
 
+#include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLEditView.h"
 #include "PLSpellingPanel.h"
@@ -207,4 +208,10 @@ void PLSpellingCommands::show(const QString& word)
     if (word.isEmpty())
         m_shownCell = {-1, -1};
     emit misspelledWordChanged(word);
+}
+
+void PLSpellingCommands::registerCommands(PLCommandRegistry& registry)
+{
+    registry.add("showGuessPanel", nullptr, [](PLDocument* d) { of(d)->checkSpellingWithPanel(); });
+    registry.add("checkSpelling", nullptr, [](PLDocument* d) { of(d)->checkSpellingWithoutPanel(); });
 }

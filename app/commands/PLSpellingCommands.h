@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 
+class PLCommandRegistry;
 class PLDocument;
 class TSCell;
 
@@ -19,6 +20,8 @@ class PLSpellingCommands : public QObject {
     Q_OBJECT
 public:
     static PLSpellingCommands* of(PLDocument* document);
+    // The Spelling submenu: the panel and the check without it.
+    static void registerCommands(PLCommandRegistry& registry);
 
     // Shows the spelling panel, then starts a check.
     void checkSpellingWithPanel();

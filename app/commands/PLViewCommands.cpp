@@ -1,6 +1,9 @@
 #include "PLViewCommands.h"
 
+#include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLDocumentWarningsController.h"
+#include "PLRecalculation.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -119,4 +122,46 @@ void PLViewCommands::toggleView()
     clip->scrollToPoint({x, y});
     scroll->reflectScrolledClipView(clip);
     view->setNeedsDisplay();
+}
+
+void PLViewCommands::registerCommands(PLCommandRegistry& registry)
+{
+    using V = PLMenuValidation;
+    registry.add("toggleLayout", [](const V& v, bool) -> std::optional<V::Item> {
+        V::Item item = V::toggle(v.state().mode == 1, "Hide Layout", "Show Layout");
+        item.enabled = !v.state().placeholderEditing && !v.state().inputRunning;
+        return item;
+    }, [](PLDocument* d) { of(d)->toggleView(); });
+    registry.add("toggleGrid", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::toggle(v.state().sheet && v.state().sheet->isShowGrid(), "Hide Grid", "Show Grid");
+    }, [](PLDocument* d) { of(d)->toggleGrid(); });
+    registry.add("togglePageBreaks", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::toggle(v.state().sheet && v.state().sheet->isShowPageBreaks(), "Hide Page Breaks", "Show Page Breaks");
+    }, [](PLDocument* d) { of(d)->togglePageBreaks(); });
+    registry.add("toggleReferences", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::toggle(v.state().showReferences, "Hide References", "Show References");
+    }, [](PLDocument* d) { d->toggleReferences(); });
+    registry.add("showDocumentWarnings", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::toggle(v.state().warningsVisible, "Hide Document Warnings", "Show Document Warnings");
+    }, [](PLDocument* d) {
+        PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing();
+        if (warnings && warnings->isVisible())
+            warnings->hide();
+        else
+            PLDocumentWarningsController::shared().showWithDocument(d);
+    });
+    registry.add("zoomIn", nullptr, [](PLDocument* d) { of(d)->zoomIn(); });
+    registry.add("zoomOut", nullptr, [](PLDocument* d) { of(d)->zoomOut(); });
+    registry.add("zoomActualSize", nullptr, [](PLDocument* d) { of(d)->zoomActualSize(); });
+    // Up to eight splits, none beside a frozen header; closing needs a split.
+    auto canSplit = [](const V& v, bool) -> std::optional<V::Item> {
+        return V::enabledIf(v.state().splitViews <= 7 && !v.state().freezedSplit);
+    };
+    registry.add("splitHorizontally", canSplit, [](PLDocument* d) { d->splitViewHorizontal(); });
+    registry.add("splitVertically", canSplit, [](PLDocument* d) { d->splitViewVertical(); });
+    registry.add("freezeHeaders", canSplit, [](PLDocument* d) { d->freezeColumnHeader(); });
+    registry.add("closePane", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.state().splitViews > 0); },
+                 [](PLDocument* d) { d->closeView(); });
+    registry.add("recalculate", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(!v.state().locked); },
+                 [](PLDocument* d) { PLRecalculation::of(d)->recalculate(); });
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class PLCommandRegistry;
 class PLDocument;
 
 // The commands that change how the active sheet is shown, not what it holds: the zoom ladder,
@@ -12,6 +13,8 @@ class PLViewCommands : public QObject {
     Q_OBJECT
 public:
     static PLViewCommands* of(PLDocument* document);
+    // The View menu: the toggles, the zoom, the panes, recalculation and the warnings panel.
+    static void registerCommands(PLCommandRegistry& registry);
 
     // The fixed ladder: the next step above or below a scale. Scales beyond 3.0 stay on zoom
     // in; at or below 0.5 zoom out keeps them, but never lets them stay below 0.25.

@@ -4,6 +4,9 @@
 
 #include "PLDocument.h"
 
+#include "AttributedString.h"
+#include "PLFormulaColors.h"
+
 #include "PLCellTextField.h"
 #include "PLDocumentWindow.h"
 #include "PLEditTextField.h"
@@ -12,6 +15,7 @@
 #include "PLToolTip.h"
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSDocument.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
 #include "TSFormatter.h"
@@ -202,15 +206,29 @@ void PLDocument::showCurrentCell(PLEditView* view)
     if (!view || view != editView() || !view->sheet() || isInputRunning())
         return;
     const _TSPoint current = view->selection()->current();
-    QString text;
+    view->clearMarker(FormulaMarkerKey);
+    PLFormulaColors::Result shown;
     if (current != TSNotFoundPoint) {
-        if (const TSCell* cell = view->sheet()->cellAtColumnIndex(current.column, current.row))
-            text = cell->content();
+        if (const TSCell* cell = view->sheet()->cellAtColumnIndex(current.column, current.row)) {
+            const bool showReferences = m_document && m_document->userData().value(UserDataShowReferences, false).toBool();
+            shown = PLFormulaColors::color(cell->attributedContent(), showReferences, view->sheet());
+        }
         if (m_mainWindow)
             m_mainWindow->setCurrentCellName(TSColumn::stringForIndex(current.column) + TSRow::stringForIndex(current.row));
     }
-    if (m_editTextField && m_editTextField->stringValue() != text)
-        m_editTextField->setStringValue(text);
+    for (const PLFormulaColors::Marker& marker : std::as_const(shown.markers))
+        view->addMarker(marker.range, marker.color, FormulaMarkerKey);
+    if (!m_editTextField)
+        return;
+    QList<QTextLayout::FormatRange> formats;
+    for (const PLFormulaColors::Run& run : std::as_const(shown.runs)) {
+        QTextLayout::FormatRange range;
+        range.start = run.start;
+        range.length = run.length;
+        range.format.setForeground(run.color);
+        formats.append(range);
+    }
+    m_editTextField->setStringValue(shown.text, formats);
 }
 
 void PLDocument::fieldTextDidChange(PLTextFieldEditor* field)

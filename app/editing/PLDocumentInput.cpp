@@ -422,7 +422,7 @@ bool PLDocument::endInputAndSwitchSheet(bool switchBack)
         view->setDelegate(nullptr);
     if (m_mainWindow)
         m_mainWindow->focusSheet();
-    showCurrentCell(editView());
+    updateInspector();
     return !switchBack && editView() != target;
 }
 
@@ -452,7 +452,7 @@ void PLDocument::abortInput()
     if (m_mainWindow)
         m_mainWindow->focusSheet();
     closeCellEditor(input);
-    showCurrentCell(editView());
+    updateInspector();
 }
 
 void PLDocument::deleteForward()
@@ -501,28 +501,6 @@ void PLDocument::selectAllCells()
     if (!view || !view->sheet())
         return;
     view->setSelectionFrom({-1, -1}, {view->sheet()->maxColumns(), view->sheet()->maxRows()});
-}
-
-void PLDocument::snapshotCellSelection()
-{
-    PLEditView* view = editView();
-    if (!view || !view->sheet() || !m_undoManager)
-        return;
-    Ref<TSSheet> sheet(view->sheet());
-    const _TSPoint from = view->selection()->from();
-    const _TSPoint to = view->selection()->to();
-    const _TSPoint current = view->selection()->current();
-    QPointer<PLDocument> guard(this);
-    m_undoManager->registerUndo(this, [guard, sheet, from, to, current] {
-        if (!guard || guard->m_closed)
-            return;
-        guard->snapshotCellSelection();
-        guard->setCurrentSheet(sheet.get());
-        if (PLEditView* shown = guard->editView()) {
-            shown->setSelectionFrom(from, to);
-            shown->selection()->setCurrent(current);
-        }
-    });
 }
 
 void PLDocument::setBlockMover(BlockMover mover)

@@ -151,8 +151,13 @@ void PLEditView::sheetChanged(const Notification& notification)
 void PLEditView::selectionChanged(const Notification& notification)
 {
     TSView::selectionChanged(notification);
-    if (m_document)
+    if (m_document) {
         m_document->showCurrentCell(this);
+        // A drag selects many ranges in one turn of the event loop: the inspectors take the
+        // last.
+        if (m_document->editView() == this)
+            m_document->setNeedsInspectorUpdate();
+    }
 }
 
 // --- Swipes and drops

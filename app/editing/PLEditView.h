@@ -128,6 +128,9 @@ public:
     // "Resize"); undo puts frames and pages back through setGraphicPlacement.
     const QList<Ref<TSGraphicObject>>& selectedGraphics() const { return m_selectedGraphics; }
     void setSelectedGraphics(const QList<Ref<TSGraphicObject>>& graphics);
+    // Exactly these graphics of the sheet selected, redrawn with and without handles.
+    void selectGraphics(const QList<Ref<TSGraphicObject>>& graphics);
+    void unselectGraphics();
     bool isGraphicSelected(const TSGraphicObject* graphic) const;
     // Without extending, the selection is emptied first; a null graphic only empties it.
     void addSelectedGraphic(TSGraphicObject* graphic, bool extend);

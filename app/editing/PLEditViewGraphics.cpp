@@ -53,6 +53,28 @@ void PLEditView::setSelectedGraphics(const QList<Ref<TSGraphicObject>>& graphics
     setMouseTracking(!graphics.isEmpty() || (m_delegate && m_delegate->respondsToMouseMoved()));
     if (graphics.isEmpty())
         unsetCursor();
+    if (m_document)
+        m_document->setNeedsInspectorUpdate();
+}
+
+void PLEditView::unselectGraphics()
+{
+    selectGraphics({});
+}
+
+void PLEditView::selectGraphics(const QList<Ref<TSGraphicObject>>& graphics)
+{
+    for (const Ref<TSGraphicObject>& old : std::as_const(m_selectedGraphics))
+        old->setNeedsDisplayInView(graphicView(), true);
+    // Kept in the sheet's stacking order, as a click builds it.
+    QList<Ref<TSGraphicObject>> ordered;
+    if (sheet())
+        for (const Ref<TSGraphicObject>& graphic : sheet()->graphicObjects())
+            if (graphics.contains(graphic))
+                ordered.append(graphic);
+    for (const Ref<TSGraphicObject>& graphic : std::as_const(ordered))
+        graphic->setNeedsDisplayInView(graphicView(), true);
+    setSelectedGraphics(ordered);
 }
 
 bool PLEditView::isGraphicSelected(const TSGraphicObject* graphic) const

@@ -1,6 +1,6 @@
 #include "PLFormulaController.h"
 
-#include "PLDocumentCommands.h"
+#include "PLFunctionCommands.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
 #include "PLLocalizedFormat.h"
@@ -56,7 +56,7 @@ PLFormulaController::PLFormulaController()
     setAttribute(Qt::WA_QuitOnClose, false);
     m_categoryPopUp = new QComboBox(this);
     m_categoryPopUp->addItem(PLLocalizedString(QStringLiteral("All Functions")), -1);
-    const QList<int> masks = PLDocumentCommands::functionCategoryMasks();
+    const QList<int> masks = PLFunctionCommands::functionCategoryMasks();
     for (int i = 0; i < masks.size(); ++i)
         m_categoryPopUp->addItem(PLLocalizedString(PLMainMenu::functionCategories().value(i)), masks[i]);
     m_searchField = new QLineEdit(this);
@@ -106,7 +106,7 @@ void PLFormulaController::changedCategory()
     if (!m_searchField->text().isEmpty())
         search();
     else
-        setFunctions(PLDocumentCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()));
+        setFunctions(PLFunctionCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()));
 }
 
 void PLFormulaController::search()
@@ -117,7 +117,7 @@ void PLFormulaController::search()
         return;
     }
     QStringList found;
-    for (const QString& name : PLDocumentCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()))
+    for (const QString& name : PLFunctionCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()))
         if (name.contains(text, Qt::CaseInsensitive) || descriptionOfFunction(name).contains(text, Qt::CaseInsensitive))
             found.append(name);
     setFunctions(found);
@@ -194,7 +194,7 @@ void PLFormulaController::ok()
         const QString name = selected.first()->text();
         PLDocument* document = m_document ? m_document.data() : PLDocumentController::shared().currentDocument();
         if (document)
-            document->perform([document, name] { PLDocumentCommands::insertFunctionWithName(document, name); });
+            document->perform([document, name] { PLFunctionCommands::insertFunctionWithName(document, name); });
     }
     close();
 }

@@ -67,6 +67,22 @@ void PLTextFieldEditor::setStringValue(const QString& text)
     setTextCursor(cursor);
 }
 
+void PLTextFieldEditor::setStringValue(const QString& text, const QList<QTextLayout::FormatRange>& formats)
+{
+    Unsnapped unsnapped(this);
+    setPlainText(text);
+    QTextCursor cursor(document());
+    for (const QTextLayout::FormatRange& range : formats) {
+        cursor.setPosition(range.start);
+        cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(range.format);
+    }
+    QTextCursor end = textCursor();
+    end.movePosition(QTextCursor::End);
+    setTextCursor(end);
+    setCurrentCharFormat(QTextCharFormat());
+}
+
 void PLTextFieldEditor::beginEditing(const QMouseEvent* event)
 {
     m_editing = true;

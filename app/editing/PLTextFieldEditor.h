@@ -4,6 +4,7 @@
 #include "PLTextField.h"
 
 #include <QPointer>
+#include <QTextLayout>
 
 class PLEditView;
 class QCompleter;
@@ -32,6 +33,9 @@ public:
     bool isEditing() const override { return m_editing; }
     QString stringValue() const override;
     void setStringValue(const QString& text) override;
+    // The text with formats over parts of it (the formula bar's coloured references); what
+    // is typed afterwards takes none of them.
+    void setStringValue(const QString& text, const QList<QTextLayout::FormatRange>& formats);
     void beginEditing(const QMouseEvent* event) override;
     void selectAll() override;
     void abortEditing() override;

@@ -25,7 +25,9 @@ void PLAlert::setAnswererForTesting(Answerer a)
 QMessageBox* PLAlert::show(QWidget* window, const Content& content, Completion completion)
 {
     if (answerer()) {
-        const int code = answerer()(content);
+        int code = answerer()(content);
+        if (code == Default && !content.defaultEnabled)
+            code = content.otherButton.isEmpty() ? Alternate : Other;
         QTimer::singleShot(0, [completion = std::move(completion), code] {
             if (completion)
                 completion(code);
@@ -47,15 +49,21 @@ QMessageBox* PLAlert::show(QWidget* window, const Content& content, Completion c
         other = box->addButton(content.otherButton, QMessageBox::DestructiveRole);
     if (!content.alternateButton.isEmpty())
         alternate = box->addButton(content.alternateButton, QMessageBox::RejectRole);
-    box->setDefaultButton(defaultButton);
-    box->setEscapeButton(alternate ? alternate : defaultButton);
+    defaultButton->setEnabled(content.defaultEnabled);
+    // Return never chooses a button that cannot be chosen, nor one that loses content.
+    box->setDefaultButton(content.defaultEnabled ? defaultButton : other ? other : alternate ? alternate : defaultButton);
+    // Escape cancels where a button says so, else it takes the alternate.
+    const bool otherCancels = other && content.otherButton == PLLocalizedString(QStringLiteral("Cancel"));
+    box->setEscapeButton(otherCancels ? other : alternate ? alternate : defaultButton);
     box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(box, &QMessageBox::finished, box, [box, defaultButton, alternate, other, completion = std::move(completion)](int) {
+    QObject::connect(box, &QMessageBox::finished, box, [box, alternate, other, otherCancels, completion = std::move(completion)](int) {
         QAbstractButton* clicked = box->clickedButton();
         int code = Default;
         if (clicked && clicked == alternate)
             code = Alternate;
         else if (clicked && clicked == other)
+            code = Other;
+        else if (!clicked && otherCancels)
             code = Other;
         else if (!clicked && alternate)
             code = Alternate;

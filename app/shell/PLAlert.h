@@ -21,6 +21,8 @@ public:
         QString defaultButton;   // "OK" when empty
         QString alternateButton; // none when empty
         QString otherButton;     // none when empty
+        // A default button shown but not to be chosen (what it would do is not there).
+        bool defaultEnabled = true;
         bool warning = false;
     };
 

@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 #include "PLAlert.h"
+#include "PLApplication.h"
+#include "PLCommandRegistry.h"
 #include "PLCloseDocument.h"
 #include "PLDocumentController.h"
 #include "PLDocumentError.h"
@@ -27,6 +29,7 @@
 #include "TSScrollView.h"
 #include "TSSelection.h"
 #include "TSColumn.h"
+#include "TSGraphicObject.h"
 #include "TSDocument.h"
 #include "TSRow.h"
 #include "TSSheet.h"
@@ -36,6 +39,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -335,7 +339,7 @@ void PLDocument::documentDidLoad()
     }
     QTimer::singleShot(0, this, [this] {
         if (!m_closed && m_mainWindow && m_mainWindow->isActiveWindow())
-            PLInspectorController::sharedInstance().setCurrentDocument(this);
+            updateInspector();
     });
     PLProgressWindow::shared().close();
 }
@@ -387,7 +391,7 @@ void PLDocument::windowDidBecomeMain()
     QTimer::singleShot(0, this, [this] {
         if (m_closed)
             return;
-        PLInspectorController::sharedInstance().setCurrentDocument(this);
+        updateInspector();
         if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing())
             warnings->updateWithDocument(this);
         if (QWidget* view = mainView())
@@ -401,7 +405,7 @@ void PLDocument::windowDidResignMain()
         m_mainWindow->separatorLine()->setActive(false);
     QTimer::singleShot(0, this, [this] {
         if (!PLDocumentController::shared().currentDocument())
-            PLInspectorController::sharedInstance().clear();
+            clearInspectors();
         if (!m_closed)
             if (QWidget* view = mainView())
                 view->update();
@@ -453,6 +457,7 @@ void PLDocument::observeValueForKey(ObservationKey key, Observable*, Observation
         return;
     for (PLEditViewController* controller : std::as_const(m_editViewControllers))
         controller->setSheets(m_document->sheets());
+    setNeedsInspectorUpdate();
 }
 
 void PLDocument::setEditViewController(PLEditViewController* controller)
@@ -485,8 +490,12 @@ void PLDocument::activeViewChanged(PLEditView* before)
     // Pointing follows the user into the view now active, for a formula being typed.
     if (before == editView())
         return;
-    if (before)
+    if (before) {
         before->setDelegate(nullptr);
+        before->clearMarker(FormulaMarkerKey);
+        before->clearMarker(ChartMarkerKey);
+    }
+    setNeedsInspectorUpdate();
     if (isInputRunning())
         updatePointingDelegate();
 }
@@ -649,6 +658,7 @@ void PLDocument::undoStep(bool redo)
     m_seenRedoGroups = m_undoManager->redoGroupCount();
     m_changedSinceAutosave = true;
     setEdited(isDocumentEdited());
+    updateInspector();
 }
 
 // --- Commands
@@ -665,6 +675,204 @@ void PLDocument::perform(const std::function<void()>& command)
         else
             handleException(reason);
     });
+}
+
+// --- The command frame
+
+TSSelection* PLDocument::commandSelection(bool needsCell) const
+{
+    PLEditView* view = editView();
+    TSSelection* selection = view && view->sheet() ? view->selection() : nullptr;
+    if (!selection || (needsCell && selection->isEmpty()))
+        return nullptr;
+    return selection;
+}
+
+bool PLDocument::changeRegistered() const
+{
+    return m_undoManager && m_undoManager->groupingLevel() > 0;
+}
+
+bool PLDocument::nameUndoStep(const QString& name, bool force)
+{
+    if (!m_undoManager || name.isEmpty() || (!force && !changeRegistered()))
+        return false;
+    if (name.contains(QLatin1String("%@"))) {
+        TSSelection* selection = commandSelection(false);
+        m_undoManager->setActionName(PLLocalizedFormat(name, selection ? selection->string() : QString()));
+    } else {
+        m_undoManager->setActionName(PLLocalizedString(name));
+    }
+    return true;
+}
+
+namespace {
+
+// The selection a step may have to bring back: read before the change, registered after it
+// only when the change registered something.
+struct SelectionBefore {
+    Ref<TSSheet> sheet;
+    _TSPoint from{};
+    _TSPoint to{};
+    _TSPoint current{};
+};
+
+} // namespace
+
+void PLDocument::runPlain(const CommandStep& step, const std::function<void(TSSelection*)>& change)
+{
+    TSSelection* selection = commandSelection(step.needsCell);
+    if (!selection)
+        return;
+    PLEditView* view = m_inputView && isInputRunning() ? m_inputView.data() : editView();
+    const SelectionBefore before{Ref<TSSheet>(selection->sheet()), view->selection()->from(), view->selection()->to(),
+                                 view->selection()->current()};
+    change(selection);
+    if (!changeRegistered())
+        return;
+    if (step.snapshot == Snapshot::Around)
+        registerCellSelection(before.sheet.get(), before.from, before.to, before.current);
+    if (step.snapshot != Snapshot::None)
+        snapshotCellSelection();
+    nameUndoStep(step.undoName);
+    if (step.refresh)
+        updateInspector();
+}
+
+void PLDocument::runGuarded(const CommandStep& step, const std::function<void(TSSelection*)>& change)
+{
+    if (!commandSelection(step.needsCell))
+        return;
+    perform([&] {
+        try {
+            runPlain(step, change);
+        } catch (...) {
+            // The alert's Undo takes back the group under the command's name.
+            nameUndoStep(step.failureName.isEmpty() ? step.undoName : step.failureName, true);
+            throw;
+        }
+    });
+}
+
+void PLDocument::runGraphic(const QString& undoName, const std::function<void(PLEditView*)>& change)
+{
+    PLEditView* view = editView();
+    if (!view || !view->sheet())
+        return;
+    snapshotGraphicSelection();
+    change(view);
+    snapshotGraphicSelection();
+    nameUndoStep(undoName);
+}
+
+void PLDocument::snapshotCellSelection()
+{
+    // Cell input runs in its own view, which may not be the active one.
+    PLEditView* view = m_inputView && isInputRunning() ? m_inputView.data() : editView();
+    PLEditView* active = editView();
+    if (!view || !active || !active->sheet() || !m_undoManager)
+        return;
+    registerCellSelection(active->sheet(), view->selection()->from(), view->selection()->to(), view->selection()->current());
+}
+
+void PLDocument::registerCellSelection(TSSheet* sheet, _TSPoint from, _TSPoint to, _TSPoint current)
+{
+    if (!m_undoManager || !sheet)
+        return;
+    QPointer<PLDocument> guard(this);
+    m_undoManager->registerUndo(this, [guard, sheet = Ref<TSSheet>(sheet), from, to, current] {
+        if (!guard || guard->m_closed)
+            return;
+        guard->snapshotCellSelection();
+        guard->setCurrentSheet(sheet.get());
+        if (PLEditView* shown = guard->editView()) {
+            if (current != TSNotFoundPoint)
+                shown->unselectGraphics();
+            shown->setSelectionFrom(from, to);
+            shown->selection()->setCurrent(current);
+        }
+    });
+}
+
+void PLDocument::snapshotGraphicSelection()
+{
+    PLEditView* view = editView();
+    if (!view || !view->sheet() || !m_undoManager)
+        return;
+    QPointer<PLDocument> guard(this);
+    m_undoManager->registerUndo(this, [guard, sheet = Ref<TSSheet>(view->sheet()), graphics = view->selectedGraphics()] {
+        if (!guard || guard->m_closed)
+            return;
+        guard->snapshotGraphicSelection();
+        guard->setCurrentSheet(sheet.get());
+        if (PLEditView* shown = guard->editView()) {
+            if (!graphics.isEmpty())
+                shown->clearSelection();
+            shown->selectGraphics(graphics);
+        }
+    });
+}
+
+bool PLDocument::wouldLoseContent(bool columns) const
+{
+    TSSelection* selection = commandSelection();
+    TSSheet* sheet = selection ? selection->sheet() : nullptr;
+    if (!sheet || sheet->isDynamicSize())
+        return false;
+    // Where the new lines go does not matter: what counts is whether the last used one
+    // would be pushed past the end.
+    const _TSPoint used = sheet->usedColumnsRows();
+    const int last = columns ? used.column : used.row;
+    const int count = columns ? selection->numberOfColumns() : selection->numberOfRows();
+    return last + count > (columns ? sheet->maxColumns() : sheet->maxRows());
+}
+
+void PLDocument::runWithLossWarning(const LossWarning& warning, std::function<void()> proceed)
+{
+    TSSelection* selection = commandSelection();
+    if (!selection)
+        return;
+    if (!wouldLoseContent(warning.columns)) {
+        proceed();
+        return;
+    }
+    const bool plural = warning.columns ? selection->from().column != selection->to().column
+                                        : selection->from().row != selection->to().row;
+    // Until the sheet size dialog exists, resizing is offered but cannot be chosen.
+    const PLCommandRegistry::Command* resize = PLCommandRegistry::shared().find(QStringLiteral("sheetSize"));
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedString(plural ? warning.pluralTitle : warning.title);
+    content.informativeText = PLLocalizedString(QStringLiteral("Resize the sheet when you don't want to lose that content."));
+    content.defaultButton = PLLocalizedString(QStringLiteral("Resize..."));
+    content.defaultEnabled = resize && resize->run;
+    content.alternateButton = PLLocalizedString(plural ? warning.pluralButton : warning.button);
+    content.otherButton = PLLocalizedString(QStringLiteral("Cancel"));
+    QPointer<PLDocument> guard(this);
+    PLAlert::show(m_mainWindow, content, [guard, proceed = std::move(proceed), resize](int code) {
+        if (!guard || guard->m_closed)
+            return;
+        if (code == PLAlert::Alternate) {
+            guard->perform(proceed);
+        } else if (code == PLAlert::Default && resize && resize->run) {
+            // After the warning has gone, so that the dialog can take the window.
+            QTimer::singleShot(0, guard, [guard, run = resize->run] {
+                if (guard && !guard->m_closed)
+                    guard->perform([&] { run(guard); });
+            });
+        }
+    });
+}
+
+void PLDocument::runSheet(QDialog* dialog, std::function<void(int)> didEnd)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<PLDocument> guard(this);
+    connect(dialog, &QDialog::finished, this, [guard, didEnd = std::move(didEnd)](int code) {
+        if (guard && !guard->m_closed && didEnd)
+            guard->perform([&] { didEnd(code); });
+    });
+    PLApplication::beginSheet(dialog);
 }
 
 void PLDocument::saveDocument()
@@ -925,7 +1133,7 @@ void PLDocument::close()
     qDeleteAll(controllers);
     QDir(autosavePath()).removeRecursively();
     PLDocumentController::shared().removeDocument(this);
-    PLInspectorController::sharedInstance().clear();
+    clearInspectors();
     emit closed();
     worker->startThread();
 }
@@ -979,17 +1187,36 @@ void PLDocument::handleCircularReference(const QString& formula, QWidget* parent
     content.defaultButton = PLLocalizedString(QStringLiteral("Undo"));
     content.warning = true;
     QPointer<PLDocument> guard(this);
-    PLAlert::show(parent ? parent : m_mainWindow.data(), content, [guard](int code) {
-        if (!guard || guard->m_closed || code != PLAlert::Default || !guard->m_undoManager)
-            return;
-        UndoManager* undo = guard->m_undoManager;
-        undo->disableUndoRegistration();
-        PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
-            qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(reason);
-        });
-        undo->enableUndoRegistration();
-        guard->noteEventEnded();
+    QPointer<QWidget> context(parent);
+    PLAlert::show(parent ? parent : m_mainWindow.data(), content, [guard, context](int code) {
+        // Its one button undoes; a panel closed some other way leaves the change.
+        if (guard && !guard->m_closed && code == PLAlert::Default)
+            guard->sheetCircularReferenceDidEnd(context);
     });
+}
+
+void PLDocument::sheetCircularReferenceDidEnd(QWidget* context)
+{
+    // The failed change and the recalculation it started go, and nothing is left to redo.
+    if (!m_undoManager)
+        return;
+    UndoManager* undo = m_undoManager;
+    noteEventEnded();
+    undo->disableUndoRegistration();
+    PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
+        qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(reason);
+    });
+    undo->enableUndoRegistration();
+    noteEventEnded();
+    updateInspector();
+    // The panel the alert stood for (find and replace) takes the keyboard back.
+    if (context)
+        QTimer::singleShot(0, context, [context] {
+            if (context) {
+                context->window()->raise();
+                context->window()->activateWindow();
+            }
+        });
 }
 
 // --- Loader delegate
@@ -1065,6 +1292,7 @@ void PLDocument::toggleReferences()
     if (m_mainWindow)
         if (QAction* action = m_mainWindow->action(QStringLiteral("toggleReferences")))
             action->setText(PLLocalizedString(show ? QStringLiteral("Hide References") : QStringLiteral("Show References")));
+    updateInspector();
 }
 
 void PLDocument::toggleStylesDrawer()

@@ -6,6 +6,7 @@
 #include "TSTypes.h"
 #include "TSViewGeometry.h"
 
+#include <QFont>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <memory>
 
 class PLCellTextField;
+class QDialog;
 class PLDocumentWindow;
 class PLEditView;
 class PLEditViewController;
@@ -222,6 +224,77 @@ public:
     // Runs a command; a circular reference gets its alert with an Undo button, any other
     // exception the internal-error alert. Nothing escapes.
     void perform(const std::function<void()>& command);
+
+    // --- The command frame: every editing command runs in one of its three forms, which
+    // name the undo group the change opened, record the selection for undo where it matters
+    // and refresh the inspectors, all only when the change registered something.
+    enum class Snapshot {
+        None,
+        After,  // the selection stays: one snapshot after the change
+        Around, // the change moves the selection: one before and one after
+    };
+    struct CommandStep {
+        // "%@" takes the range text read after the change.
+        QString undoName;
+        // Guarded form: the name set when the engine raises; the undo name when empty.
+        QString failureName;
+        // The empty test: nothing happens without a current cell.
+        bool needsCell = true;
+        Snapshot snapshot = Snapshot::None;
+        bool refresh = true;
+    };
+    // The active view's selection; null without a view, or without a current cell when the
+    // command needs one (graphics are selected).
+    TSSelection* commandSelection(bool needsCell = true) const;
+    // Plain form: an exception of the engine is not answered here (the menu's guard ends it).
+    void runPlain(const CommandStep& step, const std::function<void(TSSelection* selection)>& change);
+    // Guarded form, for the commands that write or move formulas: the step is named also when
+    // the engine raises; a circular reference then gets its alert, whose Undo takes the change
+    // back without a redo, anything else the internal-error alert.
+    void runGuarded(const CommandStep& step, const std::function<void(TSSelection* selection)>& change);
+    // Graphic form: the graphic selection recorded before and after the change; the name
+    // when it registered. The inspectors follow the graphic selection by themselves.
+    void runGraphic(const QString& undoName, const std::function<void(PLEditView* view)>& change);
+    // Names the undo group of this event: only when something registered (grouping level
+    // above 0), or always with `force`. "%@" takes the active selection's range text.
+    bool nameUndoStep(const QString& name, bool force = false);
+    // Whether this event registered something that can be undone.
+    bool changeRegistered() const;
+    // Records the graphic selection (and its sheet) for undo; undo selects those graphics
+    // again, redo what was selected when the undo ran.
+    void snapshotGraphicSelection();
+
+    // The loss warning before columns or rows are pushed past the end of a fixed-size sheet:
+    // `proceed` runs at once when nothing would be lost, else after the user chose to go on.
+    // "Resize..." opens the sheet size dialog instead, once the warning has closed.
+    struct LossWarning {
+        bool columns = true;
+        QString title;        // singular (one column or row selected) ...
+        QString pluralTitle;  // ... and plural
+        QString button;       // the command's name, singular and plural
+        QString pluralButton;
+    };
+    // Whether inserting the selected number of columns (rows) would push content out.
+    bool wouldLoseContent(bool columns) const;
+    void runWithLossWarning(const LossWarning& warning, std::function<void()> proceed);
+
+    // A dialog as a sheet on the document window (PLApplication::beginSheet: window-modal,
+    // announced by "beginSheet" and "endSheet"): `didEnd` gets its return code (1 confirmed,
+    // 0 cancelled) once it has closed, while the document is still open; the dialog is freed
+    // afterwards. Its buttons end it with accept() or reject().
+    void runSheet(QDialog* dialog, std::function<void(int returnCode)> didEnd);
+
+    // --- The inspector context (PLDocumentInspector.cpp)
+    // Fills the shared context from the current cell and selection, or the selected
+    // graphics, and brings the formula bar, its markers and the line menu items along.
+    void updateInspector();
+    // The same once, on the next turn of the event loop, however often it is asked before.
+    void setNeedsInspectorUpdate();
+    void clearInspectors();
+    bool isUpdatingInspector() const { return m_updatingInspector; }
+    // The fonts of the selected cells, kept for the font items' validation.
+    const QList<QFont>& selectedFonts() const { return m_selectedFonts; }
+    void setSelectedFonts(const QList<QFont>& fonts) { m_selectedFonts = fonts; }
     // While long work runs on the model between turns of the event loop, commands (with a
     // beep), autosave and closing are refused.
     void holdModel(bool hold) { m_modelHeld += hold ? 1 : -1; }
@@ -252,6 +325,9 @@ public:
 
     // --- Errors
     void handleException(const QString& reason);
+    // The end of the circular-reference alert: undoes the last undo group with registration
+    // off, so that the failed change cannot be redone.
+    void sheetCircularReferenceDidEnd(QWidget* context);
     void handleExceptionSave();
     // The alert goes on `parent` (a panel acting for the document) or on the window.
     void handleCircularReference(const QString& formula, QWidget* parent = nullptr);
@@ -271,6 +347,10 @@ public:
     static inline const QString UserDataStylesDrawerEdge = QStringLiteral("stylesDrawerEdge");
     static inline const QString UserDataSpotlight = QStringLiteral("spotlight");
     static inline const QString UserDataShowReferences = QStringLiteral("showReferences");
+    // The keys of the edit views' range markers: the current formula's references and the
+    // selected charts' data ranges.
+    static inline const QString FormulaMarkerKey = QStringLiteral("Formula");
+    static inline const QString ChartMarkerKey = QStringLiteral("Chart");
     // Completes the user data of a model as it is installed.
     void buildUserData();
     void toggleReferences();
@@ -309,6 +389,9 @@ private:
     void editTextFieldDidBecomeFirstResponder();
     void closeCellEditor(PLEditView* input);
     void activeViewChanged(PLEditView* before);
+    // Registers the undo step that brings back that sheet and selection (and registers its
+    // own inverse when it runs).
+    void registerCellSelection(TSSheet* sheet, _TSPoint from, _TSPoint to, _TSPoint current);
 
     Ref<TSDocument> m_document;
     UndoManager* m_undoManager = nullptr;
@@ -346,4 +429,7 @@ private:
     bool m_autosave = false;
     bool m_windowLoaded = false;
     int m_modelHeld = 0;
+    bool m_updatingInspector = false;
+    bool m_inspectorUpdatePending = false;
+    QList<QFont> m_selectedFonts;
 };

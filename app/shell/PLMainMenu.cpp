@@ -3,19 +3,17 @@
 #include "AppController.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
-#include "PLDocumentWarningsController.h"
 #include "PLColorPanel.h"
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
 #include "PLFindController.h"
 #include "PLInspectorWindowController.h"
 #include "PLPrintCommands.h"
-#include "PLRecalculation.h"
 #include "PLRecentDocuments.h"
-#include "PLViewCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLMenuValidation.h"
 #include "PLDocumentCommands.h"
+#include "PLFunctionCommands.h"
 #include "UndoManager.h"
 
 #include <QAction>
@@ -197,7 +195,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"showFindPanel", "&Find...", QKeySequence::Find},
         {"findNext", "Find &Next", QKeySequence::FindNext},
         {"findPrevious", "Find &Previous", QKeySequence::FindPrevious},
-        {"showReplacePanel", "&Replace...", QKeySequence::Replace},
+        {"showReplacePanel", "&Replace...", ctrl(Qt::Key_H)},
     });
     QMenu* spelling = addSubmenu(edit, "&Spelling", "spellingMenu");
     addItems(spelling, actions, {
@@ -273,8 +271,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"italic", "&Italic", QKeySequence::Italic},
         {"underline", "&Underline", QKeySequence::Underline},
         {"", "", {}},
-        {"fontBigger", "B&igger", ctrl(Qt::Key_Plus)},
-        {"fontSmaller", "&Smaller", ctrl(Qt::Key_Minus)},
+        {"fontBigger", "B&igger", ctrl(Qt::Key_BracketRight)},
+        {"fontSmaller", "&Smaller", ctrl(Qt::Key_BracketLeft)},
         {"", "", {}},
         {"orderFrontColorPanel", "Show &Colors", ctrlShift(Qt::Key_C)},
     });
@@ -429,19 +427,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "printDocument", document, [document] { PLPrintCommands::of(document)->printDocument(); });
         enable(actions, "printCompleteDocument", document, [document] { PLPrintCommands::of(document)->printCompleteDocument(); });
         enable(actions, "printPreview", document, [document] { PLPrintCommands::of(document)->printPreview(true); });
-        enable(actions, "runPageLayout", document, [document] { PLPrintCommands::of(document)->runPageLayout(); });
         enable(actions, "undo", document, [document] { document->undo(); });
         enable(actions, "redo", document, [document] { document->redo(); });
-        enable(actions, "previousSheet", document, [document] { document->previousSheet(); });
-        enable(actions, "nextSheet", document, [document] { document->nextSheet(); });
-        enable(actions, "splitHorizontally", document, [document] { document->splitViewHorizontal(); });
-        enable(actions, "splitVertically", document, [document] { document->splitViewVertical(); });
-        enable(actions, "freezeHeaders", document, [document] { document->freezeColumnHeader(); });
-        enable(actions, "closePane", document, [document] { document->closeView(); });
-        enable(actions, "cut", document, [document] { document->cut(); });
-        enable(actions, "copy", document, [document] { document->copy(); });
-        enable(actions, "paste", document, [document] { document->paste(); });
-        enable(actions, "pasteSpecial", document, [document] { document->pasteSpecial(); });
         // Validation may disable them while the menu is open; their shortcuts keep working,
         // and each command checks its own state.
         QObject::connect(edit, &QMenu::aboutToHide, edit, [actions] {
@@ -449,17 +436,6 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
                 if (QAction* a = actions.value(QString::fromLatin1(command)))
                     a->setEnabled(true);
         });
-        enable(actions, "deleteContent", document, [document] { document->deleteForward(); });
-        enable(actions, "copySpecial", document, [document] { document->copySpecial(); });
-        enable(actions, "selectAll", document, [document] { document->selectAllCells(); });
-        enable(actions, "toggleReferences", document, [document] { document->toggleReferences(); });
-        enable(actions, "toggleLayout", document, [document] { PLViewCommands::of(document)->toggleView(); });
-        enable(actions, "toggleGrid", document, [document] { PLViewCommands::of(document)->toggleGrid(); });
-        enable(actions, "togglePageBreaks", document, [document] { PLViewCommands::of(document)->togglePageBreaks(); });
-        enable(actions, "zoomIn", document, [document] { PLViewCommands::of(document)->zoomIn(); });
-        enable(actions, "zoomOut", document, [document] { PLViewCommands::of(document)->zoomOut(); });
-        enable(actions, "zoomActualSize", document, [document] { PLViewCommands::of(document)->zoomActualSize(); });
-        enable(actions, "recalculate", document, [document] { PLRecalculation::of(document)->recalculate(); });
         for (const char* panel : {"showFindPanel", "showReplacePanel"})
             enable(actions, panel, document, [document] {
                 PLFindController::shared().setCurrentDocument(document);
@@ -472,14 +448,6 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         enable(actions, "findPrevious", document, [document] {
             PLFindController::shared().setCurrentDocument(document);
             PLFindController::shared().findPrevious();
-        });
-        enable(actions, "toggleStylesDrawer", document, [document] { document->toggleStylesDrawer(); });
-        enable(actions, "showDocumentWarnings", document, [document] {
-            PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing();
-            if (warnings && warnings->isVisible())
-                warnings->hide();
-            else
-                PLDocumentWarningsController::shared().showWithDocument(document);
         });
         enable(actions, "performMiniaturize", document, [document] { document->mainWindow()->showMinimized(); });
         enable(actions, "performZoom", document, [document] {
@@ -516,7 +484,10 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
 {
     if (!document)
         return;
-    PLMenuValidation::validateActions(actions.values(), document);
+    QList<QAction*> items = actions.values();
+    if (document->mainWindow())
+        items.append(PLFunctionCommands::functionItems(document->mainWindow()->menuBar()));
+    PLMenuValidation::validateActions(items, document);
     UndoManager* undo = document->undoManager();
     if (QAction* a = actions.value(QStringLiteral("undo"))) {
         const bool can = undo && undo->canUndo();
@@ -530,22 +501,8 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
         const QString name = can ? undo->redoActionName() : QString();
         a->setText(name.isEmpty() ? PLLocalizedString(QStringLiteral("&Redo")) : PLLocalizedFormat(QStringLiteral("&Redo %@"), name));
     }
-    const bool copies = document->canCopyCells();
-    for (const char* command : {"cut", "copy"})
-        if (QAction* a = actions.value(QString::fromLatin1(command)))
-            a->setEnabled(copies);
-    if (QAction* a = actions.value(QStringLiteral("paste")))
-        a->setEnabled(document->canPasteCells());
-    if (QAction* a = actions.value(QStringLiteral("pasteSpecial")))
-        a->setEnabled(document->canPasteSpecial());
     if (QAction* a = actions.value(QStringLiteral("revertDocumentToSaved")))
         a->setEnabled(!document->filePath().isEmpty() && document->isDocumentEdited());
-    const int sheetCount = document->sheetCount();
-    const int current = document->currentSheetIndex();
-    if (QAction* a = actions.value(QStringLiteral("previousSheet")))
-        a->setEnabled(current > 0);
-    if (QAction* a = actions.value(QStringLiteral("nextSheet")))
-        a->setEnabled(current >= 0 && current + 1 < sheetCount);
 
     // The window list: one checkable item per open document, the current one checked.
     QMenu* window = document->mainWindow() ? document->mainWindow()->findChild<QMenu*>(QStringLiteral("windowMenu")) : nullptr;

@@ -18,9 +18,10 @@ class PLSelectionSummary;
 class TSStyle;
 
 // Decides, from the state of a document's active view, whether each document command of the
-// menus is enabled, and for many also its title, check state and shortcut. The state is
-// gathered once per pass; the costly answers (lock flags and styles of the selection,
-// column and row flags) are computed on first use and then shared by all items of the pass.
+// menus is enabled, and for many also its title, check state and shortcut, by the rule the
+// command was registered with (PLCommandRegistry). The state is gathered once per pass; the
+// costly answers (lock flags and styles of the selection) are computed on first use and then
+// shared by all items of the pass.
 class PLMenuValidation {
 public:
     enum CheckState { Off = 0, On = 1, Mixed = -1 };
@@ -81,11 +82,12 @@ public:
     };
 
     explicit PLMenuValidation(const State& state);
+    // The whole state of the document's active view, window and clipboard.
     static State stateOf(PLDocument* document);
 
-    // The answer for a command; none for a command that is not validated here. `nested`:
-    // the item sits in a submenu, where titles are short ("Columns" where the top of a
-    // context menu reads "Delete Columns").
+    // The answer for a command, from the rule it was registered with; none for a command
+    // that has no rule. `nested`: the item sits in a submenu, where titles are short
+    // ("Columns" where the top of a context menu reads "Delete Columns").
     std::optional<Item> validate(const QString& command, bool nested) const;
 
     // Writes an answer into an item. The mixed state shows as an unchecked item with a dash
@@ -102,22 +104,37 @@ public:
     // Walks the values in order: the first sets on or off, a later different one makes the
     // state mixed; no value gives off.
     static int triState(const QList<bool>& values);
+    // The check state a command's item has now, taken afresh (the item may not have been
+    // validated for the current selection): what a toggle command turns around.
+    static int checkStateOf(PLDocument* document, const char* command);
 
-private:
+    // --- What the rules read
+    const State& state() const { return m_state; }
+    // Passes made while the menus are closed leave check states alone.
+    bool closedMenus() const { return m_state.closedMenus; }
+    // A current cell on an unlocked sheet: what most cell commands need.
     bool cellUnlocked() const { return m_state.cell && !m_state.locked; }
-    Item rowColumnRule(bool columns, bool insert, bool nested) const;
-    enum class LineFlag { Hidden, PageBreak, AutomaticHeight };
-    Item lineItem(bool columns, LineFlag flag, const char* title) const;
-    // Over the columns (rows) from..to: a slot without an object takes the default.
-    int lineState(bool columns, LineFlag flag) const;
+    // The selection is a rectangle of more than one cell.
+    bool isRange() const;
+    // Lock flags and styles of the selection, from one walk shared by the items of a pass.
     const QList<bool>& lockFlags() const;
     const QList<TSStyle*>& styles() const;
-    // Of a range: one walk answers the lock flags, styles, fonts and merged cells.
-    const PLSelectionSummary* summary() const;
     int fontTrait(bool bold) const;
     int lineBreakState() const;
     bool coversMergedCell() const;
     bool canMergeCells() const;
+    // Insert and delete of columns and rows: titled by the selection's size, with the
+    // Ctrl+Meta "+" or "-" shortcut while whole lines of that axis are selected.
+    Item lineCommandItem(bool columns, bool insert, bool nested) const;
+
+    static Item enabledIf(bool enabled);
+    static Item titled(bool enabled, const QString& title);
+    // A toggle's item names what choosing it will do.
+    static Item toggle(bool shown, const char* hide, const char* show);
+
+private:
+    // Of a range: one walk answers the lock flags, styles, fonts and merged cells.
+    const PLSelectionSummary* summary() const;
 
     static inline bool s_closedMenus = false;
     State m_state;

@@ -92,6 +92,9 @@ void PLRecalculation::run(TSSheet* sheet)
         m_progressWindow = nullptr;
     }
     m_running = false;
+    // The values shown may have changed: the inspectors and the formula bar follow once.
+    if (m_document && !m_document->isClosed())
+        m_document->updateInspector();
     emit finished(completed);
 }
 

@@ -3,6 +3,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSRow.h"
+#include "TSSelection.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 
@@ -25,7 +26,8 @@ struct PLSelectionSummary::Walk {
     TSStyle* columnStyle(const TSColumn* column) const { return column->style() ? column->style() : standard; }
 };
 
-PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSPoint to)
+PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSPoint to, Depth depth)
+    : m_depth(depth)
 {
     if (!sheet)
         return;
@@ -55,16 +57,43 @@ PLSelectionSummary::PLSelectionSummary(const TSSheet* sheet, _TSPoint from, _TSP
     for (int r = firstRow; r <= lastRow && !rowWithoutObject; ++r)
         rowWithoutObject = !rows[r];
     if (rowWithoutObject) {
-        m_locked.see(true);
         for (const auto& line : walk.lines)
-            seeStyle(walk.columnStyle(line.second));
-        if (walk.columnWithoutObject)
-            seeStyle(walk.standard);
+            seeEmpty(walk.columnStyle(line.second));
+        if (walk.columnWithoutObject || walk.lines.empty())
+            seeEmpty(walk.standard);
     }
     if (lastRow < firstRow)
         return;
 
     walkRows(walk, firstRow, lastRow);
+}
+
+void PLSelectionSummary::seeCell(const TSCell* cell, TSStyle* shown)
+{
+    m_locked.see(cell->isLocked());
+    m_merged = m_merged || cell->isMergedCell();
+    if (m_depth == Depth::Context)
+        seeComment(cell->comment());
+    seeStyle(shown);
+}
+
+void PLSelectionSummary::seeEmpty(TSStyle* shown)
+{
+    m_locked.see(true);
+    m_uncommented = true;
+    seeStyle(shown);
+}
+
+void PLSelectionSummary::seeComment(const QString& comment)
+{
+    if (comment.isNull()) {
+        m_uncommented = true;
+        return;
+    }
+    if (!m_commentSet.contains(comment)) {
+        m_commentSet.insert(comment);
+        m_comments.append(comment);
+    }
 }
 
 void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
@@ -74,41 +103,41 @@ void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
         if (!row)
             continue;
         TSStyle* rowStyle = row->style();
-        if (walk.columnWithoutObject) {
-            m_locked.see(true);
-            seeStyle(rowStyle ? rowStyle : walk.standard);
-        }
+        if (walk.columnWithoutObject)
+            seeEmpty(rowStyle ? rowStyle : walk.standard);
         if (walk.wholeWidth && seeRow(walk, row))
             continue;
+        // A cell kept as its parts is a plain locked value without a comment: it is read
+        // where it lies, never made.
+        auto see = [&](const TSRowCells::const_iterator& it, TSStyle* fallback) {
+            if (const TSRowCells::Parts* parts = it.entry().parts()) {
+                m_locked.see(true);
+                m_uncommented = true;
+                seeStyle(parts->style() ? parts->style() : fallback);
+                return;
+            }
+            const TSCell* found = it.entry().cell();
+            seeCell(found, found->style() ? found->style() : fallback);
+        };
         if (walk.plain) {
             qsizetype seen = 0;
-            for (const Ref<TSCell>& cell : row->cells()) {
-                const TSCell* found = cell.get();
-                m_locked.see(found->isLocked());
-                m_merged = m_merged || found->isMergedCell();
-                seeStyle(found->style() ? found->style() : rowStyle ? rowStyle : walk.standard);
+            for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
+                see(it, rowStyle ? rowStyle : walk.standard);
                 ++seen;
             }
-            if (seen < qsizetype(walk.lines.size())) {
-                m_locked.see(true);
-                seeStyle(rowStyle ? rowStyle : walk.standard);
-            }
+            if (seen < qsizetype(walk.lines.size()))
+                seeEmpty(rowStyle ? rowStyle : walk.standard);
             continue;
         }
-        auto cell = row->cells().begin();
-        const auto end = row->cells().end();
+        auto cell = row->cells().cbegin();
+        const auto end = row->cells().cend();
         for (const auto& [id, column] : walk.lines) {
             while (cell != end && cell.key() < id)
                 ++cell;
-            if (cell != end && cell.key() == id) {
-                const TSCell* found = cell.value().get();
-                m_locked.see(found->isLocked());
-                m_merged = m_merged || found->isMergedCell();
-                seeStyle(found->style() ? found->style() : rowStyle ? rowStyle : walk.columnStyle(column));
-            } else {
-                m_locked.see(true);
-                seeStyle(rowStyle ? rowStyle : walk.columnStyle(column));
-            }
+            if (cell != end && cell.key() == id)
+                see(cell, rowStyle ? rowStyle : walk.columnStyle(column));
+            else
+                seeEmpty(rowStyle ? rowStyle : walk.columnStyle(column));
         }
     }
 }
@@ -116,7 +145,7 @@ void PLSelectionSummary::walkRows(const Walk& walk, int firstRow, int lastRow)
 bool PLSelectionSummary::seeRow(const Walk& walk, const TSRow* row)
 {
     const TSRowCells::Summary& cells = row->cells().summary();
-    if (cells.merged || cells.moreStyles)
+    if (cells.merged || cells.moreStyles || (m_depth == Depth::Context && cells.commented))
         return false;
     TSStyle* rowStyle = row->style();
     const auto held = cells.styles.begin() + cells.styleCount;
@@ -129,12 +158,12 @@ bool PLSelectionSummary::seeRow(const Walk& walk, const TSRow* row)
         m_locked.see(true);
     if (cells.unlocked)
         m_locked.see(false);
+    if (row->cellCount() > 0)
+        m_uncommented = true;
     for (auto style = cells.styles.begin(); style != held; ++style)
         seeStyle(*style ? *style : rowStyle ? rowStyle : walk.standard);
-    if (!full) {
-        m_locked.see(true);
-        seeStyle(rowStyle ? rowStyle : walk.standard);
-    }
+    if (!full)
+        seeEmpty(rowStyle ? rowStyle : walk.standard);
     return true;
 }
 
@@ -143,8 +172,14 @@ void PLSelectionSummary::seeStyle(TSStyle* style)
     if (style == m_lastStyle)
         return;
     m_lastStyle = style;
-    if (m_styles.size() < 2 && !m_styles.contains(style))
+    if (m_depth == Depth::Context) {
+        if (m_styleSet.contains(style))
+            return;
+        m_styleSet.insert(style);
         m_styles.append(style);
+    } else if (m_styles.size() < 2 && !m_styles.contains(style)) {
+        m_styles.append(style);
+    }
     m_bold.see(style->font().bold());
     m_italic.see(style->font().italic());
     m_lineBreak.see(style->isAutomaticLineBreak());
@@ -152,7 +187,18 @@ void PLSelectionSummary::seeStyle(TSStyle* style)
 
 bool PLSelectionSummary::settled() const
 {
-    return m_merged && m_styles.size() > 1 && m_locked.mixed() && m_bold.mixed() && m_italic.mixed() && m_lineBreak.mixed();
+    // The context wants every style and comment: only the menus' walk ends early.
+    return m_depth == Depth::Menus && m_merged && m_styles.size() > 1 && m_locked.mixed() && m_bold.mixed()
+        && m_italic.mixed() && m_lineBreak.mixed();
+}
+
+bool PLSelectionSummary::canMerge(const TSSelection* selection, bool coversMergedCell)
+{
+    if (!selection || !selection->isRange() || selection->isEmpty() || selection->from().column < 0 || selection->from().row < 0)
+        return false;
+    // Only a merged block that sticks out of the range stops a merge, and most ranges hold
+    // no block.
+    return !coversMergedCell || selection->canMergeCells();
 }
 
 QList<bool> PLSelectionSummary::lockFlags() const
@@ -163,4 +209,12 @@ QList<bool> PLSelectionSummary::lockFlags() const
     if (m_locked.off)
         flags.append(false);
     return flags;
+}
+
+QStringList PLSelectionSummary::comments() const
+{
+    QStringList comments = m_comments;
+    if (m_uncommented)
+        comments.append(QStringLiteral(""));
+    return comments;
 }

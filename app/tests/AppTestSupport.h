@@ -10,11 +10,14 @@
 #include "PLInspectorWindowController.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLWorkbookFiles.h"
+#include "TSImageObject.h"
+#include "TSSheet.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,6 +95,17 @@ protected:
         document->mainWindow()->show();
         QCoreApplication::processEvents();
         return document;
+    }
+
+    // A plain green picture placed on the sheet at the frame, on top.
+    static Ref<TSImageObject> addImage(TSSheet* sheet, const QRectF& frame)
+    {
+        QImage picture(int(frame.width()), int(frame.height()), QImage::Format_ARGB32);
+        picture.fill(Qt::darkGreen);
+        Ref<TSImageObject> graphic = makeRef<TSImageObject>(QStringLiteral("picture"), nullptr, picture);
+        graphic->setFrame(frame);
+        sheet->addGraphicObject(graphic.get());
+        return graphic;
     }
 
     static QString sharedData(const QString& relative)

@@ -26,15 +26,7 @@ protected:
         document->noteEventEnded();
     }
 
-    Ref<TSImageObject> image(const QRectF& frame)
-    {
-        QImage picture(int(frame.width()), int(frame.height()), QImage::Format_ARGB32);
-        picture.fill(Qt::darkGreen);
-        Ref<TSImageObject> graphic = makeRef<TSImageObject>(QStringLiteral("picture"), nullptr, picture);
-        graphic->setFrame(frame);
-        sheet->addGraphicObject(graphic.get());
-        return graphic;
-    }
+    Ref<TSImageObject> image(const QRectF& frame) { return addImage(sheet, frame); }
 
     PLEditView* view() const { return document->editView(); }
     QPoint at(QPointF viewPoint) const { return view()->widgetPoint(viewPoint).toPoint(); }

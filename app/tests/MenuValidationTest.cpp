@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "PLTextFieldEditor.h"
 #include "PLColorPanel.h"
-#include "PLDocumentCommands.h"
+#include "PLFunctionCommands.h"
 #include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
@@ -236,7 +236,8 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"bringForward", true, false},
                  {"sendBackward", true, true},
                  {"cut", true, false},
-                 {"duplicate", true, true},
+                 // Graphics are not duplicated, cut or copied yet.
+                 {"duplicate", true, false},
                  {"selectAll", true, true},
                  {"copyStyle", true, false},
                  {"insertImage", true, true},
@@ -246,7 +247,7 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
              })
             check(v, e, "graphics");
         s.graphics = 1;
-        check(V(s), {"cut", true, true}, "one graphic");
+        check(V(s), {"cut", true, false}, "one graphic");
         check(V(s), {"deleteGraphic", true, true, "Graphic"}, "one graphic");
         check(V(s), {"distributeGraphicsVertically", true, false}, "one graphic");
     }
@@ -429,7 +430,7 @@ TEST_F(MenuDocumentTest, FunctionSubmenusListTheirCategoryAndTypeTheFunctionInto
     int total = 0;
     for (const QString& category : PLMainMenu::functionCategories())
         total += int(names(category.toLatin1().constData()).size());
-    EXPECT_EQ(total, int(PLDocumentCommands::functionsForCategory(-1).size()));
+    EXPECT_EQ(total, int(PLFunctionCommands::functionsForCategory(-1).size()));
 
     view()->setSelectionTo({1, 1});
     QAction* sum = nullptr;
@@ -445,7 +446,7 @@ TEST_F(MenuDocumentTest, FunctionSubmenusListTheirCategoryAndTypeTheFunctionInto
     document->inputField()->insertText(QStringLiteral("1"));
     document->content()->moveCursor(QTextCursor::End);
     document->inputField()->insertText(QStringLiteral("+"));
-    PLDocumentCommands::insertFunctionWithName(document, QStringLiteral("MAX"));
+    PLFunctionCommands::insertFunctionWithName(document, QStringLiteral("MAX"));
     document->cleanOptionalFunctionParameter();
     EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=SUM(1)+MAX(number1)"));
 }
@@ -554,7 +555,7 @@ TEST_F(MenuDocumentTest, TheFunctionBrowserFiltersByCategoryAndDescriptionAndIns
         browser->categoryPopUp()->setCurrentIndex(browser->categoryPopUp()->findText(QString::fromLatin1(category)));
     };
     choose("All Functions");
-    EXPECT_EQ(browser->functions().size(), PLDocumentCommands::functionsForCategory(-1).size());
+    EXPECT_EQ(browser->functions().size(), PLFunctionCommands::functionsForCategory(-1).size());
     EXPECT_TRUE(std::is_sorted(browser->functions().begin(), browser->functions().end()));
 
     // "cosine" is in descriptions only; the search keeps applying when the category changes.
@@ -567,7 +568,7 @@ TEST_F(MenuDocumentTest, TheFunctionBrowserFiltersByCategoryAndDescriptionAndIns
     choose("Mathematical");
     EXPECT_EQ(browser->functions(), (QStringList{QStringLiteral("SUMIF")}));
     browser->searchField()->clear();
-    EXPECT_EQ(browser->functions(), PLDocumentCommands::functionsForCategory(0x1));
+    EXPECT_EQ(browser->functions(), PLFunctionCommands::functionsForCategory(0x1));
 
     // A function without parameters shows "none" under its arguments.
     const QString pi = QTextDocumentFragment::fromHtml(PLFormulaController::descriptionText(QStringLiteral("PI"))).toPlainText();

@@ -387,14 +387,12 @@ void TSSelection::clearFrom(_TSPoint from, _TSPoint to, bool content, bool comme
     TSSheet* sheet = m_sheet.get();
     if (to.column < std::max(from.column, 0) || to.row < std::max(from.row, 0))
         return;
-    TSUndoBookends bookends(undoManager(), this);
-    TSBlockRecalculation recalculation;
+    std::vector<Ref<TSCell>> cells;
     if (content) {
-        std::vector<Ref<TSCell>> cells = existingCells(from, to);
+        cells = existingCells(from, to);
         // A locked sheet keeps its locked cells' content.
         if (sheet->isLocked())
             std::erase_if(cells, [](const Ref<TSCell>& cell) { return cell->isLocked(); });
-        clearExpressions(cells, bookends, recalculation);
     }
     // Styles and comments of a rectangle of cells are cleared at every position; of whole rows
     // or columns where cells exist (nothing else there carries one).
@@ -409,6 +407,17 @@ void TSSelection::clearFrom(_TSPoint from, _TSPoint to, bool content, bool comme
             existingCells(from, to, &positions);
         }
     }
+    // Clearing what is not there registers nothing, so the last undo step stays the last.
+    if (!format && std::none_of(cells.begin(), cells.end(), [](const Ref<TSCell>& cell) { return cell->hasContent(); })
+        && std::none_of(positions.begin(), positions.end(), [sheet](const _TSPoint& p) {
+               const TSCell* cell = sheet->cellAtColumnIndex(p.column, p.row);
+               return cell && !cell->comment().isNull();
+           }))
+        return;
+    TSUndoBookends bookends(undoManager(), this);
+    TSBlockRecalculation recalculation;
+    if (content)
+        clearExpressions(cells, bookends, recalculation);
     for (const _TSPoint& p : positions) {
         if (comment)
             sheet->setCellComment(QString(), p.column, p.row);

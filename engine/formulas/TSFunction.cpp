@@ -1,5 +1,6 @@
 #include "TSFunction.h"
 
+#include "AttributedString.h"
 #include "Exception.h"
 #include "KeyedArchiver.h"
 #include "ObjectVariant.h"
@@ -357,6 +358,18 @@ QString TSFunction::descriptionWithLocale(const QVariantMap& locale) const
     if (isUniversalAccessLocale(locale))
         return QStringLiteral(" function %1(%2)").arg(name, arguments);
     return name + u'(' + arguments + u')';
+}
+
+void TSFunction::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    if (isUniversalAccessLocale(locale)) {
+        TSExpression::appendAttributedDescription(into, locale);
+        return;
+    }
+    appendOwnText(into, functionNameWithLocale(functionIntName(), locale) + u'(');
+    if (m_parameter)
+        m_parameter->appendAttributedDescription(into, locale);
+    appendOwnText(into, QStringLiteral(")"));
 }
 
 QList<Ref<TSExpression>> TSFunction::getAllExpressions() const

@@ -119,6 +119,7 @@ public:
 
     // "NAME(arguments)"; " function NAME(arguments)" in the spoken locale.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
 
     // Every argument flattened; empty without arguments.
     QList<Ref<TSExpression>> getAllExpressions() const;

@@ -801,6 +801,8 @@ void TSCell::setComment(const QString& comment)
     if (comment.isNull() != current.isNull())
         postNotificationForType(QStringLiteral("comment"));
     extras().comment = comment;
+    if (m_row)
+        m_row->cellDidChange();
 }
 
 const QList<QPair<int, int>>& TSCell::misspelledRanges() const

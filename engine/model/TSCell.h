@@ -10,6 +10,7 @@
 #include <memory>
 #include <variant>
 
+class AttributedString;
 class QPainter;
 class QTextLayout;
 class TSBoolean;
@@ -166,8 +167,10 @@ public:
     void updateSpellChecking() { buildAttributedString(); }
     // {location, length} of each misspelled word of the display text.
     const QList<QPair<int, int>>& misspelledRanges() const;
-    // The editor's text of the content: "=" before a formula; a null text without content.
-    TSAttributedString attributedContent() const;
+    // The editor's text of the content: "=" (without attributes) before a formula's
+    // attributed description, a constant's description alone; every run carries the node
+    // whose text it is under TSExpression::ExpressionAttribute. A null text without content.
+    AttributedString attributedContent() const;
 
     // The column's width and the row's height (0 without them).
     virtual float width() const;

@@ -4,6 +4,7 @@
 #include "TSCell.h"
 #include "TSCellTextLayout.h"
 
+#include "AttributedString.h"
 #include "NotificationCenter.h"
 #include "ObjectVariant.h"
 #include "TSAttributedString.h"
@@ -99,18 +100,21 @@ void TSCell::buildAttributedString()
     e.attributedString = std::move(built);
 }
 
-TSAttributedString TSCell::attributedContent() const
+AttributedString TSCell::attributedContent() const
 {
-    TSAttributedString content;
     const Ref<TSExpression> node = contentNode();
     if (!node)
-        return content;
-    const QString text = node->descriptionWithLocale(documentLocale());
+        return {};
+    AttributedString described;
+    node->appendAttributedDescription(described, documentLocale());
     const bool literal = node->isResult() || dynamic_cast<const TSExprPercent*>(node.get())
         || (node->isError() && dynamic_cast<const TSExprError*>(node.get())
             && !dynamic_cast<const TSExprFuncNotAvailable*>(node.get())
             && !dynamic_cast<const TSExprWrongNumberOfArguments*>(node.get()));
-    content.text = literal ? text : u'=' + text;
+    if (literal)
+        return described;
+    AttributedString content(QStringLiteral("="));
+    content.append(described);
     return content;
 }
 

@@ -1,5 +1,6 @@
 #include "TSExprError.h"
 
+#include "AttributedString.h"
 #include "Exception.h"
 #include "ObjectVariant.h"
 #include "TSExprList.h"
@@ -296,6 +297,14 @@ QString TSExprCallError::descriptionWithLocale(const QVariantMap& locale) const
     if (!m_parameter)
         return m_name + QStringLiteral("()");
     return m_name + QLatin1Char('(') + m_parameter->descriptionWithLocale(locale) + QLatin1Char(')');
+}
+
+void TSExprCallError::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    appendOwnText(into, m_name + QLatin1Char('('));
+    if (m_parameter)
+        m_parameter->appendAttributedDescription(into, locale);
+    appendOwnText(into, QStringLiteral(")"));
 }
 
 QString TSExprCallError::content() const

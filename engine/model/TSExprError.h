@@ -148,6 +148,7 @@ public:
     QString reason() const override;
     // "name(arguments)", or "name()" without an argument list.
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
     // A call prints as a formula: "=" and the call.
     QString content() const override;
 

@@ -1,5 +1,6 @@
 #include "TSExprList.h"
 
+#include "AttributedString.h"
 #include "Exception.h"
 #include "TSLocaleEntry.h"
 
@@ -195,6 +196,21 @@ void TSExprList::updateReference()
 {
     for (const Ref<TSExpression>& expression : m_expressions)
         expression->updateReference();
+}
+
+void TSExprList::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    // The spoken form reads as one text.
+    if (isUniversalAccessLocale(locale)) {
+        TSExpression::appendAttributedDescription(into, locale);
+        return;
+    }
+    const QString separator = localeEntry(locale, TSArgumentSeparator, QStringLiteral(";"));
+    for (qsizetype i = 0; i < m_expressions.size(); ++i) {
+        if (i > 0)
+            appendOwnText(into, separator);
+        m_expressions[i]->appendAttributedDescription(into, locale);
+    }
 }
 
 QString TSExprList::descriptionWithLocale(const QVariantMap& locale) const

@@ -46,6 +46,7 @@ public:
     // in the UniversalAccess locale each element after its spoken position (" 1st ", ", 2nd ",
     // ", last ").
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
 
     // The elements' values in order; the list itself is neither tested nor included.
     void appendAllExpressions(QList<Ref<TSExpression>>& into) const override;

@@ -1,5 +1,6 @@
 #include "TSExprOperation.h"
 
+#include "AttributedString.h"
 #include "TSExprComparison.h"
 #include "TSExprError.h"
 #include "TSExprNone.h"
@@ -145,6 +146,13 @@ void TSExprOperation::removeObserver(TSExpression* cell)
 QString TSExprOperation::descriptionWithLocale(const QVariantMap& locale) const
 {
     return m_left->descriptionWithLocale(locale) + operantWithLocale(locale) + m_right->descriptionWithLocale(locale);
+}
+
+void TSExprOperation::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    m_left->appendAttributedDescription(into, locale);
+    appendOwnText(into, operantWithLocale(locale));
+    m_right->appendAttributedDescription(into, locale);
 }
 
 bool TSExprOperation::containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression) const

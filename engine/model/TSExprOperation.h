@@ -58,6 +58,7 @@ public:
     void updateReference() override;
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
     bool containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression = nullptr) const override;
     void appendExpressionsKindOfClass(TSExpressionClassTest test, QList<Ref<TSExpression>>& into) const override;
     Ref<TSExpression> replaceExpression(TSExpression* old, TSExpression* replacement) override;

@@ -1,5 +1,6 @@
 #include "TSExprWrapper.h"
 
+#include "AttributedString.h"
 #include "TSExprNone.h"
 #include "TSLocaleEntry.h"
 
@@ -152,6 +153,20 @@ QString TSExprWrapper::descriptionWithLocale(const QVariantMap& locale) const
     return wrap.at(0) + child + wrap.at(1);
 }
 
+void TSExprWrapper::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    if (texts().spoken && isUniversalAccessLocale(locale)) {
+        TSExpression::appendAttributedDescription(into, locale);
+        return;
+    }
+    const QString wrap = wrapString();
+    if (!wrap.isEmpty())
+        appendOwnText(into, wrap.left(1));
+    m_expression->appendAttributedDescription(into, locale);
+    if (wrap.size() > 1)
+        appendOwnText(into, wrap.mid(1, 1));
+}
+
 bool TSExprWrapper::containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression) const
 {
     return TSExpression::containsExpressionKindOfClass(test, expression) || m_expression->containsExpressionKindOfClass(test, expression);
@@ -233,6 +248,12 @@ double TSExprPercent::doubleValue() const
 QString TSExprPercent::descriptionWithLocale(const QVariantMap& locale) const
 {
     return expression()->descriptionWithLocale(locale) + QLatin1Char('%');
+}
+
+void TSExprPercent::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    expression()->appendAttributedDescription(into, locale);
+    appendOwnText(into, QStringLiteral("%"));
 }
 
 QString TSExprPercent::content() const

@@ -52,6 +52,7 @@ public:
     // The spoken form in the UniversalAccess locale where the kind has one; otherwise the wrap
     // string's first character, the child's text and its second character ("(1+2)", "-A1").
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
     bool containsExpressionKindOfClass(TSExpressionClassTest test, TSExpression** expression = nullptr) const override;
     void appendExpressionsKindOfClass(TSExpressionClassTest test, QList<Ref<TSExpression>>& into) const override;
     Ref<TSExpression> replaceExpression(TSExpression* old, TSExpression* replacement) override;
@@ -121,6 +122,7 @@ public:
 
     double doubleValue() const override;
     QString descriptionWithLocale(const QVariantMap& locale) const override;
+    void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
     QString content() const override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "TSExpression.h"
 
+#include "AttributedString.h"
 #include "ObjectVariant.h"
 #include "TSChangeController.h"
 #include "TSDateSerial.h"
@@ -276,6 +277,20 @@ QDateTime TSExpression::dateValue() const
 QString TSExpression::content() const
 {
     return QStringLiteral("=") + descriptionWithLocale(documentLocale());
+}
+
+const QString TSExpression::ExpressionAttribute = QStringLiteral("expression");
+
+void TSExpression::appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const
+{
+    appendOwnText(into, descriptionWithLocale(locale));
+}
+
+void TSExpression::appendOwnText(AttributedString& into, const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    into.append(AttributedString(text, {{ExpressionAttribute, objectVariant(const_cast<TSExpression*>(this))}}));
 }
 
 QString TSExpression::literalContent() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class AttributedString;
 class KeyedUnarchiver;
 class TSChangeController;
 class TSDocument;
@@ -132,6 +133,12 @@ public:
     virtual QString content() const;
     virtual QString description() const;
     virtual QString descriptionWithLocale(const QVariantMap& locale) const;
+    // The description as runs that each carry, under ExpressionAttribute, the node whose text
+    // they are (as a const TSExpression*): a composite marks its own characters (operators,
+    // brackets, separators, a function's name) with itself and lets its children add theirs.
+    // The text is descriptionWithLocale's.
+    static const QString ExpressionAttribute;
+    virtual void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const;
 
     // --- Walking and rewriting --------------------------------------------------------
     // The values the node stands for, in order: the node itself; lists give their elements'
@@ -173,6 +180,8 @@ public:
     QString objectDescription() const;
 
 protected:
+    // Appends text marked as this node's.
+    void appendOwnText(AttributedString& into, const QString& text) const;
     // The text of a literal: descriptionWithLocale with the workbook's locale.
     QString literalContent() const;
 

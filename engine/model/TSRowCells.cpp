@@ -221,8 +221,10 @@ const TSRowCells::Summary& TSRowCells::summary() const
             summary.merged = true;
             break;
         }
-        // A cell kept as its parts is locked, as a new cell is.
+        // A cell kept as its parts is locked, as a new cell is, and has no comment.
         (!cell || cell->isLocked() ? summary.locked : summary.unlocked) = true;
+        if (cell && !cell->comment().isNull())
+            summary.commented = true;
         TSStyle* style = cell ? cell->style() : entry.parts()->style();
         const auto held = summary.styles.begin() + summary.styleCount;
         if (summary.moreStyles || std::find(summary.styles.begin(), held, style) != held)

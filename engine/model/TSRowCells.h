@@ -124,6 +124,8 @@ public:
         const Ref<TSCell>* operator->() const { return &value(); }
         // Whether the cell object exists; a cell kept as its parts is a plain number or text.
         bool isMade() const { return m_it->isMade(); }
+        // The entry as it stands, its cell not made.
+        const Entry& entry() const { return *m_it; }
         const_iterator& operator++()
         {
             ++m_it;
@@ -170,7 +172,7 @@ public:
 
     // What the cells show as a whole, so that a range over many rows is answered row by row
     // rather than cell by cell. Kept until a cell comes or goes or the row hears that one
-    // changed its style or lock (dropSummary).
+    // changed its style, lock or comment (dropSummary).
     struct Summary {
         bool locked = false;
         bool unlocked = false;
@@ -182,6 +184,8 @@ public:
         std::array<TSStyle*, 3> styles{};
         int styleCount = 0;
         bool moreStyles = false;
+        // Some cell carries a comment.
+        bool commented = false;
     };
     const Summary& summary() const;
     void dropSummary() { m_summary.reset(); }

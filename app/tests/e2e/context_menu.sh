@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Types 1, 2 and 3 into A1:C1 of the real Plenar under a virtual X server, right-clicks the
-# header of column B, takes a screenshot of its menu and picks its first enabled item
-# (Delete Column) with the keyboard; saves, quits and reads the package back through the
-# engine: C1's value has moved to B1.
+# header of column B, takes a screenshot of its menu and picks its second item (Delete
+# Column, under Insert Column) with the keyboard; saves, quits and reads the package back
+# through the engine: C1's value has moved to B1.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -30,7 +30,7 @@ sleep 0.5
 xdotool mousemove --window "$window" $(grid_column_header_centre 1) click 3
 sleep 1
 import -window root "$work/column-menu.png"
-xdotool key --delay 150 Down Return
+xdotool key --delay 150 Down Down Return
 sleep 0.8
 import -window root "$work/after.png"
 save_and_quit "$pid" "$work/plenar.log" || exit 1

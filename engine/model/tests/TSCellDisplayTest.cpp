@@ -1,3 +1,4 @@
+#include "AttributedString.h"
 #include "NotificationRecorder.h"
 #include "SheetTestFixture.h"
 #include "TSAttributedString.h"
@@ -89,10 +90,10 @@ TEST_F(CellDisplay, AttributedContentMarksFormulas)
 {
     number(0, 0, 3.0);
     sumOf(1, 0, {{0, 0}});
-    EXPECT_FALSE(cell(0, 0)->attributedContent().text.startsWith(u'='));
-    EXPECT_TRUE(cell(1, 0)->attributedContent().text.startsWith(u'='));
+    EXPECT_FALSE(cell(0, 0)->attributedContent().string().startsWith(u'='));
+    EXPECT_TRUE(cell(1, 0)->attributedContent().string().startsWith(u'='));
     sheet->setStyle(sheet->defaultStyle()->convertStyleToTopInset(2.0f).get(), 2, 0, false);
-    EXPECT_TRUE(cell(2, 0)->attributedContent().text.isNull());
+    EXPECT_TRUE(cell(2, 0)->attributedContent().string().isNull());
 }
 
 TEST_F(CellDisplay, SpellingMarksWordsOfEnglishTextCellsUntilIgnored)

@@ -1,3 +1,4 @@
+#include "AttributedString.h"
 #include "NotificationRecorder.h"
 #include "SheetTestFixture.h"
 #include "Exception.h"
@@ -539,7 +540,7 @@ TEST_F(SheetCells, APlainConstantKeptAsItsValueBehavesLikeItsNode)
         const auto same = [&](const char* step) {
             EXPECT_EQ(kept->stringValue(), node->stringValue()) << label << ' ' << step;
             EXPECT_EQ(kept->content(), node->content()) << label << ' ' << step;
-            EXPECT_EQ(kept->attributedContent().text, node->attributedContent().text) << label << ' ' << step;
+            EXPECT_EQ(kept->attributedContent().string(), node->attributedContent().string()) << label << ' ' << step;
             EXPECT_EQ(kept->isNumber(), node->isNumber()) << label << ' ' << step;
             EXPECT_EQ(kept->isString(), node->isString()) << label << ' ' << step;
             EXPECT_EQ(kept->horizontalAlignment(), node->horizontalAlignment()) << label << ' ' << step;

@@ -3,7 +3,6 @@
 #include "PLDocument.h"
 
 #include "Exception.h"
-#include "PLApplication.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLCopyFormsDialog.h"
@@ -28,19 +27,6 @@ bool forwardToInput(PLDocument* document, const char* command)
     if (PLTextField* field = document->inputField())
         QMetaObject::invokeMethod(field->widget(), command);
     return true;
-}
-
-// Opens a dialog on the document's window; `accepted` runs on its confirmation while the
-// document is still open.
-template <typename Dialog, typename Accepted>
-void runDocumentModal(PLDocument* document, Dialog* dialog, Accepted accepted)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, document, [guard = QPointer<PLDocument>(document), dialog, accepted] {
-        if (guard && !guard->isClosed())
-            accepted(guard.data(), dialog);
-    });
-    PLApplication::beginSheet(dialog);
 }
 
 } // namespace
@@ -111,8 +97,9 @@ void PLDocument::pasteSpecial()
 {
     if (!canPasteSpecial())
         return;
-    runDocumentModal(this, new PLPasteChoicesDialog(mainWindow()), [](PLDocument* document, PLPasteChoicesDialog* dialog) {
-        TSSelection* selection = document->clipboardSelection();
+    auto* dialog = new PLPasteChoicesDialog(mainWindow());
+    runSheet(dialog, [this, dialog](int code) {
+        TSSelection* selection = code == 1 ? clipboardSelection() : nullptr;
         if (!selection)
             return;
         const bool content = dialog->isPasteContent();
@@ -120,7 +107,7 @@ void PLDocument::pasteSpecial()
         const bool comment = dialog->isPasteComment();
         const bool style = dialog->isPasteStyle();
         const bool keep = dialog->isKeepReferences();
-        document->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
+        pasteCells(QStringLiteral("Paste Special at %@"), [=] {
             selection->pasteContent(content, values, comment, style, keep);
         });
     });
@@ -130,10 +117,11 @@ void PLDocument::copySpecial()
 {
     if (isInputRunning() || !clipboardSelection())
         return;
-    runDocumentModal(this, new PLCopyFormsDialog(mainWindow()), [](PLDocument* document, PLCopyFormsDialog* dialog) {
+    auto* dialog = new PLCopyFormsDialog(mainWindow());
+    runSheet(dialog, [this, dialog](int code) {
         // Copying changes nothing in the workbook: no undo step, no name.
-        if (TSSelection* selection = document->clipboardSelection())
-            document->perform([=] { selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat()); });
+        if (TSSelection* selection = code == 1 ? clipboardSelection() : nullptr)
+            selection->copyTypes(dialog->pasteboardTypes(), dialog->textFormat());
     });
 }
 

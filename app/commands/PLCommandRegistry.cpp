@@ -1,0 +1,62 @@
+#include "PLCommandRegistry.h"
+
+#include "PLAutofilterCommands.h"
+#include "PLCellFormatCommands.h"
+#include "PLClipboardCommands.h"
+#include "PLDeleteFillCommands.h"
+#include "PLFunctionCommands.h"
+#include "PLGraphicCommands.h"
+#include "PLInsertCommands.h"
+#include "PLNamedStyleCommands.h"
+#include "PLPlaceholderCommands.h"
+#include "PLPrintCommands.h"
+#include "PLSheetCommands.h"
+#include "PLSizeCommands.h"
+#include "PLSortCommands.h"
+#include "PLSpellingCommands.h"
+#include "PLViewCommands.h"
+
+#include <QDebug>
+
+const PLCommandRegistry& PLCommandRegistry::shared()
+{
+    static const PLCommandRegistry registry;
+    return registry;
+}
+
+// A new family adds its line here.
+PLCommandRegistry::PLCommandRegistry()
+{
+    PLClipboardCommands::registerCommands(*this);
+    PLDeleteFillCommands::registerCommands(*this);
+    PLInsertCommands::registerCommands(*this);
+    PLCellFormatCommands::registerCommands(*this);
+    PLSizeCommands::registerCommands(*this);
+    PLSheetCommands::registerCommands(*this);
+    PLAutofilterCommands::registerCommands(*this);
+    PLSortCommands::registerCommands(*this);
+    PLPlaceholderCommands::registerCommands(*this);
+    PLNamedStyleCommands::registerCommands(*this);
+    PLGraphicCommands::registerCommands(*this);
+    PLFunctionCommands::registerCommands(*this);
+    PLViewCommands::registerCommands(*this);
+    PLPrintCommands::registerCommands(*this);
+    PLSpellingCommands::registerCommands(*this);
+}
+
+const PLCommandRegistry::Command* PLCommandRegistry::find(const QString& name) const
+{
+    const auto it = m_index.constFind(name);
+    return it == m_index.constEnd() ? nullptr : &m_commands[*it];
+}
+
+void PLCommandRegistry::add(const char* name, Rule rule, Run run)
+{
+    const QString key = QString::fromLatin1(name);
+    if (m_index.contains(key)) {
+        qWarning().noquote() << QStringLiteral("Command %1 registered twice").arg(key);
+        return;
+    }
+    m_index.insert(key, m_commands.size());
+    m_commands.push_back({key, rule, run});
+}

@@ -1,0 +1,86 @@
+#include "PLFunctionCommands.h"
+
+#include "PLCommandRegistry.h"
+#include "PLDocument.h"
+#include "PLFormulaController.h"
+#include "PLMainMenu.h"
+#include "TSFunctionRegistry.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+using V = PLMenuValidation;
+
+namespace {
+
+const QString FunctionItemName = QStringLiteral("insertFunction");
+
+} // namespace
+
+QList<int> PLFunctionCommands::functionCategoryMasks()
+{
+    using R = TSFunctionRegistry;
+    return {R::Mathematics, R::Trigonometry, R::Financial, R::Statistics, R::MatrixAndLookup,
+            R::DateAndTime, R::Text, R::Logical, R::Spreadsheet, R::Information};
+}
+
+QStringList PLFunctionCommands::functionsForCategory(int mask)
+{
+    QStringList names;
+    const TSFunctionTable table = TSFunctionRegistry::functionTableWithLocale({});
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (mask < 0 || (it.value()->functionCategory() & mask))
+            names.append(it.key());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+void PLFunctionCommands::insertFunctionWithName(PLDocument* document, const QString& name)
+{
+    if (!document || !document->commandSelection())
+        return;
+    document->insertFunctionWithName(name);
+}
+
+void PLFunctionCommands::fillMenus(QMenuBar* bar, PLDocument* document)
+{
+    QPointer<PLDocument> guard(document);
+    const QList<int> masks = functionCategoryMasks();
+    for (int i = 0; i < masks.size() && i < PLMainMenu::functionCategories().size(); ++i) {
+        auto* menu = bar->findChild<QMenu*>(PLMainMenu::functionCategories()[i]);
+        if (!menu)
+            continue;
+        for (const QString& name : functionsForCategory(masks[i])) {
+            QAction* item = menu->addAction(name);
+            item->setObjectName(FunctionItemName);
+            item->setData(name);
+            PLMenuValidation::setWorks(item, true);
+            QObject::connect(item, &QAction::triggered, document, [guard, name] {
+                if (guard)
+                    guard->perform([&] { insertFunctionWithName(guard, name); });
+            });
+        }
+        menu->setEnabled(!menu->isEmpty());
+    }
+}
+
+QList<QAction*> PLFunctionCommands::functionItems(const QMenuBar* bar)
+{
+    QList<QAction*> items;
+    for (const QString& category : PLMainMenu::functionCategories())
+        if (const auto* menu = bar->findChild<QMenu*>(category))
+            items.append(menu->actions());
+    return items;
+}
+
+void PLFunctionCommands::registerCommands(PLCommandRegistry& registry)
+{
+    // Every item of the function submenus has this name; the submenus connect them.
+    registry.add("insertFunction", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); });
+    registry.add("showFunctionBrowser", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); },
+                 [](PLDocument* d) { PLFormulaController::sharedInstance()->showWindow(d); });
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class PLCommandRegistry;
+class PLDocument;
+class QAction;
+class QMenuBar;
+
+// The built-in functions offered by the menus: the ten function submenus of Insert > Function,
+// each item typing its function into the cell input, and the function browser.
+class PLFunctionCommands {
+public:
+    static void registerCommands(PLCommandRegistry& registry);
+    // Fills the document window's function submenus with their items.
+    static void fillMenus(QMenuBar* bar, PLDocument* document);
+    // Every item of the function submenus: each is validated as "insertFunction".
+    static QList<QAction*> functionItems(const QMenuBar* bar);
+
+    // The names of the built-in functions whose category shares a bit with `mask` (every
+    // function for a negative mask), sorted without regard to case.
+    static QStringList functionsForCategory(int mask);
+    // The category masks of the ten function submenus, in the menus' order.
+    static QList<int> functionCategoryMasks();
+    // Starts cell input when none runs and types the function's name with its opening
+    // bracket, after "=" when the input is not a formula yet.
+    static void insertFunctionWithName(PLDocument* document, const QString& name);
+};
