@@ -70,6 +70,15 @@ void CKShadow::drawWithShadow(QPainter& painter, const QRectF& area, const std::
         return;
     }
     const QTransform device = painter.deviceTransform();
+    // What the device adds after the painter's own transforms: a widget's place in its window
+    // and the pixel ratio. Drawing in device pixels has to undo it, not reset it.
+    bool invertible = false;
+    const QTransform inverse = painter.combinedTransform().inverted(&invertible);
+    if (!invertible) {
+        paint(painter);
+        return;
+    }
+    const QTransform base = inverse * device;
     const double deviceScale = std::sqrt(std::fabs(device.determinant()));
     // On screens and images the mask lies on the device's own pixels, so the shadow is a
     // plain blit; finer devices (print) get a coarser mask that is scaled into place.
@@ -81,7 +90,7 @@ void CKShadow::drawWithShadow(QPainter& painter, const QRectF& area, const std::
     if (onDevicePixels) {
         maskRect = device.mapRect(area.normalized()).toAlignedRect();
         if (const QPaintDevice* target = painter.device())
-            maskRect &= QRect(0, 0, target->width(), target->height()).adjusted(-16, -16, 16, 16);
+            maskRect &= base.mapRect(QRectF(0, 0, target->width(), target->height())).toAlignedRect().adjusted(-16, -16, 16, 16);
         maskTransform = device * QTransform::fromTranslate(-maskRect.x(), -maskRect.y());
     } else {
         const QRectF rect = area.normalized();
@@ -129,7 +138,8 @@ void CKShadow::drawWithShadow(QPainter& painter, const QRectF& area, const std::
     if (onDevicePixels) {
         // The clip stays as it was set, in device coordinates.
         painter.resetTransform();
-        painter.drawImage(maskRect.topLeft(), shadow);
+        painter.setWorldTransform(QTransform::fromTranslate(maskRect.x(), maskRect.y()) * base.inverted());
+        painter.drawImage(QPointF(0, 0), shadow);
     } else {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const QRectF rect = area.normalized();

@@ -14,6 +14,8 @@
 #include "UndoManager.h"
 
 #include <QCoreApplication>
+#include <QPainter>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -285,4 +287,61 @@ TEST_F(ChartSheet, DrawsTheChartInItsFrame)
             coloured += c.saturation() > 80 && c != QColor(250, 250, 200);
         }
     EXPECT_GT(coloured, 500); // the columns
+}
+
+namespace {
+
+// Draws the chart at its own origin, the way a sheet view inside a window draws it.
+class ChartWidget : public QWidget {
+public:
+    ChartWidget(TSChart* chart, QWidget* parent) : QWidget(parent), m_chart(chart) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        m_chart->drawContentInView(painter, m_view);
+    }
+
+private:
+    TSChart* m_chart;
+    FakeGraphicView m_view;
+};
+
+} // namespace
+
+TEST_F(ChartSheet, TheShadowFollowsTheChartWhereverItsViewLiesInTheWindow)
+{
+    fillThreeByFour();
+    for (int type : {CKColumnChart, CKPieChart}) {
+        SCOPED_TRACE(type);
+        auto chart = makeRef<TSChart>();
+        chart->setFrame(QRectF(10, 10, 220, 160));
+        chart->setChartDataRange(range(0, 0, 2, 3).get());
+        chart->chartView()->setChartType(type);
+        QWidget window;
+        window.resize(520, 420);
+        window.setAutoFillBackground(true);
+        window.setPalette(QPalette(Qt::white));
+        auto* view = new ChartWidget(chart.get(), &window);
+        view->setGeometry(180, 150, 240, 180);
+        const QImage alone = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage inWindow = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(alone.size(), QSize(240, 180));
+        int differing = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x) {
+                const QColor a = alone.pixel(x, y), b = inWindow.pixel(180 + x, 150 + y);
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24;
+            }
+        EXPECT_EQ(differing, 0);
+        // Nothing of the chart, its shadow least of all, lands outside its view.
+        int outside = 0;
+        for (int y = 0; y < inWindow.height(); ++y)
+            for (int x = 0; x < inWindow.width(); ++x)
+                if (!view->geometry().contains(x, y))
+                    outside += inWindow.pixel(x, y) != QColor(Qt::white).rgb();
+        EXPECT_EQ(outside, 0);
+    }
 }
