@@ -8,12 +8,15 @@
 #include "PLFilePanel.h"
 #include "PLLocalizedFormat.h"
 #include "PLProgressWindow.h"
+#include "TSCSVExporter.h"
+#include "TSCSVSettings.h"
 #include "TSDocument.h"
 #include "TSPrintOperation.h"
 #include "TSRange.h"
 #include "TSPrintView.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
+#include "TSTextCodec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,11 +187,55 @@ bool PLExportCommands::exportDocumentAsCSVAtPath(const QString& path)
     TSSheet* sheet = m_document->currentSheet();
     if (!sheet)
         return false;
+    const quint32 encoding = TSCSVSettings::encoding();
+    QString lost;
+    try {
+        lost = makeRef<TSCSVExporter>(sheet, m_document)->charactersLostIn(encoding);
+    } catch (...) {
+        // The export that follows meets the same fault and says so.
+    }
+    if (lost.isEmpty())
+        return writeCSV(sheet, path, encoding);
+
+    // Nothing typed is lost without a word: the user chooses before anything is written.
+    const QString name = TSTextCodec::displayName(encoding);
+    QStringList shown;
+    qsizetype next = 0;
+    while (next < lost.size() && shown.size() < 10) {
+        const qsizetype length = lost[next].isHighSurrogate() && next + 1 < lost.size() ? 2 : 1;
+        shown.append(u'\u201c' + lost.mid(next, length) + u'\u201d');
+        next += length;
+    }
+    if (next < lost.size())
+        shown.append(QStringLiteral("\u2026"));
+    PLAlert::Content content;
+    content.title = CSVExportTitle;
+    content.message = PLLocalizedFormat(QStringLiteral("The sheet holds characters that %@ cannot hold: %@"), name,
+                                        shown.join(u' '));
+    content.informativeText = PLLocalizedFormat(QStringLiteral("In %@ each of them is written as \"?\". UTF-8 holds every character."), name);
+    content.defaultButton = PLLocalizedString(QStringLiteral("Write as UTF-8"));
+    content.alternateButton = PLLocalizedString(QStringLiteral("Cancel"));
+    content.otherButton = PLLocalizedFormat(QStringLiteral("Write as %@"), name);
+    content.warning = true;
+    QPointer<PLExportCommands> guard(this);
+    Ref<TSSheet> kept(sheet);
+    PLAlert::show(m_document->mainWindow(), content, [guard, kept, path, encoding](int code) {
+        if (!guard || code == PLAlert::Alternate)
+            return;
+        guard->writeCSV(kept.get(), path, code == PLAlert::Default ? quint32(TSTextCodec::UTF8) : encoding);
+    });
+    return false;
+}
+
+bool PLExportCommands::writeCSV(TSSheet* sheet, const QString& path, quint32 encoding)
+{
     QString raised;
     bool exported = false;
     try {
         PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as CSV...")));
-        exported = sheet->exportToPath(path, TSCSVDocumentType, m_document);
+        auto exporter = makeRef<TSCSVExporter>(sheet, m_document);
+        exporter->setEncoding(encoding);
+        exported = exporter->exportToPath(path);
     } catch (const Exception& e) {
         raised = e.reason();
     } catch (const std::exception& e) {

@@ -33,6 +33,8 @@ public:
     // The sheets the dialog chose; empty (and said so) for a range that runs backwards.
     bool exportDocumentAsPDFAtPath(const QString& path);
     bool exportSheetsAsPDF(const QList<Ref<TSSheet>>& sheets, const QString& path);
+    // The active sheet in the "CSVEncoding" default; when that cannot hold every character of
+    // its text, an alert offers UTF-8 first and the file follows its answer (false meanwhile).
     bool exportDocumentAsCSVAtPath(const QString& path);
     bool exportDocumentAsXLSAtPath(const QString& path);
     bool exportDocumentAsOpenDocumentAtPath(const QString& path);
@@ -53,6 +55,7 @@ public:
 
 private:
     explicit PLExportCommands(PLDocument* document);
+    bool writeCSV(TSSheet* sheet, const QString& path, quint32 encoding);
     void showAlert(const QString& title, const QString& message);
     void showErrorAlert(const QString& title, const QString& reason);
     bool exportWorkbook(const QString& path, const QString& type, const QString& title, const QString& progressTitle);

@@ -19,6 +19,7 @@
 #include "PLNotNull.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLUpdateCheck.h"
+#include "TSCSVSettings.h"
 #include "TSLocale.h"
 #include "PLPasteChoicesDialog.h"
 #include "TSStyle.h"
@@ -100,7 +101,7 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
     d.insert(QStringLiteral("CSVSeparator"), csvSeparatorForLocale(locale));
     d.insert(QStringLiteral("CSVEndOfLine"), QStringLiteral("%1%2").arg(QChar(13), QChar(10)));
     d.insert(QStringLiteral("CSVEOFLastLine"), false);
-    d.insert(QStringLiteral("CSVEncoding"), 1);
+    d.insert(QStringLiteral("CSVEncoding"), int(TSCSVSettings::defaultEncoding()));
     d.insert(QStringLiteral("MeasurementUnits"), measurementUnitsForLocale(locale));
     d.insert(QStringLiteral("LocalizeFunctions"), false);
     d.insert(QStringLiteral("ToolbarFunctions"), QVariantList{QStringLiteral("TSFuncSum"), QStringLiteral("TSFuncMin"), QStringLiteral("TSFuncMax"),

@@ -216,6 +216,60 @@ TEST_F(PrintExportTest, TheCSVPanelProposesTheActiveSheetAndTheWorkbookPanelsThe
     EXPECT_TRUE(csv.readAll().startsWith("1"));
 }
 
+TEST_F(PrintExportTest, ACSVExportThatWouldLoseCharactersSaysSoAndOffersUTF8)
+{
+    setDefault(QStringLiteral("CSVSeparator"), QStringLiteral(","));
+    setDefault(QStringLiteral("CSVEncoding"), 1); // 7-bit ASCII, as the design registered it
+    PLDocument* document = PLDocumentController::shared().newDocument();
+    TSSheet* sheet = document->currentSheet();
+    const QString typed = u"Gr\u00fc\u00dfe \u20ac caf\u00e9"_qs;
+    sheet->setCellContent(typed, 0, 0);
+    sheet->setCellContent(QStringLiteral("plain"), 1, 0);
+    PLExportCommands* commands = PLExportCommands::of(document);
+    const QString path = folder.filePath(QStringLiteral("Sheet1.csv"));
+    struct Case {
+        int answer;
+        QByteArray written; // null: no file
+    };
+    const Case cases[] = {
+        {PLAlert::Default, (typed + QStringLiteral(",plain")).toUtf8()},
+        {PLAlert::Other, "Gr??e ? caf?,plain"},
+        {PLAlert::Alternate, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QFile::remove(path);
+        QList<PLAlert::Content> asked;
+        PLAlert::setAnswererForTesting([&](const PLAlert::Content& content) {
+            asked.append(content);
+            return c.answer;
+        });
+        EXPECT_FALSE(commands->exportDocumentAsCSVAtPath(path));
+        EXPECT_FALSE(QFile::exists(path)) << "written before the answer";
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].title, QStringLiteral("CSV Export"));
+        EXPECT_EQ(asked[0].message, u"The sheet holds characters that 7-bit ASCII cannot hold: \u201c\u00fc\u201d \u201c\u00df\u201d \u201c\u20ac\u201d \u201c\u00e9\u201d"_qs);
+        EXPECT_EQ(asked[0].defaultButton, QStringLiteral("Write as UTF-8"));
+        QFile file(path);
+        if (c.written.isNull()) {
+            EXPECT_FALSE(file.exists());
+            continue;
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.written);
+    }
+    // What the encoding holds is written at once, without a question.
+    sheet->setCellContent(QStringLiteral("cafe"), 0, 0);
+    titledAlerts.clear();
+    PLAlert::setAnswererForTesting([](const PLAlert::Content&) { return PLAlert::Alternate; });
+    EXPECT_TRUE(commands->exportDocumentAsCSVAtPath(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "cafe,plain");
+}
+
 TEST_F(PrintExportTest, TheFormatListMovesWithinItsEnds)
 {
     PLExportController dialog;

@@ -11,6 +11,8 @@
 #include "TSTextFormatter.h"
 
 #include <QBuffer>
+#include <QHash>
+#include <QStringDecoder>
 #include <QSaveFile>
 
 namespace {
@@ -36,6 +38,42 @@ void appendQuoted(QString& line, const QString& text)
     }
     line.append(u'"');
 }
+
+// Takes the text as UTF-8 and keeps the characters that another encoding cannot hold.
+class LossFinder : public QIODevice {
+public:
+    explicit LossFinder(quint32 encoding) : m_encoding(encoding) { open(QIODevice::WriteOnly); }
+    const QString& lost() const { return m_lost; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const QString text = m_decoder.decode(QByteArrayView(data, size));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            check(QStringView(text).mid(i, length));
+            i += length - 1;
+        }
+        return size;
+    }
+
+private:
+    void check(QStringView character)
+    {
+        const char32_t key = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+        const auto known = m_holds.constFind(key);
+        const bool holds = known != m_holds.constEnd() ? *known
+            : *m_holds.insert(key, TSTextCodec::decode(TSTextCodec::encode(character, m_encoding), m_encoding) == character);
+        if (!holds && !m_lost.contains(character))
+            m_lost += character;
+    }
+
+    quint32 m_encoding;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    QHash<char32_t, bool> m_holds;
+    QString m_lost;
+};
 
 } // namespace
 
@@ -83,6 +121,22 @@ QByteArray TSCSVExporter::exportedData()
     return buffer.data();
 }
 
+quint32 TSCSVExporter::encoding() const
+{
+    return m_encoding.value_or(TSCSVSettings::encoding());
+}
+
+QString TSCSVExporter::charactersLostIn(quint32 encoding)
+{
+    if (!TSTextCodec(encoding).isValid())
+        return QString();
+    LossFinder finder(encoding);
+    const std::optional<quint32> kept = std::exchange(m_encoding, TSTextCodec::UTF8);
+    writeTo(&finder);
+    m_encoding = kept;
+    return finder.lost();
+}
+
 bool TSCSVExporter::writeTo(QIODevice* device)
 {
     const QString separator = TSCSVSettings::separator();
@@ -97,7 +151,7 @@ bool TSCSVExporter::writeTo(QIODevice* device)
         return false;
     };
 
-    TSTextCodec codec(TSCSVSettings::encoding());
+    TSTextCodec codec(encoding());
     if (!codec.isValid())
         return false;
     TSSheet* sheet = m_sheet.get();

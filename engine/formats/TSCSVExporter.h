@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 class QIODevice;
 class TSLoaderProtocol;
@@ -25,6 +26,13 @@ public:
     bool exportToPath(const QString& path);
     // The encoded text. Characters the encoding lacks are written as "?".
     QByteArray exportedData();
+    // The characters of the text that `encoding` cannot hold, each once, in the order they
+    // first come; empty when it holds them all. For a check before writing.
+    QString charactersLostIn(quint32 encoding);
+
+    // The text encoding written; the "CSVEncoding" default unless one was set.
+    quint32 encoding() const;
+    void setEncoding(quint32 encoding) { m_encoding = encoding; }
 
     TSSheet* sheet() const;
     void setSheet(TSSheet* sheet);
@@ -37,4 +45,5 @@ private:
 
     TSLoaderProtocol* m_delegate;
     Ref<TSSheet> m_sheet;
+    std::optional<quint32> m_encoding;
 };

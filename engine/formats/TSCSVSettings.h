@@ -14,5 +14,8 @@ namespace TSCSVSettings {
 QString separator();   // ","
 QString endOfLine();   // "\r\n"
 bool endsLastLine();   // false
-quint32 encoding();    // 1, 7-bit ASCII
+quint32 encoding();    // defaultEncoding()
+// What a new installation writes: UTF-8 where the system's texts are UTF-8, else 7-bit
+// ASCII.
+quint32 defaultEncoding();
 } // namespace TSCSVSettings

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <clocale>
 
 namespace {
 
@@ -341,6 +342,40 @@ TEST(TSCSVExporter, EmptySheetTextFormatAndLossyEncoding)
     EXPECT_TRUE(zeros->isString());
     EXPECT_EQ(zeros->stringValue(), "007");
     EXPECT_EQ(text(back->firstSheet(), 2, 0), "5\" tall");
+}
+
+TEST(TSCSVExporter, SaysBeforeWritingWhichCharactersAnEncodingWouldLose)
+{
+    CSVDefaults defaults(",", "\r\n", false, TSTextCodec::ASCII);
+    TextSheet t(QList<QStringList>{{u"Gr\u00fc\u00dfe \u20ac caf\u00e9"_qs, "plain"}, {u"\u00e9t\u00e9"_qs, u"\U0001F600 \u65e5"_qs}});
+    struct Case {
+        quint32 encoding;
+        QString lost;
+    };
+    const Case cases[] = {
+        {TSTextCodec::ASCII, u"\u00fc\u00df\u20ac\u00e9\U0001F600\u65e5"_qs},
+        {TSTextCodec::ISOLatin1, u"\u20ac\U0001F600\u65e5"_qs},
+        {TSTextCodec::WindowsCP1252, u"\U0001F600\u65e5"_qs},
+        {TSTextCodec::UTF8, ""},
+        {TSTextCodec::UTF16LittleEndian, ""},
+        {TSTextCodec::NonLossyASCII, ""},
+    };
+    TSCSVExporter exporter(t.sheet.get(), nullptr);
+    for (const Case& c : cases)
+        EXPECT_EQ(exporter.charactersLostIn(c.encoding), c.lost) << c.encoding;
+    // The check writes nothing of its own: the export afterwards is the lossy one asked for.
+    EXPECT_EQ(exporter.exportedData(), "Gr??e ? caf?,plain\r\n?t?,? ?");
+    exporter.setEncoding(TSTextCodec::UTF8);
+    EXPECT_EQ(QString::fromUtf8(exporter.exportedData()), t.sheet->cellAtColumnIndex(0, 0)->stringValue() + u",plain\r\n\u00e9t\u00e9,\U0001F600 \u65e5"_qs);
+    // A new installation on a UTF-8 system writes UTF-8.
+    UserDefaults::standard().removeValue(TSUserDefaultsCSVEncoding);
+    EXPECT_EQ(TSCSVSettings::encoding(), TSCSVSettings::defaultEncoding());
+    const QByteArray system = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "C.UTF-8"));
+    EXPECT_EQ(TSCSVSettings::defaultEncoding(), TSTextCodec::UTF8);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(TSCSVSettings::defaultEncoding(), TSTextCodec::ASCII);
+    std::setlocale(LC_CTYPE, system.constData());
 }
 
 TEST(TSCSVExporter, WritesFilesThroughTheSheet)
