@@ -195,8 +195,16 @@ public:
     std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
     // Draws the laid-out display text into cellRect, clipped to frame (TSCellDrawing.cpp). On
     // screen (print false) misspelled words get a dashed red underline. Fill, lines and
-    // markers are the caller's.
-    void drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print);
+    // markers are the caller's. A non-null `shown` is drawn in place of the display text;
+    // `fromStart` lays the text out from the frame's left edge, whatever its alignment, so
+    // that a text too wide for the frame loses its end, not its beginning.
+    void drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print,
+                  const QString& shown = QString(), bool fromStart = false);
+    // What a number or date too wide for `width` (measured as stringLayoutRect()) shows in
+    // its place, so that it never reads as another number: the same number with fewer
+    // decimals where that fits, else "#" as often as fits. Null when the display text fits,
+    // and for every other value.
+    QString fittedNumberText(qreal width);
 
     QString archiveClassName() const override { return QStringLiteral("TSCell"); }
     QStringList archiveClassChain() const override;
@@ -248,6 +256,10 @@ private:
     void dropAttributedString();
     bool hasOneLineText() const;
     qreal oneLineTextHeight() const;
+    // The width of a text laid out on one line as the display text is measured.
+    qreal oneLineTextWidth(const QString& text);
+    // Room for a closing parenthesis after a positive number whose negatives take them.
+    qreal parenthesisRoom() const;
     QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
 
     // The display text of a number, from its style's format.

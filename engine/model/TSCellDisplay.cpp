@@ -19,12 +19,15 @@
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSSpellChecker.h"
+#include "TSStandardFormatter.h"
 #include "TSStyle.h"
 #include "TSTextMeasurer.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -132,9 +135,11 @@ float TSCell::height() const
 
 // --- Text layout
 
-std::unique_ptr<QTextLayout> layoutCellText(TSCell& cell, bool calc, qsizetype length)
+std::unique_ptr<QTextLayout> layoutCellText(TSCell& cell, bool calc, qsizetype length, const QString& text)
 {
     TSAttributedString source = cell.attributedString();
+    if (!text.isNull())
+        source.text = text;
     if (length >= 0 && length < source.text.size())
         source.text.truncate(length);
     const TSStyle* style = cell.style();
@@ -204,12 +209,7 @@ void TSCell::calcStringLayoutRect()
             r.setHeight(h);
         }
 
-        // Room for the closing parenthesis, so positives line up with parenthesised negatives.
-        qreal parenthesis = 0.0;
-        auto* numberFormat = m_style ? dynamic_cast<const TSNumberFormatter*>(m_style->format()) : nullptr;
-        if (numberFormat && m_objectValue.kind() == TSCellValue::Kind::Number && m_objectValue.numberValue() >= 0.0
-            && (numberFormat->negativeFormat() & TSNumberFormatter::NegativeParentheses))
-            parenthesis = QFontMetricsF(m_style->font(), pointDevice()).horizontalAdvance(u')');
+        const qreal parenthesis = parenthesisRoom();
 
         const qreal cellWidth = width();
         if (m_style && m_style->isAutomaticLineBreak()) {
@@ -235,6 +235,16 @@ void TSCell::calcStringLayoutRect()
                              {TSUserInfo::Row, objectVariant(m_row)},
                              {TSUserInfo::Cell, objectVariant(this)},
                              {QStringLiteral("changeRect"), rectText(old.united(r))}});
+}
+
+qreal TSCell::parenthesisRoom() const
+{
+    // Positives line up with parenthesised negatives.
+    auto* numberFormat = m_style ? dynamic_cast<const TSNumberFormatter*>(m_style->format()) : nullptr;
+    if (numberFormat && m_objectValue.kind() == TSCellValue::Kind::Number && m_objectValue.numberValue() >= 0.0
+        && (numberFormat->negativeFormat() & TSNumberFormatter::NegativeParentheses))
+        return QFontMetricsF(m_style->font(), pointDevice()).horizontalAdvance(u')');
+    return 0.0;
 }
 
 QRectF TSCell::stringLayoutRect()
@@ -328,4 +338,89 @@ QRectF TSCell::cellLayoutRectAround(qreal textWidth, qreal textHeight) const
     const qreal insetWidth = m_style ? m_style->horizontalInset() : 0.0;
     const qreal insetHeight = m_style ? m_style->verticalInset() : 0.0;
     return QRectF(0.0, 0.0, w + insetWidth, h + insetHeight);
+}
+
+// --- Numbers too wide for their cell
+
+namespace {
+
+// The format of a number format with fewer decimals, made once for each format and count:
+// every repaint of a narrow column asks for them again. It keeps its source alive, so that
+// no other format is ever taken for it.
+const TSFormatter* withDecimals(const TSNumberFormatter* format, int decimals)
+{
+    struct Made {
+        Ref<const TSFormatter> source;
+        Ref<TSFormatter> format;
+    };
+    thread_local QHash<QPair<const TSFormatter*, int>, Made> made;
+    const QPair<const TSFormatter*, int> key(format, decimals);
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return found->format.get();
+    if (made.size() >= 256)
+        made.clear();
+    Ref<TSFormatter> fewer = format->copy();
+    static_cast<TSNumberFormatter*>(fewer.get())->setDecimals(decimals);
+    return made.insert(key, Made{Ref<const TSFormatter>(format), fewer})->format.get();
+}
+
+} // namespace
+
+qreal TSCell::oneLineTextWidth(const QString& text)
+{
+    if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
+        return measurer->textSize(text, m_style ? m_style->font() : QFont(), 0.0).width();
+    std::unique_ptr<QTextLayout> layout = layoutCellText(*this, true, -1, text);
+    qreal width = 0.0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        width = std::max(width, layout->lineAt(i).naturalTextWidth());
+    return width;
+}
+
+QString TSCell::fittedNumberText(qreal width)
+{
+    const TSCellValue::Kind kind = m_objectValue.kind();
+    if (kind != TSCellValue::Kind::Number && kind != TSCellValue::Kind::Date)
+        return QString();
+    const QString shown = stringValue();
+    const qreal needed = stringLayoutRect().width();
+    if (shown.isEmpty() || needed <= width)
+        return QString();
+    // Insets and the room of a parenthesis stay what they are for the display text.
+    const qreal around = std::max(0.0, needed - oneLineTextWidth(shown));
+    const auto fits = [&](const QString& text) { return oneLineTextWidth(text) + around <= width; };
+
+    // Fewer decimals, only where the format gave the text shown (a loader may have kept
+    // another one).
+    const TSFormatter* format = m_style ? m_style->format() : nullptr;
+    if (kind == TSCellValue::Kind::Number && format) {
+        const double value = m_objectValue.numberValue();
+        if (format->stringWithDouble(value, dateOffset(), documentLocale()) == shown) {
+            if (format->isStandardKind()) {
+                const auto* standard = static_cast<const TSStandardFormatter*>(format);
+                QString previous = shown;
+                for (int digits = 8; digits >= 0; --digits) {
+                    const QString text = standard->stringWithDouble(value, digits);
+                    if (text == previous)
+                        continue;
+                    previous = text;
+                    if (fits(text))
+                        return text;
+                }
+            } else if (format->isNumberKind()) {
+                const auto* number = static_cast<const TSNumberFormatter*>(format);
+                for (int decimals = std::min(number->decimals(), 30) - 1; decimals >= 0; --decimals) {
+                    const QString text = withDecimals(number, decimals)->stringWithDouble(value, dateOffset(), documentLocale());
+                    if (fits(text))
+                        return text;
+                }
+            }
+        }
+    }
+    const qreal mark = oneLineTextWidth(QStringLiteral("#"));
+    const int count = mark > 0.0 ? int(std::floor((width - around) / mark)) : 1;
+    QString marks(std::max(count, 1), u'#');
+    while (marks.size() > 1 && !fits(marks))
+        marks.chop(1);
+    return marks;
 }

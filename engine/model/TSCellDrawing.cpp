@@ -47,8 +47,10 @@ bool breaksLine(QChar c)
 // what the painter shows, or is the text's last line and already runs past its right edge.
 // Drawing a text of millions of characters then costs what its visible part costs.
 // `window` is in layout coordinates.
-std::unique_ptr<QTextLayout> visibleTextLayout(TSCell& cell, const QRectF& window)
+std::unique_ptr<QTextLayout> visibleTextLayout(TSCell& cell, const QRectF& window, const QString& shown)
 {
+    if (!shown.isNull())
+        return layoutCellText(cell, false, -1, shown);
     const QString text = cell.attributedString().text;
     const bool wraps = cell.style() && cell.style()->isAutomaticLineBreak();
     for (qsizetype length = WholeLayoutLength;; length *= 2) {
@@ -70,13 +72,17 @@ std::unique_ptr<QTextLayout> visibleTextLayout(TSCell& cell, const QRectF& windo
 
 } // namespace
 
-void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print)
+void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& frame, bool print, const QString& shown,
+                      bool fromStart)
 {
     if (!m_stringLayoutValid)
         calcStringLayoutRect();
-    const QRectF l = storedStringLayoutRect();
+    QRectF l = storedStringLayoutRect();
     if (l.x() + l.width() < 0.0)
         return;
+    // A text in place of the display text keeps the room around it (a parenthesis).
+    if (!shown.isNull())
+        l.setWidth(oneLineTextWidth(shown) + (horizontalAlignment() == TSStyle::Right ? parenthesisRoom() : 0.0));
 
     painter.save();
     painter.setClipRect(frame, Qt::IntersectClip);
@@ -88,7 +94,9 @@ void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& f
     const qreal topInset = m_style ? m_style->topInset() : 0.0;
     const qreal bottomInset = m_style ? m_style->bottomInset() : 0.0;
     qreal x = cellRect.x() + 2.0 + leftInset;
-    if (m_style && m_style->isAutomaticLineBreak()) {
+    if (fromStart) {
+        x = frame.x() + 2.0 + leftInset;
+    } else if (m_style && m_style->isAutomaticLineBreak()) {
         x = cellRect.x() + leftInset + l.x();
     } else {
         switch (horizontalAlignment()) {
@@ -118,10 +126,10 @@ void TSCell::drawCell(QPainter& painter, const QRectF& cellRect, const QRectF& f
     }
 
     const QRectF window = painter.hasClipping() ? painter.clipBoundingRect() : frame;
-    std::unique_ptr<QTextLayout> layout = visibleTextLayout(*this, window.translated(-x, -y));
+    std::unique_ptr<QTextLayout> layout = visibleTextLayout(*this, window.translated(-x, -y), shown);
 
     // Marks of misspelled words belong to the screen only.
-    if (!print && !misspelledRanges().isEmpty()) {
+    if (!print && shown.isNull() && !misspelledRanges().isEmpty()) {
         QPainterPath marks;
         for (const auto& [location, length] : misspelledRanges()) {
             const QRectF b = glyphBounds(*layout, location, length);

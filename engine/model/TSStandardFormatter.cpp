@@ -120,22 +120,24 @@ private:
 struct TSStandardFormatter::Engine {
     // ICU formatters, by number of fraction digits, and the exponent form.
     std::unique_ptr<TSICUNumberFormat> plain[MaxFractionDigits + 1];
-    std::unique_ptr<TSICUNumberFormat> scientific;
+    // By number of mantissa fraction digits; the last one is the usual form.
+    std::unique_ptr<TSICUNumberFormat> scientific[ScientificDigits];
     // The hand-made path, when the locale writes Latin digits and agrees with ICU.
     bool fast = false;
     QString decimalSeparator, minusSign, nan, infinity;
 
-    QString icuText(double value) const
+    // `most` caps the fraction digits (of the mantissa in exponent form).
+    QString icuText(double value, int most) const
     {
         if (value == 0)
             return plain[0]->format(0.0);
         const double magnitude = std::fabs(value);
         if (magnitude >= ScientificThreshold)
-            return scientific->format(value);
-        return plain[fractionDigitsFor(magnitude)]->format(value);
+            return scientific[std::min(most, ScientificDigits - 1)]->format(value);
+        return plain[std::min(most, fractionDigitsFor(magnitude))]->format(value);
     }
 
-    QString fastText(double value) const
+    QString fastText(double value, int most) const
     {
         if (std::isnan(value))
             return nan;
@@ -162,7 +164,7 @@ struct TSStandardFormatter::Engine {
         Decimal d;
         shortestDecimal(magnitude, d);
         if (magnitude >= ScientificThreshold) {
-            roundDigits(d, ScientificDigits);
+            roundDigits(d, 1 + std::min(most, ScientificDigits - 1));
             out.appendDigits(d.digits, 1);
             if (d.count > 1) {
                 out.append(decimalSeparator);
@@ -178,7 +180,7 @@ struct TSStandardFormatter::Engine {
             out.appendDigits(digits, int(r.ptr - digits));
             return out.text();
         }
-        roundDigits(d, d.point + fractionDigitsFor(magnitude));
+        roundDigits(d, d.point + std::min(most, fractionDigitsFor(magnitude)));
         if (d.point <= 0) {
             out.append(u'0');
         } else {
@@ -196,7 +198,10 @@ struct TSStandardFormatter::Engine {
         return out.text();
     }
 
-    QString text(double value) const { return fast ? fastText(value) : icuText(value); }
+    QString text(double value, int most = MaxFractionDigits) const
+    {
+        return fast ? fastText(value, most) : icuText(value, most);
+    }
 };
 
 namespace {
@@ -258,9 +263,12 @@ void TSStandardFormatter::createFormatter()
         if (!engine->plain[n])
             return;
     }
-    engine->scientific = makeGeneralFormat(locale, UNUM_SCIENTIFIC, QStringLiteral("0.#####E00"));
-    if (!engine->scientific)
-        return;
+    for (int n = 0; n < ScientificDigits; ++n) {
+        const QString pattern = n == 0 ? QStringLiteral("0E00") : QStringLiteral("0.") + QString(n, u'#') + QStringLiteral("E00");
+        engine->scientific[n] = makeGeneralFormat(locale, UNUM_SCIENTIFIC, pattern);
+        if (!engine->scientific[n])
+            return;
+    }
 
     const icu::DecimalFormatSymbols& symbols = *engine->plain[0]->decimalFormat().getDecimalFormatSymbols();
     engine->decimalSeparator = toQString(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
@@ -274,8 +282,9 @@ void TSStandardFormatter::createFormatter()
             -2.468013579e11, 9.9999996e11, std::nan(""), -INFINITY, INFINITY};
         engine->fast = true;
         for (double probe : probes)
-            if (engine->fastText(probe) != engine->icuText(probe))
-                engine->fast = false;
+            for (int most : {MaxFractionDigits, 2, 0})
+                if (engine->fastText(probe, most) != engine->icuText(probe, most))
+                    engine->fast = false;
     }
     m_engine = std::move(engine);
 }
@@ -285,6 +294,13 @@ QString TSStandardFormatter::stringWithDouble(double value, double, const QVaria
     if (!m_engine)
         return QStringLiteral("Error!");
     return m_engine->text(value);
+}
+
+QString TSStandardFormatter::stringWithDouble(double value, int mostFractionDigits) const
+{
+    if (!m_engine)
+        return QStringLiteral("Error!");
+    return m_engine->text(value, std::clamp(mostFractionDigits, 0, MaxFractionDigits));
 }
 
 QString TSStandardFormatter::stringWithDate(const QDateTime& date, double dateOffset, const QVariantMap& locale) const

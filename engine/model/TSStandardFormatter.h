@@ -20,6 +20,9 @@ public:
 
     void createFormatter() override;
     QString stringWithDouble(double value, double dateOffset, const QVariantMap& locale) const override;
+    // The same form with at most that many fraction digits (of the mantissa, in exponent
+    // form): fewer decimals for a number too wide for its cell.
+    QString stringWithDouble(double value, int mostFractionDigits) const;
     QString stringWithDate(const QDateTime& date, double dateOffset, const QVariantMap& locale) const override;
 
     QStringList archiveClassChain() const override;

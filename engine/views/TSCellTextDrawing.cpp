@@ -117,6 +117,16 @@ void TSCellPainter::drawCell(QPainter& painter, TSSheet& sheet, TSCell* cell, co
     if (fx + fw < 0.0)
         return;
 
+    // What does not fit even the grown frame never reads as something else: a number shows
+    // fewer decimals or "#", a text loses its end rather than its beginning.
+    QString shown;
+    bool fromStart = false;
+    if (tw > fw) {
+        if (cell->isNumber() || cell->isDate())
+            shown = cell->fittedNumberText(fw);
+        else
+            fromStart = a != TSStyle::Left && !(style && style->isAutomaticLineBreak());
+    }
     const QRectF frame(fx, y, fw, h);
     if (!print && numberFitHint && cell->isNumber() && tw > w) {
         const bool outline = style && style->backgroundColor().isValid();
@@ -127,5 +137,5 @@ void TSCellPainter::drawCell(QPainter& painter, TSSheet& sheet, TSCell* cell, co
             drawMarker(painter, frame, QPointF(r, y), QPointF(r - h / 3.0, y + h * 0.5), QPointF(r, y + h), outline);
         }
     }
-    cell->drawCell(painter, QRectF(x, y, w, h), frame, print);
+    cell->drawCell(painter, QRectF(x, y, w, h), frame, print, shown, fromStart);
 }

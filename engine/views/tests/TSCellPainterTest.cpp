@@ -262,3 +262,37 @@ TEST_F(CellPainter, TextsSpillByTheirAlignmentIntoEmptyNeighboursOnly)
     text(3, 0, QStringLiteral(""));
     EXPECT_FALSE(inkPerColumn(paint(0, 0, 4, 0))[3]);
 }
+
+TEST_F(CellPainter, WhatDoesNotFitNeverReadsAsSomethingElse)
+{
+    sheet->setColumnWidth(40.0f, 1);
+    // Texts on both sides keep every cell of column 1 to its own width.
+    for (int r = 0; r < 4; ++r) {
+        text(0, r, QStringLiteral("x"));
+        text(2, r, QStringLiteral("x"));
+    }
+    UserDefaults::standard().setValue(TSShowNumberFitHint, true);
+    // Row 0: a number with no decimals to give up; row 1: the "#" it must show instead,
+    // typed as a right-aligned text.
+    number(1, 0, 1260265303.0);
+    const QString fitted = cell(1, 0)->fittedNumberText(40.0);
+    ASSERT_TRUE(fitted.startsWith(u'#'));
+    text(1, 1, fitted);
+    sheet->setCellHorizontalAlignment(TSStyle::Right, 1, 1);
+    // Rows 2 and 3: a long text, right-aligned and left-aligned.
+    const QString date = QStringLiteral("Friday, August 10, 2007");
+    text(1, 2, date);
+    sheet->setCellHorizontalAlignment(TSStyle::Right, 1, 2);
+    text(1, 3, date);
+    sheet->setCellHorizontalAlignment(TSStyle::Left, 1, 3);
+
+    const QImage image = paint(0, 0, 2, 3);
+    auto row = [&](int r) {
+        // The inside of cell (1, r), clear of the grid and of the number's red mark.
+        return image.copy(QRect(device(75.0, 1) + 8, device(15.0 * r, 1) + 1, 30, 13));
+    };
+    EXPECT_EQ(row(0), row(1)) << "the number shows as its marks";
+    EXPECT_GT(inkIn(row(0), row(0).rect()), 0);
+    EXPECT_EQ(row(2), row(3)) << "a text too wide keeps its beginning";
+    EXPECT_GT(inkIn(row(2), row(2).rect()), 0);
+}
