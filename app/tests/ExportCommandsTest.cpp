@@ -270,6 +270,54 @@ TEST_F(PrintExportTest, ACSVExportThatWouldLoseCharactersSaysSoAndOffersUTF8)
     EXPECT_EQ(file.readAll(), "cafe,plain");
 }
 
+TEST_F(PrintExportTest, ASheetPrintsItsUsedAreaAndItsTextGoesOnAcrossThePageEdge)
+{
+    PLDocument* document = PLDocumentController::shared().newDocument();
+    TSSheet* sheet = document->currentSheet();
+    for (int r = 0; r < 12; ++r) {
+        sheet->setCellContent(QStringLiteral("Item %1").arg(r + 1), 0, r);
+        sheet->setCellContent(QString::number((r + 1) * 12.5), 1, r);
+    }
+    document->noteEventEnded();
+    PLPrintCommands* print = PLPrintCommands::of(document);
+    auto printed = [&](const QString& name) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString path = folder.filePath(name);
+        printer.setOutputFileName(path);
+        QString error;
+        EXPECT_TRUE(print->printSheets(print->sheetsToPrint(PLPrintCommands::ActiveSheet), printer, &error))
+            << error.toStdString();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? TSPDFDocument::documentWithData(file.readAll()) : nullptr;
+    };
+    // One page of data, one page: not the sheet's 26 columns and 256 rows.
+    const auto one = printed(QStringLiteral("One.pdf"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->pageCount(), 1);
+    const QString exported = folder.filePath(QStringLiteral("One export.pdf"));
+    ASSERT_TRUE(PLExportCommands::of(document)->exportSheetsAsPDF({Ref<TSSheet>(sheet)}, exported));
+    EXPECT_EQ(pageSizes(exported), (std::vector<QSizeF>{Portrait}));
+
+    // A text in the last column of the page runs on over the edge: a second page across
+    // takes the rest of it.
+    int lastOnPage = 0;
+    while (sheet->pageForColumnIndex(lastOnPage + 1) == sheet->pageForColumnIndex(0))
+        ++lastOnPage;
+    sheet->setCellContent(QStringLiteral("A long remark that runs over the page edge onto the next page"), lastOnPage, 0);
+    document->noteEventEnded();
+    const auto two = printed(QStringLiteral("Two.pdf"));
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->pageCount(), 2);
+    const QImage second = two->renderPage(1, 72, 72);
+    int inkTop = 0, inkBelow = 0;
+    for (int y = 0; y < second.height(); ++y)
+        for (int x = 0; x < second.width(); ++x)
+            (y < 120 ? inkTop : inkBelow) += qGray(second.pixel(x, y)) < 128;
+    EXPECT_GT(inkTop, 100) << "the rest of the text in the second page's first row";
+    EXPECT_EQ(inkBelow, 0);
+}
+
 TEST_F(PrintExportTest, TheFormatListMovesWithinItsEnds)
 {
     PLExportController dialog;
