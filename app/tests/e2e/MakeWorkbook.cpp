@@ -1,5 +1,6 @@
 // Writes a small native workbook for the end-to-end tests: two sheets with numbers, texts and
-// a formula, and a stored window frame; with "empty" one empty sheet instead.
+// a formula, and a stored window frame; with "empty" one empty sheet instead, with "narrow"
+// one empty sheet whose column B is 40 points wide.
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -10,14 +11,18 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool empty = argc == 3 && qstrcmp(argv[2], "empty") == 0;
+    const bool narrow = argc == 3 && qstrcmp(argv[2], "narrow") == 0;
+    const bool empty = narrow || (argc == 3 && qstrcmp(argv[2], "empty") == 0);
     if (argc != 2 && !empty) {
-        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty]\n");
+        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty|narrow]\n");
         return 2;
     }
     auto model = makeRef<TSDocument>();
     if (empty) {
-        model->addSheet(makeRef<TSSheet>(QStringLiteral("Sheet1")).get());
+        auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+        model->addSheet(sheet.get());
+        if (narrow)
+            sheet->setColumnWidth(40.0f, 1);
         model->setUserData({{QStringLiteral("frame"), QStringLiteral("{{60, 40}, {720, 480}}")}});
         QVariantMap error;
         const bool written = model->writeToPath(QString::fromLocal8Bit(argv[1]), TSPlenarDocumentType, false, nullptr, &error);

@@ -23,37 +23,14 @@ set -uo pipefail
 source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 
-# Export: Ctrl+E, the format's mnemonic, Export..., then the file name in the save panel.
-export_as() {
-  local mnemonic="$1" target="$2" shot="$3"
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.3
-  xdotool key --clearmodifiers ctrl+e
-  wait_for_window '^Export$' "$pid" "$work/plenar.log" >/dev/null || return 1
-  sleep 0.8
-  xdotool key --clearmodifiers "alt+$mnemonic"
-  sleep 0.3
-  if [ -n "$shot" ]; then import -window root "$work/$shot"; fi
-  xdotool key --clearmodifiers Return
-  sleep 1.5
-  xdotool key --clearmodifiers ctrl+a
-  xdotool type --delay 20 "$target"
-  xdotool key --clearmodifiers Return
-  for _ in $(seq 1 150); do
-    if [ -s "$target" ]; then return 0; fi
-    sleep 0.2
-  done
-  echo "no export at $target"; cat "$work/plenar.log"; return 1
-}
-
 wait_for_display
 "$plenar" "$book" >"$work/plenar.log" 2>&1 &
 pid=$!
 window=$(wait_for_window 'SimpleWithFormula.xls' "$pid" "$work/plenar.log") || exit 1
 sleep 1
-export_as o "$work/out/Exported.ods" export-dialog.png || exit 1
+export_through_dialog o "$work/out/Exported.ods" "$work/plenar.log" "$work/export-dialog.png" || exit 1
 sleep 1
-export_as p "$work/out/Exported.pdf" "" || exit 1
+export_through_dialog p "$work/out/Exported.pdf" "$work/plenar.log" || exit 1
 sleep 1
 import -window root "$work/after.png"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"

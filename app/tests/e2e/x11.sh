@@ -62,6 +62,32 @@ open_and_focus() {
   focus_window "$window"
 }
 
+# File > Export from the document window: Ctrl+E, the format's mnemonic in the dialog,
+# Export..., then the file name typed into the save panel; waits for the file. Uses the
+# drive script's window and pid. Arguments: the mnemonic, the file, the log file, and a
+# screenshot of the dialog to take (none when empty).
+export_through_dialog() {
+  local mnemonic="$1" target="$2" log="$3" shot="${4:-}"
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+e
+  wait_for_window '^Export$' "$pid" "$log" >/dev/null || return 1
+  sleep 0.8
+  xdotool key --clearmodifiers "alt+$mnemonic"
+  sleep 0.3
+  if [ -n "$shot" ]; then import -window root "$shot"; fi
+  xdotool key --clearmodifiers Return
+  sleep 1.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$target"
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 1 150); do
+    if [ -s "$target" ]; then return 0; fi
+    sleep 0.2
+  done
+  echo "no export at $target"; cat "$log"; return 1
+}
+
 # The centre of a cell of a new document window's first pane, in window pixels: the grid
 # starts at (40, 89) under the menus, the toolbar and the formula bar, columns 75 wide,
 # rows 14 high.
