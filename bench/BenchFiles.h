@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <sys/resource.h>
 
+#include <ctime>
+#include <fstream>
+#include <string>
+
 namespace plenarbench {
 
 inline QTemporaryDir& tempDir()
@@ -40,6 +44,35 @@ inline QString perlWrittenInput(const QString& name, const char* script, int row
     if (!perl.waitForFinished(-1) || perl.exitCode() != 0 || !QFile::exists(path))
         return {};
     return path;
+}
+
+// A line of /proc/self/status in bytes ("VmHWM:", the resident high-water mark, or
+// "VmRSS:", the resident size now).
+inline double residentBytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(std::char_traits<char>::length(key))) * 1024.0;
+    return 0.0;
+}
+inline double peakResident() { return residentBytes("VmHWM:"); }
+inline double currentResident() { return residentBytes("VmRSS:"); }
+
+// Sets the resident high-water mark back to the current size.
+inline void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The processor time of this thread in seconds: on a busy machine it varies less than
+// the wall time.
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // Peak resident size in kilobytes of RUSAGE_SELF or RUSAGE_CHILDREN.

@@ -25,46 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchFiles.h"
 #include "QtBenchMain.h"
 
 namespace {
 
 constexpr int Columns = 10;
 
-// The resident high-water mark in bytes, and its reset to the current size.
-double peakResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
-
-double currentResident()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0.0;
-}
-
-// The processor time of this thread in seconds: on a busy machine it varies less than
-// the wall time.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using plenarbench::currentResident;
+using plenarbench::peakResident;
+using plenarbench::resetPeak;
+using plenarbench::threadSeconds;
 
 qint64 folderSize(const QString& folder)
 {
@@ -183,39 +154,18 @@ void BM_OpenPackagePerCell(benchmark::State& state)
             state.SkipWithError("save failed");
         document->close();
     }
-    QStringList figures;
-    for (auto _ : state) {
-        const QString output = plenarbench::childOutput(state, "--open-package", path);
-        if (output.isNull())
-            return;
-        figures = output.split(u' ');
-    }
-    if (figures.size() < 3)
-        return;
-    const double cells = double(rows) * Columns;
-    state.counters["open_cpu_s"] = figures[0].toDouble();
-    state.counters["peak_B_per_cell"] = figures[1].toDouble() / cells;
-    state.counters["kept_B_per_cell"] = figures[2].toDouble() / cells;
-    state.counters["peak_MB"] = figures[1].toDouble() / 1e6;
+    plenarbench::setPerCellCounters(state, plenarbench::openFiguresOfChild(state, "--open-package", path), double(rows) * Columns);
 }
 
-// The child of BM_OpenPackagePerCell: opens the package and prints its processor seconds,
-// the peak and the kept resident bytes the open added.
+// The child of BM_OpenPackagePerCell: opens the package and prints what it cost.
 int openPackageAndReport(const QString& path)
 {
-    resetPeak();
-    const double base = currentResident();
-    const double cpu = threadSeconds();
-    Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
-    const double seconds = threadSeconds() - cpu;
-    const double peak = peakResident() - base;
-    const double kept = currentResident() - base;
-    if (!read)
-        return 1;
-    std::printf("%f %.0f %.0f", seconds, peak, kept);
-    std::fflush(stdout);
-    // The process ends here: closing would only measure the allocator.
-    std::_Exit(0);
+    // Held until the process ends, so that what it keeps is measured.
+    Ref<TSDocument> read;
+    return plenarbench::reportOpen([&] {
+        read = TSDocument::documentAtPath(path, QString(), nullptr);
+        return bool(read);
+    });
 }
 
 // The preview of a sheet whose first cell holds a text of 2.5 million characters: only what

@@ -57,6 +57,8 @@ const bool readerRegistered = [] {
 constexpr int RestOfColumns = 255;
 constexpr int RestOfRows = 65535;
 constexpr qint64 MaximumMergedPositions = qint64(1) << 22;
+// Styled empty positions a table may store as cells before its rows take styles instead.
+constexpr qint64 ManyStyledPositions = qint64(1) << 16;
 
 // Thrown when the load passes its cell budget; ends the walk.
 struct BudgetExceeded {};
@@ -73,13 +75,28 @@ struct ODLoader::Table {
     std::vector<NamedStyle> columnNamedStyles;
     bool rowLimitReported = false;
     bool columnLimitReported = false;
-    // Some column's default style unlocks its cells, so empty cells there are stored too.
-    bool unlockedColumns = false;
-    // For each column, how many columns before it have a default style other than the
-    // document's: empty cells there take that style one by one.
-    std::vector<int> styledColumnsBefore{0};
-    // The row being read has a default style of its own, which column styles override.
-    bool rowStyled = false;
+    // What an empty position of each column shows: the column's default cell style, which
+    // the column itself keeps (null for the sheet's default).
+    std::vector<TSStyle*> columnShown;
+    // The row being read: where its default style came from its cells, those cells that name
+    // no style of their own keep the sheet's default style as cells of their own.
+    bool defaultForContent = false;
+    bool defaultForEmpty = false;
+    // The styled empty positions stored so far: past ManyStyledPositions, rows take styles.
+    qint64 styledStores = 0;
+};
+
+// The decisions of planRow for one row element.
+struct ODLoader::RowPlan {
+    // The row's default style (interned), or null.
+    TSStyle* rowStyle = nullptr;
+    // It came from a styled run to the end of the row, or from the row's empty cells.
+    bool fromCells = false;
+    // It came from the row's empty cells: an empty cell that names no style keeps the
+    // sheet's default as well.
+    bool chosen = false;
+    // For each cell element of the row.
+    std::vector<char> skip;
 };
 
 struct ODLoader::PendingFormula {
@@ -145,6 +162,20 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
                                                     QStringLiteral("The package has no \"content.xml\"."));
         return nullptr;
     }
+    // An encrypted member reads as noise: the file is not damaged, it is locked.
+    if (isEncrypted(archive, QStringLiteral("content.xml"))) {
+        m_error = TSLoaderProtocol::errorWithReason(QStringLiteral("The OpenDocument file is encrypted."),
+                                                    QStringLiteral("Documents protected by a password cannot be opened."));
+        return nullptr;
+    }
+    if (entry->size() > archive->maximumEntrySize()) {
+        m_error = TSLoaderProtocol::errorWithReason(
+            QStringLiteral("The OpenDocument file is too large to be opened."),
+            QStringLiteral("Its \"content.xml\" holds %1 MB; at most %2 MB can be read.")
+                .arg(entry->size() >> 20)
+                .arg(archive->maximumEntrySize() >> 20));
+        return nullptr;
+    }
     // The content is parsed as it is inflated: the file's bytes never sit in memory whole.
     const double size = double(std::max<qint64>(entry->size(), 1));
     return load(hasStyles ? styles : QByteArray(), [this, archive, size](const ODContentSink& sink) {
@@ -154,6 +185,26 @@ Ref<TSDocument> ODLoader::loadWithArchive(ZIPArchive* archive)
             return sink(piece, length, float(std::min(1.0, double(read) / size)));
         }, &m_readError);
     });
+}
+
+bool ODLoader::isEncrypted(ZIPArchive* archive, const QString& member)
+{
+    QByteArray bytes;
+    if (!archive->entryWithPath(QStringLiteral("META-INF/manifest.xml"))
+        || !archive->readEntry(QStringLiteral("META-INF/manifest.xml"), &bytes))
+        return false;
+    const Ref<TSXMLDocument> manifest = TSXMLLoader::parseData(bytes);
+    const TSXMLElement* root = manifest ? manifest->rootElement() : nullptr;
+    if (!root)
+        return false;
+    for (const TSXMLElement* entry : root->elementsWithName(QStringLiteral("manifest:file-entry"))) {
+        QString path = entry->valueForAttribute(QStringLiteral("manifest:full-path"));
+        if (path.startsWith(u'/'))
+            path.remove(0, 1);
+        if (path == member && entry->elementWithName(QStringLiteral("manifest:encryption-data")))
+            return true;
+    }
+    return false;
 }
 
 Ref<TSDocument> ODLoader::loadWithData(const QByteArray& content, const QByteArray& styles)
@@ -484,9 +535,13 @@ void ODLoader::parseColumn(TSXMLElement* element)
             return;
         table.columnNamedStyles.push_back(namedStyle(defaultStyle));
         const NamedStyle& added = table.columnNamedStyles.back();
-        table.unlockedColumns = table.unlockedColumns || added.unlocked;
+        // The column keeps its cells' default style, so that an empty cell that shows it
+        // needs no cell object; rows that name another style say so themselves.
         const bool styled = added.style && added.style != m_cellStyles.value(QStringLiteral("Default")).get();
-        table.styledColumnsBefore.push_back(table.styledColumnsBefore.back() + (styled ? 1 : 0));
+        TSStyle* shown = styled ? internedStyle(added.style) : nullptr;
+        table.columnShown.push_back(shown);
+        if (shown)
+            sheet->setDefaultStyleAtColumnIndex(shown, table.column);
         if (width >= 0.0f)
             sheet->setColumnWidth(width, table.column);
         ++table.column;
@@ -532,6 +587,9 @@ void ODLoader::parseRow(const ODRowRecord& record)
         table.row = int(std::min<qint64>(qint64(table.row) + extra + 1, m_maximumRows));
         return;
     }
+    // The rows of the element are alike: what their cells need is worked out once, so that
+    // a styled row repeated many times costs its row, not a cell object per styled position.
+    const RowPlan plan = planRow(record, rowStyle);
     for (int i = 0; i <= extra; ++i) {
         if (!growSheetToRow(table.row))
             return;
@@ -541,14 +599,118 @@ void ODLoader::parseRow(const ODRowRecord& record)
             if (height > 0.0f)
                 sheet->setRowHeight(height, row);
         }
-        if (rowStyle)
-            sheet->setDefaultStyleAtRowIndex(rowStyle, row);
-        table.rowStyled = rowStyle != nullptr;
+        if (plan.rowStyle)
+            sheet->setDefaultStyleAtRowIndex(plan.rowStyle, row);
+        table.defaultForContent = plan.fromCells;
+        table.defaultForEmpty = plan.chosen;
         table.column = 0;
-        for (const ODCellRun& cell : cells)
-            parseCell(cell, row);
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            parseCell(cells[c], row, plan.skip[c]);
+        // A finished row keeps no room for cells it will not get.
+        if (TSRow* done = sheet->rowAtIndex(row))
+            done->compactCells();
         ++table.row;
     }
+    table.defaultForContent = false;
+    table.defaultForEmpty = false;
+}
+
+ODLoader::RowPlan ODLoader::planRow(const ODRowRecord& record, TSStyle* rowStyle)
+{
+    const Table& table = *m_table;
+    TSStyle* sheetDefault = table.sheet->defaultStyleAtColumnIndex(-1, -1);
+    const auto columnShown = [&](qint64 column) {
+        TSStyle* shown = std::size_t(column) < table.columnShown.size() ? table.columnShown[std::size_t(column)] : nullptr;
+        return shown ? shown : sheetDefault;
+    };
+    const auto columnUnlocked = [&](qint64 column) {
+        return std::size_t(column) < table.columnNamedStyles.size() && table.columnNamedStyles[std::size_t(column)].unlocked;
+    };
+    // The empty runs, where a style is all a position may need.
+    struct EmptyRun {
+        std::size_t index;
+        qint64 first;
+        qint64 end;
+        // The style the cells name, as they show it; null where they name none.
+        TSStyle* target;
+    };
+    std::vector<EmptyRun> empty;
+    RowPlan plan;
+    plan.skip.assign(record.cells.size(), 0);
+    TSStyle* restOfRow = nullptr;
+    qint64 column = 0;
+    for (std::size_t i = 0; i < record.cells.size(); ++i) {
+        const ODCellRun& cell = record.cells[i];
+        const qint64 end = std::min<qint64>(column + cell.repeat, m_maximumColumns);
+        if (cell.covered) {
+            column = end;
+            continue;
+        }
+        const NamedStyle named = cell.styleName.isNull() ? NamedStyle{} : namedStyle(cell.styleName);
+        if (!cell.hasContent() && column + cell.repeat - 1 >= RestOfColumns) {
+            // A styled run to the end of the row gives the row its style, as parseCell sets it.
+            if (named.style)
+                restOfRow = named.style;
+            continue;
+        }
+        if (!cell.hasContent() && !named.unlocked && cell.columnsSpanned <= 1 && cell.rowsSpanned <= 1)
+            empty.push_back({i, column, end, named.style ? targetStyle(named.style, cell.kind) : nullptr});
+        column = end;
+    }
+
+    // The row's style: the one the file gives it, else, where its rows would store many
+    // styled positions, the style of its empty cells that leaves the fewest. Past its last
+    // styled cells a row's positions then show that style, as they show a styled run's that
+    // reaches the end of the row: a few columns up to the sheet's edge, against a cell object
+    // for every styled position of every row.
+    TSStyle* given = restOfRow ? restOfRow : rowStyle;
+    // A row style equal to the sheet's default is none: the row keeps no style then.
+    const auto asRowStyle = [&](TSStyle* style) -> TSStyle* {
+        return style && style != sheetDefault && !style->isEqual(sheetDefault) ? style : nullptr;
+    };
+    plan.rowStyle = asRowStyle(given ? internedStyle(given) : nullptr);
+    plan.fromCells = plan.rowStyle && restOfRow;
+    // What a position of an empty run wants to show, or null where anything will do: a cell
+    // that names no style takes the row's style the file gives, else its column's.
+    const auto wanted = [&](const EmptyRun& run, qint64 position, TSStyle* row, bool chosen) -> TSStyle* {
+        if (run.target)
+            return run.target;
+        const bool styledColumn = std::size_t(position) < table.columnShown.size() && table.columnShown[std::size_t(position)];
+        return row && !chosen && !styledColumn ? nullptr : columnShown(position);
+    };
+    const auto stores = [&](TSStyle* row, bool chosen) {
+        qint64 count = 0;
+        for (const EmptyRun& run : empty)
+            for (qint64 position = run.first; position < run.end; ++position) {
+                TSStyle* want = wanted(run, position, row, chosen);
+                count += want && want != (row ? row : columnShown(position)) ? 1 : 0;
+            }
+        return count;
+    };
+    const qint64 rows = qint64(record.extra) + 1;
+    qint64 best = stores(plan.rowStyle, false);
+    if (!plan.rowStyle && best > 0 && table.styledStores + best * rows > ManyStyledPositions) {
+        for (const EmptyRun& run : empty) {
+            if (!asRowStyle(run.target) || run.target == plan.rowStyle || best == 0)
+                continue;
+            const qint64 count = stores(run.target, true);
+            if (count < best) {
+                best = count;
+                plan.rowStyle = run.target;
+                plan.fromCells = plan.chosen = true;
+            }
+        }
+    }
+    m_table->styledStores += best * rows;
+    for (const EmptyRun& run : empty) {
+        bool skip = true;
+        for (qint64 position = run.first; skip && position < run.end; ++position) {
+            TSStyle* want = wanted(run, position, plan.rowStyle, plan.chosen);
+            skip = !columnUnlocked(position) && (!want || want == (plan.rowStyle ? plan.rowStyle : columnShown(position)));
+        }
+        plan.skip[run.index] = skip ? 1 : 0;
+    }
+    return plan;
 }
 
 Ref<TSExpression> ODLoader::valueExpression(const ODCellRun& cell) const
@@ -647,7 +809,7 @@ TSStyle* ODLoader::internedStyle(TSStyle* style)
     return found->get();
 }
 
-void ODLoader::parseCell(const ODCellRun& cell, int row)
+void ODLoader::parseCell(const ODCellRun& cell, int row, bool skip)
 {
     Table& table = *m_table;
     TSSheet* sheet = table.sheet.get();
@@ -671,14 +833,7 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
             sheet->setDefaultStyleAtRowIndex(style, row);
         return;
     }
-    const auto styledColumns = [&] {
-        const qint64 known = qint64(table.styledColumnsBefore.size()) - 1;
-        const qint64 first = std::min<qint64>(table.column, known);
-        const qint64 last = std::min<qint64>(qint64(table.column) + cell.repeat, known);
-        return table.styledColumnsBefore[std::size_t(last)] > table.styledColumnsBefore[std::size_t(first)];
-    };
-    if (!cell.hasContent() && !style && !table.unlockedColumns && !table.rowStyled && cell.columnsSpanned <= 1
-        && cell.rowsSpanned <= 1 && !styledColumns()) {
+    if (skip) {
         // The sheet still reaches as far as the empty cells.
         growSheetToColumn(int(std::min<qint64>(qint64(table.column) + extra, m_maximumColumns)));
         skipRun();
@@ -699,6 +854,14 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
         return nullptr;
     };
 
+    // A plain number or text with nothing else goes into its row as the parts the row would
+    // keep of its cell, without a cell object being made (TSRowCells).
+    using Kind = ODCellRun::ValueKind;
+    const bool plainNumber = (cell.kind == Kind::Float || cell.kind == Kind::Currency) && cell.hasValue && cell.number;
+    const bool plainText = !cell.hasValue && !cell.text.isNull();
+    const bool plain = formula.isNull() && cell.comment.isNull() && cell.columnsSpanned <= 1 && cell.rowsSpanned <= 1
+        && (plainNumber || plainText);
+
     // The cell style of the run, as the cells show it.
     TSStyle* cellStyle = style;
     bool cellUnlocked = unlocked;
@@ -710,12 +873,27 @@ void ODLoader::parseCell(const ODCellRun& cell, int row)
             const bool inColumns = std::size_t(column) < table.columnNamedStyles.size();
             cellStyle = inColumns ? table.columnNamedStyles[std::size_t(column)].style : nullptr;
             cellUnlocked = inColumns && table.columnNamedStyles[std::size_t(column)].unlocked;
+            // A row style its cells gave is not for the cells that name none.
+            if (!cellStyle && (cell.hasContent() ? table.defaultForContent : table.defaultForEmpty))
+                cellStyle = sheet->defaultStyleAtColumnIndex(-1, -1);
+        }
+        // Whatever a position stores counts against the budget before it is stored.
+        bool spent = false;
+        if (plain && !cellUnlocked) {
+            spendCell();
+            spent = true;
+            // The style a new cell there would take, and then the one the file gives it.
+            TSStyle* kept = cellStyle ? targetStyle(cellStyle, cell.kind) : sheet->defaultStyleAtColumnIndex(column, row);
+            if (plainNumber ? sheet->keepPlainNumberAtColumnIndex(column, row, kept, *cell.number)
+                            : sheet->keepPlainTextAtColumnIndex(column, row, kept, cell.text)) {
+                ++table.column;
+                continue;
+            }
         }
         // A constant goes straight into its cell within the load's transaction: no formula
         // reads it yet (they come last), so it needs no recalculation of its own.
         Ref<TSExpression> content = formula.isNull() ? makeContent() : nullptr;
-        // Whatever a position stores counts against the budget before it is stored.
-        if (content || !formula.isNull() || cellUnlocked || !cell.comment.isNull())
+        if (!spent && (content || !formula.isNull() || cellUnlocked || !cell.comment.isNull()))
             spendCell();
         TSCell* created = nullptr;
         if (content) {

@@ -111,6 +111,8 @@ private:
     struct Table;
     struct PendingFormula;
 
+    // Whether the package's manifest lists the member as encrypted.
+    static bool isEncrypted(ZIPArchive* archive, const QString& member);
     // Reads the styles, then the content that `readContent` hands out.
     Ref<TSDocument> load(const QByteArray& styles, const ODContentSource& readContent);
     // One step of the walk of "content.xml".
@@ -122,7 +124,11 @@ private:
     void finishTable();
     void parseColumn(TSXMLElement* column);
     void parseRow(const ODRowRecord& row);
-    void parseCell(const ODCellRun& cell, int row);
+    struct RowPlan;
+    // How the cells of a row element go in, decided once for all the rows it repeats.
+    RowPlan planRow(const ODRowRecord& row, TSStyle* rowStyle);
+    // `skip`: the run stores nothing, its positions showing what they should already.
+    void parseCell(const ODCellRun& cell, int row, bool skip);
     bool growSheetToColumn(int column);
     bool growSheetToRow(int row);
     void warnLimit(bool rows);

@@ -421,8 +421,10 @@ struct TSXMLLoader::Parse {
             return false;
         builder.parser = parser;
         // Entities are replaced by their text, which for every entity is the marked name;
-        // the network is never used.
-        xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET);
+        // the network is never used. The parser's own limits (10 MB to a text or an
+        // attribute, 256 levels) would refuse well-formed files: what bounds a parse is the
+        // size of what it is given, which the readers limit.
+        xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
         return true;
     }
 

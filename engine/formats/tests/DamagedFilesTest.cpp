@@ -326,6 +326,40 @@ TEST(DamagedFiles, OpenDocumentFailuresSayWhy)
     error.clear();
     EXPECT_FALSE(Opened{TSDocument::documentAtPath(dir.filePath("cut.ods"), {}, &error)});
     EXPECT_EQ(reason(error), "The OpenDocument file is damaged.");
+
+    // A password-protected package: its manifest says the content is encrypted, which reads
+    // as noise.
+    {
+        Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(dir.filePath("locked.ods"));
+        archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), QByteArray("\x8f\x13\xc2 not xml at all")));
+        archive->addEntry(makeRef<ZIPEntry>(
+            QStringLiteral("META-INF/manifest.xml"),
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
+                       "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                       "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.spreadsheet\"/>"
+                       "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\" manifest:size=\"900\">"
+                       "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" manifest:checksum=\"AAAA\">"
+                       "<manifest:algorithm manifest:algorithm-name=\"Blowfish CFB\" manifest:initialisation-vector=\"AAAA\"/>"
+                       "</manifest:encryption-data></manifest:file-entry></manifest:manifest>")));
+        archive->save();
+    }
+    EXPECT_FALSE(open(dir.filePath("locked.ods")));
+    EXPECT_EQ(reason(error), "The OpenDocument file is encrypted.");
+
+    // One attribute larger than the XML parser's own limit of 10 MB is still well-formed.
+    const QByteArray large = spreadsheet(QStringLiteral("<table:table-row><table:table-cell table:content-validation-name=\"%1\" "
+                                                        "office:value-type=\"float\" office:value=\"7\"/></table:table-row>")
+                                             .arg(QString(11 << 20, u'v')));
+    Opened opened = open(writePackage(dir, QStringLiteral("large.ods"), large));
+    ASSERT_TRUE(opened) << reason(error).toStdString();
+    EXPECT_EQ(opened->firstSheet()->cellDoubleValueAtColumnIndex(0, 0), 7.0);
+    // What the package may not hold is refused as too large.
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(dir.filePath("large.ods"));
+    ASSERT_TRUE(archive);
+    archive->setMaximumEntrySize(4 << 20);
+    auto loader = makeRef<ODLoader>();
+    EXPECT_FALSE(Opened{loader->loadWithArchive(archive.get())});
+    EXPECT_EQ(reason(loader->error()), "The OpenDocument file is too large to be opened.");
 }
 
 TEST(DamagedFiles, OpenDocumentRepeatsCutAtTheSheetLimitSaySo)

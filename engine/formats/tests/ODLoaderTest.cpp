@@ -509,6 +509,96 @@ TEST(ODLoader, RepeatsSpansAndCoveredCells)
     EXPECT_FALSE(sheet->cellAtColumnIndex(7, 4) && sheet->cellAtColumnIndex(7, 4)->expression());
 }
 
+// Empty cells that only carry a style become no cell objects where they are many: a column
+// keeps its default style, a row element repeated often the style of its empty cells that
+// leaves the fewest positions to store, and only the positions that show something else
+// are stored. A few styled rows keep their styled cells.
+TEST(ODLoader, StyledEmptyCellsAreKeptByTheirRowsAndColumns)
+{
+    const QString automatic = QStringLiteral(
+        "<style:style style:name=\"yellow\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#ffff00\"/></style:style>"
+        "<style:style style:name=\"blue\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#0000ff\"/></style:style>"
+        "<style:style style:name=\"green\" style:family=\"table-cell\"><style:table-cell-properties fo:background-color=\"#00ff00\"/></style:style>");
+    const auto cells = [](const char* style, int repeat) {
+        return QStringLiteral("<table:table-cell%1 table:number-columns-repeated=\"%2\"/>")
+            .arg(style ? QStringLiteral(" table:style-name=\"%1\"").arg(QLatin1String(style)) : QString())
+            .arg(repeat);
+    };
+    const QString rest = cells(nullptr, 1014);
+    const QString columns = QStringLiteral("<table:table-column table:number-columns-repeated=\"2\" table:default-cell-style-name=\"green\"/>"
+                                           "<table:table-column table:number-columns-repeated=\"8\"/>");
+    const QString valueRow = cells("yellow", 2) + numberCell(5)
+        + QStringLiteral("<table:table-cell table:style-name=\"yellow\" office:value-type=\"float\" office:value=\"6\"/>") + rest;
+    const QString rows = row(textCell("head") + cells(nullptr, 9))
+        // Rows 2 to 4: a few yellow cells.
+        + row(cells("yellow", 2) + rest, 3)
+        // Rows 5 to 20004: A to F yellow, as a range formatted by hand is written.
+        + row(cells("yellow", 6) + rest, 20000)
+        // Rows 20005 to 40004: D blue among the yellow ones.
+        + row(cells("yellow", 3) + cells("blue", 1) + cells("yellow", 2) + rest, 20000)
+        // Rows 40005 to 80004: values in yellow rows, one of them naming no style.
+        + row(valueRow, 40000)
+        // Row 80005: nothing but what the columns give.
+        + row(cells(nullptr, 10) + textCell("end"));
+    auto loader = makeRef<ODLoader>();
+    Workbook document = loader->loadWithData(content(QStringLiteral("<table:table table:name=\"S\">%1%2</table:table>").arg(columns, rows), automatic), {});
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    const auto background = [&](int column, int row) { return sheet->styleAtColumnIndex(column, row)->backgroundColor(); };
+    const QColor yellow(255, 255, 0), blue(0, 0, 255), green(0, 255, 0);
+    qint64 cellCount = 0;
+    for (const Ref<TSRow>& r : sheet->rows())
+        if (r)
+            cellCount += r->cellCount();
+    // The heading, the first rows' yellow cells, the blue cells, the values and the end.
+    EXPECT_EQ(cellCount, 1 + 3 * 2 + 20000 + 2 * 40000 + 1);
+
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 0), "head");
+    EXPECT_EQ(background(1, 0), green);
+    EXPECT_NE(background(2, 0), green);
+    EXPECT_EQ(background(0, 1), yellow);
+    EXPECT_NE(background(2, 3), yellow);
+    EXPECT_FALSE(sheet->rowAtIndex(1)->style());
+    for (int r : {4, 10000, 20003})
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(background(c, r), yellow) << c << "," << r;
+    for (int r : {20004, 40003}) {
+        EXPECT_EQ(background(3, r), blue) << r;
+        EXPECT_EQ(background(4, r), yellow) << r;
+    }
+    // A value that names no style shows what its column gives, not the row's yellow.
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(2, 40004), 5.0);
+    EXPECT_NE(background(2, 40004), yellow);
+    EXPECT_EQ(background(3, 40004), yellow);
+    EXPECT_EQ(background(0, 80004), green);
+    EXPECT_NE(background(2, 80004), yellow);
+    EXPECT_FALSE(sheet->cellAtColumnIndex(0, 80004));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(10, 80004), "end");
+}
+
+// Plain numbers and texts go into their rows as the parts a row keeps of such cells, as a
+// CSV file's do; what reads them finds their values.
+TEST(ODLoader, PlainConstantsAreKeptAsTheirParts)
+{
+    const QString cells = numberCell(3)
+        + QStringLiteral("<table:table-cell office:value-type=\"currency\" office:currency=\"EUR\" office:value=\"2.5\"/>")
+        + textCell("word")
+        + QStringLiteral("<table:table-cell office:value-type=\"percentage\" office:value=\"0.5\"/>"
+                         "<table:table-cell table:formula=\"of:=[.A1]+[.B1]\"/>");
+    Workbook document = load(content(table("T", row(cells))));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    std::vector<bool> made;
+    for (auto it = sheet->rowAtIndex(0)->cells().begin(); it != sheet->rowAtIndex(0)->cells().end(); ++it)
+        made.push_back(it.isMade());
+    EXPECT_EQ(made, (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(4, 0), 5.5);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 2.5);
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 0), "word");
+    sheet->setCellContent(QStringLiteral("10"), 0, 0);
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(4, 0), 12.5);
+}
+
 TEST(ODLoader, ValuesByType)
 {
     const QString cells = QStringLiteral(
