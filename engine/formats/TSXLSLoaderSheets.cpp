@@ -212,8 +212,8 @@ public:
     {
         if (m_drawings > 0 && m_loader->delegate())
             m_loader->delegate()->openDocumentWarningSheet(
-                TSLoaderProtocol::warningWithMessage(QStringLiteral("Charts and pictures were not read: %@ on this sheet."),
-                                                     {QString::number(m_drawings)}),
+                TSLoaderProtocol::warningWithMessage(QStringLiteral("The charts and pictures of the sheet %@ were not read."),
+                                                     {m_sheet->name()}),
                 m_sheet, nullptr, nullptr);
     }
 

@@ -834,7 +834,8 @@ TEST(TSXLSLoader, CachedResultsAndCodePages)
 // What real files showed: a shared formula whose master is not its block's top-left cell
 // still fills every cell that points to it; array formulas, which the engine cannot hold, keep
 // their cached values and are named once per sheet; a sheet's charts and pictures, which are
-// not read, are counted once per sheet, and so is a chart sheet's chart.
+// not read, are named once per sheet, and so is a chart sheet's chart; comment boxes and form
+// controls are none of them.
 TEST(TSXLSLoader, SharedAndArrayFormulasAndDrawingsOfRealFiles)
 {
     auto formula = [](int column, int row, double result, const QByteArray& tokens) {
@@ -859,11 +860,14 @@ TEST(TSXLSLoader, SharedAndArrayFormulasAndDrawingsOfRealFiles)
              + record(0x0221, Bytes().u16(0).u16(1).u8(5).u8(5).u16(0).u32(0).u16(int(tenTimes.size())).raw(tenTimes))
              + formula(5, 1, 20, pointer(5, 0)) + formula(7, 0, 12, pointer(7, 0))
              + record(0x0221, Bytes().u16(0).u16(0).u8(7).u8(7).u16(0).u32(0).u16(int(tenTimes.size())).raw(tenTimes));
-    // A picture, a chart, a comment's box and a form control.
-    cells += object(0x08) + object(0x05) + object(0x19) + object(0x0B);
+    // A picture and a chart; the third sheet holds only a comment's box and a form control.
+    cells += object(0x08) + object(0x05);
     const QByteArray globals = record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0));
-    const QByteArray stream = workbookStream(globals, {{QStringLiteral("S"), cells}, {QStringLiteral("Chart1"), QByteArray()}},
-                                             {0x0010, 0x0020});
+    const QByteArray stream = workbookStream(globals,
+                                             {{QStringLiteral("S"), cells},
+                                              {QStringLiteral("Chart1"), QByteArray()},
+                                              {QStringLiteral("Notes"), object(0x19) + object(0x0B)}},
+                                             {0x0010, 0x0020, 0x0010});
     Recorder recorder;
     QVariantMap failure;
     Ref<TSDocument> document = loadBytes(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes, &failure, &recorder);
@@ -889,8 +893,8 @@ TEST(TSXLSLoader, SharedAndArrayFormulasAndDrawingsOfRealFiles)
         return arguments;
     };
     EXPECT_EQ(messages(QStringLiteral("Array formulas were read as their values (%@).")), QStringList{QStringLiteral("F1:F2, H1")});
-    EXPECT_EQ(messages(QStringLiteral("Charts and pictures were not read: %@ on this sheet.")),
-              (QStringList{QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(messages(QStringLiteral("The charts and pictures of the sheet %@ were not read.")),
+              (QStringList{QStringLiteral("S"), QStringLiteral("Chart1")}));
     document->close();
 }
 
