@@ -489,6 +489,7 @@ struct KeyedUnarchiver::Impl {
     std::uint64_t lastBuilt = 0; // the uncounted object that the latest decode built
     int depth = 0;
     std::function<bool(const QString&)> allowed;
+    bool plainValuesOnly = false;
 
     ~Impl()
     {
@@ -743,6 +744,8 @@ struct KeyedUnarchiver::Impl {
             result = dataValue(wrappedValue(node, uid, "NS.data", PLIST_DATA));
             break;
         case Foundation::None: {
+            if (plainValuesOnly)
+                break;
             lastBuilt = 0;
             Codable* made = object(uid, coder);
             RefCounted* counted = dynamic_cast<RefCounted*>(made);
@@ -826,6 +829,11 @@ void KeyedUnarchiver::registerClass(const QString& className, Factory factory)
 void KeyedUnarchiver::setClassFilter(std::function<bool(const QString& className)> allowed)
 {
     d->allowed = std::move(allowed);
+}
+
+void KeyedUnarchiver::setPlainValuesOnly(bool plain)
+{
+    d->plainValuesOnly = plain;
 }
 
 bool KeyedUnarchiver::isRegistered(const QString& className)

@@ -87,6 +87,10 @@ public:
     // Narrows the registry for this reader: a class the filter refuses fails the decode as
     // an unknown one would (data from outside the process names only what it may build).
     void setClassFilter(std::function<bool(const QString& className)> allowed);
+    // Property-list values only: an archived object met inside a value decodes as absent (an
+    // invalid QVariant), and nothing is built from its class, for readers of data from
+    // anywhere that want plain values alone.
+    void setPlainValuesOnly(bool plain);
 
     bool containsValueForKey(const QString& key) const;
     // Reference-counted objects stay alive while the unarchiver lives (it keeps a count); an

@@ -332,6 +332,38 @@ TEST_F(KeyedArchiverTest, UnknownClassIsRefusedWithoutBuildingAnything)
     EXPECT_THROW(KeyedUnarchiver::registerClass(QStringLiteral("NSArray"), [] () -> Codable* { return new ArchivePlain; }), Exception);
 }
 
+TEST_F(KeyedArchiverTest, PlainValuesOnlyLeaveObjectsInsideValuesAbsent)
+{
+    ArchivePlain plain;
+    auto counted = node(QStringLiteral("inside"));
+    KeyedArchiver archiver;
+    archiver.encodePropertyList(QVariantMap{{QStringLiteral("title"), QStringLiteral("Plan")},
+                                            {QStringLiteral("style"), objectVariant(counted.get())},
+                                            {QStringLiteral("list"), QVariantList{1, objectVariant(counted.get()), QStringLiteral("x")}}},
+                                QStringLiteral("values"));
+    archiver.encodePropertyList(objectVariant(counted.get()), QStringLiteral("object"));
+    archiver.encodeObject(&plain, QStringLiteral("plain"));
+    const QByteArray data = archiver.finishEncoding();
+
+    KeyedUnarchiver reader(data);
+    reader.setPlainValuesOnly(true);
+    const QVariantMap values = reader.decodePropertyList(QStringLiteral("values")).toMap();
+    EXPECT_EQ(values.value(QStringLiteral("title")).toString(), QStringLiteral("Plan"));
+    ASSERT_TRUE(values.contains(QStringLiteral("style")));
+    EXPECT_FALSE(values.value(QStringLiteral("style")).isValid());
+    const QVariantList list = values.value(QStringLiteral("list")).toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].toLongLong(), 1);
+    EXPECT_FALSE(list[1].isValid());
+    EXPECT_EQ(list[2].toString(), QStringLiteral("x"));
+    EXPECT_FALSE(reader.decodePropertyList(QStringLiteral("object")).isValid());
+    EXPECT_TRUE(reader.decodedObjects().isEmpty());
+    // Objects asked for as objects are still built.
+    const int decodes = ArchivePlain::decodeCount;
+    std::unique_ptr<Codable> decoded(reader.decodeObject(QStringLiteral("plain")));
+    EXPECT_EQ(ArchivePlain::decodeCount, decodes + 1);
+}
+
 TEST_F(KeyedArchiverTest, WrongTypesAndBadReferencesAreRefused)
 {
     struct Case {
