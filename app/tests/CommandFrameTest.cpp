@@ -118,6 +118,8 @@ TEST_F(CommandFrameTest, AFillThatClosesACycleIsTakenBackByTheAlertsUndo)
     EXPECT_EQ(shown[0].defaultButton, QStringLiteral("Undo"));
     settle();
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Fill Down"));
+    // Until the alert's Undo the fill stands.
+    EXPECT_EQ(content(0, 2), QStringLiteral("=$A$5*50%"));
     document->undo();
     EXPECT_EQ(content(0, 2), QStringLiteral("20"));
 
