@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "NotificationCenter.h"
 #include "PLAlert.h"
+#include "PLAutosaveRecovery.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
 #include "PLDocumentWindow.h"
@@ -145,6 +146,13 @@ void AppController::initialize()
 void AppController::applicationDidFinishLaunching(const QStringList& files)
 {
     initialize();
+    // What a run that ended without closing its documents autosaved is offered first; the
+    // launch goes on with the answer (at once when there is nothing to offer).
+    PLAutosaveRecovery::offerLeftovers([this, files] { finishLaunching(files); });
+}
+
+void AppController::finishLaunching(const QStringList& files)
+{
     PLDocumentController& documents = PLDocumentController::shared();
     // Files named on the command line open first, as the desktop's files opened at launch.
     for (const QString& file : files)

@@ -29,7 +29,8 @@ public:
     static QString csvSeparatorForLocale(const QLocale& locale);
     static QString measurementUnitsForLocale(const QLocale& locale);
 
-    // Opens the files named at launch, then runs the launch sequence.
+    // Offers what a run that ended without closing its documents autosaved, opens the files
+    // named at launch, then runs the launch sequence.
     void applicationDidFinishLaunching(const QStringList& files = {});
     bool isLaunched() const { return m_launched; }
     bool applicationShouldOpenUntitledFile() const;
@@ -86,6 +87,8 @@ private:
     AppController();
     ~AppController() override;
     void lastDocumentClosed();
+    // The launch sequence once leftover autosaves are dealt with.
+    void finishLaunching(const QStringList& files);
 
     QPointer<PLUpdateCheck> m_updater;
     TSStyle* m_namedStyle = nullptr; // retained

@@ -1,5 +1,6 @@
 #include "PLCrashLog.h"
 
+#include "PLDesktopFolders.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -13,10 +14,7 @@ PLCrashLog::PLCrashLog(QString path)
 
 QString PLCrashLog::defaultPath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/Plenar/Plenar.crash.log");
+    return PLDesktopFolders::stateHome() + QStringLiteral("/Plenar/Plenar.crash.log");
 }
 
 QDateTime PLCrashLog::modified() const

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "PLAlert.h"
 #include "PLApplication.h"
+#include "PLAutosaveRecovery.h"
 #include "PLCommandRegistry.h"
 #include "PLCloseDocument.h"
 #include "PLDocumentController.h"
@@ -69,14 +70,6 @@ Ref<TSSheet> newSheet(TSDocument* model, const QString& name)
     if (TSStyle* style = model->styleManager() ? model->styleManager()->defaultStyle() : nullptr)
         sheet->setDefaultStyle(style);
     return sheet;
-}
-
-QString stateFolder()
-{
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty())
-        base = QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(base).filePath(QStringLiteral("Plenar"));
 }
 
 } // namespace
@@ -946,7 +939,8 @@ void PLDocument::saveToPath(const QString& path, std::function<void(bool)> compl
     setFileType(PLDocumentTypes::Native);
     if (path != m_filePath)
         setFileURL(path);
-    QDir(autosaved).removeRecursively();
+    PLAutosaveRecovery::forget(autosaved);
+    m_adoptedAutosavePath.clear();
     PLRecentDocuments::noteDocument(path, PLDocumentTypes::mimeType(PLDocumentTypes::Native));
     updateChangeCountCleared();
     if (completion)
@@ -984,11 +978,22 @@ bool PLDocument::copyPackage(const QString& from, const QString& to)
 
 QString PLDocument::autosavePath() const
 {
+    if (!m_adoptedAutosavePath.isEmpty())
+        return m_adoptedAutosavePath;
     const QString key = !m_filePath.isEmpty() ? m_filePath : QStringLiteral("untitled:%1:%2").arg(displayName()).arg(quintptr(this));
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     QString name = !m_filePath.isEmpty() ? QFileInfo(m_filePath).completeBaseName() : displayName();
     name.replace(u'/', u'-');
-    return QDir(stateFolder()).filePath(QStringLiteral("Autosave Information/%1 (Autosaved %2).%3").arg(name, hash, PLDocumentTypes::NativeExtension));
+    return QDir(PLAutosaveRecovery::folder()).filePath(QStringLiteral("%1 (Autosaved %2).%3").arg(name, hash, PLDocumentTypes::NativeExtension));
+}
+
+void PLDocument::adoptAutosave(const QString& path)
+{
+    m_adoptedAutosavePath = path;
+    // Nothing of it is in a file yet: the window shows it as edited and closing asks.
+    m_changeCount = 1;
+    m_changedSinceAutosave = false;
+    setEdited(true);
 }
 
 bool PLDocument::autosave()
@@ -996,7 +1001,9 @@ bool PLDocument::autosave()
     if (m_closed || !m_document || isModelHeld())
         return false;
     const QString path = autosavePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The record goes first: an autosave is never found without the run that wrote it.
+    const bool existed = QFileInfo(path).isDir();
+    PLAutosaveRecovery::noteAutosave(path, m_filePath, displayName(), m_fileType);
     m_autosave = true;
     bool written = false;
     try {
@@ -1005,6 +1012,8 @@ bool PLDocument::autosave()
         written = false;
     }
     m_autosave = false;
+    if (!written && !existed && !QFileInfo(path).isDir())
+        PLAutosaveRecovery::forget(path);
     if (written)
         m_changedSinceAutosave = false;
     return written;
@@ -1131,7 +1140,7 @@ void PLDocument::close()
         delete m_mainWindow.data();
     }
     qDeleteAll(controllers);
-    QDir(autosavePath()).removeRecursively();
+    PLAutosaveRecovery::forget(autosavePath());
     PLDocumentController::shared().removeDocument(this);
     clearInspectors();
     emit closed();

@@ -306,6 +306,9 @@ public:
     void runSaveAs(std::function<void(bool saved)> completion, const QString& proposedPath = QString());
     bool autosave();
     QString autosavePath() const;
+    // The document was read back from an autosave a run of the program left when it ended:
+    // it shows as edited, and autosaves there until it is saved or closed.
+    void adoptAutosave(const QString& path);
     // "Book~.plenar" beside "Book.plenar": the previous version kept with "KeepBackupFiles".
     static QString backupPath(const QString& path);
     static bool copyPackage(const QString& from, const QString& to);
@@ -427,6 +430,7 @@ private:
     bool m_openCSV = false;
     bool m_closed = false;
     bool m_autosave = false;
+    QString m_adoptedAutosavePath;
     bool m_windowLoaded = false;
     int m_modelHeld = 0;
     bool m_updatingInspector = false;

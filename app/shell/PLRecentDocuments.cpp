@@ -1,5 +1,6 @@
 #include "PLRecentDocuments.h"
 
+#include "PLDesktopFolders.h"
 #include "PLLocalizedFormat.h"
 
 #include <QAction>
@@ -115,10 +116,7 @@ void writeList(const QDomDocument& document)
 
 QString PLRecentDocuments::listPath()
 {
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || QDir::isRelativePath(data))
-        data = QDir::home().filePath(QStringLiteral(".local/share"));
-    return QDir(data).filePath(QStringLiteral("recently-used.xbel"));
+    return QDir(PLDesktopFolders::dataHome()).filePath(QStringLiteral("recently-used.xbel"));
 }
 
 void PLRecentDocuments::noteDocument(const QString& path, const QString& mimeType)

@@ -57,6 +57,19 @@ protected:
         PLAlert::setAnswererForTesting({});
         PLFilePanel::setSaveAnswererForTesting({});
         PLFilePanel::setOpenAnswererForTesting({});
+        for (auto it = redirected.crbegin(); it != redirected.crend(); ++it)
+            qputenv(it->first.constData(), it->second);
+        redirected.clear();
+    }
+
+    // Points an environment variable (a base folder) at a folder of the test's own until
+    // the test ends.
+    void redirect(const char* variable, const QString& relative)
+    {
+        redirected.append({QByteArray(variable), qgetenv(variable)});
+        const QString path = folder.filePath(relative);
+        QDir().mkpath(path);
+        qputenv(variable, path.toLocal8Bit());
     }
 
     void setDefault(const QString& key, const QVariant& value)
@@ -160,6 +173,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QList<std::pair<QByteArray, QByteArray>> redirected;
     QStringList changedDefaults;
     QStringList alerts;
     int alertAnswer = PLAlert::Default;

@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        previousData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
-        QDir().mkpath(folder.filePath(QStringLiteral("data")));
+        redirect("XDG_DATA_HOME", QStringLiteral("data"));
         notes = folder.filePath(QStringLiteral("Notes.txt"));
         QFile text(notes);
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -45,12 +43,6 @@ protected:
   </bookmark>
 </xbel>
 )").arg(QString::fromLatin1(QUrl::fromLocalFile(notes).toEncoded())).toUtf8());
-    }
-
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", previousData);
-        AppTest::TearDown();
     }
 
     // A saved workbook in the test's folder.
@@ -85,7 +77,6 @@ protected:
         return {};
     }
 
-    QByteArray previousData;
     QString notes;
 };
 
