@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "NotificationCenter.h"
+#include "PLAboutController.h"
 #include "PLAlert.h"
 #include "PLAutosaveRecovery.h"
 #include "PLDocument.h"
@@ -31,7 +32,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QIcon>
-#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
 
@@ -285,8 +285,9 @@ void AppController::sendBugReport()
 
 void AppController::showAbout(QWidget* window)
 {
-    QMessageBox::about(window, PLLocalizedString(QStringLiteral("About Plenar")),
-                       PLLocalizedFormat(QStringLiteral("Plenar %@\nA spreadsheet for the Linux desktop."), QCoreApplication::applicationVersion()));
+    if (!m_aboutController)
+        m_aboutController = std::make_unique<PLAboutController>();
+    m_aboutController->showWindow(window);
 }
 
 void AppController::toggleInspector()

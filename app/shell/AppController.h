@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
+class PLAboutController;
 class PLUpdateCheck;
 class QWidget;
 class TSStyle;
@@ -55,7 +57,9 @@ public:
     void checkForUpdatesInBackground();
     void visitHomepage();
     void sendBugReport();
+    // The About window, made on first use, centred over the window (or the screen).
     void showAbout(QWidget* window);
+    PLAboutController* aboutController() const { return m_aboutController.get(); }
 
     // The inspector panels: all hidden when one shows, else all shown; a further panel,
     // also on a chosen pane.
@@ -91,6 +95,7 @@ private:
     void finishLaunching(const QStringList& files);
 
     QPointer<PLUpdateCheck> m_updater;
+    std::unique_ptr<PLAboutController> m_aboutController;
     TSStyle* m_namedStyle = nullptr; // retained
     QString m_namedStyleName;
     std::function<void()> m_quitHandler;
