@@ -3,9 +3,11 @@
 #include "TSAccessibilityElement.h"
 #include "TSAccessibleElement.h"
 #include "TSAccessibleHeaderView.h"
+#include "TSAccessibleScrollView.h"
 #include "TSAccessibleView.h"
 #include "TSColumnHeaderView.h"
 #include "TSRowHeaderView.h"
+#include "TSScrollView.h"
 #include "TSView.h"
 
 #include <QAccessible>
@@ -20,6 +22,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object)
         return new TSAccessibleView(view);
     if (qobject_cast<TSRowHeaderView*>(object) || qobject_cast<TSColumnHeaderView*>(object))
         return new TSAccessibleHeaderView(static_cast<TSHeaderView*>(object));
+    if (auto* scroll = qobject_cast<TSScrollView*>(object))
+        return new TSAccessibleScrollView(scroll);
     return nullptr;
 }
 

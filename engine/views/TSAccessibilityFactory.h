@@ -1,7 +1,7 @@
 #pragma once
 
-// Hands the platform's accessibility layer our faces of the sheet views and their headers
-// and carries the grid's focus, value and destruction notices to it.
+// Hands the platform's accessibility layer our faces of the sheet views, their headers and
+// their scroll views, and carries the grid's focus, value and destruction notices to it.
 class TSAccessibilityFactory {
 public:
     TSAccessibilityFactory() = delete;

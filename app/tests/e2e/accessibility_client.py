@@ -1,5 +1,6 @@
 """Drives the real Plenar with xdotool while listening on the AT-SPI bus for the grid's focus
-events. Arguments: the Plenar executable, a workbook, a work folder."""
+events, after reading the sheet's scroll view: described by its sheet, holding the table.
+Arguments: the Plenar executable, a workbook, a work folder."""
 
 import os
 import subprocess
@@ -50,6 +51,19 @@ try:
     print("table: %d rows, %d columns" % (grid.nRows, grid.nColumns))
     if grid.nRows < 1 or grid.nColumns < 1:
         fail("an empty table")
+
+    # The sheet's scroll view holds the table and is described by the sheet ("Sheet1").
+    pane = table.parent
+    for _ in range(4):
+        if pane is None or pane.description == "Sheet1":
+            break
+        pane = pane.parent
+    if pane is None or pane.description != "Sheet1":
+        fail("no scroll view above the table is described by its sheet")
+    kinds = [child.getRoleName() for child in pane]
+    print("scroll view '%s': %s" % (pane.description, ", ".join(kinds)))
+    if "table" not in kinds:
+        fail("the scroll view does not list the sheet's table among its children")
 
     steps = [("Right", 1), ("shift+Right", 0), ("shift+Down", 0), ("Down", 1)]
     results, _ = count_focus_events(steps, key, 800, 900, 40000)

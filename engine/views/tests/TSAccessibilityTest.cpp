@@ -6,7 +6,9 @@
 #include "TSAccessibilityColumn.h"
 #include "TSAccessibilityFooter.h"
 #include "TSAccessibilityKeys.h"
+#include "TSAccessibilityFactory.h"
 #include "TSAccessibilityRow.h"
+#include "TSAccessibleScrollView.h"
 #include "TSCell.h"
 #include "TSColumnHeaderView.h"
 #include "TSRowHeaderView.h"
@@ -22,6 +24,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace K = TSAccessibilityKey;
@@ -416,6 +419,56 @@ TEST(GridInScrollView, RectanglesFollowZoomAndScrolling)
         EXPECT_EQ(grid.hitTest(r.center()), grid.accessibilityCell(4, 22));
         EXPECT_EQ(grid.rowHeaders().hitTest(row.center()), grid.rowHeaders().headerAtIndex(22));
         EXPECT_EQ(grid.columnHeaders().hitTest(header.center()), grid.columnHeaders().headerAtIndex(4));
+    }
+    sheet->close();
+}
+
+// A sheet's scroll view as a screen reader meets it: described by the sheet, the headers
+// among its children after the sheet view and the scroll bars, and no focus of its own.
+TEST(ScrollViewAccessibility, DescribedByTheSheetWithTheHeadersAmongItsChildren)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"Sheet1", "Sheet1"}, {"sheet two", "sheet two"}, {"SHEETS", "SHEETS"}, {"Budget", "sheet Budget"}, {"My Sheet", "sheet My Sheet"},
+    };
+    for (const auto& [name, description] : names)
+        EXPECT_EQ(TSAccessibleScrollView::descriptionForSheetName(QString::fromUtf8(name)), QString::fromUtf8(description)) << name;
+
+    TSAccessibilityFactory::install();
+    Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Budget"));
+    {
+        TSScrollView scroll;
+        auto* view = new TSView;
+        view->setDataSource(sheet.get());
+        scroll.resize(600, 400);
+        scroll.setDocumentView(view);
+        scroll.show();
+        QCoreApplication::processEvents();
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&scroll);
+        ASSERT_NE(face, nullptr);
+        EXPECT_NE(dynamic_cast<TSAccessibleScrollView*>(face), nullptr);
+        EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("sheet Budget"));
+        face->setText(QAccessible::Description, QStringLiteral("something else"));
+        EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("sheet Budget"));
+        sheet->setName(QStringLiteral("Sheet of costs"));
+        EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Sheet of costs"));
+        EXPECT_EQ(face->focusChild(), nullptr);
+
+        QList<QObject*> children;
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* child = face->child(i);
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(face->indexOfChild(child), i);
+            children.append(child->object());
+        }
+        ASSERT_GE(children.size(), 3);
+        // The sheet view first, the headers last: the columns' before the rows'.
+        EXPECT_EQ(children.first(), view);
+        EXPECT_EQ(children[children.size() - 2], view->columnHeaderView());
+        EXPECT_EQ(children.last(), view->rowHeaderView());
+        EXPECT_TRUE(children.contains(scroll.verticalScrollBar()));
+        // Clip views only hold; they are not met themselves.
+        EXPECT_FALSE(children.contains(scroll.contentClipView()));
+        EXPECT_FALSE(children.contains(scroll.columnHeaderClipView()));
     }
     sheet->close();
 }
