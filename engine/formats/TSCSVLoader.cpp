@@ -6,6 +6,7 @@
 #include "TSCellBudget.h"
 #include "TSCSVSettings.h"
 #include "TSCell.h"
+#include "TSChangeController.h"
 #include "TSDateFormatter.h"
 #include "TSDocument.h"
 #include "TSExprDate.h"
@@ -133,9 +134,12 @@ public:
     void field(const QString& text, int column, int row) override { m_loader->setCellContent(text, column, row); }
     void rowEnded(int rows) override
     {
-        // A finished row keeps its plain numbers light before the next one is read.
-        if (TSRow* row = m_loader->m_sheet->rowAtIndex(rows - 1))
+        // A finished row keeps its plain numbers light before the next one is read, and is
+        // as high as its cells once.
+        if (TSRow* row = m_loader->m_sheet->rowAtIndex(rows - 1)) {
             row->compactCells();
+            m_loader->m_sheet->growRowHeightToCells(rows - 1);
+        }
         m_loader->setProgress(float(rows / m_lines * 0.9));
     }
 
@@ -347,10 +351,14 @@ bool TSCSVLoader::loadDevice(QIODevice* device, int previewRows)
     Builder builder(this, detector.lineCount());
     TSCSVScanner scanner(separator[0], detector.lineEnd(), &builder, previewRows);
     try {
-        if (!decodeDevice(device, encoding, [&scanner](QStringView text) { return scanner.feed(text); }))
+        const bool decoded = decodeDevice(device, encoding, [&scanner](QStringView text) { return scanner.feed(text); });
+        if (decoded)
+            scanner.finish();
+        endTransaction();
+        if (!decoded)
             return false;
-        scanner.finish();
     } catch (const BudgetExceeded&) {
+        endTransaction();
         m_error = TSCellBudget(m_cellBudget).exceededError();
         return false;
     }
@@ -371,7 +379,9 @@ bool TSCSVLoader::loadString(QStringView text, int previewRows)
     try {
         scanner.feed(text);
         scanner.finish();
+        endTransaction();
     } catch (const BudgetExceeded&) {
+        endTransaction();
         m_error = TSCellBudget(m_cellBudget).exceededError();
         return false;
     }
@@ -389,6 +399,22 @@ void TSCSVLoader::warnColumnLimit()
             TSLoaderProtocol::warningWithMessage(QStringLiteral("Columns beyond column %@ were not read."), {MaximumColumns}),
             m_sheet.get(), nullptr, nullptr);
 }
+
+namespace {
+
+// Typed input makes a formula of a text whose first non-blank character is "=" only.
+bool isFormulaText(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'=')
+            return true;
+        if (!c.isSpace())
+            return false;
+    }
+    return false;
+}
+
+} // namespace
 
 void TSCSVLoader::setCellContent(const QString& text, int column, int row)
 {
@@ -413,15 +439,63 @@ void TSCSVLoader::setCellContent(const QString& text, int column, int row)
         TSStyle* style = cell->style() ? cell->style() : sheet->defaultStyle();
         cell->setStyle(m_styles->converted(style, ValueFormat::Text));
     }
+    // A field's own leading apostrophe is text, not the typist's mark that forces text.
+    const QString content = text.startsWith(u'\'') ? u'\'' + text : m_texts->shared(text);
+    if (!m_formulaRead && isFormulaText(content))
+        m_formulaRead = true;
     try {
-        // A field's own leading apostrophe is text, not the typist's mark that forces text.
-        sheet->setCellContent(text.startsWith(u'\'') ? u'\'' + text : m_texts->shared(text), column, row);
+        Ref<TSExpression> expression = sheet->contentExpressionAtColumnIndex(content, column, row);
+        // Until a formula is read no cell has a reader: a new plain number or text goes
+        // straight into its row as the parts the row would keep, and any other value is
+        // evaluated within the load's one transaction.
+        if (!cell && !m_formulaRead && expression && storeUnread(expression.get(), column, row))
+            return;
+        sheet->setCellExpression(expression.get(), column, row, false);
+        expression = nullptr;
+        if (TSCell* written = sheet->cellAtColumnIndex(column, row))
+            written->compactContent();
     } catch (const Exception&) {
         // A formula the workbook refuses (a cycle among the file's cells) stays as its text,
         // and the rest of the file still loads.
         sheet->setCellExpression(TSExprString::stringWithString(text).get(), column, row, false);
     }
-    cell = sheet->cellAtColumnIndex(column, row);
+    convertStyleToValue(column, row);
+}
+
+bool TSCSVLoader::storeUnread(TSExpression* expression, int column, int row)
+{
+    TSSheet* sheet = m_sheet.get();
+    if (expression->isPlainConstant()) {
+        TSStyle* style = sheet->styleAtColumnIndex(column, row);
+        // A plain constant is a number node or a text node.
+        if (expression->isNumber() ? sheet->keepPlainNumberAtColumnIndex(column, row, style, expression->doubleValue())
+                                   : sheet->keepPlainTextAtColumnIndex(column, row, style,
+                                                                       static_cast<TSExprString*>(expression)->string()))
+            return true;
+    }
+    TSCell* cell = sheet->createCellAtColumnIndex(column, row);
+    if (!cell)
+        return false;
+    if (!m_transaction) {
+        m_transaction = makeRef<TSChangeController>();
+        m_transaction->beginWithObject(nullptr);
+        m_transaction->setCheckCircular(false);
+    }
+    cell->setExpressionWithController(expression, m_transaction.get());
+    cell->compactContent();
+    convertStyleToValue(column, row);
+    return true;
+}
+
+void TSCSVLoader::endTransaction()
+{
+    if (Ref<TSChangeController> transaction = std::move(m_transaction))
+        transaction->fireChanges();
+}
+
+void TSCSVLoader::convertStyleToValue(int column, int row)
+{
+    TSCell* cell = m_sheet->cellAtColumnIndex(column, row);
     // A plain number or text is written as it is shown.
     if (!cell || cell->hasPlainConstant() || !cell->style() || !dynamic_cast<TSStandardFormatter*>(cell->style()->format()))
         return;

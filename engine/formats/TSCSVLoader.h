@@ -9,7 +9,9 @@
 #include <memory>
 
 class QIODevice;
+class TSChangeController;
 class TSDocument;
+class TSExpression;
 class TSLoaderProtocol;
 class TSSheet;
 
@@ -72,6 +74,13 @@ private:
     bool loadDevice(QIODevice* device, int previewRows);
     Ref<TSDocument> finishDocument();
     void warnColumnLimit();
+    // Stores the value of a field at an empty position while no formula has been read;
+    // false, with nothing done, where it must be set as typed input is.
+    bool storeUnread(TSExpression* expression, int column, int row);
+    // A date, time, percentage or scientific number in the general format takes the format
+    // it was written in.
+    void convertStyleToValue(int column, int row);
+    void endTransaction();
 
     TSLoaderProtocol* m_delegate = nullptr;
     QString m_columnDelimiter;
@@ -83,6 +92,10 @@ private:
     std::unique_ptr<SharedTexts> m_texts;
     QVariantMap m_error;
     bool m_columnLimitReported = false;
+    // Once a formula is read, later values may have readers and are set as typed input.
+    bool m_formulaRead = false;
+    // The one transaction that evaluates the values stored before a formula was read.
+    Ref<TSChangeController> m_transaction;
     qint64 m_cellBudget;
     qint64 m_cellsStored = 0;
 };

@@ -191,6 +191,10 @@ public:
     // The height of cellLayoutRect(). A text that can take only one line is as high as its
     // font: it is neither laid out nor kept laid out for this.
     float layoutHeight();
+    // layoutHeight() of a placed cell in the style showing `shown`, where that text takes one
+    // line (isOneLineText): for cells kept as their parts, measured without being made.
+    static float plainLayoutHeight(const TSStyle* style, const QString& shown);
+    static bool isOneLineText(const TSStyle* style, const QString& shown);
     // The display text laid out in the cell's container: for measuring (calc) or drawing.
     std::unique_ptr<QTextLayout> setupTextSystemDataForCalc(bool calc);
     // Draws the laid-out display text into cellRect, clipped to frame (TSCellDrawing.cpp). On
@@ -255,12 +259,15 @@ private:
     void clearStoredText();
     void dropAttributedString();
     bool hasOneLineText() const;
-    qreal oneLineTextHeight() const;
+    static qreal oneLineTextHeight(const TSStyle* style, const QString& shown);
+    // In a row and column of a sheet.
+    bool isPlaced() const;
     // The width of a text laid out on one line as the display text is measured.
     qreal oneLineTextWidth(const QString& text);
     // Room for a closing parenthesis after a positive number whose negatives take them.
     qreal parenthesisRoom() const;
     QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
+    static QRectF layoutRectAround(const TSStyle* style, bool placed, qreal textWidth, qreal textHeight);
 
     // The display text of a number, from its style's format.
     QString numberText() const;

@@ -282,19 +282,27 @@ QRectF TSCell::cellLayoutRect()
 
 float TSCell::layoutHeight()
 {
-    if (m_stringLayoutValid || !hasOneLineText())
+    if (m_stringLayoutValid)
         return float(cellLayoutRect().height());
-    return float(cellLayoutRectAround(0.0, oneLineTextHeight()).height());
+    const QString shown = stringValue();
+    if (!isOneLineText(m_style.get(), shown))
+        return float(cellLayoutRect().height());
+    return float(layoutRectAround(m_style.get(), isPlaced(), 0.0, oneLineTextHeight(m_style.get(), shown)).height());
+}
+
+bool TSCell::hasOneLineText() const
+{
+    return isOneLineText(m_style.get(), stringValue());
 }
 
 // Neither wrapped nor justified, and free of the characters at which a layout may end a
 // line (line ends are shown as blanks; other control characters and the Unicode separators
 // are left to the layout).
-bool TSCell::hasOneLineText() const
+bool TSCell::isOneLineText(const TSStyle* style, const QString& shown)
 {
-    if (m_style && (m_style->isAutomaticLineBreak() || m_style->horizontalAlignment() == TSStyle::Justified))
+    if (style && (style->isAutomaticLineBreak() || style->horizontalAlignment() == TSStyle::Justified))
         return false;
-    for (const QChar c : stringValue()) {
+    for (const QChar c : shown) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\n' && u != u'\r') || u == 0x85 || u == 0x2028 || u == 0x2029)
             return false;
@@ -304,39 +312,53 @@ bool TSCell::hasOneLineText() const
 
 // What calcStringLayoutRect() finds for one line: a laid-out line counts with the style's
 // font height, whatever the line's own height.
-qreal TSCell::oneLineTextHeight() const
+qreal TSCell::oneLineTextHeight(const TSStyle* style, const QString& shown)
 {
-    const QString shown = stringValue();
     if (shown.isEmpty())
         return 0.0;
     if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
-        return measurer->textSize(shown, m_style ? m_style->font() : QFont(), 0.0).height();
+        return measurer->textSize(shown, style ? style->font() : QFont(), 0.0).height();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 0.0;
-    return m_style ? qreal(m_style->defaultFontHeight()) : 0.0;
+    return style ? qreal(style->defaultFontHeight()) : 0.0;
+}
+
+float TSCell::plainLayoutHeight(const TSStyle* style, const QString& shown)
+{
+    return float(layoutRectAround(style, true, 0.0, oneLineTextHeight(style, shown)).height());
+}
+
+bool TSCell::isPlaced() const
+{
+    return m_row && m_column && sheet();
 }
 
 QRectF TSCell::cellLayoutRectAround(qreal textWidth, qreal textHeight) const
+{
+    return layoutRectAround(m_style.get(), isPlaced(), textWidth, textHeight);
+}
+
+QRectF TSCell::layoutRectAround(const TSStyle* style, bool placed, qreal textWidth, qreal textHeight)
 {
     qreal w = std::trunc(textWidth);
     qreal h = std::trunc(textHeight);
     if (w > 0.0)
         w += 3.0;
-    if (h == 0.0 && m_style)
-        h = m_style->defaultFontHeight();
+    if (h == 0.0 && style)
+        h = style->defaultFontHeight();
     // Thick borders take room from the text.
-    if (m_row && m_column && sheet() && m_style) {
-        if (m_style->topLine() && m_style->topLine()->lineType() > 2)
+    if (placed && style) {
+        if (style->topLine() && style->topLine()->lineType() > 2)
             h += 1.0;
-        if (m_style->bottomLine() && m_style->bottomLine()->lineType() > 1)
+        if (style->bottomLine() && style->bottomLine()->lineType() > 1)
             h += 1.0;
-        if (m_style->leftLine() && m_style->leftLine()->lineType() > 2)
+        if (style->leftLine() && style->leftLine()->lineType() > 2)
             w += 1.0;
-        if (m_style->rightLine() && m_style->rightLine()->lineType() > 1)
+        if (style->rightLine() && style->rightLine()->lineType() > 1)
             w += 1.0;
     }
-    const qreal insetWidth = m_style ? m_style->horizontalInset() : 0.0;
-    const qreal insetHeight = m_style ? m_style->verticalInset() : 0.0;
+    const qreal insetWidth = style ? style->horizontalInset() : 0.0;
+    const qreal insetHeight = style ? style->verticalInset() : 0.0;
     return QRectF(0.0, 0.0, w + insetWidth, h + insetHeight);
 }
 

@@ -50,10 +50,21 @@ TSExprBoolean* TSExprBoolean::booleanWithString(const QString& text, const QVari
     const DisplayTexts& texts = displayTexts();
     if (text.size() > std::max({qsizetype(5), texts.trueText.size(), texts.falseText.size()}))
         return nullptr;
+    const QString trueWord = booleanTrue()->descriptionWithLocale(locale);
+    const QString falseWord = booleanFalse()->descriptionWithLocale(locale);
+    // An ASCII first letter is its own upper case's first letter: a text that begins
+    // with neither word's needs no upper case made.
+    const char16_t first = text.front().unicode();
+    if (first < 0x80) {
+        const char16_t upperFirst = first >= u'a' && first <= u'z' ? char16_t(first - u'a' + u'A') : first;
+        const auto beginsWith = [upperFirst](const QString& word) { return !word.isEmpty() && word.front() == upperFirst; };
+        if (!beginsWith(trueWord) && !beginsWith(falseWord))
+            return nullptr;
+    }
     const QString upper = text.toUpper();
-    if (upper == booleanTrue()->descriptionWithLocale(locale))
+    if (upper == trueWord)
         return booleanTrue();
-    if (upper == booleanFalse()->descriptionWithLocale(locale))
+    if (upper == falseWord)
         return booleanFalse();
     return nullptr;
 }

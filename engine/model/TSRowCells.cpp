@@ -2,7 +2,9 @@
 
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSDocument.h"
 #include "TSRow.h"
+#include "TSSheet.h"
 #include "TSStyle.h"
 
 #include <algorithm>
@@ -44,6 +46,16 @@ const QString& TSRowCells::Parts::text() const
 {
     static const QString none;
     return isText() ? static_cast<const TextParts*>(this)->text : none;
+}
+
+QString TSRowCells::Parts::shownText(const TSSheet* sheet) const
+{
+    if (isText())
+        return text();
+    static const QVariantMap none;
+    const TSDocument* document = sheet ? sheet->document() : nullptr;
+    return TSCell::formattedNumber(style(), number(), document ? document->dateOffset() : TSDocument::DefaultDateOffset,
+                                   document ? document->locale() : none);
 }
 
 void TSRowCells::Parts::Deleter::operator()(Parts* parts) const noexcept

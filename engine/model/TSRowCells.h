@@ -16,6 +16,7 @@ class QString;
 class TSCell;
 class TSColumn;
 class TSRow;
+class TSSheet;
 class TSStyle;
 
 // A row's cells by column id, in id order. Most rows hold a handful of cells: a sorted array
@@ -36,6 +37,9 @@ public:
         bool isText() const { return m_style & TextTag; }
         double number() const;
         const QString& text() const;
+        // What the cell made of them shows in the sheet: the text, or the number through its
+        // style's format (stringValue()).
+        QString shownText(const TSSheet* sheet) const;
 
         struct Deleter {
             void operator()(Parts* parts) const noexcept;

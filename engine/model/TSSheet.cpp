@@ -1109,6 +1109,16 @@ Ref<TSExpression> TSSheet::parseContent(const QString& text, TSSheet* sheet)
     return TSExprString::stringWithString(text);
 }
 
+Ref<TSExpression> TSSheet::contentExpressionAtColumnIndex(const QString& text, int column, int row)
+{
+    if (text.isNull())
+        return nullptr;
+    TSStyle* style = styleAtColumnIndex(column, row);
+    if (style && dynamic_cast<TSTextFormatter*>(style->format()))
+        return TSExprString::stringWithString(text);
+    return parseContent(text, this);
+}
+
 void TSSheet::setCellContent(const QString& text, int column, int row)
 {
     checkIndexes(column, row, "setCellContent: atColumnIndex: atRowIndex:");
@@ -1117,14 +1127,7 @@ void TSSheet::setCellContent(const QString& text, int column, int row)
         if (!cell || cell->isLocked())
             return;
     }
-    Ref<TSExpression> expression;
-    if (!text.isNull()) {
-        TSStyle* style = styleAtColumnIndex(column, row);
-        if (style && dynamic_cast<TSTextFormatter*>(style->format()))
-            expression = TSExprString::stringWithString(text);
-        else
-            expression = parseContent(text, this);
-    }
+    Ref<TSExpression> expression = contentExpressionAtColumnIndex(text, column, row);
     setCellExpression(expression.get(), column, row, true);
     expression = nullptr;
     if (TSCell* cell = cellAtColumnIndex(column, row))

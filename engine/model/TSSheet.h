@@ -240,6 +240,9 @@ public:
 
     // Typed input: a null text clears the expression.
     void setCellContent(const QString& text, int column, int row);
+    // What typed input makes of a text at a position: a text node where the style there has
+    // the text format, else what the content parser reads; null for a null text.
+    Ref<TSExpression> contentExpressionAtColumnIndex(const QString& text, int column, int row);
     void setCellExpression(TSExpression* expression, int column, int row, bool adjustRow);
     void setCellLocked(bool locked, int column, int row);
     void setCellComment(const QString& comment, int column, int row);
@@ -407,6 +410,10 @@ public:
     // After one cell's layout changed in a row of automatic height: the row grows to the
     // cell at once, and shrinks (by a full fit) only when that cell had set its height.
     void adjustRowHeightAtIndex(int row, TSCell* cell, float oldLayoutHeight);
+    // What adjustRowHeightAtIndex does for each new cell of a row, once for the row: a row of
+    // automatic height grows to its tallest cell. Plain numbers and one-line texts kept as
+    // their parts are measured without being made. For loaders, once a row is written.
+    void growRowHeightToCells(int row);
     // The printable height of a page: the largest height a fitted row gets.
     float maxRowHeight() const;
 

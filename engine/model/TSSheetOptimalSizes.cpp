@@ -6,7 +6,15 @@
 #include "TSColumn.h"
 #include "TSMergedCell.h"
 #include "TSRow.h"
+#include "TSStandardFormatter.h"
 #include "TSStyle.h"
+#include "TSTextMeasurer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 
@@ -74,6 +82,45 @@ void TSSheet::fitRowHeightToCells(int row)
         best = styleAtColumnIndex(-1, row)->defaultHeight();
     if (best > 0.0f && best != object->height())
         setRowHeight(std::min(std::trunc(maxRowHeight()), std::trunc(best)), row);
+}
+
+void TSSheet::growRowHeightToCells(int row)
+{
+    TSRow* object = rowAtIndex(row);
+    if (!object || !object->isAutomaticHeight() || !object->hasCells())
+        return;
+    // Without a measurer standing in for the fonts a line is as high as its style's font,
+    // whatever it says: one height per style of one kind of parts.
+    const bool byStyle = !TSTextMeasurer::installed();
+    std::vector<std::pair<std::uintptr_t, float>> heights;
+    float best = 0.0f;
+    for (auto it = object->cells().begin(); it != object->cells().end(); ++it) {
+        const TSRowCells::Parts* parts = it.entry().parts();
+        TSStyle* style = parts ? parts->style() : nullptr;
+        // A standard number and a one-line text need no layout; anything else is made.
+        const bool plainNumber = parts && !parts->isText() && style && style->format()
+            && typeid(*style->format()) == typeid(TSStandardFormatter);
+        const bool oneLine = parts && (plainNumber || (parts->isText() && TSCell::isOneLineText(style, parts->text())))
+            && !(plainNumber && (style->isAutomaticLineBreak() || style->horizontalAlignment() == TSStyle::Justified));
+        if (!oneLine) {
+            TSCell* cell = it.value().get();
+            best = std::max(best, heightInRow(this, cell, row, cell->layoutHeight()));
+            continue;
+        }
+        const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(style) | (parts->isText() ? 1 : 0);
+        const auto known = std::find_if(heights.begin(), heights.end(), [key](const auto& h) { return h.first == key; });
+        if (byStyle && known != heights.end()) {
+            best = std::max(best, known->second);
+            continue;
+        }
+        const QString shown = parts->isText() ? parts->text() : parts->shownText(this);
+        const float needed = TSCell::plainLayoutHeight(style, shown);
+        if (byStyle && !shown.isEmpty())
+            heights.emplace_back(key, needed);
+        best = std::max(best, needed);
+    }
+    if (best > object->height())
+        setRowHeight(best, row);
 }
 
 void TSSheet::adjustRowHeightAtIndex(int row, TSCell* cell, float oldLayoutHeight)

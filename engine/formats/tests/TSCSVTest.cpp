@@ -18,6 +18,7 @@
 #include "TSTextFormatter.h"
 #include "UserDefaults.h"
 
+#include "../../model/tests/FixedTextMeasurer.h"
 #include "EncodingSamples.h"
 #include "PeerTools.h"
 #include "QtTestPrinters.h"
@@ -176,6 +177,54 @@ TEST(TSCSVLoader, OneLineFieldsAreNotLaidOut)
             EXPECT_FALSE(cell->isStringLayoutValid() || cell->hasAttributedString()) << c << " " << r;
         }
     }
+}
+
+// A load keeps the plain values read before any formula as the parts their rows hold and
+// fits each row once when it ends: every row comes out as high as typing its fields one by
+// one makes it, and formulas read later see the values around them.
+TEST(TSCSVLoader, RowsComeOutAsHighAsTypedFields)
+{
+    CSVDefaults defaults(",");
+    FixedTextMeasurer measurer(6.0, 30.0f);
+    const QList<QStringList> fields{
+        {"1", "alpha", "tab\there", "12%"},
+        {"two\nlines", "2.5", "", "x"},
+        {"=A1+B3", "3", "=A2&\"!\"", "4"},
+        {"", "", "a\tb\tc\nd", "5"},
+    };
+    QByteArray data;
+    for (const QStringList& row : fields) {
+        QStringList quoted;
+        for (const QString& field : row)
+            quoted << (field.contains(u'\n') || field.contains(u'"') ? u'"' + QString(field).replace(u'"', "\"\"") + u'"' : field);
+        data += quoted.join(u',').toUtf8() + "\n";
+    }
+    Workbook loaded = load(data);
+    ASSERT_TRUE(loaded);
+    TSSheet* sheet = loaded->firstSheet();
+
+    // Before the first formula the plain values were never made: the numbers and one-line
+    // texts still stand as parts; the percentage is a cell of its own.
+    const auto kept = [&](int column, int row) {
+        const TSRowCells::Entry* entry = sheet->rowAtIndex(row)->cells().find(sheet->columnAtIndex(column)->hashId());
+        return entry && !entry->isMade();
+    };
+    EXPECT_TRUE(kept(0, 0));
+    EXPECT_TRUE(kept(1, 0));
+    EXPECT_FALSE(kept(3, 0));
+    EXPECT_TRUE(kept(1, 1));
+
+    TextSheet typed(QList<QStringList>{});
+    for (int r = 0; r < fields.size(); ++r)
+        for (int c = 0; c < fields[r].size(); ++c)
+            if (!fields[r][c].isEmpty())
+                typed.sheet->setCellContent(fields[r][c], c, r);
+    for (int r = 0; r < fields.size(); ++r)
+        EXPECT_EQ(sheet->rowHeightAtIndex(r), typed.sheet->rowHeightAtIndex(r)) << r;
+    EXPECT_GT(sheet->rowHeightAtIndex(3), sheet->rowHeightAtIndex(0));
+    EXPECT_EQ(text(sheet, 0, 2), "4");
+    EXPECT_EQ(text(sheet, 2, 2), "two\nlines!");
+    EXPECT_EQ(text(sheet, 3, 0), "12.00%");
 }
 
 // A short text met again shares the first one's copy; the cells read as they were written,
