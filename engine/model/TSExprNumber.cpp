@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 #include <unicode/numberformatter.h>
 
@@ -22,6 +23,15 @@ const icu::number::LocalizedNumberFormatter& plainFormatter()
 
 QString plainDigits(double magnitude)
 {
+    // Between these bounds the shortest digits that read back as the number, written without
+    // exponent, are what the formatter gives (it rounds to 20 places below and pads the
+    // shortest digits with zeros above), at a fraction of its cost.
+    if (magnitude >= 1e-4 && magnitude < 1e15) {
+        char digits[48];
+        const auto written = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed);
+        if (written.ec == std::errc())
+            return QString::fromLatin1(digits, written.ptr - digits);
+    }
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString text = plainFormatter().formatDouble(magnitude, status).toString(status);
     if (U_FAILURE(status))

@@ -57,6 +57,15 @@ TEST(ExprNumber, PrintsPerLocale)
         {1e20, internal, "100000000000000000000"},
         {1.5e-20, internal, "0.00000000000000000002"},
         {123456789.123, internal, "123456789.123"},
+        // Around the bounds of the quick path: the same digits on both sides.
+        {1e-4, internal, "0.0001"},
+        {9.99999999999999e-5, internal, "0.0000999999999999999"},
+        {1.2345678901234567e-4, internal, "0.00012345678901234567"},
+        {999999999999999.9, internal, "999999999999999.9"},
+        {1e15, internal, "1000000000000000"},
+        {9007199254740993.0, internal, "9007199254740992"},
+        {82088090111204032.0, internal, "82088090111204030"},
+        {-123456.789, german, "-123456,789"},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
