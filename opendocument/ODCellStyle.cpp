@@ -1,5 +1,7 @@
 #include "ODCellStyle.h"
 
+#include "ODStylesList.h"
+
 #include "ODDataStyle.h"
 #include "ODStyleParagraphProperties.h"
 #include "ODStyleTextProperties.h"
@@ -63,6 +65,12 @@ void ODCellStyle::setParagraphProperties(const Ref<ODStyleParagraphProperties>& 
 void ODCellStyle::insertPropertiesElement(const Ref<ODXMLElement>& element)
 {
     root()->insertChild(element, 0);
+}
+
+void ODCellStyle::compileDataStyle(ODStylesList* styles)
+{
+    if (m_dataStyle)
+        setDataStyle(styles->addStyleOfClass(m_dataStyle));
 }
 
 void ODCellStyle::setDataStyle(const Ref<ODDataStyle>& dataStyle)

@@ -6,6 +6,7 @@
 
 class ODDataStyle;
 class ODStyleParagraphProperties;
+class ODStylesList;
 class ODStyleTextProperties;
 class QColor;
 class QFont;
@@ -33,6 +34,9 @@ public:
     ODDataStyle* dataStyle() const { return m_dataStyle.get(); }
     // Writes the data style's current name; the save gives data styles their final names first.
     void setDataStyle(const Ref<ODDataStyle>& dataStyle);
+    // The save's first pass: the data style goes into the list (office:styles), and the
+    // style takes the list's equal one.
+    void compileDataStyle(ODStylesList* styles);
 
     // The font last set, or nullptr.
     const QFont* font() const { return m_font.get(); }

@@ -32,3 +32,8 @@ void ODContent::compileStyles(ODStyles* styles)
 void ODContent::compileContent()
 {
 }
+
+std::vector<std::pair<const ODXMLElement*, ODXMLDocumentWriter::Filler>> ODContent::streamedElements()
+{
+    return {};
+}

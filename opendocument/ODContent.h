@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ODObject.h"
+#include "ODXMLDocumentWriter.h"
+
+#include <utility>
+#include <vector>
 
 class ODStyles;
 
@@ -15,6 +19,9 @@ public:
     // Save passes, run in this order around the styles document's own pass.
     virtual void compileStyles(ODStyles* styles);
     virtual void compileContent();
+    // The elements whose later children are made while the member is written, each with
+    // what makes them (ODXMLDocumentWriter); none unless a subclass has such elements.
+    virtual std::vector<std::pair<const ODXMLElement*, ODXMLDocumentWriter::Filler>> streamedElements();
 
 private:
     Ref<ODXMLElement> m_bodyElement;

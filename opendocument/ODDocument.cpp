@@ -7,6 +7,8 @@
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
 
+#include <memory>
+
 ODDocument::ODDocument(const Ref<ODContent>& content, const QString& mimetype, const QString& rootMediaType)
     : m_manifest(makeRef<ODManifest>())
     , m_meta(makeRef<ODMeta>())
@@ -41,7 +43,10 @@ bool ODDocument::saveDocumentToPath(const QString& path, QString* error)
     if (!m_mimetype.isNull())
         archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("mimetype"), m_mimetype.toUtf8(), ZIPEntry::Stored));
     archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("meta.xml"), m_meta->root()->documentData()));
-    archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), m_content->root()->documentData()));
+    // The content, which holds the cells, is written as it is made.
+    auto content = std::make_shared<ODXMLDocumentWriter>(*m_content->root(), m_content->streamedElements());
+    archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"),
+                                        ZIPEntry::Producer([content](QByteArray* out) { return content->next(out); })));
     archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("styles.xml"), m_styles->root()->documentData()));
     archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("META-INF/manifest.xml"), m_manifest->root()->documentData()));
     return archive->save(error);

@@ -72,3 +72,17 @@ void ODSpreadsheetContent::compileContent()
         }
     }
 }
+
+std::vector<std::pair<const ODXMLElement*, ODXMLDocumentWriter::Filler>> ODSpreadsheetContent::streamedElements()
+{
+    std::vector<std::pair<const ODXMLElement*, ODXMLDocumentWriter::Filler>> streamed;
+    for (const Ref<ODTable>& table : m_tables) {
+        if (!table->rowSource())
+            continue;
+        ODAutomaticStyles* automaticStyles = m_automaticStyles.get();
+        streamed.emplace_back(table->root(), [table, automaticStyles](QByteArray* out) {
+            return table->appendNextRow(out, automaticStyles);
+        });
+    }
+    return streamed;
+}

@@ -28,6 +28,8 @@ public:
 
     void compileStyles(ODStyles* styles) override;
     void compileContent() override;
+    // The tables whose rows come from a row source.
+    std::vector<std::pair<const ODXMLElement*, ODXMLDocumentWriter::Filler>> streamedElements() override;
 
 private:
     void insertBeforeBody(ODXMLElement* element);

@@ -1,13 +1,17 @@
 #include "ODTable.h"
 
 #include "ODAutomaticStyles.h"
+#include "ODCellStyle.h"
 #include "ODMasterPageStyle.h"
 #include "ODMasterStyles.h"
 #include "ODPageLayoutStyle.h"
 #include "ODStyles.h"
 #include "ODTableColumn.h"
 #include "ODTableRow.h"
+#include "ODTableRowSource.h"
 #include "ODTableStyle.h"
+
+#include <utility>
 
 ODTable::ODTable(const QString& name)
     : ODObject(QStringLiteral("table:table"))
@@ -70,6 +74,12 @@ void ODTable::compileStyles(ODStyles* styles)
     }
     for (const Ref<ODTableRow>& row : m_rows)
         row->compileStyles(styles->styles());
+    if (m_rowSource) {
+        m_sourceStyles = m_rowSource->stylesInOrder();
+        for (const Ref<ODStyle>& style : m_sourceStyles)
+            if (auto* cellStyle = dynamic_cast<ODCellStyle*>(style.get()))
+                cellStyle->compileDataStyle(styles->styles());
+    }
 }
 
 void ODTable::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
@@ -78,5 +88,23 @@ void ODTable::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
         column->compileAutomaticStyles(automaticStyles);
     for (const Ref<ODTableRow>& row : m_rows)
         row->compileAutomaticStyles(automaticStyles);
+    for (const Ref<ODStyle>& style : std::exchange(m_sourceStyles, {}))
+        automaticStyles->addStyle(style);
     setStyle(automaticStyles->addStyleOfClass(m_style));
+}
+
+void ODTable::setRowSource(std::unique_ptr<ODTableRowSource> source)
+{
+    m_rowSource = std::move(source);
+}
+
+bool ODTable::appendNextRow(QByteArray* out, ODAutomaticStyles* automaticStyles)
+{
+    const Ref<ODTableRow> row = m_rowSource ? m_rowSource->nextRow() : nullptr;
+    if (!row)
+        return false;
+    // Its styles are in the list already: the row takes their final names.
+    row->compileAutomaticStyles(automaticStyles);
+    row->root()->appendTo(out);
+    return true;
 }

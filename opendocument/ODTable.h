@@ -2,15 +2,19 @@
 
 #include "ODObject.h"
 
+#include <memory>
 #include <vector>
 
 class ODAutomaticStyles;
+class ODStyle;
 class ODStyles;
 class ODTableColumn;
 class ODTableRow;
+class ODTableRowSource;
 class ODTableStyle;
 
-// "table:table": one sheet, its columns (added before the first row) and rows.
+// "table:table": one sheet, its columns (added before the first row) and rows, held or
+// made one at a time by a row source while the content is written.
 class ODTable : public ODObject {
 public:
     explicit ODTable(const QString& name);
@@ -28,6 +32,11 @@ public:
     void addColumn(const Ref<ODTableColumn>& column);
     ODTableRow* addRow();
     void addRow(const Ref<ODTableRow>& row);
+    // Rows that come after the added ones, from the source, while the content is written.
+    void setRowSource(std::unique_ptr<ODTableRowSource> source);
+    ODTableRowSource* rowSource() const { return m_rowSource.get(); }
+    // The source's next row with its final style names, appended as XML; false after the last.
+    bool appendNextRow(QByteArray* out, ODAutomaticStyles* automaticStyles);
 
     // Save passes: page layout and master page into styles.xml, with the data styles
     // of the cells; then column, row, cell and table styles into content.xml.
@@ -38,4 +47,7 @@ private:
     Ref<ODTableStyle> m_style;
     std::vector<Ref<ODTableColumn>> m_columns;
     std::vector<Ref<ODTableRow>> m_rows;
+    std::unique_ptr<ODTableRowSource> m_rowSource;
+    // The source's styles, asked for once by the first save pass for both.
+    std::vector<Ref<ODStyle>> m_sourceStyles;
 };

@@ -242,9 +242,8 @@ void ODTableCell::setBorderRight(float width, bool isDouble, const QColor& color
 
 void ODTableCell::compileStyles(ODStylesList* styles)
 {
-    if (!m_style || !m_style->dataStyle())
-        return;
-    m_style->setDataStyle(styles->addStyleOfClass(Ref<ODDataStyle>(m_style->dataStyle())));
+    if (m_style)
+        m_style->compileDataStyle(styles);
 }
 
 void ODTableCell::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)

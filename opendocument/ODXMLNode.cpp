@@ -1,5 +1,7 @@
 #include "ODXMLNode.h"
 
+#include "ODXMLSerializer.h"
+
 #include <QBuffer>
 #include <QHashFunctions>
 
@@ -50,141 +52,6 @@ bool sameAttributes(const ODXMLElement& a, const ODXMLElement& b, QStringView ig
             ++countB;
     return countA == countB;
 }
-
-// Writes the tree as UTF-8 XML, escaping as it goes. XML 1.0 cannot carry most control
-// characters, not even as references: a text holding one would make the whole member
-// unreadable, so such characters (and unpaired surrogates) become U+FFFD.
-class Serializer {
-public:
-    explicit Serializer(QIODevice* device) : m_device(device) {}
-    ~Serializer() { flush(); }
-
-    void raw(const char* text, int length)
-    {
-        reserve(length);
-        std::memcpy(m_buffer + m_used, text, std::size_t(length));
-        m_used += length;
-    }
-    void raw(const char* text) { raw(text, int(std::strlen(text))); }
-
-    void node(const ODXMLNode& node)
-    {
-        if (!node.isElement()) {
-            escaped(static_cast<const ODXMLText&>(node).text(), false);
-            return;
-        }
-        const ODXMLElement& element = *node.asElement();
-        raw("<", 1);
-        escaped(element.name(), false);
-        for (const ODXMLAttribute& attribute : element.attributes()) {
-            raw(" ", 1);
-            escaped(attribute.name, false);
-            raw("=\"", 2);
-            escaped(attribute.value, true);
-            raw("\"", 1);
-        }
-        if (element.children().empty()) {
-            raw("/>", 2);
-            return;
-        }
-        raw(">", 1);
-        for (const Ref<ODXMLNode>& child : element.children())
-            this->node(*child);
-        raw("</", 2);
-        escaped(element.name(), false);
-        raw(">", 1);
-    }
-
-    bool flush()
-    {
-        const bool ok = m_used == 0 || m_device->write(m_buffer, m_used) == m_used;
-        m_used = 0;
-        m_ok = m_ok && ok;
-        return m_ok;
-    }
-
-private:
-    void reserve(int length)
-    {
-        if (m_used + length > int(sizeof m_buffer))
-            flush();
-    }
-
-    void escaped(const QString& text, bool attribute)
-    {
-        const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            reserve(8);
-            char* out = m_buffer + m_used;
-            const char16_t c = s[i];
-            if (c < 0x80) {
-                switch (c) {
-                case '&': m_used += copy(out, "&amp;"); continue;
-                case '<': m_used += copy(out, "&lt;"); continue;
-                case '>': m_used += copy(out, "&gt;"); continue;
-                case '"':
-                    if (attribute) {
-                        m_used += copy(out, "&quot;");
-                        continue;
-                    }
-                    break;
-                case '\t':
-                    if (attribute) {
-                        m_used += copy(out, "&#9;");
-                        continue;
-                    }
-                    break;
-                case '\n':
-                    if (attribute) {
-                        m_used += copy(out, "&#10;");
-                        continue;
-                    }
-                    break;
-                case '\r': m_used += copy(out, "&#13;"); continue;
-                default:
-                    if (c < 0x20) {
-                        m_used += replacement(out);
-                        continue;
-                    }
-                }
-                *out = char(c);
-                m_used += 1;
-            } else if (c < 0x800) {
-                out[0] = char(0xC0 | (c >> 6));
-                out[1] = char(0x80 | (c & 0x3F));
-                m_used += 2;
-            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
-                const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
-                out[0] = char(0xF0 | (u >> 18));
-                out[1] = char(0x80 | ((u >> 12) & 0x3F));
-                out[2] = char(0x80 | ((u >> 6) & 0x3F));
-                out[3] = char(0x80 | (u & 0x3F));
-                m_used += 4;
-            } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-                m_used += replacement(out);
-            } else {
-                out[0] = char(0xE0 | (c >> 12));
-                out[1] = char(0x80 | ((c >> 6) & 0x3F));
-                out[2] = char(0x80 | (c & 0x3F));
-                m_used += 3;
-            }
-        }
-    }
-
-    template <std::size_t N>
-    static int copy(char* out, const char (&text)[N])
-    {
-        std::memcpy(out, text, N - 1);
-        return int(N - 1);
-    }
-    static int replacement(char* out) { return copy(out, "\xEF\xBF\xBD"); }
-
-    QIODevice* m_device;
-    char m_buffer[65536];
-    int m_used = 0;
-    bool m_ok = true;
-};
 
 } // namespace
 
@@ -345,10 +212,16 @@ std::size_t ODXMLElement::hashIgnoringAttribute(QStringView ignored) const
 
 bool ODXMLElement::writeDocument(QIODevice* device) const
 {
-    Serializer serializer(device);
+    ODXMLSerializer serializer(device);
     serializer.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     serializer.node(*this);
     return serializer.flush();
+}
+
+void ODXMLElement::appendTo(QByteArray* out) const
+{
+    ODXMLSerializer serializer(out);
+    serializer.node(*this);
 }
 
 QByteArray ODXMLElement::documentData() const

@@ -99,6 +99,8 @@ public:
     QByteArray documentData() const;
     // The same, written to a device as it goes; false when the device fails.
     bool writeDocument(QIODevice* device) const;
+    // The element alone (no declaration) appended to the bytes.
+    void appendTo(QByteArray* out) const;
 
 private:
     QString m_name;

@@ -10,6 +10,14 @@ ZIPEntry::ZIPEntry(const QString& path, const QByteArray& data, Compression comp
 {
 }
 
+ZIPEntry::ZIPEntry(const QString& path, Producer producer, Compression compression)
+    : m_path(path)
+    , m_producer(std::move(producer))
+    , m_compression(compression)
+    , m_size(-1)
+{
+}
+
 ZIPEntry::ZIPEntry(const QString& path, qint64 size, Compression compression)
     : m_path(path)
     , m_compression(compression)

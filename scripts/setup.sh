@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   qt6-wayland qt6-gtk-platformtheme libfontconfig-dev
-  libicu-dev libplist-dev libzip-dev
+  libicu-dev libplist-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
   libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev

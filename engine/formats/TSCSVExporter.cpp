@@ -15,6 +15,8 @@
 #include <QStringDecoder>
 #include <QSaveFile>
 
+#include <array>
+
 namespace {
 
 // Rows written before their bytes go to the device.
@@ -144,10 +146,16 @@ bool TSCSVExporter::writeTo(QIODevice* device)
     // Quoting covers every character a reader could take for structure; a backslash too,
     // since unquoted \' and \" are escapes on import.
     const QString triggers = separator + lineEnd + QStringLiteral("\"\r\n\\");
-    const auto needsQuotes = [&triggers](const QString& text) {
-        for (const QChar c : text)
-            if (triggers.contains(c))
+    std::array<bool, 128> asciiTrigger{};
+    for (const QChar c : triggers)
+        if (c.unicode() < asciiTrigger.size())
+            asciiTrigger[c.unicode()] = true;
+    const auto needsQuotes = [&](const QString& text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < asciiTrigger.size() ? asciiTrigger[u] : triggers.contains(c))
                 return true;
+        }
         return false;
     };
 
@@ -186,14 +194,20 @@ bool TSCSVExporter::writeTo(QIODevice* device)
         for (qsizetype k = 0; k < columns.size(); ++k) {
             if (k > 0)
                 text.append(separator);
-            TSCell* cell = row && columns[k] ? row->cellAtColumn(columns[k]) : nullptr;
-            if (!cell || cell->isEmpty())
+            // Read where it stands: a cell kept as its parts is not made to be written.
+            const TSRowCells::Entry* entry = row && columns[k] ? row->cells().find(columns[k]->hashId()) : nullptr;
+            if (!entry)
+                continue;
+            const TSRowCells::Parts* parts = entry->parts();
+            const TSCell* cell = entry->cell();
+            if (cell && cell->isEmpty())
                 continue;
             // A merged block's text belongs to its anchor, not to every cell it covers.
-            if (cell->isMergedCell() && (cell->point().column != columnIndexes[k] || cell->point().row != r))
+            if (cell && cell->isMergedCell() && (cell->point().column != columnIndexes[k] || cell->point().row != r))
                 continue;
-            const QString display = cell->stringValue();
-            const bool textFormat = cell->style() && dynamic_cast<TSTextFormatter*>(cell->style()->format());
+            const QString display = parts ? parts->shownText(sheet) : cell->stringValue();
+            const TSStyle* style = parts ? parts->style() : cell->style();
+            const bool textFormat = style && dynamic_cast<TSTextFormatter*>(style->format());
             if (textFormat || needsQuotes(display))
                 appendQuoted(text, display);
             else

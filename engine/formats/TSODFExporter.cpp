@@ -12,7 +12,9 @@
 #include "ODTable.h"
 #include "ODTableCell.h"
 #include "ODTableColumn.h"
+#include "ODRowStyle.h"
 #include "ODTableRow.h"
+#include "ODTableRowSource.h"
 #include "ODTableStyle.h"
 #include "ODTimeStyle.h"
 #include "PrintInfo.h"
@@ -49,7 +51,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -261,7 +265,9 @@ struct TSODFExporter::Formats {
 
 // --- One sheet
 
-class TSODFExporter::SheetWriter {
+// The rows of one sheet, made one at a time while the package is written. Cells are read
+// where they stand: a cell kept as its parts is written from them without being made.
+class TSODFExporter::SheetWriter : public ODTableRowSource {
 public:
     SheetWriter(TSODFExporter& exporter, TSSheet* sheet, ODTable* table)
         : m_exporter(exporter)
@@ -271,15 +277,93 @@ public:
     {
     }
 
+    // Writes what the table holds itself; the rows are made later, when they are asked for.
     void write()
     {
         writePageStyle();
         writeColumns();
-        writeRows();
+    }
+
+    std::vector<Ref<ODStyle>> stylesInOrder() override
+    {
+        std::vector<Ref<ODStyle>> order;
+        std::unordered_set<const ODStyle*> offered;
+        std::unordered_set<std::uint64_t> rowKeys;
+        const auto offer = [&](ODCellStyle* style) {
+            if (offered.insert(style).second)
+                order.emplace_back(style);
+        };
+        ODCellStyle* empty = emptyFormat().style.get();
+        const QList<Ref<TSRow>>& rows = m_sheet->rows();
+        std::vector<std::pair<int, Slot>> cells;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            TSRow* row = rows[i] ? rows[i].get() : m_sheet->defaultRow();
+            const RowLook look = rowLook(row);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &look.height, sizeof bits);
+            if (rowKeys.insert((std::uint64_t(bits) << 1) | (look.optimal ? 1 : 0)).second) {
+                Ref<ODRowStyle> style = ODRowStyle::defaultStyle();
+                style->setHeight(look.height);
+                style->setUseOptimalRowHeight(look.optimal);
+                order.push_back(style);
+            }
+            if (!rows[i] || !row->hasCells()) {
+                offer(empty);
+                continue;
+            }
+            int next = 0;
+            for (const auto& [slot, cell] : slotsOf(row, cells)) {
+                if (slot > next)
+                    offer(empty);
+                offer(m_exporter.m_formats->formatFor(cell.style()).style.get());
+                next = slot + 1;
+            }
+            if (m_columnCount > next)
+                offer(empty);
+        }
+        if (rows.isEmpty()) {
+            order.push_back(ODRowStyle::defaultStyle());
+            offer(empty);
+        }
+        return order;
+    }
+
+    Ref<ODTableRow> nextRow() override
+    {
+        const QList<Ref<TSRow>>& rows = m_sheet->rows();
+        while (m_next < rows.size()) {
+            RowState state = rowState(m_next++);
+            // Equal neighbours are written once, with a repeat count.
+            if (m_previous.row && state.sameAs(m_previous)) {
+                m_previous.row->setRowsRepeated(++m_previous.repeated);
+                continue;
+            }
+            RowState done = std::exchange(m_previous, std::move(state));
+            if (done.row)
+                return done.row;
+        }
+        if (m_previous.row)
+            return std::exchange(m_previous, RowState()).row;
+        // A table has at least one row.
+        if (rows.isEmpty() && !m_wroteEmptyRow) {
+            m_wroteEmptyRow = true;
+            RowState state;
+            state.row = makeRef<ODTableRow>();
+            addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
+            return state.row;
+        }
+        return nullptr;
     }
 
 private:
     using Format = TSODFExporter::Formats::Format;
+
+    // A cell of a row as it stands: made, or kept as its parts.
+    struct Slot {
+        TSCell* cell = nullptr;
+        const TSRowCells::Parts* parts = nullptr;
+        TSStyle* style() const { return parts ? parts->style() : cell->style(); }
+    };
 
     // A valueless run of one style in the row being built: its element and repeat count.
     struct Run {
@@ -308,6 +392,20 @@ private:
                 && runs == other.runs;
         }
     };
+
+    struct RowLook {
+        float height = 0;
+        bool optimal = false;
+    };
+
+    static RowLook rowLook(const TSRow* row)
+    {
+        RowLook look;
+        look.height = row ? row->height() : 0;
+        // A hidden row keeps its zero height only when readers do not fit it.
+        look.optimal = row && row->isAutomaticHeight() && !row->isHidden();
+        return look;
+    }
 
     void writePageStyle()
     {
@@ -364,37 +462,22 @@ private:
         }
     }
 
-    void writeRows()
+    RowState rowState(qsizetype i)
     {
         const QList<Ref<TSRow>>& rows = m_sheet->rows();
-        RowState previous;
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            TSRow* row = rows[i] ? rows[i].get() : m_sheet->defaultRow();
-            RowState state;
-            state.row = makeRef<ODTableRow>();
-            state.height = row ? row->height() : 0;
-            // A hidden row keeps its zero height only when readers do not fit it.
-            state.optimal = row && row->isAutomaticHeight() && !row->isHidden();
-            state.row->setHeight(state.height);
-            state.row->setUseOptimalRowHeight(state.optimal);
-            if (rows[i] && row->hasCells())
-                writeCells(state, row);
-            else
-                addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
-
-            if (previous.row && state.sameAs(previous)) {
-                previous.row->setRowsRepeated(++previous.repeated);
-                continue;
-            }
-            m_table->addRow(state.row);
-            previous = std::move(state);
-        }
-        // A table has at least one row.
-        if (!previous.row) {
-            RowState state;
-            state.row = m_table->addRow();
+        TSRow* row = rows[i] ? rows[i].get() : m_sheet->defaultRow();
+        const RowLook look = rowLook(row);
+        RowState state;
+        state.row = makeRef<ODTableRow>();
+        state.height = look.height;
+        state.optimal = look.optimal;
+        state.row->setHeight(state.height);
+        state.row->setUseOptimalRowHeight(state.optimal);
+        if (rows[i] && row->hasCells())
+            writeCells(state, row);
+        else
             addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
-        }
+        return state;
     }
 
     const Format& emptyFormat() { return m_exporter.m_formats->formatFor(nullptr); }
@@ -428,26 +511,49 @@ private:
         return cell;
     }
 
-    void writeCells(RowState& state, TSRow* row)
+    // The row's cells by column slot, left to right; the positions between them hold no cell.
+    const std::vector<std::pair<int, Slot>>& slotsOf(const TSRow* row, std::vector<std::pair<int, Slot>>& cells) const
     {
-        // The row's cells by column slot, left to right; the positions between them hold
-        // no cell.
-        std::vector<std::pair<int, TSCell*>> cells;
+        cells.clear();
         cells.reserve(std::size_t(row->cellCount()));
         for (auto it = row->cells().constBegin(); it != row->cells().constEnd(); ++it) {
             const int slot = m_slotOfColumn.value(it.key(), -1);
             if (slot >= 0)
-                cells.emplace_back(slot, it.value().get());
+                cells.emplace_back(slot, Slot{it.entry().cell(), it.entry().parts()});
         }
         std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return cells;
+    }
+
+    void writeCells(RowState& state, TSRow* row)
+    {
         ODCellStyle* empty = emptyFormat().style.get();
         int next = 0;
-        for (const auto& [slot, cell] : cells) {
+        for (const auto& [slot, cell] : slotsOf(row, m_cells)) {
             addValueless(state, empty, false, slot - next);
-            writeCell(state, row, slot, cell);
+            if (cell.parts)
+                writeParts(state, *cell.parts);
+            else
+                writeCell(state, row, slot, cell.cell);
             next = slot + 1;
         }
         addValueless(state, empty, false, m_columnCount - next);
+    }
+
+    // What writeCell writes for the plain number or text the cell made of the parts holds.
+    void writeParts(RowState& state, const TSRowCells::Parts& parts)
+    {
+        const Format& format = m_exporter.m_formats->formatFor(parts.style());
+        ODTableCell* out = addValued(state, format.style.get());
+        if (parts.isText()) {
+            out->setString(parts.text());
+            return;
+        }
+        if (format.kind == NumberKind::Currency)
+            out->setCurrency(parts.number());
+        else
+            out->setDouble(parts.number());
+        out->setText(parts.shownText(m_sheet.get()));
     }
 
     void writeCell(RowState& state, TSRow* row, int slot, TSCell* cell)
@@ -570,11 +676,16 @@ private:
     }
 
     TSODFExporter& m_exporter;
-    TSSheet* m_sheet;
+    Ref<TSSheet> m_sheet;
     ODTable* m_table;
     double m_dateOffset;
     int m_columnCount = 0;
     QHash<std::int64_t, int> m_slotOfColumn;
+    std::vector<std::pair<int, Slot>> m_cells;
+    // The next sheet row to build, and the last one built, held back until the next differs.
+    qsizetype m_next = 0;
+    RowState m_previous;
+    bool m_wroteEmptyRow = false;
 };
 
 // --- The exporter
@@ -599,13 +710,16 @@ Ref<ODSpreadsheetDocument> TSODFExporter::spreadsheetDocument()
     auto spreadsheet = makeRef<ODSpreadsheetDocument>();
     if (!m_document)
         return spreadsheet;
+    // The formats live as long as the exporter: the tables' rows are made from them while
+    // the package is written.
     m_formats = std::make_unique<Formats>();
     for (const Ref<TSSheet>& sheet : m_document->sheets()) {
         ODTable* table = spreadsheet->addTable();
         table->setName(sheet->name());
-        SheetWriter(*this, sheet.get(), table).write();
+        auto writer = std::make_unique<SheetWriter>(*this, sheet.get(), table);
+        writer->write();
+        table->setRowSource(std::move(writer));
     }
-    m_formats.reset();
     return spreadsheet;
 }
 

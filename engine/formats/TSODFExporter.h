@@ -17,7 +17,8 @@ class TSLoaderProtocol;
 // cell and data style, merged blocks as spans over covered cells, values with their types and
 // formulas in OpenDocument formula text together with their current results. Runs of equal
 // columns, of valueless cells with one style and of equal valueless rows are written once
-// with a repeat count. Runs once on the caller's thread; the workbook is only read.
+// with a repeat count. Runs once on the caller's thread; the workbook is only read, and its
+// rows are written one at a time, so that the export holds about one row of the package.
 class TSODFExporter : public RefCounted {
 public:
     TSODFExporter(TSDocument* document, TSLoaderProtocol* delegate);
@@ -27,7 +28,8 @@ public:
     static bool exportDocument(TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
                                QVariantMap* error);
     bool exportToPath(const QString& path, QVariantMap* error);
-    // The filled writer document, not saved.
+    // The filled writer document, not saved. Its tables' rows are made from the workbook
+    // while it is saved: the exporter and the workbook must outlive the save.
     Ref<ODSpreadsheetDocument> spreadsheetDocument();
 
     // Border width in points of a line type; a double line sets isDouble (which may be null)

@@ -157,6 +157,42 @@ bool copyMember(const QString& from, const QString& to)
     return copied;
 }
 
+// Ends a cell element opened with its attributes: its content as text, or the short form.
+void closeCell(ElementWriter& xml, QString& out, const QString& content)
+{
+    if (content.isEmpty()) {
+        xml.closeEmpty();
+        return;
+    }
+    xml.endStart();
+    appendLongText(out, content);
+    xml.close(QLatin1String("Cell"));
+}
+
+// A cell a row keeps as its parts, as the cell made of them is written: a plain number or
+// text, locked, without comment. `index` is its column where it does not follow the cell
+// before, else -1; `style` its identifier, -1 for none.
+void writeKeptCell(ElementWriter& xml, QString& out, const TSRowCells::Parts& parts, int style, int index)
+{
+    QString content;
+    if (parts.isText()) {
+        content = parts.text();
+        // A text of its own that begins with an apostrophe keeps it: the reader takes one
+        // leading apostrophe for the quoted mark.
+        if (content.startsWith(u'\''))
+            content.prepend(u'\'');
+    } else {
+        content = TSExprNumber::descriptionWithLocale(TSLocale::internalLocale(), parts.number());
+    }
+    xml.open(QLatin1String("Cell"));
+    if (index >= 0)
+        xml.attribute(QLatin1String("Index"), index);
+    if (style >= 0)
+        xml.attribute(QLatin1String("Style"), style);
+    xml.attribute(QLatin1String("Type"), parts.isText() ? QLatin1String("string") : QLatin1String("number"));
+    closeCell(xml, out, content);
+}
+
 } // namespace
 
 TSSaver::TSSaver(TSDocument* document, bool autosave, TSLoaderProtocol* delegate)
@@ -253,8 +289,6 @@ bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autos
 
 bool TSSaver::saveToPath(const QString& path)
 {
-    createContent();
-
     const QString current = m_document->documentPath();
     const bool previous = !m_autosave && current.endsWith(PackageExtension);
     if (!QDir().mkdir(path))
@@ -270,6 +304,11 @@ bool TSSaver::saveToPath(const QString& path)
     if (!m_document->resourceManager()->saveResourcesAtPath(path))
         return fail(QStringLiteral("The embedded files could not be written."));
 
+    // The cells go to the file as they are written: no copy of the member is held.
+    QSaveFile contentFile(path + u'/' + ContentMember);
+    if (!contentFile.open(QIODevice::WriteOnly) || !writeContent(&contentFile) || !contentFile.commit())
+        return fail(QStringLiteral("The cell content could not be written: %1").arg(contentFile.errorString()));
+
     KeyedArchiver archiver;
     archiver.encodeInt32(Version, QStringLiteral("version"));
     archiver.encodeObject(m_document, QStringLiteral("document"));
@@ -280,9 +319,6 @@ bool TSSaver::saveToPath(const QString& path)
     setProgress(0.9f);
 
     setProgress(0.95f);
-    QSaveFile contentFile(path + u'/' + ContentMember);
-    if (!contentFile.open(QIODevice::WriteOnly) || contentFile.write(m_content) != m_content.size() || !contentFile.commit())
-        return fail(QStringLiteral("The cell content could not be written: %1").arg(contentFile.errorString()));
 
     if (m_autosave)
         return true;
@@ -326,23 +362,42 @@ void TSSaver::writeThumbnail(const QString& packagePath)
 
 bool TSSaver::createContent()
 {
-    QString text = contentHeader();
     m_content.clear();
+    QBuffer buffer(&m_content);
+    buffer.open(QIODevice::WriteOnly);
+    return writeContent(&buffer);
+}
+
+bool TSSaver::writeContent(QIODevice* device)
+{
+    m_device = device;
+    m_written = true;
+    QString text = contentHeader();
     const int count = m_document->count();
     text += QLatin1String("<Document");
     if (count == 0) {
         text += QLatin1String("/>");
     } else {
         text += u'>';
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
             writeSheet(text, m_document->sheetAtIndex(i), i, count);
-            m_content += text.toUtf8();
-            text.resize(0);
-        }
         text += QLatin1String("</Document>");
     }
-    m_content += text.toUtf8();
-    return true;
+    flushText(text);
+    m_device = nullptr;
+    return m_written;
+}
+
+void TSSaver::flushText(QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    text.resize(0);
+    m_written = m_written && m_device->write(bytes) == bytes.size();
+}
+
+TSStyle* TSSaver::inheritedStyle(TSSheet* sheet, const TSRow* row, const TSColumn* column)
+{
+    return row->style() ? row->style() : column->style() ? column->style() : sheet->defaultStyle();
 }
 
 void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
@@ -406,7 +461,7 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             columnOfId.insert(columns[c]->hashId(), c);
 
     const float step = 0.85f / float(count);
-    std::vector<std::pair<int, TSCell*>> cells;
+    std::vector<CellSlot> cells;
     int reported = -1;
     previousWritten = true;
     for (int r = 0; r < rowSlots; ++r) {
@@ -446,23 +501,34 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             xml.attribute(QLatin1String("DefaultStyle"), rowStyle);
         previousWritten = true;
 
-        // The row's own cells in column order, instead of asking every column slot.
+        // The row's own cells in column order, instead of asking every column slot; a cell
+        // kept as its parts is written from them, not made.
         cells.clear();
         for (auto it = row->cells().constBegin(); it != row->cells().constEnd(); ++it) {
             const auto found = columnOfId.constFind(it.key());
             if (found != columnOfId.constEnd())
-                cells.emplace_back(*found, it.value().get());
+                cells.push_back({*found, it.entry().cell(), it.entry().parts()});
         }
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.column < b.column; });
 
         bool rowOpen = false;
         int previousCell = -1;
-        for (const auto& [c, cell] : cells) {
+        for (const auto& [c, cell, parts] : cells) {
+            if (parts) {
+                if (!rowOpen) {
+                    xml.endStart();
+                    rowOpen = true;
+                }
+                const TSStyle* inherited = inheritedStyle(sheet, row, columns[c].get());
+                const int style = parts->style() && parts->style() != inherited ? addStyle(parts->style()) : -1;
+                writeKeptCell(xml, out, *parts, style, c != previousCell + 1 ? c : -1);
+                previousCell = c;
+                continue;
+            }
             TSMergedCell* merged = cell->isMergedCell() ? static_cast<TSMergedCell*>(cell) : nullptr;
             if (merged && (merged->fromColumn()->index() != c || merged->fromRow()->index() != r))
                 continue;
-            TSStyle* inherited = row->style() ? row->style() : columns[c]->style() ? columns[c]->style() : sheet->defaultStyle();
-            const int style = cell->style() && cell->style() != inherited ? addStyle(cell->style()) : -1;
+            const int style = cell->style() && cell->style() != inheritedStyle(sheet, row, columns[c].get()) ? addStyle(cell->style()) : -1;
             if (style < 0 && !merged && cell->isEmpty() && cell->comment().isEmpty() && cell->isLocked() && !cell->hasObserver())
                 continue;
 
@@ -540,13 +606,7 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
                 xml.attribute(QLatin1String("Comment"), cell->comment());
             if (!cell->isLocked())
                 xml.attribute(QLatin1String("Locked"), 0);
-            if (content.isEmpty()) {
-                xml.closeEmpty();
-            } else {
-                xml.endStart();
-                appendLongText(out, content);
-                xml.close(QLatin1String("Cell"));
-            }
+            closeCell(xml, out, content);
             previousCell = c;
         }
         if (rowOpen)
@@ -554,10 +614,8 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
         else
             xml.closeEmpty();
         // The text of a large sheet goes out in UTF-8 as it grows, so it is never whole.
-        if (out.size() >= FlushLength) {
-            m_content += out.toUtf8();
-            out.resize(0);
-        }
+        if (out.size() >= FlushLength)
+            flushText(out);
     }
     if (open)
         xml.close(QLatin1String("Sheet"));

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "TSRowCells.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
+class QIODevice;
+class TSColumn;
+class TSRow;
 class TSCell;
 class TSDocument;
 class TSLoaderProtocol;
@@ -32,6 +37,8 @@ public:
     bool saveToPath(const QString& path);
     // The bytes of "content.xml".
     bool createContent();
+    // The same, written to the device as it is made; false when the device fails.
+    bool writeContent(QIODevice* device);
     const QByteArray& content() const { return m_content; }
     // The style's identifier in the file; -1 for none or a style the workbook does not list.
     int addStyle(const TSStyle* style) const;
@@ -50,7 +57,18 @@ public:
     static const QString& savingFailedReason();
 
 private:
+    // A cell of a row as it stands: made, or kept as its parts.
+    struct CellSlot {
+        int column;
+        TSCell* cell;
+        const TSRowCells::Parts* parts;
+    };
+
     void writeSheet(QString& out, TSSheet* sheet, int index, int count);
+    // The style a cell of the row and column takes without one of its own.
+    static TSStyle* inheritedStyle(TSSheet* sheet, const TSRow* row, const TSColumn* column);
+    // Turns the text into UTF-8 for the device of writeContent.
+    void flushText(QString& text);
     bool fail(const QString& detail);
     void copyForeignMembers(const QString& packagePath);
     void writeThumbnail(const QString& packagePath);
@@ -59,6 +77,8 @@ private:
     bool m_autosave;
     TSLoaderProtocol* m_delegate;
     QByteArray m_content;
+    QIODevice* m_device = nullptr;
+    bool m_written = true;
     QVariantMap m_error;
     float m_lastProgress = -1.0f;
 };

@@ -3,11 +3,14 @@
 #include "QtTestPrinters.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -254,4 +257,58 @@ TEST(ZIPArchiveTests, SizesThatLieAreRefused)
     EXPECT_FALSE(archive->readEntry(QStringLiteral("entry"), &data, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(data.isEmpty());
+}
+
+// An entry made while the archive is written: deflated in order however it is cut, with the
+// plain headers of an entry whose size is known, and a producer that fails fails the save.
+TEST(ZIPArchiveTests, ProducedEntriesDeflateAsTheyAreMade)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("made.zip"));
+    QByteArray expected;
+    {
+        Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(path);
+        ASSERT_TRUE(archive);
+        int made = 0;
+        archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("made.xml"), ZIPEntry::Producer([&](QByteArray* out) {
+            if (made == 2000)
+                return false;
+            // Pieces of many sizes, some empty, of text that deflates but not to nothing.
+            const qsizetype before = out->size();
+            for (int i = 0; i < made % 97; ++i)
+                out->append(QByteArray::number(qint64(made) * 7919 + i * 104729) + ',');
+            expected.append(out->mid(before));
+            ++made;
+            return true;
+        })));
+        archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("after"), QByteArray("after")));
+        QString error;
+        ASSERT_TRUE(archive->save(&error)) << error.toStdString();
+    }
+    ASSERT_GT(expected.size(), 3 * (1 << 18)); // several batches
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(path);
+    ASSERT_TRUE(archive);
+    ASSERT_EQ(archive->entries().size(), 2u);
+    EXPECT_EQ(archive->entries()[0]->compression(), ZIPEntry::Deflated);
+    EXPECT_EQ(archive->entries()[0]->size(), expected.size());
+    QByteArray data;
+    ASSERT_TRUE(archive->readEntry(QStringLiteral("made.xml"), &data));
+    EXPECT_EQ(data, expected);
+    EXPECT_LT(QFileInfo(path).size(), expected.size() / 2);
+    // The local header asks for version 2.0 and carries no Zip64 field.
+    const QByteArray bytes = readFile(path);
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    EXPECT_EQ(quint8(bytes[4]), 20);
+    EXPECT_EQ(quint8(bytes[28]) | (quint8(bytes[29]) << 8), 0);
+
+    const QString failing = folder.filePath(QStringLiteral("failing.zip"));
+    Ref<ZIPArchive> broken = ZIPArchive::archiveForWriting(failing);
+    broken->addEntry(makeRef<ZIPEntry>(QStringLiteral("x"), ZIPEntry::Producer([](QByteArray* out) -> bool {
+        out->append("partial");
+        throw std::runtime_error("no more");
+    })));
+    QString error;
+    EXPECT_FALSE(broken->save(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(failing));
 }
