@@ -12,63 +12,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <functional>
 #include <sys/resource.h>
 #include "BenchFiles.h"
+#include "BenchInputs.h"
 #include "QtBenchMain.h"
 #include "SsconvertRun.h"
 
 namespace {
 
 using plenarbench::peakKilobytes;
+using plenarbench::csvFile;
+using plenarbench::plainCsvFile;
 using plenarbench::tempDir;
-
-// The input `name` in inputDir(), written row by row from `line` unless it is there already.
-QString writtenInput(const QString& name, int rows, const std::function<QByteArray(int)>& line)
-{
-    const QString path = plenarbench::inputDir().filePath(name);
-    if (QFile::exists(path))
-        return path;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray chunk;
-    for (int r = 0; r < rows; ++r) {
-        chunk += line(r);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-    return path;
-}
-
-const char* const words[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"};
-
-// Numbers, decimals, words, a quoted field with a separator, a percentage and a formula-free
-// mix, so that every kind of field the scanner knows is on every row.
-QString csvFile(int rows)
-{
-    return writtenInput(QStringLiteral("data-%1.csv").arg(rows), rows, [](int r) {
-        return QByteArray::number(r) + ',' + QByteArray::number(r * 0.37, 'f', 6) + ',' + words[r % 8] + '-'
-               + QByteArray::number(r % 9973) + ",\"" + words[(r + 3) % 8] + ", " + words[(r + 5) % 8] + "\","
-               + QByteArray::number(r % 100) + "%," + QByteArray::number(1000000 - r) + ','
-               + QByteArray::number((r % 977) * 1.25, 'f', 2) + ",text row " + words[(r + 1) % 8] + ','
-               + QByteArray::number(r % 31) + ",\"say \"\"" + words[(r + 2) % 8] + "\"\"\"\r\n";
-    });
-}
-
-// Numbers and short texts only, five columns of each: the plain cells a data export is made of.
-QString plainCsvFile(int rows)
-{
-    return writtenInput(QStringLiteral("plain-%1.csv").arg(rows), rows, [](int r) {
-        return QByteArray::number(r) + ',' + words[r % 8] + ',' + QByteArray::number(r * 0.37, 'f', 2) + ",item "
-               + QByteArray::number(r % 97) + ',' + QByteArray::number(1000000 - r) + ',' + words[(r + 3) % 8] + ','
-               + QByteArray::number(r % 31) + ",code" + QByteArray::number(r % 13) + ','
-               + QByteArray::number((r % 977) * 1.25, 'f', 2) + ',' + words[(r + 5) % 8] + "\r\n";
-    });
-}
 
 // Opens the file once per iteration, with the comma as separator and UTF-8.
 void importCsv(benchmark::State& state, const QString& path)
