@@ -69,7 +69,8 @@ void BM_ExportOpenDocument(benchmark::State& state)
     double build = 0;
     double save = 0;
     for (auto _ : state) {
-        // The two halves of exportToPath: filling the writer's model, then its save.
+        // The two halves of exportToPath: the writer's tables and styles, then its save, which
+        // makes and writes the rows.
         auto start = std::chrono::steady_clock::now();
         auto exporter = makeRef<TSODFExporter>(book.document.get(), nullptr);
         Ref<ODSpreadsheetDocument> spreadsheet = exporter->spreadsheetDocument();
