@@ -1,6 +1,7 @@
 // Keyboard navigation in the edit view on large sheets: to the last of 1,000,000 rows of a
-// full column, page steps down such a column, and Tab on a locked 100,000 × 26 sheet whose
-// few unlocked cells lie far apart.
+// full column, page steps down such a column, Tab on a locked 100,000 × 26 sheet whose few
+// unlocked cells lie far apart, and Ctrl+End to the last used cell of full sheets of
+// 10,000 and 100,000 rows × 26.
 
 #include "AppBenchView.h"
 #include "PLEditView.h"
@@ -8,6 +9,7 @@
 #include "TSSelection.h"
 #include "TSSheet.h"
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -79,6 +81,36 @@ void BM_TabOnALockedSheet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TabOnALockedSheet)->Unit(benchmark::kMillisecond);
+
+// A full sheet of that many rows × 26, made once per size.
+TSSheet* fullSheet(int rows)
+{
+    static std::map<int, Ref<TSSheet>> sheets;
+    Ref<TSSheet>& sheet = sheets[rows];
+    if (!sheet) {
+        sheet = makeRef<TSSheet>(QStringLiteral("Full"));
+        sheet->setMaxRows(rows - 1);
+        sheet->setMaxColumns(25);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column <= 25; ++column)
+                sheet->setCellContent(QStringLiteral("1"), column, row);
+    }
+    return sheet.get();
+}
+
+void BM_ToTheLastUsedCell(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto view = benchViewOn(fullSheet(rows));
+    for (auto _ : state) {
+        view->setSelectionTo({0, 0});
+        view->perform(PLEditView::Action::MoveToLastUsedCell);
+        benchmark::DoNotOptimize(view->selection()->current());
+    }
+    if (view->selection()->current() != _TSPoint{25, rows - 1})
+        state.SkipWithError("did not reach the last used cell");
+}
+BENCHMARK(BM_ToTheLastUsedCell)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -931,19 +931,33 @@ QString TSSheet::cellCommentAtColumnIndex(int column, int row) const
 
 _TSPoint TSSheet::usedColumnsRows() const
 {
-    std::unordered_map<std::int64_t, int> columnIndex;
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns[c])
-            columnIndex.emplace(m_columns[c]->hashId(), c);
+    auto hasContent = [](const auto& it) { return !it.isMade() || it.value()->hasContent(); };
     _TSPoint used{-1, -1};
-    for (int r = 0; r < m_rows.size(); ++r) {
+    // The last row with content, looked for from the end.
+    for (int r = int(m_rows.size()) - 1; r >= 0 && used.row < 0; --r)
+        if (const TSRow* row = m_rows[r].get(); row && row->hasCells())
+            for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+                if (hasContent(it)) {
+                    used.row = r;
+                    break;
+                }
+    if (used.row < 0)
+        return used;
+    std::unordered_map<std::int64_t, int> columnIndex;
+    int lastColumn = -1;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c]) {
+            columnIndex.emplace(m_columns[c]->hashId(), c);
+            lastColumn = c;
+        }
+    // No column lies beyond the last one that exists: a full sheet stops at its first row.
+    for (int r = 0; r <= used.row && used.column < lastColumn; ++r) {
         const TSRow* row = m_rows[r].get();
         if (!row || !row->hasCells())
             continue;
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
-            if (it.isMade() && !it.value()->hasContent())
+            if (!hasContent(it))
                 continue;
-            used.row = r;
             auto c = columnIndex.find(it.key());
             if (c != columnIndex.end())
                 used.column = std::max(used.column, c->second);

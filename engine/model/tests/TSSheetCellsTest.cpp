@@ -66,6 +66,13 @@ TEST_F(SheetCells, UsedAreaTakesColumnAndRowIndependently)
     EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{5, 7}));
     EXPECT_EQ(sheet->usedColumns(), 6);
     EXPECT_EQ(sheet->usedRows(), 8);
+    // A column further right that holds only what is no content does not widen it; the
+    // last column reached early still lets the rows below count.
+    sheet->setCellComment(QStringLiteral("no expression"), 12, 3);
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{5, 7}));
+    number(12, 0, 1);
+    number(3, 20, 1);
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{12, 20}));
 }
 
 TEST_F(SheetCells, CreateCellMakesRowColumnAndTakesInheritedStyle)
