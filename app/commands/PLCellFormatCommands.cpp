@@ -7,6 +7,7 @@
 #include "TSSelection.h"
 
 #include <QColor>
+#include <QString>
 
 using V = PLMenuValidation;
 
@@ -78,6 +79,73 @@ void PLCellFormatCommands::applyColor(PLDocument* document, const QColor& color,
     });
 }
 
+void PLCellFormatCommands::setHorizontalAlignment(PLDocument* document, int alignment)
+{
+    format(document, QStringLiteral("Horizontal Alignment at %@"), [alignment](TSSelection* s) { s->setCellHorizontalAlignment(alignment); });
+}
+
+void PLCellFormatCommands::setVerticalAlignment(PLDocument* document, int alignment)
+{
+    format(document, QStringLiteral("Vertical Alignment at %@"), [alignment](TSSelection* s) { s->setCellVerticalAlignment(alignment); });
+}
+
+void PLCellFormatCommands::setAutomaticLineBreak(PLDocument* document, bool lineBreak)
+{
+    format(document, QStringLiteral("Automatic line break at %@"), [lineBreak](TSSelection* s) { s->setCellAutomaticLineBreak(lineBreak); });
+}
+
+void PLCellFormatCommands::setCellForegroundColor(PLDocument* document, const QColor& color)
+{
+    format(document, QStringLiteral("Foreground at %@"), [color](TSSelection* s) { s->setCellForegroundColor(color); });
+}
+
+void PLCellFormatCommands::setCellTopInset(PLDocument* document, float inset)
+{
+    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellTopInset(inset); });
+}
+
+void PLCellFormatCommands::setCellBottomInset(PLDocument* document, float inset)
+{
+    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellBottomInset(inset); });
+}
+
+void PLCellFormatCommands::setCellLeftInset(PLDocument* document, float inset)
+{
+    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellLeftInset(inset); });
+}
+
+void PLCellFormatCommands::setCellRightInset(PLDocument* document, float inset)
+{
+    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellRightInset(inset); });
+}
+
+void PLCellFormatCommands::setSpellCheckerLanguage(PLDocument* document, const QString& language)
+{
+    format(document, QStringLiteral("Language at %@"), [language](TSSelection* s) { s->setCellSpellCheckerLanguage(language.isEmpty() ? QString() : language); });
+}
+
+void PLCellFormatCommands::setCellLocked(PLDocument* document, bool locked)
+{
+    format(document, QStringLiteral("Cell locked at %@"), [locked](TSSelection* s) { s->setCellLocked(locked); });
+}
+
+void PLCellFormatCommands::setComment(PLDocument* document, const QString& comment)
+{
+    format(document, QStringLiteral("Comment at %@"), [comment](TSSelection* s) { s->setComment(comment); });
+    if (!document->changeRegistered())
+        document->updateInspector();
+}
+
+void PLCellFormatCommands::mergeCells(PLDocument* document)
+{
+    format(document, QStringLiteral("Merge Cells at %@"), [](TSSelection* s) { s->mergeCells(); });
+}
+
+void PLCellFormatCommands::splitMergedCells(PLDocument* document)
+{
+    format(document, QStringLiteral("Split Merged Cells at %@"), [](TSSelection* s) { s->splitMergedCells(); });
+}
+
 void PLCellFormatCommands::registerCommands(PLCommandRegistry& registry)
 {
     registry.add("bold", [](const V& v, bool) { return fontTrait(v, true); },
@@ -85,33 +153,27 @@ void PLCellFormatCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("italic", [](const V& v, bool) { return fontTrait(v, false); },
                  [](PLDocument* d) { toggleTrait(d, "italic", FontConversion::Italic); });
 
-    // Horizontal codes 0 left, 1 right, 2 centre, 3 justified; vertical ones are still to come.
-    registry.add("alignLeft", cellUnlocked,
-                 [](PLDocument* d) { format(d, QStringLiteral("Alignment"), [](TSSelection* s) { s->setCellHorizontalAlignment(0); }); });
-    registry.add("alignRight", cellUnlocked,
-                 [](PLDocument* d) { format(d, QStringLiteral("Alignment"), [](TSSelection* s) { s->setCellHorizontalAlignment(1); }); });
-    registry.add("alignCenter", cellUnlocked,
-                 [](PLDocument* d) { format(d, QStringLiteral("Alignment"), [](TSSelection* s) { s->setCellHorizontalAlignment(2); }); });
-    registry.add("alignJustified", cellUnlocked,
-                 [](PLDocument* d) { format(d, QStringLiteral("Alignment"), [](TSSelection* s) { s->setCellHorizontalAlignment(3); }); });
-    for (const char* name : {"alignGeneral", "alignTop", "alignMiddle", "alignBottom"})
-        registry.add(name, cellUnlocked);
+    // Horizontal codes 0 left, 1 right, 2 centre, 3 justified, 4 general; vertical 0 top,
+    // 1 middle, 2 bottom.
+    registry.add("alignLeft", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 0); });
+    registry.add("alignRight", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 1); });
+    registry.add("alignCenter", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 2); });
+    registry.add("alignJustified", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 3); });
+    registry.add("alignGeneral", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 4); });
+    registry.add("alignTop", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 0); });
+    registry.add("alignMiddle", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 1); });
+    registry.add("alignBottom", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 2); });
 
     registry.add("setAutomaticLineBreak",
                  [](const V& v, bool) { return checked(v, nullptr, [](const V& w) { return w.lineBreakState(); }); },
-                 [](PLDocument* d) {
-                     const bool on = V::checkStateOf(d, "setAutomaticLineBreak") == V::On;
-                     format(d, QStringLiteral("Automatic Line Break"), [on](TSSelection* s) { s->setCellAutomaticLineBreak(!on); });
-                 });
+                 // The item shows the value now: the new one is its opposite.
+                 [](PLDocument* d) { setAutomaticLineBreak(d, V::checkStateOf(d, "setAutomaticLineBreak") != V::On); });
     registry.add("mergeCells", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.canMergeCells()); },
-                 [](PLDocument* d) { format(d, QStringLiteral("Merge Cells"), [](TSSelection* s) { s->mergeCells(); }); });
+                 mergeCells);
     registry.add("splitMergedCells",
                  [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.coversMergedCell()); },
-                 [](PLDocument* d) { format(d, QStringLiteral("Split Merged Cells"), [](TSSelection* s) { s->splitMergedCells(); }); });
+                 splitMergedCells);
     registry.add("toggleCellLocked",
                  [](const V& v, bool) { return checked(v, "Locked", [](const V& w) { return V::triState(w.lockFlags()); }); },
-                 [](PLDocument* d) {
-                     const bool on = V::checkStateOf(d, "toggleCellLocked") == V::On;
-                     format(d, QStringLiteral("Locked"), [on](TSSelection* s) { s->setCellLocked(!on); });
-                 });
+                 [](PLDocument* d) { setCellLocked(d, V::checkStateOf(d, "toggleCellLocked") != V::On); });
 }

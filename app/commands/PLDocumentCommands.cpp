@@ -3,6 +3,7 @@
 #include "NotificationCenter.h"
 #include "PLCellFormatCommands.h"
 #include "PLColorPanel.h"
+#include "PLColorWell.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentController.h"
@@ -38,7 +39,8 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
     // A colour from the shared panel goes to the document whose window is in front.
     QPointer<PLDocument> guard(document);
     QObject::connect(&PLColorPanel::shared(), &PLColorPanel::colorChanged, document, [guard](const QColor& color) {
-        if (guard && PLDocumentController::shared().currentDocument() == guard)
+        // While an inspector's colour well is active the colour is the well's.
+        if (guard && PLDocumentController::shared().currentDocument() == guard && !PLColorWell::isAnyWellActive())
             guard->perform([&] { PLCellFormatCommands::applyColor(guard, color, PLColorPanel::shared().isTextColor()); });
     });
 

@@ -44,6 +44,8 @@ void PLSizeCommands::run(const QString& name, Change change)
         if (undo && undo->groupingLevel() > 0) {
             m_document->snapshotCellSelection();
             undo->setActionName(name);
+            // The inspectors show the new sizes.
+            m_document->updateInspector();
         }
     });
 }
@@ -170,6 +172,12 @@ void toggleLines(PLDocument* document, const char* command, const char* name, vo
 
 } // namespace
 
+void PLSizeCommands::setAutomaticRowHeight(PLDocument* document, bool automatic)
+{
+    document->runPlain({.undoName = QStringLiteral("Automatic Height at %@"), .snapshot = PLDocument::Snapshot::After},
+                       [automatic](TSSelection* s) { s->setAutomaticRowHeight(automatic); });
+}
+
 void PLSizeCommands::registerCommands(PLCommandRegistry& registry)
 {
     registry.add("columnHidden", [](const V& v, bool) { return lineItem(v, true, LineFlag::Hidden, "Hidden"); },
@@ -181,7 +189,8 @@ void PLSizeCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("rowPageBreak", [](const V& v, bool) { return lineItem(v, false, LineFlag::PageBreak, "Page Break"); },
                  [](PLDocument* d) { toggleLines(d, "rowPageBreak", "Page Break", &TSSelection::setRowPageBreak); });
     registry.add("setAutomaticHeight", [](const V& v, bool) { return lineItem(v, false, LineFlag::AutomaticHeight, nullptr); },
-                 [](PLDocument* d) { toggleLines(d, "setAutomaticHeight", "Automatic Height", &TSSelection::setAutomaticRowHeight); });
+                 // Mixed counts as off: the rows become automatic.
+                 [](PLDocument* d) { setAutomaticRowHeight(d, V::checkStateOf(d, "setAutomaticHeight") != V::On); });
     // The width and height dialogs are still to come.
     registry.add("setOptimalColumnWidth", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); });
 }

@@ -16,6 +16,8 @@ public:
     // The Format menu's column and row items: hidden, page break, automatic height and
     // optimal width, whose check states come from the selected columns and rows.
     static void registerCommands(PLCommandRegistry& registry);
+    // Automatic height on or off for every selected row: "Automatic Height at %@".
+    static void setAutomaticRowHeight(PLDocument* document, bool automatic);
 
     void setColumnWidth(float width);
     void setColumnHidden(bool hidden);

@@ -69,8 +69,7 @@ PLDocument* PLBasisController::currentDocument() const
 
 TSSheet* PLBasisController::sheet() const
 {
-    PLDocument* document = currentDocument();
-    return document ? document->currentSheet() : nullptr;
+    return inspectorController()->sheet();
 }
 
 UndoManager* PLBasisController::undoManager() const
@@ -105,6 +104,13 @@ bool PLBasisController::isSheetEditable() const
 {
     TSSheet* shown = sheet();
     return shown && !shown->isLocked();
+}
+
+void PLBasisController::runCommand(const std::function<void(PLDocument*)>& command)
+{
+    PLDocument* document = currentDocument();
+    if (document && !document->isClosed())
+        document->perform([document, &command] { command(document); });
 }
 
 void PLBasisController::changedValue()

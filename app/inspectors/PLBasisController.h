@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <type_traits>
 
 class PLDocument;
 class PLInspectorController;
@@ -56,8 +59,24 @@ public:
     virtual void activate() {}
     virtual int minHeight() const { return m_defHeight; }
     virtual int maxHeight() const { return m_defHeight; }
+    // What every item of a list agrees on, read by `read`: the value, or nothing when two
+    // differ or the list is empty (a pane then shows the mixed state).
+    template <typename List, typename Read>
+    static auto agreedValue(const List& list, Read read) -> std::optional<std::decay_t<decltype(read(*list.begin()))>>
+    {
+        if (list.isEmpty())
+            return std::nullopt;
+        const auto first = read(*list.begin());
+        for (const auto& item : list)
+            if (!(read(item) == first))
+                return std::nullopt;
+        return first;
+    }
+
     // After a control's change: the document window takes the keyboard back.
     void changedValue();
+    // Runs a command of the current document inside its guard; nothing without a document.
+    void runCommand(const std::function<void(PLDocument* document)>& command);
 
     PLInspectorWindowController* windowController() const;
     void setWindowController(PLInspectorWindowController* controller);

@@ -3,6 +3,8 @@
 #include "AppController.h"
 #include "PLBasisController.h"
 #include "PLBlankPane.h"
+#include "PLColumnRowController.h"
+#include "PLTextController.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
 #include "PLInspectorImages.h"
@@ -11,6 +13,8 @@
 #include "PLInsprectorMatrixCell.h"
 #include "UserDefaults.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QVariantList>
 
@@ -25,6 +29,10 @@ QList<PLInspectorWindowController*>& panels()
 // The eight panes in tag order.
 std::unique_ptr<PLBasisController> makePane(int tag)
 {
+    if (tag == 2)
+        return std::make_unique<PLTextController>();
+    if (tag == 6)
+        return std::make_unique<PLColumnRowController>();
     static const char* const blanks[][3] = {
         {"Document", "InspectorDocument", "Document properties and sheets"},
         {"Sheet", "InspectorSheet", "Sheet and print settings"},
@@ -130,6 +138,12 @@ PLInspectorWindowController::PLInspectorWindowController()
 {
     m_window = new PLInspectorWindow(this, PaneCount);
     windowDidLoad();
+    // A fresh panel stands at the right of the screen, clear of the document windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        const int offset = 22 * int(panels().size());
+        m_window->setGeometry(QRect(QPoint(free.right() - m_window->width() - 20 - offset, free.top() + 60 + offset), m_window->size()));
+    }
 }
 
 PLInspectorWindowController::~PLInspectorWindowController()

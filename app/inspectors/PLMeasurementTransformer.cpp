@@ -35,6 +35,31 @@ bool PLMeasurementTransformer::answersNumber(const QVariant& value)
     }
 }
 
+namespace {
+
+ValueTransformer* registered()
+{
+    return ValueTransformer::valueTransformerForName(QStringLiteral("MeasurementTransformer"));
+}
+
+} // namespace
+
+std::optional<double> PLMeasurementTransformer::unitFromPoints(std::optional<float> points)
+{
+    if (!points)
+        return std::nullopt;
+    if (ValueTransformer* transformer = registered())
+        return transformer->transformedValue(*points).toDouble();
+    return PLUnitFormatter::shared().convertFromPoints(*points);
+}
+
+float PLMeasurementTransformer::pointsFromUnit(double value)
+{
+    if (ValueTransformer* transformer = registered())
+        return transformer->reverseTransformedValue(float(value)).toFloat();
+    return PLUnitFormatter::shared().convertToPoints(float(value));
+}
+
 QMetaType PLMeasurementTransformer::transformedValueClass() const
 {
     return QMetaType::fromType<float>();

@@ -2,6 +2,8 @@
 
 #include "ValueTransformer.h"
 
+#include <optional>
+
 // "MeasurementTransformer": lengths in points to the user's unit and back, as float numbers.
 class PLMeasurementTransformer : public ValueTransformer {
 public:
@@ -12,4 +14,9 @@ public:
 
     // Whether a value reads as a number: numbers, booleans and texts do.
     static bool answersNumber(const QVariant& value);
+
+    // A length field's value through the transformer registered under the name (the
+    // converter's own conversion when none is): points to the unit, and back.
+    static std::optional<double> unitFromPoints(std::optional<float> points);
+    static float pointsFromUnit(double value);
 };

@@ -381,6 +381,7 @@ void PLDocument::windowDidBecomeMain()
         m_mainWindow->separatorLine()->setActive(true);
     if (m_closed)
         return;
+    PLDocumentController::shared().noteMainDocument(this);
     QTimer::singleShot(0, this, [this] {
         if (m_closed)
             return;

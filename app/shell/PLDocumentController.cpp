@@ -36,6 +36,9 @@ PLDocument* PLDocumentController::currentDocument() const
     for (PLDocument* document : m_documents)
         if (document->mainWindow() && active && (document->mainWindow() == active || document->mainWindow()->isAncestorOf(active)))
             return document;
+    if (active && active->windowType() == Qt::Tool && m_mainDocument && !m_mainDocument->isClosed()
+        && m_documents.contains(m_mainDocument.data()))
+        return m_mainDocument;
     return nullptr;
 }
 

@@ -22,8 +22,11 @@ public:
     static PLDocumentController& shared();
 
     const QList<PLDocument*>& documents() const { return m_documents; }
-    // The document of the active window, or null.
+    // The document of the active window, or null. A panel (a tool window such as an
+    // inspector) in front leaves the document whose window was active before current.
     PLDocument* currentDocument() const;
+    // A document's window became the active one.
+    void noteMainDocument(PLDocument* document) { m_mainDocument = document; }
     PLDocument* documentForPath(const QString& path) const;
     void addDocument(PLDocument* document);
     void removeDocument(PLDocument* document);
@@ -73,5 +76,6 @@ private:
     int m_untitledCount = 0;
     QPoint m_cascadePoint;
     QPointer<QWidget> m_lastPlaced;
+    QPointer<PLDocument> m_mainDocument;
     bool m_hasCascadePoint = false;
 };

@@ -228,8 +228,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"", "", {}},
         {"recalculate", "Re&calculate", QKeySequence(Qt::Key_F9)},
         {"", "", {}},
-        {"toggleInspector", "Show &Inspector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-        {"newInspector", "New I&nspector", {}},
+        {"toggleInspector", "Show Insp&ector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+        {"newInspector", "New Inspector", {}},
         {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
         {"showDocumentWarnings", "Show Document &Warnings", {}},
         {"toggleToolbar", "Hide &Toolbar", {}},
@@ -462,7 +462,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         QAction* toggle = actions.value(QStringLiteral("toggleInspector"));
         QAction* further = actions.value(QStringLiteral("newInspector"));
         QObject::connect(view, &QMenu::aboutToShow, toggle, [toggle, further] {
-            toggle->setText(AppController::toggleInspectorTitle());
+            // The title changes; its key letter stays.
+            toggle->setText(AppController::toggleInspectorTitle().replace(QStringLiteral("Inspector"), QStringLiteral("Insp&ector")));
             // A further panel joins panels that show.
             further->setEnabled(PLInspectorWindowController::isVisible());
         });

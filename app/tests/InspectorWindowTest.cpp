@@ -240,6 +240,7 @@ TEST_F(InspectorWindowTest, TheViewMenuShowsHidesAndAddsPanels)
     ASSERT_NE(view, nullptr);
     QAction* toggle = nullptr;
     QAction* further = nullptr;
+    const auto title = [](const QAction* action) { return action->text().remove(u'&'); };
     for (QAction* action : view->actions()) {
         if (action->objectName() == QStringLiteral("toggleInspector"))
             toggle = action;
@@ -248,19 +249,34 @@ TEST_F(InspectorWindowTest, TheViewMenuShowsHidesAndAddsPanels)
     }
     ASSERT_TRUE(toggle && further);
     emit view->aboutToShow();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show Inspector"));
+    EXPECT_EQ(title(toggle), QStringLiteral("Show Inspector"));
     EXPECT_FALSE(further->isEnabled());
     toggle->trigger();
     ASSERT_TRUE(PLInspectorWindowController::isVisible());
     emit view->aboutToShow();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Hide Inspector"));
+    EXPECT_EQ(title(toggle), QStringLiteral("Hide Inspector"));
     EXPECT_TRUE(further->isEnabled());
     further->trigger();
     EXPECT_EQ(PLInspectorWindowController::inspectors().size(), 2);
     emit view->aboutToShow();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Hide Inspectors"));
+    EXPECT_EQ(title(toggle), QStringLiteral("Hide Inspectors"));
     toggle->trigger();
     EXPECT_FALSE(PLInspectorWindowController::isVisible());
     emit view->aboutToShow();
-    EXPECT_EQ(toggle->text(), QStringLiteral("Show Inspectors"));
+    EXPECT_EQ(title(toggle), QStringLiteral("Show Inspectors"));
+}
+
+TEST_F(InspectorWindowTest, APanelInFrontLeavesTheDocumentCurrent)
+{
+    PLDocument* document = newShownDocument(800, 600);
+    document->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->mainWindow()));
+    PLInspectorWindowController* panel = shownPanel(2);
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PLDocumentController::shared().currentDocument(), document);
+    // The context keeps the document's selection for the panes.
+    EXPECT_EQ(PLInspectorController::sharedInstance().currentDocument(), document);
+    EXPECT_TRUE(PLInspectorController::sharedInstance().styles().has_value());
 }

@@ -1,14 +1,17 @@
 // Prints the cells of a saved workbook's first sheet for the end-to-end tests, one line per
 // cell: its name, the text the editor shows, and its value. With "widths" after the path it
-// prints the widths of columns A to D instead, one line each.
+// prints the widths of columns A to D instead, one line each; with "styles" the layout of
+// each cell that has one: alignments, insets, lock flag and comment.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+#include "TSStyle.h"
 
 #include <QGuiApplication>
 #include <QVariantMap>
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -18,8 +21,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bool widths = argc == 3 && qstrcmp(argv[2], "widths") == 0;
-    if (argc != 2 && !widths) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths]\n");
+    const bool styles = argc == 3 && qstrcmp(argv[2], "styles") == 0;
+    if (argc != 2 && !widths && !styles) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -41,10 +45,25 @@ int main(int argc, char** argv)
         model->close();
         return 0;
     }
-    const _TSPoint used = sheet->usedColumnsRows();
+    _TSPoint used = sheet->usedColumnsRows();
+    // A cell with only a comment or a layout counts as no content: the first rows and
+    // columns are looked at whatever they hold.
+    if (styles)
+        used = {std::max(used.column, std::min(sheet->maxColumns(), 25)), std::max(used.row, std::min(sheet->maxRows(), 99))};
     for (int row = 0; row <= used.row; ++row) {
         for (int column = 0; column <= used.column; ++column) {
             const TSCell* cell = sheet->cellAtColumnIndex(column, row);
+            if (styles) {
+                const TSStyle* style = sheet->styleAtColumnIndex(column, row);
+                if (!cell || !style)
+                    continue;
+                std::printf("%s%s\thorizontal %d\tvertical %d\tinsets %g %g %g %g\tlocked %d\tcomment %s\n",
+                            qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
+                            style->horizontalAlignment(), style->verticalAlignment(), double(style->topInset()),
+                            double(style->bottomInset()), double(style->leftInset()), double(style->rightInset()),
+                            int(cell->isLocked()), qPrintable(cell->comment()));
+                continue;
+            }
             if (!cell || cell->isEmpty())
                 continue;
             const QString value = cell->isString() ? cell->stringValue() : QString::number(cell->doubleValue(), 'g', 15);
