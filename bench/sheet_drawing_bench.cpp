@@ -1,5 +1,6 @@
 // Painting one 1280 x 800 viewport of a sheet of 100,000 rows and 26 columns whose cells
-// carry texts, numbers, fills and borders, at the top and near the bottom, at zoom 1 and 2.
+// carry texts, numbers, fills and borders, at the top and near the bottom, at zoom 1 and 2;
+// and of narrow columns whose numbers are all too wide for them.
 
 #include "QtBenchMain.h"
 #include "TSCell.h"
@@ -19,12 +20,13 @@
 
 namespace {
 
-struct StyledSheet {
+// A sheet of 100,000 rows in a pinned font, filled without undo.
+struct BenchSheet {
     UndoManager undo;
     Ref<TSDocument> document = makeRef<TSDocument>();
     Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
 
-    StyledSheet()
+    BenchSheet()
     {
         document->setUndoManager(&undo);
         sheet->setDocument(document.get());
@@ -33,6 +35,17 @@ struct StyledSheet {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(11.0);
         sheet->setCellFont(font, -1, -1);
+    }
+    ~BenchSheet()
+    {
+        sheet->close();
+        document->close();
+    }
+};
+
+struct StyledSheet : BenchSheet {
+    StyledSheet()
+    {
         const Ref<TSStyle> base = TSStyle::styleWithStyle(sheet->defaultStyle());
         TSLine* thin = TSPatternedLine::patternedLineForLineStyle(6, Qt::black);
         TSLine* dotted = TSPatternedLine::patternedLineForLineStyle(1, Qt::blue);
@@ -55,11 +68,6 @@ struct StyledSheet {
                     sheet->setCellExpression(TSExprNumber::numberWithDouble(row * 26.0 + column).get(), column, row,
                                              false);
             }
-    }
-    ~StyledSheet()
-    {
-        sheet->close();
-        document->close();
     }
 };
 
@@ -118,6 +126,45 @@ void BM_PaintOneCell(benchmark::State& state)
 }
 BENCHMARK(BM_PaintOneCell)->ArgNames({"row", "breaks"})->Args({0, 1})->Args({99950, 1})->Args({99950, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// Narrow columns of numbers too wide for them: every cell of the viewport shows fewer
+// decimals or "#" in place of its number.
+struct NarrowSheet : BenchSheet {
+    NarrowSheet()
+    {
+        sheet->setMaxColumns(59);
+        for (int column = 0; column < 60; ++column)
+            sheet->setColumnWidth(30.0f, column);
+        for (int row = 0; row < 100000; ++row)
+            for (int column = 0; column < 60; ++column)
+                sheet->setCellExpression(
+                    TSExprNumber::numberWithDouble(column % 2 ? 1260265303.0 + row : 3.14159265 * (row + 1)).get(),
+                    column, row, false);
+    }
+};
+
+void BM_PaintNarrowNumbers(benchmark::State& state)
+{
+    static NarrowSheet* w = new NarrowSheet;
+    const int firstRow = int(state.range(0));
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    TSNormalDrawing::View view;
+    view.sheetWidth = TSNormalDrawing::sheetWidth(*w->sheet);
+    view.sheetHeight = TSNormalDrawing::sheetHeight(*w->sheet);
+    view.current = view.from = view.to = {2, firstRow + 3};
+    const qreal top = TSNormalDrawing::yPointForRow(*w->sheet, firstRow);
+    const QRectF dirty(0, top, 1280, 800);
+    auto paint = [&] {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(0, -top);
+        TSNormalDrawing::drawRectNormal(painter, *w->sheet, dirty, view);
+    };
+    paint();
+    for (auto _ : state)
+        paint();
+}
+BENCHMARK(BM_PaintNarrowNumbers)->ArgName("row")->Arg(0)->Arg(99950)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

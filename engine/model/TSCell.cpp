@@ -857,8 +857,10 @@ void TSCell::clearStoredText()
 
 void TSCell::dropAttributedString()
 {
-    if (Extras* e = storedExtras())
+    if (Extras* e = storedExtras()) {
         e->attributedString.reset();
+        e->fitted.reset();
+    }
 }
 
 void TSCell::postNotificationForType(const QString& type) const

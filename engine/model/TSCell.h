@@ -243,6 +243,14 @@ private:
         QRectF stringLayoutRect;
         std::unique_ptr<TSAttributedString> attributedString;
         QList<QPair<int, int>> misspelledRanges;
+        // What fittedNumberText() last gave, for the widths it was asked with; it goes with
+        // the attributed string.
+        struct Fitted {
+            qreal width;
+            qreal needed;
+            QString text;
+        };
+        std::unique_ptr<Fitted> fitted;
         ~Extras();
     };
     // What some cells hold beside their value: a display text their value and format do not
@@ -266,6 +274,8 @@ private:
     qreal oneLineTextWidth(const QString& text);
     // Room for a closing parenthesis after a positive number whose negatives take them.
     qreal parenthesisRoom() const;
+    // fittedNumberText() made anew.
+    QString fittingText(const QString& shown, qreal needed, qreal width);
     QRectF cellLayoutRectAround(qreal textWidth, qreal textHeight) const;
     static QRectF layoutRectAround(const TSStyle* style, bool placed, qreal textWidth, qreal textHeight);
 

@@ -390,13 +390,11 @@ const TSFormatter* withDecimals(const TSNumberFormatter* format, int decimals)
 
 qreal TSCell::oneLineTextWidth(const QString& text)
 {
+    const QFont font = m_style ? m_style->font() : QFont();
     if (const TSTextMeasurer* measurer = TSTextMeasurer::installed())
-        return measurer->textSize(text, m_style ? m_style->font() : QFont(), 0.0).width();
-    std::unique_ptr<QTextLayout> layout = layoutCellText(*this, true, -1, text);
-    qreal width = 0.0;
-    for (int i = 0; i < layout->lineCount(); ++i)
-        width = std::max(width, layout->lineAt(i).naturalTextWidth());
-    return width;
+        return measurer->textSize(text, font, 0.0).width();
+    // One font over the whole text: its advance is the laid-out line's width.
+    return QFontMetricsF(font, pointDevice()).horizontalAdvance(text);
 }
 
 QString TSCell::fittedNumberText(qreal width)
@@ -408,6 +406,18 @@ QString TSCell::fittedNumberText(qreal width)
     const qreal needed = stringLayoutRect().width();
     if (shown.isEmpty() || needed <= width)
         return QString();
+    // Every repaint of a narrow column asks again.
+    Extras& kept = extras();
+    if (kept.fitted && kept.fitted->width == width && kept.fitted->needed == needed)
+        return kept.fitted->text;
+    QString fitted = fittingText(shown, needed, width);
+    kept.fitted = std::make_unique<Extras::Fitted>(Extras::Fitted{width, needed, fitted});
+    return fitted;
+}
+
+QString TSCell::fittingText(const QString& shown, qreal needed, qreal width)
+{
+    const TSCellValue::Kind kind = m_objectValue.kind();
     // Insets and the room of a parenthesis stay what they are for the display text.
     const qreal around = std::max(0.0, needed - oneLineTextWidth(shown));
     const auto fits = [&](const QString& text) { return oneLineTextWidth(text) + around <= width; };

@@ -75,3 +75,17 @@ TEST_F(NumberFit, DatesFillWithHashesAndTextsAreLeftAsTheyAre)
     cell(2, 0)->setStringValue(QStringLiteral("3.14159265 m"));
     EXPECT_EQ(cell(2, 0)->fittedNumberText(6.0 * 6), QStringLiteral("######"));
 }
+
+TEST_F(NumberFit, WhatWasFittedFollowsTheWidthTheValueAndTheFormat)
+{
+    number(0, 0, 3.14159265);
+    TSCell* pi = cell(0, 0);
+    EXPECT_EQ(pi->fittedNumberText(6.0 * 4), QStringLiteral("3.14"));
+    EXPECT_EQ(pi->fittedNumberText(6.0 * 3), QStringLiteral("3.1"));
+    EXPECT_TRUE(pi->fittedNumberText(6.0 * 10).isNull());
+    number(0, 0, 2.71828182);
+    EXPECT_EQ(cell(0, 0)->fittedNumberText(6.0 * 4), QStringLiteral("2.72"));
+    sheet->setCellFormat(TSNumberFormatter::formatterWithDecimals(1).get(), 0, 0);
+    EXPECT_TRUE(cell(0, 0)->fittedNumberText(6.0 * 4).isNull()); // "2.7" fits
+    EXPECT_EQ(cell(0, 0)->fittedNumberText(6.0 * 2), QStringLiteral("3"));
+}
