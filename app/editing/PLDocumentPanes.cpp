@@ -305,6 +305,35 @@ void PLDocument::followInFrozenPane(TSSheet* sheet)
             controller->setCurrentSheet(sheet);
 }
 
+void PLDocument::addSheet(TSSheet* sheet)
+{
+    if (!sheet)
+        return;
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->addSheet(sheet, -1);
+    if (!m_freezedSplit)
+        return;
+    // The two panes of a frozen split work on one selection of the new sheet too.
+    for (PLEditViewController* top : std::as_const(m_editViewControllers)) {
+        auto* split = qobject_cast<TSFreezedSplitView*>(top->scrollView()->parentWidget() ? top->scrollView()->parentWidget()->parentWidget() : nullptr);
+        if (!split || !split->isSubviewOfFixedSubview(top->scrollView()))
+            continue;
+        for (PLEditViewController* bottom : std::as_const(m_editViewControllers)) {
+            QWidget* pane = bottom->scrollView()->parentWidget();
+            if (bottom != top && pane && pane->parentWidget() == split)
+                if (PLEditView* fixed = top->viewForSheet(sheet))
+                    if (PLEditView* scrolling = bottom->viewForSheet(sheet))
+                        fixed->setSelection(scrolling->selection());
+        }
+    }
+}
+
+void PLDocument::closeSheet(TSSheet* sheet)
+{
+    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
+        controller->removeViewSettingsForSheet(sheet);
+}
+
 float PLDocument::constrainSplitPosition(float proposed) const
 {
     PLEditView* view = editView();

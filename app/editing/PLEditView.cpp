@@ -294,6 +294,8 @@ void PLEditView::mouseDownAtPoint(_TSPoint point, const QMouseEvent* event)
             m_document->editCellWithEvent(event);
         return;
     }
+    if (event && autofilterMouseDown(point, viewPoint(event->position())))
+        return;
     m_tracking = Tracking::Cells;
     m_drag = false;
     m_counter = BlockMoveWait;

@@ -172,6 +172,10 @@ public:
     void setAutofilterRightColumn(TSColumn* column);
     void addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right);
     void removeAutofilter();
+    // The pop-up handle of a header cell, 9 by 10 in its bottom right corner, in view units.
+    TSRectF autofilterHandleRect(int column, int row) const;
+    // A press on a handle opens its column's pop-up (true: the press is taken).
+    bool autofilterMouseDown(_TSPoint point, TSPointF location);
 
     // Sheet changes also reach the editing state.
     void sheetChanged(const Notification& notification) override;

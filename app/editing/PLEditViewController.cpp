@@ -1,5 +1,6 @@
 #include "PLEditViewController.h"
 
+#include "PLAutofilterCommands.h"
 #include "PLDocument.h"
 #include "PLEditView.h"
 #include "PLTopLeftView.h"
@@ -156,6 +157,7 @@ void PLEditViewController::addSheet(TSSheet* sheet, int)
     const float zoom = storedOr(stored, PLViewSettings::ScaleFactor, defaults.integerForKey(QStringLiteral("Zoom")) / 1000.0).toFloat();
     settings.insert(ScaleFactorKey, zoom > 0.0f ? zoom : 1.0f);
     view->setMode(storedOr(stored, PLViewSettings::ViewMode, defaults.boolForKey(QStringLiteral("ShowLayout")) ? 1 : 0).toInt() == 1 ? 1 : 0);
+    PLAutofilterCommands::restoreSettings(m_document, view, stored);
     PLViewSettings::applySelection(view, stored, sheet);
     QPointF scroll;
     if (PLViewSettings::parsePoint(stored.value(PLViewSettings::ScrollPoint).toString(), &scroll))

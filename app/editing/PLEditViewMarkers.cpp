@@ -4,6 +4,8 @@
 #include "PLEditView.h"
 
 #include "PLAutofilter.h"
+#include "PLAutofilterCommands.h"
+#include "PLDocument.h"
 #include "PLRangeMarkers.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
@@ -70,10 +72,30 @@ bool PLEditView::showPopUpHandleAtColumn(int column, int row)
     return m_autofilter->showsHandleAt(column, row);
 }
 
-QColor PLEditView::colorForPopUpHandleAtColumn(int column, int row)
+QColor PLEditView::colorForPopUpHandleAtColumn(int column, int)
 {
-    // No filter condition is active yet: every handle is the inactive dark grey.
-    return TSDrawingDelegate::colorForPopUpHandleAtColumn(column, row);
+    return PLAutofilterCommands::colorForPopUpHandleAtColumn(m_document, sheet(), column);
+}
+
+TSRectF PLEditView::autofilterHandleRect(int column, int row) const
+{
+    if (!dataSource())
+        return {};
+    return {xPointForColumn(column) + dataSource()->columnWidthAtIndex(column) - 9.0f,
+            yPointForRow(row) + dataSource()->rowHeightAtIndex(row) - 10.0f, 9.0f, 10.0f};
+}
+
+bool PLEditView::autofilterMouseDown(_TSPoint point, TSPointF location)
+{
+    if (!m_document || !m_autofilter->showsHandleAt(point.column, point.row))
+        return false;
+    const TSRectF handle = autofilterHandleRect(point.column, point.row);
+    if (location.x < handle.x || location.x > handle.right() || location.y < handle.y || location.y > handle.bottom() || endTextViewEditing())
+        return false;
+    // Input being typed is stored first; when that took the user elsewhere the click is spent.
+    if (!m_document->endInputAndSwitchSheet(false))
+        PLAutofilterCommands::openPopupForColumn(m_document, point.column, handle.origin());
+    return true;
 }
 
 TSRow* PLEditView::autofilterRow() const

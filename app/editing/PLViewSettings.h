@@ -21,8 +21,6 @@ public:
     static inline const QString SelectionFrom = QStringLiteral("selectionFrom");
     static inline const QString SelectionTo = QStringLiteral("selectionTo");
     static inline const QString SelectionCurrent = QStringLiteral("selectionCurrent");
-    static inline const QString AutofilterEnabled = QStringLiteral("autofilterEnabled");
-    static inline const QString AutofilterFilter = QStringLiteral("autofilterFilter");
 
     static QString pointString(QPointF point);
     // A text of another form gives false.

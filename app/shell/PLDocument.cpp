@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "PLAlert.h"
 #include "PLApplication.h"
+#include "PLAutofilterCommands.h"
 #include "PLAutosaveRecovery.h"
 #include "PLCommandRegistry.h"
 #include "PLCloseDocument.h"
@@ -25,6 +26,7 @@
 #include "PLProgressWindow.h"
 #include "PLRecentDocuments.h"
 #include "PLSeparatorLine.h"
+#include "PLSheetCommands.h"
 #include "PLWorkbookFiles.h"
 #include "TSCSVLoader.h"
 #include "TSScrollView.h"
@@ -34,7 +36,6 @@
 #include "TSDocument.h"
 #include "TSRow.h"
 #include "TSSheet.h"
-#include "TSStyleManager.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
@@ -53,25 +54,6 @@ namespace {
 
 const QString DocumentWindowFrameKey = QStringLiteral("documentWindow frame");
 
-// A new sheet as the new-sheet defaults say.
-Ref<TSSheet> newSheet(TSDocument* model, const QString& name)
-{
-    const UserDefaults& defaults = UserDefaults::standard();
-    auto sheet = makeRef<TSSheet>(name);
-    sheet->setShowGrid(defaults.boolForKey(QStringLiteral("ShowGrid")));
-    sheet->setShowPageBreaks(defaults.boolForKey(QStringLiteral("ShowPageBreaks")));
-    sheet->setDynamicSize(defaults.boolForKey(QStringLiteral("DynamicSize")));
-    const qint64 columns = defaults.integerForKey(QStringLiteral("Columns"));
-    const qint64 rows = defaults.integerForKey(QStringLiteral("Rows"));
-    if (columns > 0)
-        sheet->setMaxColumns(int(qMin<qint64>(columns, 1 << 20)) - 1);
-    if (rows > 0)
-        sheet->setMaxRows(int(qMin<qint64>(rows, 1 << 24)) - 1);
-    if (TSStyle* style = model->styleManager() ? model->styleManager()->defaultStyle() : nullptr)
-        sheet->setDefaultStyle(style);
-    return sheet;
-}
-
 } // namespace
 
 PLDocument::PLDocument(QObject* parent)
@@ -79,8 +61,11 @@ PLDocument::PLDocument(QObject* parent)
 {
     auto model = makeRef<TSDocument>();
     const qint64 count = UserDefaults::standard().integerForKey(QStringLiteral("Sheets"));
-    for (qint64 i = 1; i <= count; ++i)
-        model->addSheet(newSheet(model.get(), PLLocalizedFormat(QStringLiteral("Sheet%d"), i)).get());
+    for (qint64 i = 1; i <= count; ++i) {
+        Ref<TSSheet> sheet = PLSheetCommands::newSheet(model.get());
+        sheet->setName(PLLocalizedFormat(QStringLiteral("Sheet%d"), i));
+        model->addSheet(sheet.get());
+    }
     setDocument(model.get());
 }
 
@@ -214,8 +199,7 @@ void PLDocument::updateUserDataForSheet(TSSheet* sheet)
     else
         userData.insert(PLViewSettings::ScrollPoint, PLViewSettings::pointString({0, 0}));
     PLViewSettings::storeView(view, &userData);
-    userData.insert(PLViewSettings::AutofilterEnabled, false);
-    userData.insert(PLViewSettings::AutofilterFilter, QVariantList());
+    PLAutofilterCommands::storeSettings(this, sheet, view, &userData);
     sheet->setUserData(userData);
 }
 
@@ -426,6 +410,7 @@ void PLDocument::setDocument(TSDocument* document)
     m_seenUndoGroups = 0;
     m_seenRedoGroups = 0;
     m_document = keep;
+    forgetRemovedSheets();
     if (m_document) {
         for (PLEditViewController* controller : std::as_const(m_editViewControllers))
             controller->setSheets(m_document->sheets());
@@ -451,7 +436,20 @@ void PLDocument::observeValueForKey(ObservationKey key, Observable*, Observation
         return;
     for (PLEditViewController* controller : std::as_const(m_editViewControllers))
         controller->setSheets(m_document->sheets());
+    forgetRemovedSheets();
     setNeedsInspectorUpdate();
+}
+
+void PLDocument::forgetRemovedSheets()
+{
+    // Filter lists are kept by sheet: one that left the workbook takes its list along.
+    if (PLAutofilterCommands* autofilter = PLAutofilterCommands::existing(this)) {
+        QList<const TSSheet*> sheets;
+        if (m_document)
+            for (const Ref<TSSheet>& sheet : m_document->sheets())
+                sheets.append(sheet.get());
+        autofilter->keepSheets(sheets);
+    }
 }
 
 void PLDocument::setEditViewController(PLEditViewController* controller)

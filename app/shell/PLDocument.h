@@ -93,6 +93,10 @@ public:
     void updateEditViewWithSettings(QWidget* container, const QVariantMap& node);
     // The tree of the window's panes as saved, empty with one pane.
     QVariantMap splitViewsSettings() const;
+    // Builds the sheet's view in every pane from the settings stored in the sheet (a frozen
+    // split's two panes share the new view's selection), and drops them again.
+    void addSheet(TSSheet* sheet);
+    void closeSheet(TSSheet* sheet);
     // Makes the next (or previous) pane's view the active one, wrapping.
     void activateNextPane(bool backwards);
     // Where a frozen divider may go: a row boundary of the active view.
@@ -381,6 +385,7 @@ private:
     void setEdited(bool edited);
     void undoStep(bool redo);
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;
+    void forgetRemovedSheets();
     void saveToPath(const QString& path, std::function<void(bool)> completion);
     void split(bool vertical);
     void updatePaneCommands();

@@ -128,7 +128,7 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     }
     if (const PLAutofilterCommands* autofilter = PLAutofilterCommands::existing(document)) {
         state.autofilterDataRows = autofilter->dataRows();
-        state.autofilterFilters = autofilter->filterCount();
+        state.autofilterFilters = autofilter->filterCount(state.sheet);
     }
     state.stylesTableRow = PLNamedStyleCommands::selectedStylesTableRow(document);
     state.inputRunning = document->isInputRunning();

@@ -8,12 +8,14 @@
 #include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLInspectorWindowController.h"
+#include "PLMainMenu.h"
 #include "PLPreviousDocumentsController.h"
 #include "PLWorkbookFiles.h"
 #include "TSImageObject.h"
 #include "TSSheet.h"
 #include "UserDefaults.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +110,29 @@ protected:
         document->mainWindow()->show();
         QCoreApplication::processEvents();
         return document;
+    }
+
+    // A menu item of the document's window as the user chooses it: validated, enabled,
+    // triggered; then the end of that turn of the event loop.
+    static void chooseMenuItem(PLDocument* document, const char* command)
+    {
+        QAction* item = document->mainWindow()->action(QString::fromLatin1(command));
+        ASSERT_TRUE(item) << command;
+        PLMainMenu::validate(document->mainWindow()->actions(), document);
+        ASSERT_TRUE(item->isEnabled()) << command;
+        item->trigger();
+        document->noteEventEnded();
+    }
+    // Undo and redo as the Edit menu runs them, each its own event.
+    static void undoStep(PLDocument* document)
+    {
+        document->undo();
+        document->noteEventEnded();
+    }
+    static void redoStep(PLDocument* document)
+    {
+        document->redo();
+        document->noteEventEnded();
     }
 
     // A plain green picture placed on the sheet at the frame, on top.

@@ -11,6 +11,7 @@
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
 #include "PLRangeMarkers.h"
+#include "PLSheetSizeController.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSImageObject.h"
@@ -48,15 +49,7 @@ protected:
     PLEditView* view() const { return document->editView(); }
     UndoManager* undo() const { return document->undoManager(); }
     // A menu item as the user chooses it, then the end of that turn of the event loop.
-    void choose(const char* command)
-    {
-        QAction* item = action(command);
-        ASSERT_TRUE(item) << command;
-        PLMainMenu::validate(document->mainWindow()->actions(), document);
-        ASSERT_TRUE(item->isEnabled()) << command;
-        item->trigger();
-        document->noteEventEnded();
-    }
+    void choose(const char* command) { chooseMenuItem(document, command); }
     void settle()
     {
         for (int i = 0; i < 3; ++i)
@@ -194,14 +187,20 @@ TEST_F(CommandFrameTest, InsertingColumnsWarnsOnlyWhenTheLastUsedOneWouldBePushe
     EXPECT_EQ(shown[0].defaultButton, QStringLiteral("Resize..."));
     EXPECT_EQ(shown[0].alternateButton, QStringLiteral("Insert Column"));
     EXPECT_EQ(shown[0].otherButton, QStringLiteral("Cancel"));
-    // The sheet size dialog is not there yet: "Resize..." cannot be chosen.
-    EXPECT_FALSE(shown[0].defaultEnabled);
+    EXPECT_TRUE(shown[0].defaultEnabled);
     settle();
     EXPECT_EQ(content(25, 0), QStringLiteral("y"));
+    // "Resize..." opens the sheet size dialog once the warning has gone, and inserts nothing.
     alertAnswer = PLAlert::Default;
     choose("insertColumn");
+    PLSheetSizeController* size = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (size = document->mainWindow()->findChild<PLSheetSizeController*>()) != nullptr; }));
+    EXPECT_EQ(size->sheet(), sheet);
+    EXPECT_EQ(size->columns(), 26);
+    size->reject();
     settle();
     EXPECT_EQ(content(25, 0), QStringLiteral("y"));
+    EXPECT_EQ(sheet->maxColumns(), 25);
 
     // Two columns selected: the plural texts; going on inserts and loses the content.
     view()->setSelectionFrom({1, 0}, {2, 0});
@@ -270,7 +269,7 @@ TEST_F(CommandFrameTest, OnALockedSheetEveryEditingItemAndEveryFunctionIsDisable
         "printCompleteDocument", "printPreview", "terminate", "undo", "showFindPanel", "findNext", "findPrevious",
         "showReplacePanel", "showGuessPanel", "checkSpelling", "showPreferences", "selectAll", "toggleLayout", "toggleGrid",
         "togglePageBreaks", "toggleReferences", "zoomIn", "zoomOut", "zoomActualSize", "splitHorizontally",
-        "splitVertically", "freezeHeaders", "nextSheet", "toggleStylesDrawer", "showDocumentWarnings",
+        "splitVertically", "freezeHeaders", "nextSheet", "insertSheet", "sheetLocked", "toggleStylesDrawer", "showDocumentWarnings",
         "orderFrontColorPanel", "toggleInspector", "newInspector", "performMiniaturize", "performZoom", "arrangeInFront", "showHelp", "visitHomepage",
         "sendBugReport", "checkForUpdates", "orderFrontStandardAboutPanel", ""};
     for (QAction* item : menuItems())

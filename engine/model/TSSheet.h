@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TSSizeIndex;
@@ -377,6 +378,10 @@ public:
     void setDefaultRowHeight(float height);
     void setColumnHidden(bool hidden, int column);
     void setRowHidden(bool hidden, int row);
+    // Many rows hidden and shown as one change: only rows whose flag differs change (a row to
+    // hide gets an object when it has none), one undo action brings them all back, and one
+    // "rowHeight" change is posted, so that views lay out once however many rows changed.
+    void setRowsHidden(const std::vector<std::pair<int, bool>>& rows);
     void setColumnPageBreak(bool pageBreak, int column);
     void setRowPageBreak(bool pageBreak, int row);
     // These two post nothing.

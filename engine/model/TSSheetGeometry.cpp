@@ -242,6 +242,22 @@ void TSSheet::setRowHidden(bool hidden, int row)
     postSheetChanged(QStringLiteral("rowHeight"), {{TSUserInfo::Row, objectVariant(object.get())}});
 }
 
+void TSSheet::setRowsHidden(const std::vector<std::pair<int, bool>>& rows)
+{
+    std::vector<std::pair<int, bool>> before;
+    for (const auto& [index, hidden] : rows) {
+        TSRow* object = hidden ? createRowAtIndex(index) : rowAtIndex(index);
+        if (!object || object->isHidden() == hidden)
+            continue;
+        object->setHidden(hidden);
+        before.emplace_back(index, !hidden);
+    }
+    if (before.empty())
+        return;
+    registerUndo([this, before = std::move(before)] { setRowsHidden(before); });
+    postSheetChanged(QStringLiteral("rowHeight"));
+}
+
 void TSSheet::setColumnPageBreak(bool pageBreak, int column)
 {
     Ref<TSColumn> object = pageBreak ? createColumnAtIndex(column) : columnAtIndex(column);

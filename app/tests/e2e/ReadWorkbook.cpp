@@ -1,7 +1,8 @@
 // Prints the cells of a saved workbook's first sheet for the end-to-end tests, one line per
 // cell: its name, the text the editor shows, and its value. With "widths" after the path it
 // prints the widths of columns A to D instead, one line each; with "styles" the layout of
-// each cell that has one: alignments, insets, lock flag and comment.
+// each cell that has one: alignments, insets, lock flag and comment. With "sheets" it prints
+// every sheet: its name and size, its hidden rows, its saved autofilter, then its cells.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
@@ -10,6 +11,7 @@
 #include "TSStyle.h"
 
 #include <QGuiApplication>
+#include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
 #include <cstdio>
@@ -22,8 +24,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const bool widths = argc == 3 && qstrcmp(argv[2], "widths") == 0;
     const bool styles = argc == 3 && qstrcmp(argv[2], "styles") == 0;
-    if (argc != 2 && !widths && !styles) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles]\n");
+    const bool sheets = argc == 3 && qstrcmp(argv[2], "sheets") == 0;
+    if (argc != 2 && !widths && !styles && !sheets) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -45,31 +48,59 @@ int main(int argc, char** argv)
         model->close();
         return 0;
     }
-    _TSPoint used = sheet->usedColumnsRows();
-    // A cell with only a comment or a layout counts as no content: the first rows and
-    // columns are looked at whatever they hold.
-    if (styles)
-        used = {std::max(used.column, std::min(sheet->maxColumns(), 25)), std::max(used.row, std::min(sheet->maxRows(), 99))};
-    for (int row = 0; row <= used.row; ++row) {
-        for (int column = 0; column <= used.column; ++column) {
-            const TSCell* cell = sheet->cellAtColumnIndex(column, row);
-            if (styles) {
-                const TSStyle* style = sheet->styleAtColumnIndex(column, row);
-                if (!cell || !style)
+    auto printCells = [styles](const TSSheet* sheet) {
+        _TSPoint used = sheet->usedColumnsRows();
+        // A cell with only a comment or a layout counts as no content: the first rows and
+        // columns are looked at whatever they hold.
+        if (styles)
+            used = {std::max(used.column, std::min(sheet->maxColumns(), 25)), std::max(used.row, std::min(sheet->maxRows(), 99))};
+        for (int row = 0; row <= used.row; ++row) {
+            for (int column = 0; column <= used.column; ++column) {
+                const TSCell* cell = sheet->cellAtColumnIndex(column, row);
+                if (styles) {
+                    const TSStyle* style = sheet->styleAtColumnIndex(column, row);
+                    if (!cell || !style)
+                        continue;
+                    std::printf("%s%s\thorizontal %d\tvertical %d\tinsets %g %g %g %g\tlocked %d\tcomment %s\n",
+                                qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
+                                style->horizontalAlignment(), style->verticalAlignment(), double(style->topInset()),
+                                double(style->bottomInset()), double(style->leftInset()), double(style->rightInset()),
+                                int(cell->isLocked()), qPrintable(cell->comment()));
                     continue;
-                std::printf("%s%s\thorizontal %d\tvertical %d\tinsets %g %g %g %g\tlocked %d\tcomment %s\n",
-                            qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
-                            style->horizontalAlignment(), style->verticalAlignment(), double(style->topInset()),
-                            double(style->bottomInset()), double(style->leftInset()), double(style->rightInset()),
-                            int(cell->isLocked()), qPrintable(cell->comment()));
-                continue;
+                }
+                if (!cell || cell->isEmpty())
+                    continue;
+                const QString value = cell->isString() ? cell->stringValue() : QString::number(cell->doubleValue(), 'g', 15);
+                std::printf("%s%s\t%s\t%s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
+                            qPrintable(cell->content()), qPrintable(value));
             }
-            if (!cell || cell->isEmpty())
-                continue;
-            const QString value = cell->isString() ? cell->stringValue() : QString::number(cell->doubleValue(), 'g', 15);
-            std::printf("%s%s\t%s\t%s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
-                        qPrintable(cell->content()), qPrintable(value));
         }
+    };
+    for (int index = 0; index < (sheets ? model->count() : 1); ++index) {
+        sheet = model->sheetAtIndex(index);
+        if (sheets) {
+            std::printf("sheet %s %d columns %d rows\n", qPrintable(sheet->name()), sheet->maxColumns() + 1, sheet->maxRows() + 1);
+            QStringList hidden;
+            for (int row = 0; row < sheet->rows().size(); ++row)
+                if (const TSRow* object = sheet->rowAtIndex(row); object && object->isHidden())
+                    hidden.append(TSRow::stringForIndex(row));
+            std::printf("hidden %s\n", qPrintable(hidden.join(u' ')));
+            const QVariantMap settings = sheet->userData();
+            if (settings.value(QStringLiteral("autofilterEnabled")).toBool()) {
+                QStringList filters;
+                for (const QVariant& entry : settings.value(QStringLiteral("autofilterFilter")).toList()) {
+                    const QVariantMap filter = entry.toMap();
+                    const QVariant value = filter.value(QStringLiteral("value"));
+                    filters.append(TSColumn::stringForIndex(filter.value(QStringLiteral("columnIndex")).toInt()) + u'='
+                                   + (value.metaType().id() == QMetaType::QString ? value.toString() : QStringLiteral("<marker>")));
+                }
+                std::printf("autofilter row %d columns %s:%s %s\n", settings.value(QStringLiteral("autofilterRowIndex")).toInt() + 1,
+                            qPrintable(TSColumn::stringForIndex(settings.value(QStringLiteral("autofilterLeftColumnIndex")).toInt())),
+                            qPrintable(TSColumn::stringForIndex(settings.value(QStringLiteral("autofilterRightColumnIndex")).toInt())),
+                            qPrintable(filters.join(u' ')));
+            }
+        }
+        printCells(sheet);
     }
     model->close();
     return 0;

@@ -148,6 +148,41 @@ TEST_F(GeometryFixture, HidingAndShowing)
     EXPECT_EQ(sheet->rowAtIndex(2), nullptr);
 }
 
+// Filtering many rows at once: one change posted, one undo action for all of them.
+TEST_F(GeometryFixture, ManyRowsHiddenAsOneChange)
+{
+    sheet->setRowHidden(true, 1);
+    sheet->createRowAtIndex(3);
+    endEvent();
+    undo.removeAllActions();
+    NotificationRecorder recorder;
+    // Row 1 is hidden already and row 3 shown already: they stay as they are.
+    sheet->setRowsHidden({{0, true}, {1, true}, {2, true}, {3, false}, {5, true}});
+    EXPECT_EQ(recorder.summary().filter(QStringLiteral("SheetChanged")), QStringList({"SheetChanged:rowHeight"}));
+    for (int r : {0, 1, 2, 5})
+        EXPECT_TRUE(sheet->rowAtIndex(r)->isHidden()) << r;
+    EXPECT_FALSE(sheet->rowAtIndex(3)->isHidden());
+    EXPECT_EQ(sheet->heightFromRowIndex(0, 5), 30.0f);
+    endEvent();
+
+    undo.undo();
+    EXPECT_TRUE(sheet->rowAtIndex(1)->isHidden());
+    // The rows made to be hidden are gone again.
+    for (int r : {0, 2, 5})
+        EXPECT_EQ(sheet->rowAtIndex(r), nullptr) << r;
+    undo.redo();
+    for (int r : {0, 1, 2, 5})
+        EXPECT_TRUE(sheet->rowAtIndex(r)->isHidden()) << r;
+
+    // Nothing to change posts and registers nothing.
+    recorder.clear();
+    const std::size_t groups = undo.undoGroupCount();
+    sheet->setRowsHidden({{0, true}, {7, false}});
+    endEvent();
+    EXPECT_TRUE(recorder.notifications.empty());
+    EXPECT_EQ(undo.undoGroupCount(), groups);
+}
+
 TEST_F(GeometryFixture, PageBreaksAndDefaults)
 {
     NotificationRecorder recorder;
