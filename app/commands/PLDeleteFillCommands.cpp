@@ -2,8 +2,23 @@
 
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLDocumentWindow.h"
+#include "PLEditView.h"
+#include "PLFillSeriesController.h"
+#include "PLGoToDialog.h"
 #include "PLLocalizedFormat.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSExprRangeReference.h"
+#include "TSExprReference.h"
+#include "TSParser.h"
+#include "TSReferenceSyntax.h"
+#include "TSRow.h"
 #include "TSSelection.h"
+#include "TSSheet.h"
+#include "UndoRegistrationOff.h"
+
+#include <QLineEdit>
 
 using V = PLMenuValidation;
 using Step = PLDocument::CommandStep;
@@ -25,8 +40,76 @@ void deleteLines(PLDocument* document, bool columns)
         return;
     const bool one = (columns ? selection->numberOfColumns() : selection->numberOfRows()) == 1;
     const char* name = columns ? (one ? "Delete Column" : "Delete Columns") : (one ? "Delete Row" : "Delete Rows");
-    document->runPlain({.undoName = QString::fromLatin1(name), .snapshot = PLDocument::Snapshot::After},
+    document->runPlain({.undoName = QString::fromLatin1(name), .snapshot = PLDocument::Snapshot::After, .refresh = false},
                        [columns](TSSelection* s) { columns ? s->deleteColumns() : s->deleteRows(); });
+    if (!document->changeRegistered())
+        return;
+    // A dynamic-size sheet has shrunk: the selection comes back inside it, and undo first
+    // shows it where it now is.
+    PLEditView* view = document->editView();
+    TSSheet* sheet = view ? view->sheet() : nullptr;
+    if (sheet && sheet->isDynamicSize()) {
+        TSSelection* shown = view->selection();
+        const int max = std::max(columns ? sheet->maxColumns() : sheet->maxRows(), 0);
+        const auto inside = [columns, max](_TSPoint p) {
+            int& axis = columns ? p.column : p.row;
+            axis = std::min(axis, max);
+            return p;
+        };
+        const _TSPoint current = inside(shown->current());
+        if (shown->isRange()) {
+            const _TSPoint from = inside(shown->from());
+            const _TSPoint to = inside(shown->to());
+            view->setSelectionFrom(from, to);
+            shown->setCurrent(current);
+        } else {
+            view->setSelectionTo(current);
+        }
+        document->snapshotCellSelection();
+    }
+    document->updateInspector();
+}
+
+struct Target {
+    TSSheet* sheet;
+    _TSPoint from;
+    _TSPoint to;
+};
+
+// The parser reads no reference past a sheet's last column or row: Go To reads one itself
+// and takes each line that is not there as the first one.
+std::optional<Target> referencePastTheEnd(QString text, TSSheet* active)
+{
+    TSSheet* sheet = active;
+    if (const qsizetype bang = text.lastIndexOf(u'!'); bang >= 0) {
+        QString name = text.left(bang).trimmed();
+        if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
+            name = name.mid(1, name.size() - 2);
+        sheet = active->document() ? active->document()->sheetWithName(name) : nullptr;
+        text = text.mid(bang + 1);
+    }
+    TSReferencePosition from, to;
+    if (!sheet)
+        return std::nullopt;
+    if (TSReferenceSyntax::readCell(text, &from))
+        to = from;
+    else if (!TSReferenceSyntax::readRange(text, &from, &to))
+        return std::nullopt;
+    const auto inside = [sheet](const TSReferencePosition& p) {
+        return _TSPoint{p.column <= sheet->maxColumns() ? p.column : 0, p.row <= sheet->maxRows() ? p.row : 0};
+    };
+    return Target{sheet, inside(from), inside(to)};
+}
+
+// A line object missing (a position past the sheet's end) counts as index 0.
+int indexOf(const TSColumn* column)
+{
+    return column ? column->index() : 0;
+}
+
+int indexOf(const TSRow* row)
+{
+    return row ? row->index() : 0;
 }
 
 std::optional<V::Item> fillRows(const V& v, bool)
@@ -66,6 +149,11 @@ void PLDeleteFillCommands::fillLeft(PLDocument* document)
     fill(document, "Fill Left", &TSSelection::fillLeft);
 }
 
+void PLDeleteFillCommands::deleteContent(PLDocument* document)
+{
+    document->runPlain({.undoName = QStringLiteral("Delete Content at %@")}, [](TSSelection* s) { s->deleteContent(); });
+}
+
 void PLDeleteFillCommands::deleteColumn(PLDocument* document)
 {
     deleteLines(document, true);
@@ -74,6 +162,97 @@ void PLDeleteFillCommands::deleteColumn(PLDocument* document)
 void PLDeleteFillCommands::deleteRow(PLDocument* document)
 {
     deleteLines(document, false);
+}
+
+void PLDeleteFillCommands::fillSeries(PLDocument* document)
+{
+    TSSelection* selection = document->commandSelection();
+    if (!selection)
+        return;
+    auto* dialog = new PLFillSeriesController(document->mainWindow());
+    dialog->setSelection(selection);
+    document->runSheet(dialog, [document, dialog](int code) {
+        if (code == 1) {
+            const int direction = dialog->fill();
+            const std::optional<double> start = dialog->startValue();
+            const std::optional<double> increment = dialog->increment();
+            const std::optional<double> end = dialog->endValue();
+            const int type = dialog->type();
+            const int unit = dialog->dateUnit();
+            document->runPlain({.undoName = QStringLiteral("Fill Series"), .needsCell = false}, [=](TSSelection* s) {
+                switch (direction) {
+                case PLFillSeriesController::Up:
+                    s->fillUpWithStartValue(start, increment, end, type, unit);
+                    break;
+                case PLFillSeriesController::Down:
+                    s->fillDownWithStartValue(start, increment, end, type, unit);
+                    break;
+                case PLFillSeriesController::Left:
+                    s->fillLeftWithStartValue(start, increment, end, type, unit);
+                    break;
+                case PLFillSeriesController::Right:
+                    s->fillRightWithStartValue(start, increment, end, type, unit);
+                    break;
+                default:
+                    break;
+                }
+            });
+        }
+        dialog->setSelection(nullptr);
+    });
+}
+
+void PLDeleteFillCommands::select(PLDocument* document)
+{
+    if (!document->editView())
+        return;
+    auto* dialog = new PLGoToDialog(document->mainWindow());
+    dialog->selectTextField()->clear();
+    document->runSheet(dialog, [document, dialog](int code) {
+        selectSheetDidEnd(document, code, dialog->selectTextField()->text());
+    });
+}
+
+void PLDeleteFillCommands::selectSheetDidEnd(PLDocument* document, int returnCode, const QString& text)
+{
+    PLEditView* view = document->editView();
+    if (returnCode != 1 || !view || !view->sheet() || !document->document())
+        return;
+    // What is being typed is kept before the selection moves away from it.
+    document->endInputAndSwitchSheet(true);
+    view = document->editView();
+    if (!view || !view->sheet())
+        return;
+    // Go To changes nothing that undo should see.
+    const UndoRegistrationOff off(document->undoManager());
+    // A bare reference, without "=", is read as the body of a formula.
+    const Ref<TSExpression> target = document->document()->parser()->parseExpression(text, view->sheet(), false, true);
+    TSSheet* sheet = nullptr;
+    _TSPoint from, to;
+    if (auto* cell = dynamic_cast<TSExprReference*>(target.get())) {
+        sheet = cell->sheet();
+        from = to = {indexOf(cell->column()), indexOf(cell->row())};
+    } else if (auto* range = dynamic_cast<TSExprRangeReference*>(target.get())) {
+        sheet = range->sheet();
+        from = {indexOf(range->fromColumn()), indexOf(range->fromRow())};
+        to = {indexOf(range->toColumn()), indexOf(range->toRow())};
+    } else if (const std::optional<Target> past = referencePastTheEnd(text, view->sheet())) {
+        sheet = past->sheet;
+        from = past->from;
+        to = past->to;
+    }
+    if (!sheet)
+        return;
+    if (sheet != view->sheet())
+        document->setCurrentSheet(sheet);
+    PLEditView* shown = document->editView();
+    if (!shown || shown->sheet() != sheet)
+        return;
+    shown->unselectGraphics();
+    shown->setSelectionFrom(from, to);
+    const _TSPoint current = shown->selection()->current();
+    shown->scrollColumnToVisible(current.column);
+    shown->scrollRowToVisible(current.row);
 }
 
 void PLDeleteFillCommands::registerCommands(PLCommandRegistry& registry)
@@ -92,7 +271,7 @@ void PLDeleteFillCommands::registerCommands(PLCommandRegistry& registry)
             return V::enabledIf(false);
         const QList<bool>& flags = v.lockFlags();
         return V::enabledIf(!flags.isEmpty() && (!flags[0] || (flags.size() > 1 && !flags[1])));
-    }, [](PLDocument* d) { d->deleteForward(); });
+    }, deleteContent);
     registry.add("deleteFormat", cellUnlocked,
                  [](PLDocument* d) { d->runPlain({.undoName = QStringLiteral("Delete Format at %@")}, [](TSSelection* s) { s->deleteFormat(); }); });
     registry.add("deleteComment", cellUnlocked,
@@ -111,6 +290,8 @@ void PLDeleteFillCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("fillUp", fillRows, fillUp);
     registry.add("fillRight", fillColumns, fillRight);
     registry.add("fillLeft", fillColumns, fillLeft);
-    // The fill series dialog is still to come.
-    registry.add("fillSeries", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.isRange()); });
+    registry.add("fillSeries", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.isRange()); },
+                 fillSeries);
+    // Go To applies whenever a sheet is shown.
+    registry.add("select", nullptr, select);
 }

@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "PLCellTextField.h"
+#include "PLDeleteFillCommands.h"
 #include "PLEditTextField.h"
 #include "PLReferencePointing.h"
 #include "PLToolTip.h"
@@ -467,13 +468,7 @@ void PLDocument::deleteForward()
         PLEditView::beep();
         return;
     }
-    perform([this, selection] {
-        selection->setCellContent(QString());
-        if (m_undoManager && m_undoManager->groupingLevel() > 0) {
-            snapshotCellSelection();
-            m_undoManager->setActionName(PLLocalizedString(QStringLiteral("Delete")));
-        }
-    });
+    perform([this] { PLDeleteFillCommands::deleteContent(this); });
 }
 
 void PLDocument::deleteBackward()

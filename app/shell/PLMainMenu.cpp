@@ -187,14 +187,16 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     });
     addItems(edit, actions, {
         {"selectAll", "Select &All", QKeySequence::SelectAll},
+        {"select", "&Go To...", ctrl(Qt::Key_G)},
         {"duplicate", "D&uplicate", {}},
         {"", "", {}},
     });
     QMenu* find = addSubmenu(edit, "&Find", "findMenu");
     addItems(find, actions, {
         {"showFindPanel", "&Find...", QKeySequence::Find},
-        {"findNext", "Find &Next", QKeySequence::FindNext},
-        {"findPrevious", "Find &Previous", QKeySequence::FindPrevious},
+        // F3 on every desktop: some themes give Find Next Ctrl+G, which is Go To here.
+        {"findNext", "Find &Next", QKeySequence(Qt::Key_F3)},
+        {"findPrevious", "Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
         {"showReplacePanel", "&Replace...", ctrl(Qt::Key_H)},
     });
     QMenu* spelling = addSubmenu(edit, "&Spelling", "spellingMenu");
@@ -388,7 +390,6 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"saveDocumentAs", ctrlShift(Qt::Key_S)},
         {"redo", ctrlShift(Qt::Key_Z)},
         {"showPreferences", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {"findPrevious", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
         {"showReplacePanel", ctrl(Qt::Key_H)},
         {"terminate", ctrl(Qt::Key_Q)},
     };

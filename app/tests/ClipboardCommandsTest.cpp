@@ -170,3 +170,57 @@ TEST_F(ClipboardCommandsTest, PasteSpecialDialogChoosesTheParts)
     document->noteEventEnded();
     EXPECT_EQ(content(2, 1), QStringLiteral("12")) << "cancel pastes nothing";
 }
+
+// As first installed: every part on, values bound to formulas, references kept.
+TEST_F(ClipboardCommandsTest, PasteSpecialOpensWithEveryPartAndChangesNothingWithoutABlock)
+{
+    for (const QString& key : {PLPasteChoicesDialog::ContentDefault, PLPasteChoicesDialog::ValuesDefault,
+                               PLPasteChoicesDialog::CommentDefault, PLPasteChoicesDialog::StyleDefault,
+                               PLPasteChoicesDialog::KeepReferencesDefault}) {
+        changedDefaults.append(key);
+        UserDefaults::standard().removeValue(key);
+    }
+    sheet->setCellContent(QStringLiteral("=B1+1"), 0, 0);
+    select(0, 0, 0, 0);
+    run("copy");
+    select(2, 2, 2, 2);
+    document->noteEventEnded();
+    const QString undoName = document->undoManager()->undoActionName();
+    run("pasteSpecial");
+    auto* dialog = document->mainWindow()->findChild<PLPasteChoicesDialog*>();
+    ASSERT_TRUE(dialog);
+    for (QCheckBox* box : {dialog->pasteContentButton(), dialog->pasteValuesButton(), dialog->pasteCommentButton(),
+                           dialog->pasteStyleButton(), dialog->keepReferencesButton()})
+        EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_FALSE(dialog->pasteValuesButton()->isEnabled());
+    EXPECT_TRUE(dialog->keepReferencesButton()->isEnabled());
+
+    // Without formulas: values can be chosen again and stay on; keeping references is off and
+    // keeps its state, but counts for nothing.
+    dialog->pasteContentButton()->setChecked(false);
+    EXPECT_TRUE(dialog->pasteValuesButton()->isEnabled());
+    EXPECT_TRUE(dialog->pasteValuesButton()->isChecked());
+    EXPECT_FALSE(dialog->keepReferencesButton()->isEnabled());
+    EXPECT_TRUE(dialog->keepReferencesButton()->isChecked());
+    EXPECT_FALSE(dialog->isKeepReferences());
+
+    // Cancel keeps the options as they were.
+    dialog->pasteCommentButton()->setChecked(false);
+    dialog->reject();
+    document->noteEventEnded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLPasteChoicesDialog::ContentDefault), 1);
+    EXPECT_EQ(UserDefaults::standard().integerForKey(PLPasteChoicesDialog::CommentDefault), 1);
+
+    // Text in place of the block by the time Paste is pressed: nothing arrives, and no step
+    // is named.
+    run("pasteSpecial");
+    dialog = document->mainWindow()->findChild<PLPasteChoicesDialog*>();
+    ASSERT_TRUE(dialog);
+    pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("9")}});
+    dialog->findChild<QPushButton*>(QStringLiteral("pasteButton"))->click();
+    document->noteEventEnded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sheet->cellAtColumnIndex(2, 2), nullptr);
+    EXPECT_EQ(document->undoManager()->undoActionName(), undoName);
+}

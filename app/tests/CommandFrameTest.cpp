@@ -267,7 +267,7 @@ TEST_F(CommandFrameTest, OnALockedSheetEveryEditingItemAndEveryFunctionIsDisable
     const std::set<QString> stay = {
         "newDocument", "openDocument", "performClose", "saveDocument", "saveDocumentAs", "export", "printDocument",
         "printCompleteDocument", "printPreview", "terminate", "undo", "showFindPanel", "findNext", "findPrevious",
-        "showReplacePanel", "showGuessPanel", "checkSpelling", "showPreferences", "selectAll", "toggleLayout", "toggleGrid",
+        "showReplacePanel", "showGuessPanel", "checkSpelling", "showPreferences", "selectAll", "select", "toggleLayout", "toggleGrid",
         "togglePageBreaks", "toggleReferences", "zoomIn", "zoomOut", "zoomActualSize", "splitHorizontally",
         "splitVertically", "freezeHeaders", "nextSheet", "insertSheet", "sheetLocked", "toggleStylesDrawer", "showDocumentWarnings",
         "orderFrontColorPanel", "toggleInspector", "newInspector", "performMiniaturize", "performZoom", "arrangeInFront", "showHelp", "visitHomepage",

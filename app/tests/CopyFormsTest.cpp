@@ -56,6 +56,21 @@ protected:
 
 } // namespace
 
+TEST_F(CopyFormsTest, UntouchedDefaultsOfferEveryFormAndTabSeparatedValues)
+{
+    for (const QString& key : changedDefaults)
+        UserDefaults::standard().removeValue(key);
+    document->editView()->setSelectionFrom({0, 0}, {0, 0});
+    PLCopyFormsDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    for (QCheckBox* box : {dialog->textType(), dialog->HTMLType(), dialog->PDFType(), dialog->postScriptType(), dialog->TIFFType()})
+        EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(dialog->textFormatMatrix()->button(0)->isChecked());
+    EXPECT_EQ(dialog->textFormat(), 1);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(CopyFormsTest, TheDialogOpensAsLastConfirmedAndKeepsItsChoicesOnlyOnCopy)
 {
     setDefault(PLCopyFormsDialog::TextFormatDefault, 3);

@@ -21,6 +21,7 @@
 #include "TSStyle.h"
 #include "TSUndoBookends.h"
 #include "UndoManager.h"
+#include "UndoRegistrationOff.h"
 
 #include <algorithm>
 #include <memory>
@@ -172,27 +173,6 @@ struct ReplacedAttributes {
     }
 };
 
-// Undo registration off for one sheet call whose inverse the caller keeps itself.
-class Unregistered {
-public:
-    explicit Unregistered(UndoManager* manager)
-        : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->disableUndoRegistration();
-    }
-    ~Unregistered()
-    {
-        if (m_manager)
-            m_manager->enableUndoRegistration();
-    }
-    Unregistered(const Unregistered&) = delete;
-    Unregistered& operator=(const Unregistered&) = delete;
-
-private:
-    UndoManager* m_manager;
-};
-
 // One call of the engine: the block, the target sheet and what the writes leave behind.
 struct BlockWriter {
     TSSheet* sheet;
@@ -255,7 +235,8 @@ struct BlockWriter {
                 TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
                 if (existing) {
                     replaced.keepStyle(c, r, existing->style());
-                    Unregistered off(gathering);
+                    // The caller keeps this call's inverse itself.
+                    UndoRegistrationOff off(gathering);
                     sheet->setStyle(s, c, r, oneColumnShape);
                 } else {
                     sheet->setStyle(s, c, r, oneColumnShape);
@@ -267,7 +248,7 @@ struct BlockWriter {
             TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
             if (existing && !(existing->comment() == e->comment() && existing->comment().isNull() == e->comment().isNull())) {
                 replaced.keepComment(c, r, existing->comment());
-                Unregistered off(gathering);
+                UndoRegistrationOff off(gathering);
                 sheet->setCellComment(e->comment(), c, r);
             } else if (!existing) {
                 sheet->setCellComment(e->comment(), c, r);

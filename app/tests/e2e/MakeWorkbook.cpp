@@ -1,6 +1,7 @@
 // Writes a small native workbook for the end-to-end tests: two sheets with numbers, texts and
 // a formula, and a stored window frame; with "empty" one empty sheet instead, with "narrow"
-// one empty sheet whose column B is 40 points wide.
+// one empty sheet whose column B is 40 points wide, with "table" one sheet whose A1:C20 hold
+// the numbers 1 to 20, a shuffle of them and the texts c1 to c20.
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -12,9 +13,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool narrow = argc == 3 && qstrcmp(argv[2], "narrow") == 0;
-    const bool empty = narrow || (argc == 3 && qstrcmp(argv[2], "empty") == 0);
+    const bool table = argc == 3 && qstrcmp(argv[2], "table") == 0;
+    const bool empty = narrow || table || (argc == 3 && qstrcmp(argv[2], "empty") == 0);
     if (argc != 2 && !empty) {
-        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty|narrow]\n");
+        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty|narrow|table]\n");
         return 2;
     }
     auto model = makeRef<TSDocument>();
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
         model->addSheet(sheet.get());
         if (narrow)
             sheet->setColumnWidth(40.0f, 1);
+        for (int row = 0; table && row < 20; ++row) {
+            sheet->setCellContent(QString::number(row + 1), 0, row);
+            sheet->setCellContent(QString::number(row * 7 % 20 + 1), 1, row);
+            sheet->setCellContent(QStringLiteral("c%1").arg(row + 1), 2, row);
+        }
         model->setUserData({{QStringLiteral("frame"), QStringLiteral("{{60, 40}, {720, 480}}")}});
         QVariantMap error;
         const bool written = model->writeToPath(QString::fromLocal8Bit(argv[1]), TSPlenarDocumentType, false, nullptr, &error);
