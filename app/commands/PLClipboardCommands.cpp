@@ -2,7 +2,9 @@
 
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLEditView.h"
 #include "TSCell.h"
+#include "TSGraphicObject.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
 
@@ -38,7 +40,17 @@ void PLClipboardCommands::registerCommands(PLCommandRegistry& registry)
     });
     registry.add("selectAll", [](const V& v, bool) -> std::optional<V::Item> {
         return V::enabledIf(v.state().cell || v.state().graphics > 0);
-    }, [](PLDocument* d) { d->selectAllCells(); });
+    }, [](PLDocument* d) {
+        // With graphics selected in place of cells, every graphic of the sheet joins them.
+        PLEditView* view = d->editView();
+        if (view && view->sheet() && !view->selectedGraphics().isEmpty()) {
+            for (const Ref<TSGraphicObject>& graphic : view->sheet()->graphicObjects())
+                if (!view->selectedGraphics().contains(graphic))
+                    view->addSelectedGraphic(graphic.get(), true);
+            return;
+        }
+        d->selectAllCells();
+    });
     // The in-cell editor on the current cell: on a locked sheet only an unlocked cell.
     registry.add("editCell", [](const V& v, bool) -> std::optional<V::Item> {
         const V::State& s = v.state();

@@ -495,6 +495,8 @@ void PLDocument::selectAllCells()
     PLEditView* view = editView();
     if (!view || !view->sheet())
         return;
+    // The cells take over from any selected graphic.
+    view->unselectGraphics();
     view->setSelectionFrom({-1, -1}, {view->sheet()->maxColumns(), view->sheet()->maxRows()});
 }
 

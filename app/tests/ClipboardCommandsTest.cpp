@@ -224,3 +224,25 @@ TEST_F(ClipboardCommandsTest, PasteSpecialOpensWithEveryPartAndChangesNothingWit
     EXPECT_EQ(sheet->cellAtColumnIndex(2, 2), nullptr);
     EXPECT_EQ(document->undoManager()->undoActionName(), undoName);
 }
+
+// Select All: the whole sheet from a cell; from selected graphics, every graphic.
+TEST_F(ClipboardCommandsTest, SelectAllTakesTheWholeSheetOrEveryGraphic)
+{
+    PLEditView* view = document->editView();
+    select(2, 2, 3, 4);
+    run("selectAll");
+    EXPECT_EQ(view->selection()->from(), (_TSPoint{-1, -1}));
+    EXPECT_EQ(view->selection()->to(), (_TSPoint{sheet->maxColumns(), sheet->maxRows()}));
+
+    Ref<TSImageObject> first = addImage(sheet, {40, 40, 80, 40});
+    Ref<TSImageObject> second = addImage(sheet, {200, 60, 60, 60});
+    Ref<TSImageObject> third = addImage(sheet, {300, 60, 60, 60});
+    // As a click selects one: the cells give way.
+    view->addSelectedGraphic(second.get(), false);
+    ASSERT_TRUE(view->selection()->isEmpty());
+    run("selectAll");
+    EXPECT_EQ(view->selectedGraphics().size(), 3);
+    EXPECT_TRUE(view->selection()->isEmpty()) << "no cell comes with them";
+    run("selectAll");
+    EXPECT_EQ(view->selectedGraphics().size(), 3);
+}

@@ -6,6 +6,7 @@
 #include "PLTextField.h"
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "TSImageObject.h"
 #include "TSClipView.h"
 #include "TSColumnHeaderView.h"
 #include "TSRowHeaderView.h"
@@ -318,4 +319,32 @@ TEST_F(MouseSelectionTest, TheCornerSelectsTheWholeSheet)
     TSSheet* sheet = view()->sheet();
     EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, -1}));
     EXPECT_EQ(view()->selection()->to(), (_TSPoint{sheet->maxColumns(), sheet->maxRows()}));
+}
+
+TEST_F(MouseSelectionTest, TheCornerOfAnotherPaneMakesItActiveAndTakesOverFromAGraphic)
+{
+    TSSheet* sheet = view()->sheet();
+    document->splitViewHorizontal();
+    ASSERT_EQ(document->editViewControllers().size(), 2);
+    QCoreApplication::processEvents();
+    // The split leaves the old pane active; the click goes to the other one's corner.
+    PLEditViewController* other = nullptr;
+    for (PLEditViewController* pane : document->editViewControllers())
+        if (pane != document->editViewController())
+            other = pane;
+    ASSERT_NE(other, nullptr);
+    PLEditView* otherView = other->viewForSheet(sheet);
+    ASSERT_NE(otherView, nullptr);
+    Ref<TSImageObject> picture = addImage(sheet, {40, 40, 80, 40});
+    otherView->selectGraphics({picture});
+    ASSERT_EQ(otherView->selectedGraphics().size(), 1);
+
+    QWidget* corner = other->sheetScrollView()->topLeftView();
+    ASSERT_NE(corner, nullptr);
+    QTest::mouseClick(corner, Qt::LeftButton, {}, corner->rect().center());
+    EXPECT_EQ(document->editView(), otherView);
+    EXPECT_EQ(document->editViewController(), other);
+    EXPECT_TRUE(otherView->selectedGraphics().isEmpty());
+    EXPECT_EQ(otherView->selection()->from(), (_TSPoint{-1, -1}));
+    EXPECT_EQ(otherView->selection()->to(), (_TSPoint{sheet->maxColumns(), sheet->maxRows()}));
 }
