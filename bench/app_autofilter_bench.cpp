@@ -7,7 +7,7 @@
 #include "PLAutofilterCommands.h"
 #include "PLAutofilterValueList.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLSheetCommands.h"
 #include "QtBenchMain.h"
@@ -121,7 +121,7 @@ static void BM_DeleteAndUndoSheet(benchmark::State& state)
     const int rows = int(state.range(0));
     AppController::initialize();
     UserDefaults::standard().setValue(QStringLiteral("Sheets"), 2);
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->mainWindow()->resize(900, 700);
     document->mainWindow()->show();
     QCoreApplication::processEvents();

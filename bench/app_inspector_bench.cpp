@@ -4,7 +4,7 @@
 
 #include "AppController.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLEditView.h"
 #include "PLInspectorController.h"
 #include "QtBenchMain.h"
@@ -26,7 +26,7 @@ PLDocument* fullDocument(int rows)
     if (PLDocument* known = documents[rows])
         return known;
     AppController::initialize();
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     TSSheet* sheet = document->document()->sheetAtIndex(0);
     document->undoManager()->disableUndoRegistration();
     sheet->setMaxRows(rows - 1);

@@ -6,7 +6,7 @@
 #include "PLColorWell.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLEditView.h"
 #include "PLFunctionCommands.h"
 #include "PLMainMenu.h"
@@ -40,7 +40,7 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
     QPointer<PLDocument> guard(document);
     QObject::connect(&PLColorPanel::shared(), &PLColorPanel::colorChanged, document, [guard](const QColor& color) {
         // While an inspector's colour well is active the colour is the well's.
-        if (guard && PLDocumentController::shared().currentDocument() == guard && !PLColorWell::isAnyWellActive())
+        if (guard && PLDocumentRegistry::shared().currentDocument() == guard && !PLColorWell::isAnyWellActive())
             guard->perform([&] { PLCellFormatCommands::applyColor(guard, color, PLColorPanel::shared().isTextColor()); });
     });
 

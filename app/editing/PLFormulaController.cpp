@@ -2,7 +2,7 @@
 
 #include "PLFunctionCommands.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
 #include "StringTable.h"
@@ -192,7 +192,7 @@ void PLFormulaController::ok()
     const QList<QListWidgetItem*> selected = m_functionTable->selectedItems();
     if (!selected.isEmpty()) {
         const QString name = selected.first()->text();
-        PLDocument* document = m_document ? m_document.data() : PLDocumentController::shared().currentDocument();
+        PLDocument* document = m_document ? m_document.data() : PLDocumentRegistry::shared().currentDocument();
         if (document)
             document->perform([document, name] { PLFunctionCommands::insertFunctionWithName(document, name); });
     }

@@ -1,25 +1,25 @@
 #include "PLViewHost.h"
 
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 
 TSView* PLViewHost::currentEditView() const
 {
-    PLDocument* document = PLDocumentController::shared().currentDocument();
+    PLDocument* document = PLDocumentRegistry::shared().currentDocument();
     return document ? document->editView() : nullptr;
 }
 
 QWidget* PLViewHost::currentDocumentWindow() const
 {
-    PLDocument* document = PLDocumentController::shared().currentDocument();
+    PLDocument* document = PLDocumentRegistry::shared().currentDocument();
     return document ? document->mainWindow() : nullptr;
 }
 
 float PLViewHost::constrainSplitPosition(TSFreezedSplitView*, float proposed, int) const
 {
-    PLDocument* document = PLDocumentController::shared().currentDocument();
+    PLDocument* document = PLDocumentRegistry::shared().currentDocument();
     return document ? document->constrainSplitPosition(proposed) : proposed;
 }
 

@@ -4,7 +4,7 @@
 
 #include "PLDocument.h"
 
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLEditTextField.h"
 #include "PLEditView.h"
@@ -128,7 +128,7 @@ void PLDocument::updateInspector()
         m_editTextField->setEnabled(editable);
 
     // The context follows the document in front: another document's update leaves it.
-    PLDocument* front = PLDocumentController::shared().currentDocument();
+    PLDocument* front = PLDocumentRegistry::shared().currentDocument();
     if (!front || front == this) {
         PLInspectorController& context = PLInspectorController::sharedInstance();
         const CellState state = cells ? cellState(sheet, selection) : CellState();

@@ -7,8 +7,11 @@
 #include "PLAboutController.h"
 #include "PLAlert.h"
 #include "PLAutosaveRecovery.h"
+#include "PLCSVEncodingTransformer.h"
+#include "PLCSVEndOfLineTransformer.h"
+#include "PLCSVSeparatorTransformer.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLGuardedCall.h"
 #include "PLInspectorController.h"
@@ -44,8 +47,8 @@ AppController& AppController::shared()
 AppController::AppController()
     : m_quitHandler([] { QCoreApplication::quit(); })
 {
-    connect(&PLDocumentController::shared(), &PLDocumentController::documentsChanged, this, [this] {
-        if (PLDocumentController::shared().documents().isEmpty())
+    connect(&PLDocumentRegistry::shared(), &PLDocumentRegistry::documentsChanged, this, [this] {
+        if (PLDocumentRegistry::shared().documents().isEmpty())
             lastDocumentClosed();
     });
 }
@@ -118,10 +121,13 @@ QVariantMap AppController::registrationDictionary(const QLocale& locale)
 
 void AppController::registerValueTransformers()
 {
-    // The inspectors' controls find these by name.
+    // The inspectors' and the CSV dialog's controls find these by name.
     ValueTransformer::setValueTransformer(std::make_unique<PLMeasurementTransformer>(), QStringLiteral("MeasurementTransformer"));
     ValueTransformer::setValueTransformer(std::make_unique<PLPaperSizeStringTransformer>(), QStringLiteral("PaperSizeStringTransformer"));
     ValueTransformer::setValueTransformer(std::make_unique<PLSliderAngleTransformer>(), QStringLiteral("SliderAngleTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLCSVSeparatorTransformer>(), QStringLiteral("CSVSeparatorTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLCSVEndOfLineTransformer>(), QStringLiteral("CSVEndOfLineTransformer"));
+    ValueTransformer::setValueTransformer(std::make_unique<PLCSVEncodingTransformer>(), QStringLiteral("CSVEncodingTransformer"));
     ValueTransformer::setValueTransformer(std::make_unique<PLSpellCheckerLanguageTransformer>(),
                                           QStringLiteral("SpellCheckerLanguageTransformer"));
 }
@@ -153,7 +159,7 @@ void AppController::applicationDidFinishLaunching(const QStringList& files)
 
 void AppController::finishLaunching(const QStringList& files)
 {
-    PLDocumentController& documents = PLDocumentController::shared();
+    PLDocumentRegistry& documents = PLDocumentRegistry::shared();
     // Files named on the command line open first, as the desktop's files opened at launch.
     for (const QString& file : files)
         perform([&] { documents.openDocumentWithContentsOfURL(file, true, nullptr); });
@@ -186,7 +192,7 @@ void AppController::autosaveDocumentChanged()
 {
     const UserDefaults& defaults = UserDefaults::standard();
     const double delay = defaults.boolForKey(QStringLiteral("AutosaveDocument")) ? double(defaults.integerForKey(QStringLiteral("AutosaveDelay"))) * 60.0 : 0.0;
-    PLDocumentController::shared().setAutosavingDelay(delay);
+    PLDocumentRegistry::shared().setAutosavingDelay(delay);
 }
 
 void AppController::terminate()
@@ -197,7 +203,7 @@ void AppController::terminate()
     PLPreviousDocumentsController& previous = PLPreviousDocumentsController::sharedInstance();
     if (UserDefaults::standard().boolForKey(QStringLiteral("OpenPreviousDocuments")))
         previous.setQuit(true);
-    PLDocumentController::shared().closeAllDocuments([this](bool closedAll) {
+    PLDocumentRegistry::shared().closeAllDocuments([this](bool closedAll) {
         m_terminating = false;
         if (!closedAll) {
             // A cancelled quit: documents closed from now on do not belong to a quit.
@@ -221,7 +227,7 @@ void AppController::lastDocumentClosed()
 {
     if (m_quitsAfterLastDocument && m_launched && !m_terminating)
         QTimer::singleShot(0, this, [this] {
-            if (PLDocumentController::shared().documents().isEmpty())
+            if (PLDocumentRegistry::shared().documents().isEmpty())
                 terminate();
         });
 }
@@ -233,7 +239,7 @@ void AppController::perform(const std::function<void()>& command)
 
 void AppController::handleException(const QString& reason)
 {
-    if (PLDocument* document = PLDocumentController::shared().currentDocument()) {
+    if (PLDocument* document = PLDocumentRegistry::shared().currentDocument()) {
         document->handleException(reason);
         return;
     }
@@ -253,7 +259,7 @@ PLUpdateCheck* AppController::suUpdater()
 
 void AppController::checkForUpdates()
 {
-    PLDocument* current = PLDocumentController::shared().currentDocument();
+    PLDocument* current = PLDocumentRegistry::shared().currentDocument();
     suUpdater()->checkForUpdates(current ? current->mainWindow() : nullptr);
 }
 

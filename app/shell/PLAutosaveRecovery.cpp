@@ -3,7 +3,7 @@
 #include "PLAlert.h"
 #include "PLDesktopFolders.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLLocalizedFormat.h"
@@ -170,7 +170,7 @@ QList<PLAutosaveRecovery::Leftover> PLAutosaveRecovery::leftovers()
 
 PLDocument* PLAutosaveRecovery::reopen(const Leftover& leftover)
 {
-    PLDocumentController& controller = PLDocumentController::shared();
+    PLDocumentRegistry& controller = PLDocumentRegistry::shared();
     auto* document = new PLDocument;
     PLDocumentError error;
     if (!document->readFromURL(leftover.autosavePath, PLDocumentTypes::Native, &error)) {

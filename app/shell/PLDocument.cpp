@@ -7,7 +7,7 @@
 #include "PLAutosaveRecovery.h"
 #include "PLCommandRegistry.h"
 #include "PLCloseDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWarningsController.h"
@@ -28,7 +28,6 @@
 #include "PLSeparatorLine.h"
 #include "PLSheetCommands.h"
 #include "PLWorkbookFiles.h"
-#include "TSCSVLoader.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
 #include "TSColumn.h"
@@ -264,10 +263,10 @@ void PLDocument::windowControllerDidLoadNib()
     if (stored.isEmpty() || !m_mainWindow->setFrameFromString(stored)) {
         const QString frame = UserDefaults::standard().stringForKey(DocumentWindowFrameKey);
         if (!frame.isEmpty() && m_mainWindow->setFrameFromString(frame)) {
-            if (PLDocumentController::shared().documents().size() > 1)
-                PLDocumentController::shared().cascadeWindow(m_mainWindow);
+            if (PLDocumentRegistry::shared().documents().size() > 1)
+                PLDocumentRegistry::shared().cascadeWindow(m_mainWindow);
             else
-                PLDocumentController::shared().setCascadePoint(m_mainWindow);
+                PLDocumentRegistry::shared().setCascadePoint(m_mainWindow);
         }
     }
     if (m_document) {
@@ -321,25 +320,6 @@ void PLDocument::documentDidLoad()
     PLProgressWindow::shared().close();
 }
 
-void PLDocument::openCSVDocument()
-{
-    // The import dialog comes later; until then the file is read with the CSV defaults.
-    m_openCSV = false;
-    const QString path = m_document->documentPath();
-    Ref<TSDocument> model = TSCSVLoader::documentWithPath(path, this, -1);
-    if (!model) {
-        PLDocumentError error{PLDocumentError::Domain, 0, PLLocalizedFormat(QStringLiteral("The document “%@” could not be opened."), QFileInfo(path).fileName()),
-                              PLLocalizedString(QStringLiteral("The file is empty or its text could not be decoded."))};
-        PLDocumentController::shared().presentError(error, m_mainWindow);
-        return;
-    }
-    model->setDocumentPath(path);
-    for (PLEditViewController* controller : std::as_const(m_editViewControllers))
-        controller->closeAllSheets();
-    setDocument(model.get());
-    documentDidLoad();
-}
-
 void PLDocument::showWarningsAlert()
 {
     if (m_mainWindow) {
@@ -365,7 +345,7 @@ void PLDocument::windowDidBecomeMain()
         m_mainWindow->separatorLine()->setActive(true);
     if (m_closed)
         return;
-    PLDocumentController::shared().noteMainDocument(this);
+    PLDocumentRegistry::shared().noteMainDocument(this);
     QTimer::singleShot(0, this, [this] {
         if (m_closed)
             return;
@@ -382,7 +362,7 @@ void PLDocument::windowDidResignMain()
     if (m_mainWindow)
         m_mainWindow->separatorLine()->setActive(false);
     QTimer::singleShot(0, this, [this] {
-        if (!PLDocumentController::shared().currentDocument())
+        if (!PLDocumentRegistry::shared().currentDocument())
             clearInspectors();
         if (!m_closed)
             if (QWidget* view = mainView())
@@ -1034,7 +1014,7 @@ void PLDocument::revertDocumentToSaved()
         guard->perform([&] {
             PLDocumentError error;
             if (!guard->revertToContentsOfURL(guard->m_filePath, guard->m_fileType, &error) && error.isSet())
-                PLDocumentController::shared().presentError(error, guard->m_mainWindow);
+                PLDocumentRegistry::shared().presentError(error, guard->m_mainWindow);
         });
     });
 }
@@ -1048,10 +1028,20 @@ bool PLDocument::revertToContentsOfURL(const QString& path, const QString& type,
         documentDidLoad(); // the old model stays: show it again
         return false;
     }
-    if (m_openCSV)
-        openCSVDocument();
-    else
+    if (m_openCSV) {
+        // Delimited text is read again with the present settings, without the dialog.
+        m_openCSV = false;
+        QString reason;
+        if (!readCSVDocument(m_document->documentPath(), &reason)) {
+            documentDidLoad();
+            if (error)
+                *error = {PLDocumentError::Domain, 0,
+                          PLLocalizedFormat(QStringLiteral("The document “%@” could not be opened."), QFileInfo(path).fileName()), reason};
+            return false;
+        }
+    } else {
         documentDidLoad();
+    }
     updateChangeCountCleared();
     return true;
 }
@@ -1140,7 +1130,7 @@ void PLDocument::close()
     }
     qDeleteAll(controllers);
     PLAutosaveRecovery::forget(autosavePath());
-    PLDocumentController::shared().removeDocument(this);
+    PLDocumentRegistry::shared().removeDocument(this);
     clearInspectors();
     emit closed();
     worker->startThread();

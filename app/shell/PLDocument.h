@@ -22,6 +22,7 @@ class PLDocumentWindow;
 class PLEditView;
 class PLEditViewController;
 class PLEditTextField;
+class PLImportCSVController;
 class PLReferencePointing;
 class PLTextField;
 class PLTextFieldEditor;
@@ -288,6 +289,16 @@ public:
     // afterwards. Its buttons end it with accept() or reject().
     void runSheet(QDialog* dialog, std::function<void(int returnCode)> didEnd);
 
+    // --- Delimited text (PLDocumentCSVImport.cpp): a CSV or text file opens through the
+    // import dialog once its window shows; until the dialog ends the window holds a
+    // throw-away workbook that only knows the file's path.
+    bool isOpeningCSV() const { return m_openCSV; }
+    // Runs the import dialog for the file as a sheet on the document window.
+    void insertCSVWithPath(const QString& path);
+    // The dialog's buttons: the sheet ends confirmed (1) or cancelled (0).
+    void sheetImportCSVControllerDidOk(PLImportCSVController* controller);
+    void sheetImportCSVControllerDidCancel(PLImportCSVController* controller);
+
     // --- The inspector context (PLDocumentInspector.cpp)
     // Fills the shared context from the current cell and selection, or the selected
     // graphics, and brings the formula bar, its markers and the line menu items along.
@@ -379,6 +390,12 @@ private:
     void windowControllerDidLoadNib();
     void documentDidLoad();
     void openCSVDocument();
+    // Open mode confirmed: the whole file read with the document as loader delegate; cancelled:
+    // the document closes on the next turn.
+    void importCSVSheetDidEnd(int returnCode, PLImportCSVController* controller);
+    // Reads the whole file with the present CSV settings and installs it; false, with the
+    // reason, when it could not be read.
+    bool readCSVDocument(const QString& path, QString* reason);
     void showWarningsAlert();
     void updateUserDataForSave();
     void updateWindowTitle();

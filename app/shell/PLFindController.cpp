@@ -1,7 +1,7 @@
 #include "PLFindController.h"
 
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLFindCommands.h"
 #include "PLLocalizedFormat.h"
@@ -158,7 +158,7 @@ void PLFindController::setFindEnabled(bool enabled)
 
 PLDocument* PLFindController::currentDocument() const
 {
-    if (PLDocument* active = PLDocumentController::shared().currentDocument())
+    if (PLDocument* active = PLDocumentRegistry::shared().currentDocument())
         return active;
     if (m_lastDocument && !m_lastDocument->isClosed())
         return m_lastDocument;

@@ -2,7 +2,7 @@
 
 #include "AppController.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLColorPanel.h"
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
@@ -127,7 +127,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     QMenu* recent = addSubmenu(file, "Open Recen&t", "openRecentMenu");
     QObject::connect(file, &QMenu::aboutToShow, recent, [recent] {
         PLRecentDocuments::fillMenu(recent, [](const QString& path) {
-            AppController::shared().perform([&] { PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr); });
+            AppController::shared().perform([&] { PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr); });
         });
     });
     addItems(file, actions, {
@@ -406,10 +406,10 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     }
 
     // The commands that work from now on.
-    PLDocumentController& controller = PLDocumentController::shared();
-    enable(actions, "newDocument", nullptr, [] { PLDocumentController::shared().newDocument(); });
+    PLDocumentRegistry& controller = PLDocumentRegistry::shared();
+    enable(actions, "newDocument", nullptr, [] { PLDocumentRegistry::shared().newDocument(); });
     enable(actions, "openDocument", nullptr, [document] {
-        PLDocumentController::shared().openDocument(document ? document->mainWindow() : nullptr);
+        PLDocumentRegistry::shared().openDocument(document ? document->mainWindow() : nullptr);
     });
     enable(actions, "terminate", nullptr, [] { AppController::shared().terminate(); });
     enable(actions, "checkForUpdates", nullptr, [] { AppController::shared().checkForUpdates(); });
@@ -418,7 +418,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     enable(actions, "orderFrontStandardAboutPanel", nullptr, [document] {
         AppController::shared().showAbout(document ? document->mainWindow() : nullptr);
     });
-    enable(actions, "arrangeInFront", nullptr, [] { PLDocumentController::shared().arrangeInFront(); });
+    enable(actions, "arrangeInFront", nullptr, [] { PLDocumentRegistry::shared().arrangeInFront(); });
     if (document) {
         enable(actions, "performClose", document, [document] { document->performClose(); });
         enable(actions, "saveDocument", document, [document] { document->saveDocument(); });
@@ -516,7 +516,7 @@ void PLMainMenu::validate(const QHash<QString, QAction*>& actions, PLDocument* d
         window->removeAction(existing[i]);
         delete existing[i];
     }
-    for (PLDocument* open : PLDocumentController::shared().documents()) {
+    for (PLDocument* open : PLDocumentRegistry::shared().documents()) {
         QAction* item = window->addAction(open->displayName());
         item->setCheckable(true);
         item->setChecked(open == document);

@@ -1,7 +1,7 @@
 #include "PLPreviousDocumentsController.h"
 
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "UserDefaults.h"
 
 #include <QTimer>
@@ -29,7 +29,7 @@ void PLPreviousDocumentsController::addDocument(PLDocument* document)
             m_documentURLs->append(url);
     }
     // The last document closing: what was recorded is the list for the next launch.
-    const QList<PLDocument*> open = PLDocumentController::shared().documents();
+    const QList<PLDocument*> open = PLDocumentRegistry::shared().documents();
     if (open.size() == 1 && open.first() == document) {
         UserDefaults& defaults = UserDefaults::standard();
         if (m_documentURLs && !m_documentURLs->isEmpty())
@@ -72,5 +72,5 @@ void PLPreviousDocumentsController::openDocumentAtURL(const QString& url)
     if (path.isEmpty())
         return;
     // A document that cannot be opened any more is dropped without a message.
-    PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+    PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr);
 }

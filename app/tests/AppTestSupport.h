@@ -4,7 +4,7 @@
 #include "PLAlert.h"
 #include "PLCloseDocument.h"
 #include "PLDocument.h"
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLInspectorWindowController.h"
@@ -96,7 +96,7 @@ protected:
 
     static void closeAllDocuments()
     {
-        for (PLDocument* document : QList<PLDocument*>(PLDocumentController::shared().documents()))
+        for (PLDocument* document : QList<PLDocument*>(PLDocumentRegistry::shared().documents()))
             document->close();
         PLCloseDocument::waitForAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -105,7 +105,7 @@ protected:
     // A new untitled document with its window shown at a size.
     static PLDocument* newShownDocument(int width, int height)
     {
-        PLDocument* document = PLDocumentController::shared().newDocument();
+        PLDocument* document = PLDocumentRegistry::shared().newDocument();
         document->mainWindow()->resize(width, height);
         document->mainWindow()->show();
         QCoreApplication::processEvents();
@@ -176,7 +176,7 @@ protected:
     PLDocument* newShownDocument(int sheets)
     {
         setDefault(QStringLiteral("Sheets"), sheets);
-        PLDocument* document = PLDocumentController::shared().newDocument();
+        PLDocument* document = PLDocumentRegistry::shared().newDocument();
         document->mainWindow()->setGeometry(50, 50, 800, 600);
         document->mainWindow()->show();
         QCoreApplication::processEvents();
@@ -194,7 +194,7 @@ protected:
         if (!waitFor([&] { return ok.has_value(); }) || !*ok)
             return nullptr;
         closeAllDocuments();
-        return PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+        return PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr);
     }
 
     QTemporaryDir folder;

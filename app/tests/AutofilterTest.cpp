@@ -422,7 +422,7 @@ TEST_F(AutofilterTest, OldAndDamagedSettingsOpenWithWhatIsInRange)
 
     logged.clear();
     QtMessageHandler previous = qInstallMessageHandler(recordMessage);
-    document = PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+    document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr);
     qInstallMessageHandler(previous);
     ASSERT_TRUE(document);
     TSSheet* one = document->document()->sheetAtIndex(0);

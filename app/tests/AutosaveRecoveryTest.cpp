@@ -74,7 +74,7 @@ TEST_F(AutosaveRecoveryTest, OnlyAutosavesOfRunsThatEndedAreOffered)
     record(gone, QStringLiteral("ended"), QString(), QStringLiteral("Gone"));
     const QString older = autosavePackage(QStringLiteral("Older"), QStringLiteral("older"));
     // A document of this run, autosaved and then closed normally, leaves nothing.
-    PLDocument* closed = PLDocumentController::shared().newDocument();
+    PLDocument* closed = PLDocumentRegistry::shared().newDocument();
     closed->document()->sheetAtIndex(0)->setCellContent(QStringLiteral("1"), 0, 0);
     closed->noteEventEnded();
     ASSERT_TRUE(closed->autosave());
@@ -117,19 +117,19 @@ TEST_F(AutosaveRecoveryTest, ReopenAtLaunchGivesTheEditedDocumentBackUnderItsFil
 
     alertAnswer = PLAlert::Default;
     AppController::shared().applicationDidFinishLaunching();
-    ASSERT_TRUE(waitFor([] { return PLDocumentController::shared().documents().size() == 2; }));
+    ASSERT_TRUE(waitFor([] { return PLDocumentRegistry::shared().documents().size() == 2; }));
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first(), QStringLiteral("Plenar ended while 2 documents had changes that were not saved."));
     // The recovered documents take the untitled workbook's place.
     QCoreApplication::processEvents();
-    ASSERT_EQ(PLDocumentController::shared().documents().size(), 2);
+    ASSERT_EQ(PLDocumentRegistry::shared().documents().size(), 2);
 
-    PLDocument* budget = PLDocumentController::shared().documents()[0];
+    PLDocument* budget = PLDocumentRegistry::shared().documents()[0];
     EXPECT_EQ(budget->filePath(), file);
     EXPECT_EQ(cellText(budget), QStringLiteral("unsaved work"));
     EXPECT_TRUE(budget->isDocumentEdited());
     EXPECT_TRUE(budget->mainWindow()->isVisible());
-    PLDocument* draft = PLDocumentController::shared().documents()[1];
+    PLDocument* draft = PLDocumentRegistry::shared().documents()[1];
     EXPECT_TRUE(draft->filePath().isEmpty());
     EXPECT_EQ(draft->displayName(), QStringLiteral("Untitled (Recovered)"));
     EXPECT_EQ(cellText(draft), QStringLiteral("draft"));
@@ -162,7 +162,7 @@ TEST_F(AutosaveRecoveryTest, NotNowKeepsTheAutosavesForTheNextLaunchAndDiscardRe
     ASSERT_TRUE(waitFor([&] { return AppController::shared().isLaunched() && !alerts.isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Plenar ended while the document “Budget” had changes that were not saved.")});
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
     EXPECT_TRUE(QFileInfo(crashed).isDir());
 
     alerts.clear();
@@ -171,5 +171,5 @@ TEST_F(AutosaveRecoveryTest, NotNowKeepsTheAutosavesForTheNextLaunchAndDiscardRe
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(crashed); }));
     EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral(".json")));
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
 }

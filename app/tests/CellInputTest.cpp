@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
     }
 

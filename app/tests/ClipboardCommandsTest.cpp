@@ -26,7 +26,7 @@ protected:
     {
         AppTest::SetUp();
         TSPasteboard::setGeneralPasteboard(&pasteboard);
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
         document->mainWindow()->show();
     }

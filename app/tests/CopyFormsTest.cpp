@@ -30,7 +30,7 @@ protected:
                                    PLCopyFormsDialog::HTMLTypeDefault, PLCopyFormsDialog::PDFTypeDefault,
                                    PLCopyFormsDialog::PostScriptTypeDefault, PLCopyFormsDialog::TIFFTypeDefault})
             changedDefaults.append(key);
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
         document->mainWindow()->show();
     }

@@ -1,4 +1,7 @@
 #include "AppTestSupport.h"
+#include "PLApplication.h"
+
+#include <QDialog>
 
 #include "Exception.h"
 #include "PLDocumentError.h"
@@ -23,7 +26,7 @@ using DocumentTest = AppTest;
 
 PLDocument* openFile(const QString& path)
 {
-    return PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+    return PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr);
 }
 
 void typeInto(PLDocument* document, const QString& text, int column = 0, int row = 0)
@@ -45,7 +48,7 @@ TEST_F(DocumentTest, ANewWorkbookHasTheDefaultSheets)
     setDefault(QStringLiteral("Sheets"), 3);
     setDefault(QStringLiteral("Rows"), 100);
     setDefault(QStringLiteral("ShowGrid"), false);
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     TSDocument* model = document->document();
     ASSERT_EQ(model->count(), 3);
     for (int i = 0; i < 3; ++i)
@@ -72,14 +75,14 @@ TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
     EXPECT_EQ(document->mainWindow()->windowTitle(), QStringLiteral("Simple.xls[*] - Plenar"));
     // Opening it again brings the open one forward.
     EXPECT_EQ(openFile(path), document);
-    EXPECT_EQ(PLDocumentController::shared().documents().size(), 1);
+    EXPECT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
 }
 
 TEST_F(DocumentTest, ANativeWorkbookRestoresItsStoredFrameAndSheet)
 {
     // Saved by the engine's own writer, through the document.
     setDefault(QStringLiteral("Sheets"), 2);
-    PLDocument* saved = PLDocumentController::shared().newDocument();
+    PLDocument* saved = PLDocumentRegistry::shared().newDocument();
     typeInto(saved, QStringLiteral("kept"));
     saved->mainWindow()->setGeometry(40, 60, 700, 500);
     saved->nextSheet();
@@ -104,7 +107,7 @@ TEST_F(DocumentTest, ANativeWorkbookRestoresItsStoredFrameAndSheet)
 TEST_F(DocumentTest, SavingWritesOnlyTheNativeType)
 {
     recordWrites();
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     EXPECT_FALSE(document->writeToURL(folder.filePath(QStringLiteral("a.xls")), PLDocumentTypes::MSExcel));
     EXPECT_TRUE(writes.isEmpty());
     EXPECT_TRUE(document->writeToURL(folder.filePath(QStringLiteral("a.plenar")), PLDocumentTypes::Native));
@@ -143,7 +146,7 @@ TEST_F(DocumentTest, SavingAnImportedWorkbookRunsSaveAsWithANativeName)
 TEST_F(DocumentTest, ACancelledSaveAsCompletesUnsaved)
 {
     recordWrites();
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     std::optional<bool> saved;
     document->saveDocumentWithCompletion([&saved](bool ok) { saved = ok; });
     ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
@@ -171,12 +174,12 @@ TEST_F(DocumentTest, AutosaveOfAnImportedWorkbookWritesTheNativePackage)
 TEST_F(DocumentTest, TheAutosaveTimerSavesOnlyEditedDocuments)
 {
     recordWrites();
-    PLDocument* untouched = PLDocumentController::shared().newDocument();
-    PLDocument* edited = PLDocumentController::shared().newDocument();
+    PLDocument* untouched = PLDocumentRegistry::shared().newDocument();
+    PLDocument* edited = PLDocumentRegistry::shared().newDocument();
     typeInto(edited, QStringLiteral("1"));
-    PLDocumentController::shared().autosaveDocuments();
+    PLDocumentRegistry::shared().autosaveDocuments();
     EXPECT_EQ(writes, QStringList{edited->autosavePath()});
-    PLDocumentController::shared().autosaveDocuments();
+    PLDocumentRegistry::shared().autosaveDocuments();
     EXPECT_EQ(writes.size(), 1); // nothing new since
     Q_UNUSED(untouched);
 }
@@ -184,7 +187,7 @@ TEST_F(DocumentTest, TheAutosaveTimerSavesOnlyEditedDocuments)
 TEST_F(DocumentTest, AFailedSaveSaysWhyAndLosesNothing)
 {
     recordWrites(false, QStringLiteral("The disk is full."));
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     typeInto(document, QStringLiteral("keep me"));
     saveAnswer = folder.filePath(QStringLiteral("Full.plenar"));
     std::optional<bool> saved;
@@ -201,7 +204,7 @@ TEST_F(DocumentTest, AFailedSaveSaysWhyAndLosesNothing)
 TEST_F(DocumentTest, AnExceptionBecomesTheInternalErrorAlertThatProposesABackup)
 {
     recordWrites();
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->setFileURL(folder.filePath(QStringLiteral("Book.plenar")));
     saveAnswer.clear();
     document->perform([] { throw Exception(QStringLiteral("NSGenericException"), QStringLiteral("boom")); });
@@ -218,7 +221,7 @@ TEST_F(DocumentTest, AnExceptionBecomesTheInternalErrorAlertThatProposesABackup)
 
 TEST_F(DocumentTest, ACircularReferenceIsAnsweredByAnAlertThatUndoes)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     typeInto(document, QStringLiteral("5"));
     ASSERT_EQ(cellText(document), QStringLiteral("5"));
     document->perform([] { throw Exception(QStringLiteral("CircularReference"), QStringLiteral("=A1")); });
@@ -231,7 +234,7 @@ TEST_F(DocumentTest, ACircularReferenceIsAnsweredByAnAlertThatUndoes)
 TEST_F(DocumentTest, UndoAndRedoFollowTheSavedState)
 {
     recordWrites();
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     typeInto(document, QStringLiteral("1"));
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_TRUE(document->mainWindow()->isWindowModified());
@@ -271,13 +274,13 @@ TEST_F(DocumentTest, TheCloseReviewOfAnImportedWorkbookCompletesAfterItsSaveAs)
     ASSERT_TRUE(waitFor([&] { return closed.has_value(); }));
     EXPECT_TRUE(*closed);
     EXPECT_EQ(writes, QStringList{saveAnswer});
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("Simple.xls")));
 }
 
 TEST_F(DocumentTest, TheCloseReviewCanDiscardOrCancel)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     typeInto(document, QStringLiteral("x"));
     alertAnswer = PLAlert::Alternate;
     std::optional<bool> closed;
@@ -290,7 +293,7 @@ TEST_F(DocumentTest, TheCloseReviewCanDiscardOrCancel)
     document->performClose([&closed](bool ok) { closed = ok; });
     ASSERT_TRUE(waitFor([&] { return closed.has_value(); }));
     EXPECT_TRUE(*closed);
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
 }
 
 namespace {
@@ -320,7 +323,7 @@ TEST_F(DocumentTest, TheCloseWorkerFreesTheModelAfterTheWindowHasGone)
 {
     std::atomic<bool> freed{false};
     std::thread::id where;
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     {
         auto model = makeRef<TrackedModel>(&freed, &where);
         model->addSheet(makeRef<TSSheet>(QStringLiteral("Tracked")).get());
@@ -344,11 +347,11 @@ TEST_F(DocumentTest, TheCloseWorkerFreesTheModelAfterTheWindowHasGone)
 
 TEST_F(DocumentTest, ClosingAnUntitledWorkbookKeepsItsFrameForTheNextOne)
 {
-    PLDocument* untitled = PLDocumentController::shared().newDocument();
+    PLDocument* untitled = PLDocumentRegistry::shared().newDocument();
     untitled->mainWindow()->setGeometry(100, 120, 640, 480);
     untitled->performClose();
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("documentWindow frame")), QStringLiteral("{{100, 120}, {640, 480}}"));
-    PLDocument* next = PLDocumentController::shared().newDocument();
+    PLDocument* next = PLDocumentRegistry::shared().newDocument();
     EXPECT_EQ(next->mainWindow()->geometry(), QRect(100, 120, 640, 480));
     closeAllDocuments();
 
@@ -361,10 +364,10 @@ TEST_F(DocumentTest, ClosingAnUntitledWorkbookKeepsItsFrameForTheNextOne)
 
 TEST_F(DocumentTest, NewWindowsCascade)
 {
-    PLDocument* first = PLDocumentController::shared().newDocument();
-    PLDocument* second = PLDocumentController::shared().newDocument();
+    PLDocument* first = PLDocumentRegistry::shared().newDocument();
+    PLDocument* second = PLDocumentRegistry::shared().newDocument();
     EXPECT_EQ(second->mainWindow()->geometry().topLeft() - first->mainWindow()->geometry().topLeft(),
-              QPoint(PLDocumentController::CascadeOffset, PLDocumentController::CascadeOffset));
+              QPoint(PLDocumentRegistry::CascadeOffset, PLDocumentRegistry::CascadeOffset));
     EXPECT_NE(first->displayName(), second->displayName());
 }
 
@@ -393,15 +396,19 @@ TEST_F(DocumentTest, DelimitedTextIsReadAfterTheWindowIsShown)
     PLDocument* document = openFile(path);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->fileType(), PLDocumentTypes::CSV);
-    // The throw-away workbook is shown until the import has run.
+    // The throw-away workbook is shown until the import dialog has been confirmed.
     EXPECT_TRUE(cellText(document).isEmpty());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = PLApplication::attachedSheet(document->mainWindow())) != nullptr; }));
+    EXPECT_TRUE(cellText(document).isEmpty());
+    dialog->accept();
     ASSERT_TRUE(waitFor([&] { return cellText(document) == QStringLiteral("a"); }));
     EXPECT_EQ(cellText(document, 1, 1), QStringLiteral("2"));
 }
 
 TEST_F(DocumentTest, WarningsOfTheImportAreKeptWithTheirPlace)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(QStringLiteral("Unknown function %@"), {QStringLiteral("FOO")}),
                                        document->document()->sheetAtIndex(0), nullptr, nullptr);
     ASSERT_EQ(document->documentWarnings().size(), 1);
@@ -422,7 +429,7 @@ TEST_F(DocumentTest, KeptBackupsHoldThePreviousVersion)
         QFile file(target + QStringLiteral("/content.xml"));
         return file.open(QIODevice::WriteOnly) && file.write("new") == 3;
     });
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->setFileURL(path);
     document->setFileType(PLDocumentTypes::Native);
     std::optional<bool> saved;

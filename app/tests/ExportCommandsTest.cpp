@@ -42,7 +42,7 @@ protected:
     PLDocument* threeSheets()
     {
         setDefault(QStringLiteral("Sheets"), 3);
-        PLDocument* document = PLDocumentController::shared().newDocument();
+        PLDocument* document = PLDocumentRegistry::shared().newDocument();
         TSDocument* model = document->document();
         for (int i = 0; i < 3; ++i) {
             TSSheet* sheet = model->sheetAtIndex(i);
@@ -96,7 +96,7 @@ const QSizeF Landscape(792, 612);
 
 TEST_F(PrintExportTest, AnExcelWorkbookExportsAsOpenDocumentThatReadsBack)
 {
-    PLDocument* document = PLDocumentController::shared().openDocumentWithContentsOfURL(
+    PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(
         sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
     ASSERT_NE(document, nullptr);
     const QString path = folder.filePath(QStringLiteral("Simple.ods"));
@@ -220,7 +220,7 @@ TEST_F(PrintExportTest, ACSVExportThatWouldLoseCharactersSaysSoAndOffersUTF8)
 {
     setDefault(QStringLiteral("CSVSeparator"), QStringLiteral(","));
     setDefault(QStringLiteral("CSVEncoding"), 1); // 7-bit ASCII, as the design registered it
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     TSSheet* sheet = document->currentSheet();
     const QString typed = u"Gr\u00fc\u00dfe \u20ac caf\u00e9"_qs;
     sheet->setCellContent(typed, 0, 0);
@@ -272,7 +272,7 @@ TEST_F(PrintExportTest, ACSVExportThatWouldLoseCharactersSaysSoAndOffersUTF8)
 
 TEST_F(PrintExportTest, ASheetPrintsItsUsedAreaAndItsTextGoesOnAcrossThePageEdge)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     TSSheet* sheet = document->currentSheet();
     for (int r = 0; r < 12; ++r) {
         sheet->setCellContent(QStringLiteral("Item %1").arg(r + 1), 0, r);
@@ -375,7 +375,7 @@ TEST_F(PrintExportTest, FitToPageCutsToTwoDecimalsWithinItsLimits)
 TEST_F(PrintExportTest, AnEmptySheetIsNotPrintedAndThePrintSettingsNameTheirUndo)
 {
     setDefault(QStringLiteral("Sheets"), 1);
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     PLPrintCommands* print = PLPrintCommands::of(document);
     print->printDocument();
     ASSERT_EQ(titledAlerts.size(), 1);

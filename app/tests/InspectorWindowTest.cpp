@@ -275,7 +275,7 @@ TEST_F(InspectorWindowTest, APanelInFrontLeavesTheDocumentCurrent)
     panel->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
     QCoreApplication::processEvents();
-    EXPECT_EQ(PLDocumentController::shared().currentDocument(), document);
+    EXPECT_EQ(PLDocumentRegistry::shared().currentDocument(), document);
     // The context keeps the document's selection for the panes.
     EXPECT_EQ(PLInspectorController::sharedInstance().currentDocument(), document);
     EXPECT_TRUE(PLInspectorController::sharedInstance().styles().has_value());

@@ -253,7 +253,7 @@ TEST_F(KeyboardNavigationTest, TheKeyTableReadsTheOriginalModifiersAsLinuxOnes)
 // selection goes along, formulas follow, and one undo step named after the move restores both.
 TEST_F(KeyboardNavigationTest, MetaCtrlMovesWholeLinesAsOneUndoStep)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     PLEditView* v = document->editView();
     ASSERT_NE(v, nullptr);
     TSSheet* s = v->sheet();

@@ -60,21 +60,21 @@ TEST_F(LaunchTest, AutosaveDelayComesFromTheDefaults)
     setDefault(QStringLiteral("AutosaveDocument"), true);
     setDefault(QStringLiteral("AutosaveDelay"), 5);
     AppController::shared().autosaveDocumentChanged();
-    EXPECT_DOUBLE_EQ(PLDocumentController::shared().autosavingDelay(), 300.0);
+    EXPECT_DOUBLE_EQ(PLDocumentRegistry::shared().autosavingDelay(), 300.0);
     setDefault(QStringLiteral("AutosaveDocument"), false);
     // The preference window announces its change.
     NotificationCenter::defaultCenter().post(AppController::AutosaveDocumentChangedNotification, nullptr);
     AppController::shared().applicationDidFinishLaunching();
     closeAllDocuments();
     NotificationCenter::defaultCenter().post(AppController::AutosaveDocumentChangedNotification, nullptr);
-    EXPECT_DOUBLE_EQ(PLDocumentController::shared().autosavingDelay(), 0.0);
+    EXPECT_DOUBLE_EQ(PLDocumentRegistry::shared().autosavingDelay(), 0.0);
 }
 
 TEST_F(LaunchTest, LaunchOpensOneUntitledWorkbookWithItsMenus)
 {
     AppController::shared().applicationDidFinishLaunching();
-    ASSERT_EQ(PLDocumentController::shared().documents().size(), 1);
-    PLDocument* document = PLDocumentController::shared().documents().first();
+    ASSERT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
+    PLDocument* document = PLDocumentRegistry::shared().documents().first();
     ASSERT_NE(document->mainWindow(), nullptr);
     EXPECT_TRUE(document->mainWindow()->isVisible());
     EXPECT_TRUE(document->displayName().startsWith(QStringLiteral("Untitled"))) << qPrintable(document->displayName());
@@ -94,15 +94,15 @@ TEST_F(LaunchTest, LaunchOpensOneUntitledWorkbookWithItsMenus)
 TEST_F(LaunchTest, FilesOpenedAtLaunchTakeThePlaceOfTheUntitledWorkbook)
 {
     AppController::shared().applicationDidFinishLaunching({sharedData(QStringLiteral("data/xls/Simple.xls"))});
-    ASSERT_EQ(PLDocumentController::shared().documents().size(), 1);
-    EXPECT_EQ(PLDocumentController::shared().documents().first()->displayName(), QStringLiteral("Simple.xls"));
+    ASSERT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
+    EXPECT_EQ(PLDocumentRegistry::shared().documents().first()->displayName(), QStringLiteral("Simple.xls"));
 }
 
 TEST_F(LaunchTest, WithoutOpenEmptyDocumentNoWindowOpens)
 {
     setDefault(QStringLiteral("OpenEmptyDocument"), false);
     AppController::shared().applicationDidFinishLaunching();
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
     EXPECT_FALSE(AppController::shared().applicationShouldOpenUntitledFile());
 }
 
@@ -112,7 +112,7 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
     setDefault(QStringLiteral("OpenEmptyDocument"), false);
     const QString xls = sharedData(QStringLiteral("data/xls/Simple.xls"));
     const QString ods = sourceData(QStringLiteral("engine/formats/tests/data/ods/libreoffice.ods"));
-    PLDocumentController& controller = PLDocumentController::shared();
+    PLDocumentRegistry& controller = PLDocumentRegistry::shared();
     ASSERT_NE(controller.openDocumentWithContentsOfURL(xls, true, nullptr), nullptr);
     ASSERT_NE(controller.openDocumentWithContentsOfURL(ods, true, nullptr), nullptr);
     controller.newDocument();
@@ -147,7 +147,7 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
 TEST_F(LaunchTest, ClosingTheLastWindowOutsideAQuitForgetsThePreviousDocuments)
 {
     setDefault(PLPreviousDocumentsController::PreviousDocumentURLsKey, QVariantList{QStringLiteral("file:///nowhere.plenar")});
-    PLDocument* document = PLDocumentController::shared().openDocumentWithContentsOfURL(sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
+    PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
     ASSERT_NE(document, nullptr);
     document->close();
     EXPECT_FALSE(UserDefaults::standard().value(PLPreviousDocumentsController::PreviousDocumentURLsKey).isValid());
@@ -156,7 +156,7 @@ TEST_F(LaunchTest, ClosingTheLastWindowOutsideAQuitForgetsThePreviousDocuments)
 TEST_F(LaunchTest, ACancelledQuitStopsTheRecording)
 {
     setDefault(QStringLiteral("OpenPreviousDocuments"), true);
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->document()->sheetAtIndex(0)->setCellContent(QStringLiteral("12"), 0, 0);
     document->noteEventEnded();
     ASSERT_TRUE(document->isDocumentEdited());
@@ -164,7 +164,7 @@ TEST_F(LaunchTest, ACancelledQuitStopsTheRecording)
     AppController::shared().terminate();
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     ASSERT_TRUE(waitFor([] { return !PLPreviousDocumentsController::sharedInstance().isQuitting(); }));
-    EXPECT_EQ(PLDocumentController::shared().documents().size(), 1);
+    EXPECT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
     EXPECT_TRUE(alerts.first().contains(QStringLiteral("Do you want to save the changes")));
 }
 
@@ -175,14 +175,14 @@ TEST_F(LaunchTest, AFileThatCannotBeOpenedSaysWhy)
     bad.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(600, 'x'));
     bad.close();
     PLDocumentError error;
-    EXPECT_EQ(PLDocumentController::shared().openDocumentWithContentsOfURL(bad.fileName(), true, &error), nullptr);
+    EXPECT_EQ(PLDocumentRegistry::shared().openDocumentWithContentsOfURL(bad.fileName(), true, &error), nullptr);
     EXPECT_TRUE(error.isSet());
     EXPECT_EQ(error.domain, PLDocumentError::Domain);
     EXPECT_EQ(error.code, 0);
     EXPECT_FALSE(error.reason.isEmpty());
-    EXPECT_TRUE(PLDocumentController::shared().documents().isEmpty());
+    EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
     // Shown to the user when nobody takes the error.
-    PLDocumentController::shared().openDocumentWithContentsOfURL(bad.fileName(), true, nullptr);
+    PLDocumentRegistry::shared().openDocumentWithContentsOfURL(bad.fileName(), true, nullptr);
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("bad.xls")));
 }

@@ -279,7 +279,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
     }
     void TearDown() override
@@ -400,7 +400,7 @@ TEST_F(MenuDocumentTest, TheColourPanelSwitchSendsAColourToTextOrBackground)
     document->showWindows();
     document->mainWindow()->activateWindow();
     QApplication::setActiveWindow(document->mainWindow());
-    ASSERT_TRUE(waitFor([&] { return PLDocumentController::shared().currentDocument() == document; }));
+    ASSERT_TRUE(waitFor([&] { return PLDocumentRegistry::shared().currentDocument() == document; }));
     view()->setSelectionFrom({0, 0}, {1, 1});
     PLColorPanel& panel = PLColorPanel::shared();
     panel.setAccessoryViewEnabled(true);

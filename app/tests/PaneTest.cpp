@@ -32,7 +32,7 @@ protected:
     {
         AppTest::SetUp();
         setDefault(QStringLiteral("Sheets"), 3);
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         document->mainWindow()->setGeometry(50, 50, 800, 600);
         document->mainWindow()->show();
         QCoreApplication::processEvents();

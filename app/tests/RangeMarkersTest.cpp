@@ -106,7 +106,7 @@ TEST_F(RangeMarkersTest, AMarkerCuttingAMergedBlockRedrawsTheWholeBlock)
 
 TEST_F(RangeMarkersTest, TheAutofilterFollowsDeletionsWithUndo)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     PLEditView* view = document->editView();
     TSSheet* sheet = view->sheet();
     UndoManager* undo = document->undoManager();

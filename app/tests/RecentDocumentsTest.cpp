@@ -49,7 +49,7 @@ protected:
     QString workbook(const QString& name)
     {
         const QString path = folder.filePath(name);
-        PLDocument* document = PLDocumentController::shared().newDocument();
+        PLDocument* document = PLDocumentRegistry::shared().newDocument();
         saveAnswer = path;
         std::optional<bool> saved;
         document->saveDocumentWithCompletion([&saved](bool ok) { saved = ok; });
@@ -91,7 +91,7 @@ TEST_F(RecentDocumentsTest, OpenedAndSavedDocumentsAreListedLatestFirstBesideOth
     EXPECT_EQ(PLRecentDocuments::documents(), (QStringList{second, first}));
 
     // Opening the first again puts it on top; a file only another program used is not ours.
-    ASSERT_TRUE(PLDocumentController::shared().openDocumentWithContentsOfURL(first, true, nullptr));
+    ASSERT_TRUE(PLDocumentRegistry::shared().openDocumentWithContentsOfURL(first, true, nullptr));
     EXPECT_EQ(PLRecentDocuments::documents(), (QStringList{first, second}));
     EXPECT_EQ(geditEntry(), (std::pair{notes, GeditLine.second}));
 
@@ -124,7 +124,7 @@ TEST_F(RecentDocumentsTest, FileOpenRecentOpensAnEntryAndClearMenuLeavesOtherPro
     EXPECT_EQ(titles, (QStringList{QStringLiteral("&1 Notes.txt"), QStringLiteral("&2 Budget && Plan.plenar"), QStringLiteral("&Clear Menu")}));
 
     recent->actions().at(1)->trigger();
-    PLDocument* opened = PLDocumentController::shared().documentForPath(book);
+    PLDocument* opened = PLDocumentRegistry::shared().documentForPath(book);
     ASSERT_NE(opened, nullptr);
 
     recent->findChild<QAction*>(QStringLiteral("clearRecentDocuments"))->trigger();

@@ -22,7 +22,7 @@ protected:
         AppTest::SetUp();
         if (!TSSpellChecker::shared().hasLanguage(QStringLiteral("en_US")))
             GTEST_SKIP() << "no en_US dictionary";
-        document = PLDocumentController::shared().newDocument();
+        document = PLDocumentRegistry::shared().newDocument();
         sheet = document->document()->sheetAtIndex(0);
         // Row order: B1 two words, D1 a formula whose constant is misspelled, A2 in no
         // language, C3 correct, B4 one word.
@@ -95,7 +95,7 @@ TEST_F(SpellingTest, AnIgnoredWordIsPassedOverByLaterChecksOfTheWorkbookOnly)
     document->endInputAndSwitchSheet(false);
 
     // Another workbook still finds it.
-    PLDocument* other = PLDocumentController::shared().newDocument();
+    PLDocument* other = PLDocumentRegistry::shared().newDocument();
     TSSheet* otherSheet = other->document()->sheetAtIndex(0);
     otherSheet->setCellContent(QStringLiteral("Helo"), 0, 0);
     otherSheet->setCellSpellCheckerLanguage(QStringLiteral("en_US"), 0, 0);

@@ -21,7 +21,7 @@ using WorkbookUserDataTest = AppTest;
 
 TEST_F(WorkbookUserDataTest, ANewWorkbookIsCompletedAsTheDefaultsSay)
 {
-    PLDocument* plain = PLDocumentController::shared().newDocument();
+    PLDocument* plain = PLDocumentRegistry::shared().newDocument();
     QVariantMap data = plain->document()->userData();
     EXPECT_EQ(data.value(QStringLiteral("spotlight")).toInt(), 3);
     EXPECT_TRUE(data.value(QStringLiteral("showReferences")).toBool());
@@ -30,7 +30,7 @@ TEST_F(WorkbookUserDataTest, ANewWorkbookIsCompletedAsTheDefaultsSay)
 
     setDefault(QStringLiteral("stylesDrawer open"), true);
     setDefault(QStringLiteral("stylesDrawer edge"), 0);
-    PLDocument* drawer = PLDocumentController::shared().newDocument();
+    PLDocument* drawer = PLDocumentRegistry::shared().newDocument();
     data = drawer->document()->userData();
     EXPECT_TRUE(data.value(QStringLiteral("showStylesDrawer")).toBool());
     EXPECT_EQ(data.value(QStringLiteral("stylesDrawerEdge")).toInt(), 0);
@@ -40,7 +40,7 @@ TEST_F(WorkbookUserDataTest, ANewWorkbookIsCompletedAsTheDefaultsSay)
 
 TEST_F(WorkbookUserDataTest, TheDrawerAndReferencesComeBackAsSaved)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     document->mainWindow()->setStylesDrawer(true, 0);
     document->toggleReferences();
     document->toggleReferences();
@@ -63,7 +63,7 @@ TEST_F(WorkbookUserDataTest, TheDrawerAndReferencesComeBackAsSaved)
 
 TEST_F(WorkbookUserDataTest, WarningsAreLocatedListedChosenAndCleared)
 {
-    PLDocument* document = PLDocumentController::shared().newDocument();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
     TSSheet* first = document->document()->sheetAtIndex(0);
     auto data = makeRef<TSSheet>(QStringLiteral("Data"));
     document->document()->addSheet(data.get());

@@ -34,8 +34,9 @@
 
 namespace {
 
-// Bytes read and decoded per step.
+// Bytes read and decoded per step; a preview of a few rows reads in smaller steps.
 constexpr qint64 ChunkSize = 1 << 20;
+constexpr qint64 PreviewChunkSize = 1 << 16;
 
 // Files open through the workbook's reader dispatch by extension "csv" and the CSV type.
 const bool readerRegistered = [] {
@@ -252,16 +253,16 @@ bool TSCSVLoader::loadStringData(const QByteArray& data, int previewRows)
 
 namespace {
 
-// Decodes the device's bytes chunk by chunk and hands each piece of text on; false when the
-// bytes do not decode or the receiver wants no more.
-bool decodeDevice(QIODevice* device, quint32 encoding, const std::function<bool(QStringView)>& receive)
+// Decodes the device's bytes chunk by chunk and hands each piece of text on until the
+// receiver wants no more; false when the bytes do not decode.
+bool decodeDevice(QIODevice* device, quint32 encoding, qint64 chunkSize, const std::function<bool(QStringView)>& receive)
 {
     TSTextCodec codec(encoding);
     if (!codec.isValid())
         return false;
     QString text;
     for (;;) {
-        const QByteArray bytes = device->read(ChunkSize);
+        const QByteArray bytes = device->read(chunkSize);
         const bool last = bytes.isEmpty() || device->atEnd();
         text.clear();
         if (!codec.toUnicode(bytes, last, &text))
@@ -322,13 +323,16 @@ bool TSCSVLoader::loadDevice(QIODevice* device, int previewRows)
             QStringLiteral("It was read as %1.").arg(TSTextCodec::displayName(utf16)));
     }
     // A first pass decodes everything once: bytes that do not decode make no document, and
-    // the line end holds for the whole text.
+    // the line end holds for the whole text. A preview decodes only the lines it shows (and
+    // one more), so that a change of its settings never reads a large file whole.
+    const bool preview = previewRows > 0;
+    const qint64 chunkSize = preview ? PreviewChunkSize : ChunkSize;
     TSCSVScanner::LineEndDetector detector;
     const auto decodes = [&](quint32 candidate) {
         detector = {};
-        return device->seek(start) && decodeDevice(device, candidate, [&detector](QStringView text) {
+        return device->seek(start) && decodeDevice(device, candidate, chunkSize, [&](QStringView text) {
                    detector.feed(text);
-                   return true;
+                   return !preview || detector.lineCount() <= qint64(previewRows) + 1;
                });
     };
     if (!decodes(encoding)) {
@@ -348,15 +352,20 @@ bool TSCSVLoader::loadDevice(QIODevice* device, int previewRows)
         m_delegate->openDocumentWarning(warning);
 
     const QString separator = m_columnDelimiter.isEmpty() ? QStringLiteral(",") : m_columnDelimiter;
-    Builder builder(this, detector.lineCount());
+    Builder builder(this, preview ? std::min<qint64>(detector.lineCount(), previewRows) : detector.lineCount());
     TSCSVScanner scanner(separator[0], detector.lineEnd(), &builder, previewRows);
     try {
-        const bool decoded = decodeDevice(device, encoding, [&scanner](QStringView text) { return scanner.feed(text); });
+        const bool decoded = decodeDevice(device, encoding, chunkSize, [&scanner](QStringView text) { return scanner.feed(text); });
         if (decoded)
             scanner.finish();
         endTransaction();
-        if (!decoded)
+        if (!decoded) {
+            // Only a preview meets bytes its first pass did not decode: a quoted field ran
+            // past the lines it looked at.
+            m_error = TSLoaderProtocol::errorWithReason(
+                QStringLiteral("The file is not text in the encoding %1.").arg(TSTextCodec::displayName(encoding)));
             return false;
+        }
     } catch (const BudgetExceeded&) {
         endTransaction();
         m_error = TSCellBudget(m_cellBudget).exceededError();

@@ -348,6 +348,72 @@ TEST(TSCSVLoader, PreviewProgressAndDispatch)
     EXPECT_FALSE(TSDocument::documentAtPath(dir.filePath("none.txt"), "PLDocumentTypeCSV", &error));
 }
 
+TEST(TSCSVLoader, FilesMadeByIconvInLegacyEncodingsGiveTheirSourceText)
+{
+    const QString folder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/csv/");
+    const QList<QPair<QString, quint32>> fixtures = {
+        {"cp1251", TSTextCodec::WindowsCP1251}, {"shift_jis", TSTextCodec::ShiftJIS}, {"euc-jp", TSTextCodec::JapaneseEUC},
+        {"macroman", TSTextCodec::MacOSRoman},  {"latin2", TSTextCodec::ISOLatin2},
+    };
+    for (const auto& [name, encoding] : fixtures) {
+        SCOPED_TRACE(name.toStdString());
+        QFile source(folder + name + ".utf8.txt");
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QList<QStringList> expected;
+        for (const QString& line : QString::fromUtf8(source.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            expected.append(line.split(u','));
+        ASSERT_EQ(expected.size(), 3);
+
+        CSVDefaults defaults(",", "\r\n", false, encoding);
+        Workbook read{TSCSVLoader::documentWithPath(folder + name + ".csv", nullptr, -1)};
+        ASSERT_TRUE(read);
+        EXPECT_EQ(cellTexts(read->firstSheet()), expected);
+        // The preview of one row decodes the same characters.
+        Workbook preview{TSCSVLoader::documentWithPath(folder + name + ".csv", nullptr, 1)};
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(cellTexts(preview->firstSheet()), expected.mid(0, 1));
+    }
+}
+
+TEST(TSCSVLoader, APreviewReadsOnlyTheRowsItShows)
+{
+    // A thousand lines of Latin-1, then bytes that are neither Latin-1 text in ASCII's sense
+    // nor UTF-8: a reader of the whole file fails on them.
+    CSVDefaults defaults(";", "\r\n", false, TSTextCodec::ASCII);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 1000; ++i)
+        file.write("row " + QByteArray::number(i) + ";" + QByteArray::number(i * 2) + "\n");
+    // Several of the preview's read steps further on.
+    file.write(QByteArray(1 << 18, 'x') + "\n\xff\xfe\xfd;\xff\n");
+    file.close();
+
+    Workbook preview{TSCSVLoader::documentWithPath(path, nullptr, 10)};
+    ASSERT_TRUE(preview);
+    TSSheet* sheet = preview->firstSheet();
+    EXPECT_EQ(sheet->usedColumnsRows(), (_TSPoint{1, 9}));
+    EXPECT_EQ(sheet->maxRows(), 9);
+    EXPECT_EQ(sheet->maxColumns(), 1);
+    EXPECT_EQ(text(sheet, 0, 9), "row 10");
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 9)->doubleValue(), 20.0);
+
+    QVariantMap error;
+    EXPECT_FALSE(Workbook{TSCSVLoader::documentWithPath(path, nullptr, -1, &error)});
+    EXPECT_FALSE(error.value("reason").toString().isEmpty());
+
+    // A quoted field that runs past the lines the preview looked at into such bytes fails
+    // the preview with the same reason, not silently.
+    QFile quoted(dir.filePath("quoted.csv"));
+    ASSERT_TRUE(quoted.open(QIODevice::WriteOnly));
+    quoted.write("a;\"" + QByteArray(1 << 17, '\n') + "\xff\"\n");
+    quoted.close();
+    error.clear();
+    EXPECT_FALSE(Workbook{TSCSVLoader::documentWithPath(quoted.fileName(), nullptr, 1, &error)});
+    EXPECT_FALSE(error.value("reason").toString().isEmpty());
+}
+
 // --- Export
 
 TEST(TSCSVExporter, QuotingHiddenRowsAndColumnsAndLineEnds)

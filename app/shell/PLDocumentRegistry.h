@@ -16,10 +16,10 @@ struct PLDocumentError;
 // The shared document controller: the open documents, new and open, errors shown to the
 // user, the close review of all documents, cascading windows and the autosave timer. It
 // also closes each document's event undo group once per turn of the event loop.
-class PLDocumentController : public QObject {
+class PLDocumentRegistry : public QObject {
     Q_OBJECT
 public:
-    static PLDocumentController& shared();
+    static PLDocumentRegistry& shared();
 
     const QList<PLDocument*>& documents() const { return m_documents; }
     // The document of the active window, or null. A panel (a tool window such as an
@@ -66,7 +66,7 @@ signals:
     void documentsChanged();
 
 private:
-    PLDocumentController();
+    PLDocumentRegistry();
     void closeNext(QList<QPointer<PLDocument>> remaining, std::function<void(bool)> completion);
     QString nextUntitledName();
 

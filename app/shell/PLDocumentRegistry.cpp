@@ -1,4 +1,4 @@
-#include "PLDocumentController.h"
+#include "PLDocumentRegistry.h"
 
 #include "PLAlert.h"
 #include "PLDocument.h"
@@ -15,22 +15,22 @@
 #include <QScreen>
 #include <QTimer>
 
-PLDocumentController& PLDocumentController::shared()
+PLDocumentRegistry& PLDocumentRegistry::shared()
 {
-    static PLDocumentController* controller = new PLDocumentController;
+    static PLDocumentRegistry* controller = new PLDocumentRegistry;
     return *controller;
 }
 
-PLDocumentController::PLDocumentController()
+PLDocumentRegistry::PLDocumentRegistry()
 {
     m_autosaveTimer = new QTimer(this);
-    connect(m_autosaveTimer, &QTimer::timeout, this, &PLDocumentController::autosaveDocuments);
+    connect(m_autosaveTimer, &QTimer::timeout, this, &PLDocumentRegistry::autosaveDocuments);
     // Each turn of the event loop ends the undo group its event opened.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PLDocumentController::endEventGroups);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &PLDocumentRegistry::endEventGroups);
 }
 
-PLDocument* PLDocumentController::currentDocument() const
+PLDocument* PLDocumentRegistry::currentDocument() const
 {
     QWidget* active = QApplication::activeWindow();
     for (PLDocument* document : m_documents)
@@ -42,7 +42,7 @@ PLDocument* PLDocumentController::currentDocument() const
     return nullptr;
 }
 
-PLDocument* PLDocumentController::documentForPath(const QString& path) const
+PLDocument* PLDocumentRegistry::documentForPath(const QString& path) const
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     if (wanted.isEmpty())
@@ -53,7 +53,7 @@ PLDocument* PLDocumentController::documentForPath(const QString& path) const
     return nullptr;
 }
 
-void PLDocumentController::addDocument(PLDocument* document)
+void PLDocumentRegistry::addDocument(PLDocument* document)
 {
     if (!m_documents.contains(document)) {
         m_documents.append(document);
@@ -61,7 +61,7 @@ void PLDocumentController::addDocument(PLDocument* document)
     }
 }
 
-void PLDocumentController::removeDocument(PLDocument* document)
+void PLDocumentRegistry::removeDocument(PLDocument* document)
 {
     if (m_documents.removeOne(document))
         emit documentsChanged();
@@ -69,14 +69,14 @@ void PLDocumentController::removeDocument(PLDocument* document)
         m_hasCascadePoint = false;
 }
 
-QString PLDocumentController::nextUntitledName()
+QString PLDocumentRegistry::nextUntitledName()
 {
     ++m_untitledCount;
     const QString untitled = PLLocalizedString(QStringLiteral("Untitled"));
     return m_untitledCount == 1 ? untitled : PLLocalizedFormat(QStringLiteral("%@ %d"), untitled, m_untitledCount);
 }
 
-PLDocument* PLDocumentController::newDocument()
+PLDocument* PLDocumentRegistry::newDocument()
 {
     auto* document = new PLDocument;
     document->setUntitledName(nextUntitledName());
@@ -86,7 +86,7 @@ PLDocument* PLDocumentController::newDocument()
     return document;
 }
 
-void PLDocumentController::openDocument(QWidget* window)
+void PLDocumentRegistry::openDocument(QWidget* window)
 {
     PLFilePanel::runOpenPanel(window, [this](const QStringList& paths) {
         for (const QString& path : paths)
@@ -94,7 +94,7 @@ void PLDocumentController::openDocument(QWidget* window)
     });
 }
 
-PLDocument* PLDocumentController::openDocumentWithContentsOfURL(const QString& path, bool display, PLDocumentError* error)
+PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& path, bool display, PLDocumentError* error)
 {
     if (PLDocument* open = documentForPath(path)) {
         if (display)
@@ -141,7 +141,7 @@ PLDocument* PLDocumentController::openDocumentWithContentsOfURL(const QString& p
     return nullptr;
 }
 
-void PLDocumentController::presentError(const PLDocumentError& error, QWidget* window)
+void PLDocumentRegistry::presentError(const PLDocumentError& error, QWidget* window)
 {
     PLAlert::Content content;
     content.warning = true;
@@ -150,7 +150,7 @@ void PLDocumentController::presentError(const PLDocumentError& error, QWidget* w
     PLAlert::show(window, content, {});
 }
 
-void PLDocumentController::closeAllDocuments(std::function<void(bool)> completion)
+void PLDocumentRegistry::closeAllDocuments(std::function<void(bool)> completion)
 {
     QList<QPointer<PLDocument>> remaining;
     for (PLDocument* document : m_documents)
@@ -158,7 +158,7 @@ void PLDocumentController::closeAllDocuments(std::function<void(bool)> completio
     closeNext(remaining, std::move(completion));
 }
 
-void PLDocumentController::closeNext(QList<QPointer<PLDocument>> remaining, std::function<void(bool)> completion)
+void PLDocumentRegistry::closeNext(QList<QPointer<PLDocument>> remaining, std::function<void(bool)> completion)
 {
     while (!remaining.isEmpty() && (!remaining.first() || remaining.first()->isClosed()))
         remaining.removeFirst();
@@ -178,7 +178,7 @@ void PLDocumentController::closeNext(QList<QPointer<PLDocument>> remaining, std:
     });
 }
 
-void PLDocumentController::arrangeInFront()
+void PLDocumentRegistry::arrangeInFront()
 {
     for (PLDocument* document : m_documents)
         if (document->mainWindow()) {
@@ -187,7 +187,7 @@ void PLDocumentController::arrangeInFront()
         }
 }
 
-void PLDocumentController::cascadeWindow(PLDocumentWindow* window)
+void PLDocumentRegistry::cascadeWindow(PLDocumentWindow* window)
 {
     QPoint topLeft = window->geometry().topLeft();
     if (m_lastPlaced && m_lastPlaced != window)
@@ -204,14 +204,14 @@ void PLDocumentController::cascadeWindow(PLDocumentWindow* window)
     setCascadePoint(window);
 }
 
-void PLDocumentController::setCascadePoint(QWidget* window)
+void PLDocumentRegistry::setCascadePoint(QWidget* window)
 {
     m_lastPlaced = window;
     m_cascadePoint = window->geometry().topLeft();
     m_hasCascadePoint = true;
 }
 
-void PLDocumentController::setAutosavingDelay(double seconds)
+void PLDocumentRegistry::setAutosavingDelay(double seconds)
 {
     m_autosavingDelay = seconds > 0 ? seconds : 0;
     if (m_autosavingDelay > 0)
@@ -220,14 +220,14 @@ void PLDocumentController::setAutosavingDelay(double seconds)
         m_autosaveTimer->stop();
 }
 
-void PLDocumentController::autosaveDocuments()
+void PLDocumentRegistry::autosaveDocuments()
 {
     for (PLDocument* document : QList<PLDocument*>(m_documents))
         if (document->hasUnautosavedChanges() && !document->isModelHeld())
             document->perform([document] { document->autosave(); });
 }
 
-void PLDocumentController::endEventGroups()
+void PLDocumentRegistry::endEventGroups()
 {
     for (PLDocument* document : QList<PLDocument*>(m_documents))
         document->noteEventEnded();
