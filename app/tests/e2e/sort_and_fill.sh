@@ -2,9 +2,10 @@
 # Insert, sort and fill series in the real Plenar under a virtual X server, on a sheet whose
 # A1:C20 hold 1 to 20, a shuffle of them and c1 to c20: rows 3 and 4 are selected and Insert >
 # Rows puts two empty rows there; A1:C20 is sorted descending by column B through the sort
-# dialog; A1:A10 gets the series 1, 3, 5... through the fill series dialog. Screenshots of the
-# sheet and of both dialogs; then save, quit, and the package read back holds what a model of
-# the three steps gives.
+# dialog; A1:A10 gets the series 1, 3, 5... through the fill series dialog; Go To reaches E30,
+# where a word is typed, and the Delete key empties B1. Screenshots of the sheet and of the
+# dialogs; then save, quit, and the package read back holds what a model of
+# the steps gives.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -70,6 +71,21 @@ import -window root "$work/fill-dialog.png"
 xdotool key Return
 refocus
 import -window root "$work/filled.png"
+# Edit > Go To... E30, then type there; B1's content goes with the Delete key.
+xdotool key --clearmodifiers ctrl+g
+dialog=$(wait_for_window '^Go To$' "$pid" "$work/plenar.log") || exit 1
+sleep 0.5
+xdotool type --delay 80 'E30'
+import -window root "$work/goto-dialog.png"
+xdotool key Return
+refocus
+xdotool type --delay 80 'found'
+xdotool key Return
+sleep 0.3
+import -window root "$work/went-e30.png"
+xdotool key --delay 120 ctrl+Home Right Delete
+sleep 0.5
+import -window root "$work/went.png"
 save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
@@ -84,13 +100,16 @@ block = sorted(rows[:20], key=lambda row: -(row[1] if row else 0))
 rows[:20] = block
 for r in range(10):
     rows[r] = [2 * r + 1] + (rows[r][1:] if rows[r] else [None, None])
+rows[0][1] = None
+rows += [None] * (30 - len(rows))
+rows[29] = [None, None, None, None, "found"]
 lines = []
 for r, row in enumerate(rows):
     for c, value in enumerate(row or []):
         if value is not None:
-            lines.append("%s%d\t%s\t%s" % ("ABC"[c], r + 1, value, value))
+            lines.append("%s%d\t%s\t%s" % ("ABCDE"[c], r + 1, value, value))
 print("\\n".join(lines), end="\\n")
 PY
 )
 expect_cells "$book" "$work" "$expected"
-echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png"
+echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png $work/goto-dialog.png $work/went-e30.png $work/went.png"
