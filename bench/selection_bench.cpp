@@ -1,7 +1,8 @@
 // Selection commands on long sheets: a style, a lock and a comment on whole columns and on
-// the whole sheet, fitting a column to its cells, and a column width change that fits every
-// row of automatic height again. Each should grow with the cells that exist, not with the
-// positions the selection spans.
+// the whole sheet, fitting a column to its cells, a column width change that fits every row
+// of automatic height again, and the height, hidden and page-break flags of every row of
+// whole columns. Each should grow with the cells and rows that exist, not with the positions
+// the selection spans.
 
 #include "QtBenchMain.h"
 #include "TSCell.h"
@@ -26,11 +27,12 @@ struct Workbook {
     Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
     Ref<TSSelection> selection;
 
-    explicit Workbook(int rows)
+    // `limit` rows in all, the first `rows` of them holding cells.
+    explicit Workbook(int rows, int limit = 0)
     {
         document->setUndoManager(&undo);
         sheet->setDocument(document.get());
-        sheet->setMaxRows(rows - 1);
+        sheet->setMaxRows((limit > 0 ? limit : rows) - 1);
         undo.disableUndoRegistration();
         for (int r = 0; r < rows; ++r) {
             sheet->setCellExpression(TSExprNumber::numberWithDouble(r).get(), 0, r, false);
@@ -162,6 +164,42 @@ void BM_SetColumnWidthAutomaticRows(benchmark::State& state)
     counters(state, book);
 }
 BENCHMARK(BM_SetColumnWidthAutomaticRows)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Height, hidden and page break of whole columns on a sheet of 100,000 rows, of which the
+// argument's number exist: the default row takes the value, then each row that exists. Ten
+// times the rows should cost ten times as much, whatever the sheet's limit.
+template <typename Command>
+void runOnWholeColumns(benchmark::State& state, Command command)
+{
+    Workbook book(int(state.range(0)), 100'000);
+    book.selectColumns(1, 2);
+    bool flip = false;
+    for (auto _ : state) {
+        command(*book.selection, flip);
+        flip = !flip;
+        book.forgetUndo(state);
+    }
+    counters(state, book);
+    state.counters["rowObjects"] = double(book.sheet->rows().size());
+}
+
+void BM_RowHeightWholeColumns(benchmark::State& state)
+{
+    runOnWholeColumns(state, [](TSSelection& s, bool flip) { s.setRowHeight(flip ? 18.0f : 24.0f); });
+}
+BENCHMARK(BM_RowHeightWholeColumns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_RowHiddenWholeColumns(benchmark::State& state)
+{
+    runOnWholeColumns(state, [](TSSelection& s, bool flip) { s.setRowHidden(!flip); });
+}
+BENCHMARK(BM_RowHiddenWholeColumns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_RowPageBreakWholeColumns(benchmark::State& state)
+{
+    runOnWholeColumns(state, [](TSSelection& s, bool flip) { s.setRowPageBreak(!flip); });
+}
+BENCHMARK(BM_RowPageBreakWholeColumns)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -116,6 +116,14 @@ void UndoManager::beginUndoGrouping()
     m_open.push_back(raw);
 }
 
+void UndoManager::beginEventGroupIfNeeded()
+{
+    if (!m_open.empty() || !m_groupsByEvent || m_disabled > 0)
+        return;
+    beginUndoGrouping();
+    m_eventGroupOpen = true;
+}
+
 void UndoManager::endUndoGrouping()
 {
     // The group that collects an undo's inverse is not the actions' to close.

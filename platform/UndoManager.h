@@ -29,6 +29,9 @@ public:
     void setGroupsByEvent(bool on) noexcept { m_groupsByEvent = on; }
     // Closes the group that a registration outside any group opened (the event loop calls it).
     void endEventGroup();
+    // Opens the event's group now, as a registration would: a nested group begun after it
+    // then belongs to the event, whose command can name it.
+    void beginEventGroupIfNeeded();
 
     void disableUndoRegistration() noexcept { ++m_disabled; }
     void enableUndoRegistration();

@@ -1,33 +1,133 @@
 #include "PLCellFormatCommands.h"
 
 #include "FontConversion.h"
+#include "PLColorPanel.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLEditView.h"
+#include "PLFontManager.h"
+#include "PLHeaderFooterTextView.h"
 #include "PLLocalizedFormat.h"
+#include "PLSpellCheckerLanguageTransformer.h"
+#include "TSCurrencyFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSPatternedLine.h"
+#include "TSPercentFormatter.h"
+#include "TSScientificFormatter.h"
 #include "TSSelection.h"
+#include "TSSheet.h"
+#include "TSStandardFormatter.h"
+#include "TSStyle.h"
+#include "TSTextFormatter.h"
+#include "ValueTransformer.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QColor>
-#include <QString>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTextCharFormat>
+#include <QVariant>
+#include <typeinfo>
 
 using V = PLMenuValidation;
 
 namespace {
 
-// A format change of the selection as one undo step that also brings the selection back.
-void format(PLDocument* document, const QString& name, const std::function<void(TSSelection*)>& change)
+// One change of the selection as one undo step that also brings the selection back; the
+// inspector panes show the new values at once.
+void format(PLDocument* document, const char* name, const std::function<void(TSSelection*)>& change, bool refresh = true)
 {
-    document->runPlain({.undoName = name, .snapshot = PLDocument::Snapshot::After}, change);
+    document->runPlain({.undoName = QString::fromLatin1(name), .snapshot = PLDocument::Snapshot::After, .refresh = refresh},
+                       change);
 }
 
-// Adds the trait where the item shows it off or mixed, removes it where it shows on.
+// While a page header or footer is edited, the font commands change its selected text.
+PLHeaderFooterTextView* headerFooterEditor(PLDocument* document)
+{
+    PLEditView* view = document->editView();
+    if (!view || !view->isEditingHeaderOrFooter())
+        return nullptr;
+    PLHeaderFooterTextView* editor = view->textView();
+    return editor && editor->isVisible() ? editor : nullptr;
+}
+
+void convertHeaderFooterText(PLHeaderFooterTextView* editor, const FontConversion& conversion)
+{
+    QTextCharFormat change;
+    change.setFont(conversion.convertFont(editor->textCursor().charFormat().font()));
+    editor->mergeCurrentCharFormat(change);
+}
+
+// Whether the font's family has a face with (`on`) or without the trait: a font that has
+// none cannot be converted there, as a font without any bold face cannot become bold.
+bool hasFace(const QFont& font, bool bold, bool on)
+{
+    // The family that draws the font: an alias such as "Sans Serif" lists only made-up styles.
+    const QString family = QFontInfo(font).family();
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty())
+        return true;
+    for (const QString& style : styles) {
+        const bool slanted = QFontDatabase::italic(family, style) || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+                             || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
+        const bool has = bold ? QFontDatabase::weight(family, style) >= QFont::DemiBold : slanted;
+        if (has == on)
+            return true;
+    }
+    return false;
+}
+
+// On when every font that can change has the trait, off when none has, mixed otherwise;
+// disabled when no selected font can change.
+std::optional<V::Item> fontTraitItem(const V& v, bool bold)
+{
+    const V::State& s = v.state();
+    V::Item item;
+    item.state = V::Off;
+    if (s.placeholderEditing) {
+        item.enabled = !s.locked;
+        return item;
+    }
+    if (s.locked || !s.cell)
+        return item;
+    if (v.closedMenus()) {
+        item.enabled = true;
+        item.state.reset();
+        return item;
+    }
+    // Enabled while some selected font can change; a family without a bold (italic) face
+    // cannot become bold (italic).
+    bool changes = false;
+    for (const TSStyle* style : v.styles()) {
+        const QFont& font = style->font();
+        changes = changes || hasFace(font, bold, !(bold ? font.bold() : font.italic()));
+    }
+    if (!changes)
+        return item;
+    item.enabled = true;
+    item.state = v.fontTrait(bold);
+    return item;
+}
+
+// Over bold and plain fonts alike the trait goes: the item on or mixed removes it.
 void toggleTrait(PLDocument* document, const char* command, FontConversion::Trait trait)
 {
-    const bool on = V::checkStateOf(document, command) == V::On;
-    format(document, QStringLiteral("Font"), [on, trait](TSSelection* s) {
-        FontConversion conversion;
-        (on ? conversion.removeTraits : conversion.addTraits) = trait;
-        s->convertCellFont(conversion);
-    });
+    const bool remove = V::checkStateOf(document, command) != V::Off;
+    FontConversion conversion;
+    (remove ? conversion.removeTraits : conversion.addTraits) = trait;
+    PLCellFormatCommands::changeFont(document, conversion);
+}
+
+void changeSize(PLDocument* document, double change)
+{
+    FontConversion conversion;
+    conversion.sizeChange = change;
+    PLCellFormatCommands::changeFont(document, conversion);
 }
 
 std::optional<V::Item> cellUnlocked(const V& v, bool)
@@ -35,18 +135,9 @@ std::optional<V::Item> cellUnlocked(const V& v, bool)
     return V::enabledIf(v.cellUnlocked());
 }
 
-std::optional<V::Item> fontTrait(const V& v, bool bold)
+std::optional<V::Item> fontItem(const V& v, bool)
 {
-    const V::State& s = v.state();
-    V::Item item;
-    if (s.locked || !s.cell || (!v.closedMenus() && v.styles().isEmpty())) {
-        item.state = V::Off;
-        return item;
-    }
-    item.enabled = true;
-    if (!v.closedMenus())
-        item.state = v.fontTrait(bold);
-    return item;
+    return V::enabledIf(v.state().placeholderEditing ? !v.state().locked : v.cellUnlocked());
 }
 
 // An item whose check state is taken over the selected cells, left alone while the menus
@@ -67,113 +158,330 @@ std::optional<V::Item> checked(const V& v, const char* title, int (*state)(const
     return item;
 }
 
+// The alignment items show which code the selected cells share.
+template <int Code, bool Vertical>
+std::optional<V::Item> alignmentItem(const V& v, bool)
+{
+    V::Item item = V::enabledIf(v.cellUnlocked());
+    if (v.state().cell && !v.closedMenus()) {
+        QList<bool> values;
+        for (const TSStyle* style : v.styles())
+            values.append((Vertical ? style->verticalAlignment() : style->horizontalAlignment()) == Code);
+        item.state = V::triState(values) == V::On ? V::On : V::Off;
+    }
+    return item;
+}
+
+// The number format items: the kind every selected cell shows.
+template <typename Formatter>
+std::optional<V::Item> formatItem(const V& v, bool)
+{
+    V::Item item = V::enabledIf(v.cellUnlocked());
+    if (v.state().cell && !v.closedMenus()) {
+        QList<bool> values;
+        for (const TSStyle* style : v.styles()) {
+            const TSFormatter* own = style->format();
+            if constexpr (std::is_same_v<Formatter, TSStandardFormatter>)
+                values.append(!own || typeid(*own) == typeid(TSStandardFormatter));
+            else
+                values.append(own && typeid(*own) == typeid(Formatter));
+        }
+        item.state = V::triState(values) == V::On ? V::On : V::Off;
+    }
+    return item;
+}
+
+template <typename Formatter>
+void chooseFormat(PLDocument* document)
+{
+    Ref<TSFormatter> formatter(Formatter::formatter());
+    PLCellFormatCommands::changeCellFormatter(document, formatter.get());
+}
+
+using BorderSetter = void (TSSelection::*)(TSLine*);
+
+void border(PLDocument* document, BorderSetter set, TSLine* line)
+{
+    Ref<TSLine> keep(line);
+    format(document, "change border at %@", [set, keep](TSSelection* s) { (s->*set)(keep.get()); });
+}
+
 } // namespace
 
-void PLCellFormatCommands::applyColor(PLDocument* document, const QColor& color, bool text)
-{
-    format(document, text ? QStringLiteral("Text Color") : QStringLiteral("Background Color"), [color, text](TSSelection* s) {
-        if (text)
-            s->setCellForegroundColor(color);
-        else
-            s->setCellBackgroundColor(color);
-    });
-}
+// --- One value for every selected cell
 
-void PLCellFormatCommands::setHorizontalAlignment(PLDocument* document, int alignment)
+void PLCellFormatCommands::setCellBackgroundColor(PLDocument* document, const QColor& color)
 {
-    format(document, QStringLiteral("Horizontal Alignment at %@"), [alignment](TSSelection* s) { s->setCellHorizontalAlignment(alignment); });
-}
-
-void PLCellFormatCommands::setVerticalAlignment(PLDocument* document, int alignment)
-{
-    format(document, QStringLiteral("Vertical Alignment at %@"), [alignment](TSSelection* s) { s->setCellVerticalAlignment(alignment); });
-}
-
-void PLCellFormatCommands::setAutomaticLineBreak(PLDocument* document, bool lineBreak)
-{
-    format(document, QStringLiteral("Automatic line break at %@"), [lineBreak](TSSelection* s) { s->setCellAutomaticLineBreak(lineBreak); });
+    format(document, "Background at %@", [color](TSSelection* s) { s->setCellBackgroundColor(color); });
 }
 
 void PLCellFormatCommands::setCellForegroundColor(PLDocument* document, const QColor& color)
 {
-    format(document, QStringLiteral("Foreground at %@"), [color](TSSelection* s) { s->setCellForegroundColor(color); });
+    format(document, "Foreground at %@", [color](TSSelection* s) { s->setCellForegroundColor(color); });
 }
 
-void PLCellFormatCommands::setCellTopInset(PLDocument* document, float inset)
+void PLCellFormatCommands::setCellFont(PLDocument* document, const QFont& font)
 {
-    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellTopInset(inset); });
+    format(document, "Font at %@", [font](TSSelection* s) { s->setCellFont(font); });
 }
 
-void PLCellFormatCommands::setCellBottomInset(PLDocument* document, float inset)
+void PLCellFormatCommands::setHorizontalAlignment(PLDocument* document, int alignment)
 {
-    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellBottomInset(inset); });
+    format(document, "Horizontal Alignment at %@", [alignment](TSSelection* s) { s->setCellHorizontalAlignment(alignment); });
 }
 
-void PLCellFormatCommands::setCellLeftInset(PLDocument* document, float inset)
+void PLCellFormatCommands::setVerticalAlignment(PLDocument* document, int alignment)
 {
-    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellLeftInset(inset); });
+    format(document, "Vertical Alignment at %@", [alignment](TSSelection* s) { s->setCellVerticalAlignment(alignment); });
 }
 
-void PLCellFormatCommands::setCellRightInset(PLDocument* document, float inset)
+void PLCellFormatCommands::setAutomaticLineBreak(PLDocument* document, bool lineBreak)
 {
-    format(document, QStringLiteral("Change Spacing at %@"), [inset](TSSelection* s) { s->setCellRightInset(inset); });
+    format(document, "Automatic line break at %@", [lineBreak](TSSelection* s) { s->setCellAutomaticLineBreak(lineBreak); });
+}
+
+void PLCellFormatCommands::setAutomaticLineBreakFromSender(PLDocument* document, int senderState, bool menuItem)
+{
+    setAutomaticLineBreak(document, menuItem ? senderState != V::On : senderState == V::On);
 }
 
 void PLCellFormatCommands::setSpellCheckerLanguage(PLDocument* document, const QString& language)
 {
-    format(document, QStringLiteral("Language at %@"), [language](TSSelection* s) { s->setCellSpellCheckerLanguage(language.isEmpty() ? QString() : language); });
+    // The style stores no language rather than an empty one.
+    const QString stored = language.isEmpty() ? QString() : language;
+    format(document, "Language at %@", [stored](TSSelection* s) { s->setCellSpellCheckerLanguage(stored); });
 }
 
-void PLCellFormatCommands::setCellLocked(PLDocument* document, bool locked)
+void PLCellFormatCommands::setCellTopInset(PLDocument* document, float inset)
 {
-    format(document, QStringLiteral("Cell locked at %@"), [locked](TSSelection* s) { s->setCellLocked(locked); });
+    format(document, "Change Spacing at %@", [inset](TSSelection* s) { s->setCellTopInset(inset); });
 }
+
+void PLCellFormatCommands::setCellBottomInset(PLDocument* document, float inset)
+{
+    format(document, "Change Spacing at %@", [inset](TSSelection* s) { s->setCellBottomInset(inset); });
+}
+
+void PLCellFormatCommands::setCellLeftInset(PLDocument* document, float inset)
+{
+    format(document, "Change Spacing at %@", [inset](TSSelection* s) { s->setCellLeftInset(inset); });
+}
+
+void PLCellFormatCommands::setCellRightInset(PLDocument* document, float inset)
+{
+    format(document, "Change Spacing at %@", [inset](TSSelection* s) { s->setCellRightInset(inset); });
+}
+
+// --- Formats
+
+void PLCellFormatCommands::changeCellFormatter(PLDocument* document, TSFormatter* formatter)
+{
+    Ref<TSFormatter> keep(formatter);
+    format(document, "Format at %@", [keep](TSSelection* s) { s->changeCellFormatter(keep.get()); });
+}
+
+void PLCellFormatCommands::setCellFormatterValue(PLDocument* document, const QVariant& value, const QString& key)
+{
+    format(document, "Format at %@", [value, key](TSSelection* s) { s->setCellFormatterValue(value, key); });
+}
+
+// --- Comment, lock, merged blocks
 
 void PLCellFormatCommands::setComment(PLDocument* document, const QString& comment)
 {
-    format(document, QStringLiteral("Comment at %@"), [comment](TSSelection* s) { s->setComment(comment); });
+    format(document, "Comment at %@", [comment](TSSelection* s) { s->setComment(comment); });
     if (!document->changeRegistered())
         document->updateInspector();
 }
 
+void PLCellFormatCommands::setCellLocked(PLDocument* document, bool locked)
+{
+    format(document, "Cell locked at %@", [locked](TSSelection* s) { s->setCellLocked(locked); });
+}
+
 void PLCellFormatCommands::mergeCells(PLDocument* document)
 {
-    format(document, QStringLiteral("Merge Cells at %@"), [](TSSelection* s) { s->mergeCells(); });
+    format(document, "Merge Cells at %@", [](TSSelection* s) { s->mergeCells(); });
 }
 
 void PLCellFormatCommands::splitMergedCells(PLDocument* document)
 {
-    format(document, QStringLiteral("Split Merged Cells at %@"), [](TSSelection* s) { s->splitMergedCells(); });
+    format(document, "Split Merged Cells at %@", [](TSSelection* s) { s->splitMergedCells(); });
+}
+
+// --- Borders
+
+void PLCellFormatCommands::clearCellBorder(PLDocument* document)
+{
+    format(document, "change border at %@", [](TSSelection* s) { s->clearCellBorder(); });
+}
+
+void PLCellFormatCommands::setCellOutlineBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellOutlineBorder, line); }
+void PLCellFormatCommands::setCellInsideBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellInsideBorder, line); }
+void PLCellFormatCommands::setCellAllBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellAllBorder, line); }
+void PLCellFormatCommands::setCellTopBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellTopBorder, line); }
+void PLCellFormatCommands::setCellInsideHorizontalBorder(PLDocument* d, TSLine* line)
+{
+    border(d, &TSSelection::setCellInsideHorizontalBorder, line);
+}
+void PLCellFormatCommands::setCellBottomBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellBottomBorder, line); }
+void PLCellFormatCommands::setCellLeftBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellLeftBorder, line); }
+void PLCellFormatCommands::setCellInsideVerticalBorder(PLDocument* d, TSLine* line)
+{
+    border(d, &TSSelection::setCellInsideVerticalBorder, line);
+}
+void PLCellFormatCommands::setCellRightBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellRightBorder, line); }
+void PLCellFormatCommands::setCellDiagonalDownBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellDiagonalDownBorder, line); }
+void PLCellFormatCommands::setCellDiagonalUpBorder(PLDocument* d, TSLine* line) { border(d, &TSSelection::setCellDiagonalUpBorder, line); }
+
+TSLine* PLCellFormatCommands::menuBorderLine()
+{
+    // Style 6: the thin solid line.
+    return TSPatternedLine::patternedLineForLineStyle(6, QColor(Qt::black));
+}
+
+// --- Panels
+
+void PLCellFormatCommands::changeFont(PLDocument* document, const FontConversion& conversion)
+{
+    if (document->isUpdatingInspector())
+        return;
+    if (PLHeaderFooterTextView* editor = headerFooterEditor(document)) {
+        convertHeaderFooterText(editor, conversion);
+        return;
+    }
+    if (!PLFontManager::shared().isEnabled())
+        return;
+    format(document, "Font at %@", [conversion](TSSelection* s) { s->convertCellFont(conversion); });
+}
+
+void PLCellFormatCommands::changeColor(PLDocument* document, const QColor& color, Qt::KeyboardModifiers modifiers)
+{
+    PLEditView* view = document->editView();
+    if (!view || !view->sheet() || view->sheet()->isLocked())
+        return;
+    const bool control = modifiers & Qt::ControlModifier;
+    if (control)
+        setCellForegroundColor(document, color);
+    if (modifiers & Qt::AltModifier) {
+        setCellBackgroundColor(document, color);
+        return;
+    }
+    if (control)
+        return;
+    PLColorPanel& panel = PLColorPanel::shared();
+    if (!panel.isAccessoryViewEnabled())
+        return;
+    if (panel.isTextColor())
+        setCellForegroundColor(document, color);
+    else
+        setCellBackgroundColor(document, color);
+}
+
+// --- The Language submenu
+
+void PLCellFormatCommands::fillLanguageMenu(QMenuBar* bar, PLDocument* document)
+{
+    auto* menu = bar ? bar->findChild<QMenu*>(QStringLiteral("languageMenu")) : nullptr;
+    if (!menu)
+        return;
+    menu->clear();
+    auto* group = new QActionGroup(menu);
+    auto add = [&](const QString& title, const QString& identifier) {
+        QAction* item = menu->addAction(title);
+        item->setCheckable(true);
+        item->setData(identifier);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, menu, [document = QPointer<PLDocument>(document), identifier] {
+            if (document)
+                document->perform([&] { setSpellCheckerLanguage(document, identifier); });
+        });
+    };
+    add(PLLocalizedString(QStringLiteral("None")), QString());
+    menu->addSeparator();
+    auto* transformer = dynamic_cast<PLSpellCheckerLanguageTransformer*>(
+        ValueTransformer::valueTransformerForName(QStringLiteral("SpellCheckerLanguageTransformer")));
+    PLSpellCheckerLanguageTransformer fallback;
+    for (const QVariantMap& language : (transformer ? transformer : &fallback)->values())
+        add(language.value(QStringLiteral("language")).toString(), language.value(QStringLiteral("key")).toString());
+    // Enabled on a current cell of an unlocked sheet; the current cell's language is checked.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, document = QPointer<PLDocument>(document)] {
+        const V::State state = document ? V::stateOf(document) : V::State();
+        const bool enabled = state.cell && !state.locked;
+        QString current;
+        if (enabled && state.selection) {
+            const _TSPoint at = state.selection->current();
+            if (const TSStyle* style = state.sheet->styleAtColumnIndex(at.column, at.row))
+                current = style->spellCheckerLanguage();
+        }
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            item->setEnabled(enabled);
+            item->setChecked(enabled && item->data().toString() == current);
+        }
+    });
 }
 
 void PLCellFormatCommands::registerCommands(PLCommandRegistry& registry)
 {
-    registry.add("bold", [](const V& v, bool) { return fontTrait(v, true); },
+    registry.add("bold", [](const V& v, bool) { return fontTraitItem(v, true); },
                  [](PLDocument* d) { toggleTrait(d, "bold", FontConversion::Bold); });
-    registry.add("italic", [](const V& v, bool) { return fontTrait(v, false); },
+    registry.add("italic", [](const V& v, bool) { return fontTraitItem(v, false); },
                  [](PLDocument* d) { toggleTrait(d, "italic", FontConversion::Italic); });
+    // Cell styles carry no underline: it is the page header and footer text's.
+    registry.add("underline",
+                 [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.state().placeholderEditing && !v.state().locked); },
+                 [](PLDocument* d) {
+                     if (PLHeaderFooterTextView* editor = headerFooterEditor(d)) {
+                         QTextCharFormat change;
+                         change.setFontUnderline(!editor->textCursor().charFormat().fontUnderline());
+                         editor->mergeCurrentCharFormat(change);
+                     }
+                 });
+    registry.add("fontBigger", fontItem, [](PLDocument* d) { changeSize(d, 1.0); });
+    registry.add("fontSmaller", fontItem, [](PLDocument* d) { changeSize(d, -1.0); });
 
-    // Horizontal codes 0 left, 1 right, 2 centre, 3 justified, 4 general; vertical 0 top,
-    // 1 middle, 2 bottom.
-    registry.add("alignLeft", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 0); });
-    registry.add("alignRight", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 1); });
-    registry.add("alignCenter", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 2); });
-    registry.add("alignJustified", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 3); });
-    registry.add("alignGeneral", cellUnlocked, [](PLDocument* d) { setHorizontalAlignment(d, 4); });
-    registry.add("alignTop", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 0); });
-    registry.add("alignMiddle", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 1); });
-    registry.add("alignBottom", cellUnlocked, [](PLDocument* d) { setVerticalAlignment(d, 2); });
+    registry.add("alignLeft", alignmentItem<0, false>, [](PLDocument* d) { setHorizontalAlignment(d, 0); });
+    registry.add("alignRight", alignmentItem<1, false>, [](PLDocument* d) { setHorizontalAlignment(d, 1); });
+    registry.add("alignCenter", alignmentItem<2, false>, [](PLDocument* d) { setHorizontalAlignment(d, 2); });
+    registry.add("alignJustified", alignmentItem<3, false>, [](PLDocument* d) { setHorizontalAlignment(d, 3); });
+    registry.add("alignGeneral", alignmentItem<4, false>, [](PLDocument* d) { setHorizontalAlignment(d, 4); });
+    registry.add("alignTop", alignmentItem<0, true>, [](PLDocument* d) { setVerticalAlignment(d, 0); });
+    registry.add("alignMiddle", alignmentItem<1, true>, [](PLDocument* d) { setVerticalAlignment(d, 1); });
+    registry.add("alignBottom", alignmentItem<2, true>, [](PLDocument* d) { setVerticalAlignment(d, 2); });
 
     registry.add("setAutomaticLineBreak",
                  [](const V& v, bool) { return checked(v, nullptr, [](const V& w) { return w.lineBreakState(); }); },
-                 // The item shows the value now: the new one is its opposite.
-                 [](PLDocument* d) { setAutomaticLineBreak(d, V::checkStateOf(d, "setAutomaticLineBreak") != V::On); });
+                 [](PLDocument* d) { setAutomaticLineBreakFromSender(d, V::checkStateOf(d, "setAutomaticLineBreak"), true); });
     registry.add("mergeCells", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.canMergeCells()); },
                  mergeCells);
     registry.add("splitMergedCells",
                  [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.coversMergedCell()); },
                  splitMergedCells);
+    // Locks where the item shows off or mixed.
     registry.add("toggleCellLocked",
                  [](const V& v, bool) { return checked(v, "Locked", [](const V& w) { return V::triState(w.lockFlags()); }); },
                  [](PLDocument* d) { setCellLocked(d, V::checkStateOf(d, "toggleCellLocked") != V::On); });
+
+    // The Number submenu: one kind of format each (a cell already of the kind keeps its settings).
+    registry.add("formatGeneral", formatItem<TSStandardFormatter>, chooseFormat<TSStandardFormatter>);
+    registry.add("formatNumber", formatItem<TSNumberFormatter>, chooseFormat<TSNumberFormatter>);
+    registry.add("formatCurrency", formatItem<TSCurrencyFormatter>, chooseFormat<TSCurrencyFormatter>);
+    registry.add("formatPercent", formatItem<TSPercentFormatter>, chooseFormat<TSPercentFormatter>);
+    registry.add("formatScientific", formatItem<TSScientificFormatter>, chooseFormat<TSScientificFormatter>);
+    registry.add("formatDate", formatItem<TSDateFormatter>, chooseFormat<TSDateFormatter>);
+    registry.add("formatText", formatItem<TSTextFormatter>, chooseFormat<TSTextFormatter>);
+
+    // The Border submenu draws with the thin black line.
+    registry.add("borderAll", cellUnlocked, [](PLDocument* d) { setCellAllBorder(d, menuBorderLine()); });
+    registry.add("borderOutline", cellUnlocked, [](PLDocument* d) { setCellOutlineBorder(d, menuBorderLine()); });
+    registry.add("borderInside", cellUnlocked, [](PLDocument* d) { setCellInsideBorder(d, menuBorderLine()); });
+    registry.add("borderTop", cellUnlocked, [](PLDocument* d) { setCellTopBorder(d, menuBorderLine()); });
+    registry.add("borderBottom", cellUnlocked, [](PLDocument* d) { setCellBottomBorder(d, menuBorderLine()); });
+    registry.add("borderLeft", cellUnlocked, [](PLDocument* d) { setCellLeftBorder(d, menuBorderLine()); });
+    registry.add("borderRight", cellUnlocked, [](PLDocument* d) { setCellRightBorder(d, menuBorderLine()); });
+    registry.add("borderInsideHorizontal", cellUnlocked, [](PLDocument* d) { setCellInsideHorizontalBorder(d, menuBorderLine()); });
+    registry.add("borderInsideVertical", cellUnlocked, [](PLDocument* d) { setCellInsideVerticalBorder(d, menuBorderLine()); });
+    registry.add("clearCellBorder", cellUnlocked, clearCellBorder);
 }

@@ -2,8 +2,10 @@
 
 #include "NotificationCenter.h"
 #include "PLCellFormatCommands.h"
+#include "FontConversion.h"
 #include "PLColorPanel.h"
 #include "PLColorWell.h"
+#include "PLFontPanel.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentRegistry.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
@@ -36,12 +39,19 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
     });
     PLFunctionCommands::fillMenus(bar, document);
 
-    // A colour from the shared panel goes to the document whose window is in front.
+    PLCellFormatCommands::fillLanguageMenu(bar, document);
+
+    // A colour or font from the shared panels goes to the document whose window is in front
+    // of the others, also while the panel itself is the active window.
     QPointer<PLDocument> guard(document);
     QObject::connect(&PLColorPanel::shared(), &PLColorPanel::colorChanged, document, [guard](const QColor& color) {
         // While an inspector's colour well is active the colour is the well's.
         if (guard && PLDocumentRegistry::shared().currentDocument() == guard && !PLColorWell::isAnyWellActive())
-            guard->perform([&] { PLCellFormatCommands::applyColor(guard, color, PLColorPanel::shared().isTextColor()); });
+            guard->perform([&] { PLCellFormatCommands::changeColor(guard, color, QGuiApplication::keyboardModifiers()); });
+    });
+    QObject::connect(&PLFontPanel::shared(), &PLFontPanel::fontChanged, document, [guard](const FontConversion& conversion) {
+        if (guard && PLDocumentRegistry::shared().currentDocument() == guard)
+            guard->perform([&] { PLCellFormatCommands::changeFont(guard, conversion); });
     });
 
     // Shortcuts act while the menus are closed, so the items follow the selection: one pass

@@ -2,13 +2,21 @@
 
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLLocalizedFormat.h"
+#include "PLUnitFormatter.h"
 #include "TSColumn.h"
 #include "TSRow.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QPushButton>
 
 PLSizeCommands* PLSizeCommands::of(PLDocument* document)
 {
@@ -30,7 +38,7 @@ QString PLSizeCommands::selectionText() const
 }
 
 template <typename Change>
-void PLSizeCommands::run(const QString& name, Change change)
+void PLSizeCommands::run(const QString& name, bool refresh, Change change)
 {
     PLEditView* view = m_document->editView();
     if (!view || !view->sheet() || !view->selection())
@@ -43,70 +51,152 @@ void PLSizeCommands::run(const QString& name, Change change)
         UndoManager* undo = m_document->undoManager();
         if (undo && undo->groupingLevel() > 0) {
             m_document->snapshotCellSelection();
-            undo->setActionName(name);
-            // The inspectors show the new sizes.
-            m_document->updateInspector();
+            // "%@" of a selection-wide name is the range text after the change.
+            undo->setActionName(name.contains(QLatin1String("%@")) ? PLLocalizedFormat(name, selectionText()) : name);
+            if (refresh)
+                m_document->updateInspector();
         }
     });
 }
 
+// --- Every column or row of the selection
+
 void PLSizeCommands::setColumnWidth(float width)
 {
-    run(PLLocalizedFormat(QStringLiteral("Width at %@"), selectionText()), [width](TSSheet*, TSSelection* s) { s->setColumnWidth(width); });
+    run(QStringLiteral("Width at %@"), true, [width](TSSheet*, TSSelection* s) { s->setColumnWidth(width); });
+}
+
+void PLSizeCommands::setOptimalColumnWidth()
+{
+    run(QStringLiteral("Width at %@"), true, [](TSSheet*, TSSelection* s) { s->setOptimalColumnWidth(); });
 }
 
 void PLSizeCommands::setColumnHidden(bool hidden)
 {
-    run(PLLocalizedFormat(QStringLiteral("Change Hidden at %@"), selectionText()), [hidden](TSSheet*, TSSelection* s) { s->setColumnHidden(hidden); });
+    run(QStringLiteral("Change Hidden at %@"), false, [hidden](TSSheet*, TSSelection* s) { s->setColumnHidden(hidden); });
 }
 
-void PLSizeCommands::setColumnWidthAtIndex(float width, int column)
+void PLSizeCommands::setColumnPageBreak(bool pageBreak)
 {
-    run(PLLocalizedFormat(QStringLiteral("Width at column %@"), TSColumn::stringForIndex(column)),
-        [width, column](TSSheet* sheet, TSSelection*) { sheet->setColumnWidth(width, column); });
-}
-
-void PLSizeCommands::setColumnHiddenAtIndex(bool hidden, int column)
-{
-    run(PLLocalizedFormat(QStringLiteral("Hide Column %@"), TSColumn::stringForIndex(column)),
-        [hidden, column](TSSheet* sheet, TSSelection*) { sheet->setColumnHidden(hidden, column); });
+    run(QStringLiteral("Change Page Break at %@"), false, [pageBreak](TSSheet*, TSSelection* s) { s->setColumnPageBreak(pageBreak); });
 }
 
 void PLSizeCommands::setRowHeight(float height)
 {
-    run(PLLocalizedFormat(QStringLiteral("Height at %@"), selectionText()), [height](TSSheet*, TSSelection* s) {
+    run(QStringLiteral("Height at %@"), true, [height](TSSheet*, TSSelection* s) {
         s->setAutomaticRowHeight(false);
         s->setRowHeight(height);
     });
 }
 
+void PLSizeCommands::setAutomaticRowHeight(bool automatic)
+{
+    run(QStringLiteral("Automatic Height at %@"), false, [automatic](TSSheet*, TSSelection* s) { s->setAutomaticRowHeight(automatic); });
+}
+
 void PLSizeCommands::setRowHidden(bool hidden)
 {
-    run(PLLocalizedFormat(QStringLiteral("Change Hidden at %@"), selectionText()), [hidden](TSSheet*, TSSelection* s) { s->setRowHidden(hidden); });
+    run(QStringLiteral("Change Hidden at %@"), false, [hidden](TSSheet*, TSSelection* s) { s->setRowHidden(hidden); });
+}
+
+void PLSizeCommands::setRowPageBreak(bool pageBreak)
+{
+    run(QStringLiteral("Change Page Break at %@"), false, [pageBreak](TSSheet*, TSSelection* s) { s->setRowPageBreak(pageBreak); });
+}
+
+// --- One line of the sheet
+
+void PLSizeCommands::setColumnWidthAtIndex(float width, int column)
+{
+    run(PLLocalizedFormat(QStringLiteral("Width at column %@"), TSColumn::stringForIndex(column)), true,
+        [width, column](TSSheet* sheet, TSSelection*) { sheet->setColumnWidth(width, column); });
+}
+
+void PLSizeCommands::setOptimalColumnWidthAtIndex(int column)
+{
+    run(PLLocalizedFormat(QStringLiteral("Width at column %@"), TSColumn::stringForIndex(column)), true,
+        [column](TSSheet* sheet, TSSelection*) { sheet->setOptimalColumnWidthAtIndex(column); });
+}
+
+void PLSizeCommands::setColumnHiddenAtIndex(bool hidden, int column)
+{
+    run(PLLocalizedFormat(QStringLiteral("Hide Column %@"), TSColumn::stringForIndex(column)), false,
+        [hidden, column](TSSheet* sheet, TSSelection*) { sheet->setColumnHidden(hidden, column); });
 }
 
 void PLSizeCommands::setRowHeightAtIndex(float height, int row)
 {
-    run(PLLocalizedFormat(QStringLiteral("Height at row %@"), TSRow::stringForIndex(row)), [height, row](TSSheet* sheet, TSSelection*) {
-        sheet->setAutomaticRowHeight(false, row);
-        sheet->setRowHeight(height, row);
-    });
+    run(PLLocalizedFormat(QStringLiteral("Height at row %@"), TSRow::stringForIndex(row)), true,
+        [height, row](TSSheet* sheet, TSSelection*) {
+            sheet->setAutomaticRowHeight(false, row);
+            sheet->setRowHeight(height, row);
+        });
 }
 
 void PLSizeCommands::setRowHiddenAtIndex(bool hidden, int row)
 {
-    run(PLLocalizedFormat(QStringLiteral("Hide Row %@"), TSRow::stringForIndex(row)),
+    run(PLLocalizedFormat(QStringLiteral("Hide Row %@"), TSRow::stringForIndex(row)), false,
         [hidden, row](TSSheet* sheet, TSSelection*) { sheet->setRowHidden(hidden, row); });
 }
+
+// --- The size dialogs
+
+void PLSizeCommands::columnWidthDialog()
+{
+    runSizeDialog(true);
+}
+
+void PLSizeCommands::rowHeightDialog()
+{
+    runSizeDialog(false);
+}
+
+void PLSizeCommands::runSizeDialog(bool columns)
+{
+    PLEditView* view = m_document->editView();
+    TSSelection* selection = m_document->commandSelection();
+    if (!view || !selection)
+        return;
+    const _TSPoint current = selection->current();
+    const PLUnitFormatter& units = PLUnitFormatter::shared();
+    const float points = columns ? view->sheet()->columnWidthAtIndex(current.column) : view->sheet()->rowHeightAtIndex(current.row);
+
+    auto* dialog = new QDialog(m_document->mainWindow());
+    dialog->setObjectName(columns ? QStringLiteral("columnWidthDialog") : QStringLiteral("rowHeightDialog"));
+    dialog->setWindowTitle(PLLocalizedString(columns ? QStringLiteral("Column Width") : QStringLiteral("Row Height")));
+    auto* layout = new QFormLayout(dialog);
+    auto* field = new QDoubleSpinBox(dialog);
+    field->setObjectName(QStringLiteral("sizeField"));
+    field->setDecimals(2);
+    field->setRange(0.0, double(units.convertFromPoints(columns ? 10000.0f : view->sheet()->maxRowHeight())));
+    field->setSingleStep(units.stepperIncrement());
+    field->setSuffix(QLatin1Char(' ') + units.unitShortName());
+    field->setValue(double(units.convertFromPoints(points)));
+    field->selectAll();
+    layout->addRow(PLLocalizedString(columns ? QStringLiteral("&Width:") : QStringLiteral("&Height:")), field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    layout->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    field->setFocus();
+    m_document->runSheet(dialog, [this, columns, field](int code) {
+        if (code != 1)
+            return;
+        const float size = PLUnitFormatter::shared().convertToPoints(float(field->value()));
+        columns ? setColumnWidth(size) : setRowHeight(size);
+    });
+}
+
+// --- Menu rules
 
 namespace {
 
 using V = PLMenuValidation;
 enum class LineFlag { Hidden, PageBreak, AutomaticHeight };
 
-// Over the columns (rows) from..to: a slot without an object takes the default. Only the
-// slots that exist are walked, so whole columns of a long sheet cost what their row objects
-// cost; the walk ends at the first value that differs.
+// Over the columns (rows) from..to: a slot without an object stands for the sheet's default
+// line. Only the slots that exist are walked, so whole columns of a long sheet cost what
+// their row objects cost; the walk ends at the first value that differs.
 int lineState(const V::State& state, bool columns, LineFlag flag)
 {
     TSSheet* sheet = state.sheet;
@@ -142,9 +232,8 @@ int lineState(const V::State& state, bool columns, LineFlag flag)
         return *first ? int(V::On) : int(V::Off);
     };
     if (columns)
-        return walk(sheet->columns(), state.from.column, state.to.column, false);
-    const bool missing = flag == LineFlag::AutomaticHeight ? sheet->defaultRow()->isAutomaticHeight() : false;
-    return walk(sheet->rows(), state.from.row, state.to.row, missing);
+        return walk(sheet->columns(), state.from.column, state.to.column, value(sheet->defaultColumn()));
+    return walk(sheet->rows(), state.from.row, state.to.row, value(sheet->defaultRow()));
 }
 
 std::optional<V::Item> lineItem(const V& v, bool columns, LineFlag flag, const char* title)
@@ -162,35 +251,33 @@ std::optional<V::Item> lineItem(const V& v, bool columns, LineFlag flag, const c
     return item;
 }
 
-// A flag of the selected lines turned around: set where the item shows it off or mixed.
-void toggleLines(PLDocument* document, const char* command, const char* name, void (TSSelection::*set)(bool))
+std::optional<V::Item> cellUnlocked(const V& v, bool)
 {
-    const bool on = V::checkStateOf(document, command) == V::On;
-    document->runPlain({.undoName = QString::fromLatin1(name), .snapshot = PLDocument::Snapshot::After},
-                       [on, set](TSSelection* s) { (s->*set)(!on); });
+    return V::enabledIf(v.cellUnlocked());
+}
+
+// Hidden and page break are set where the item shows off, cleared where it shows on or mixed.
+bool setWhereOff(PLDocument* document, const char* command)
+{
+    return V::checkStateOf(document, command) == V::Off;
 }
 
 } // namespace
 
-void PLSizeCommands::setAutomaticRowHeight(PLDocument* document, bool automatic)
-{
-    document->runPlain({.undoName = QStringLiteral("Automatic Height at %@"), .snapshot = PLDocument::Snapshot::After},
-                       [automatic](TSSelection* s) { s->setAutomaticRowHeight(automatic); });
-}
-
 void PLSizeCommands::registerCommands(PLCommandRegistry& registry)
 {
+    registry.add("setColumnWidth", cellUnlocked, [](PLDocument* d) { of(d)->columnWidthDialog(); });
+    registry.add("setOptimalColumnWidth", cellUnlocked, [](PLDocument* d) { of(d)->setOptimalColumnWidth(); });
     registry.add("columnHidden", [](const V& v, bool) { return lineItem(v, true, LineFlag::Hidden, "Hidden"); },
-                 [](PLDocument* d) { toggleLines(d, "columnHidden", "Hide Columns", &TSSelection::setColumnHidden); });
+                 [](PLDocument* d) { of(d)->setColumnHidden(setWhereOff(d, "columnHidden")); });
     registry.add("columnPageBreak", [](const V& v, bool) { return lineItem(v, true, LineFlag::PageBreak, "Page Break"); },
-                 [](PLDocument* d) { toggleLines(d, "columnPageBreak", "Page Break", &TSSelection::setColumnPageBreak); });
+                 [](PLDocument* d) { of(d)->setColumnPageBreak(setWhereOff(d, "columnPageBreak")); });
+    registry.add("setRowHeight", cellUnlocked, [](PLDocument* d) { of(d)->rowHeightDialog(); });
     registry.add("rowHidden", [](const V& v, bool) { return lineItem(v, false, LineFlag::Hidden, "Hidden"); },
-                 [](PLDocument* d) { toggleLines(d, "rowHidden", "Hide Rows", &TSSelection::setRowHidden); });
+                 [](PLDocument* d) { of(d)->setRowHidden(setWhereOff(d, "rowHidden")); });
     registry.add("rowPageBreak", [](const V& v, bool) { return lineItem(v, false, LineFlag::PageBreak, "Page Break"); },
-                 [](PLDocument* d) { toggleLines(d, "rowPageBreak", "Page Break", &TSSelection::setRowPageBreak); });
+                 [](PLDocument* d) { of(d)->setRowPageBreak(setWhereOff(d, "rowPageBreak")); });
+    // Mixed counts as off here: the rows become automatic.
     registry.add("setAutomaticHeight", [](const V& v, bool) { return lineItem(v, false, LineFlag::AutomaticHeight, nullptr); },
-                 // Mixed counts as off: the rows become automatic.
-                 [](PLDocument* d) { setAutomaticRowHeight(d, V::checkStateOf(d, "setAutomaticHeight") != V::On); });
-    // The width and height dialogs are still to come.
-    registry.add("setOptimalColumnWidth", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); });
+                 [](PLDocument* d) { of(d)->setAutomaticRowHeight(V::checkStateOf(d, "setAutomaticHeight") != V::On); });
 }

@@ -2,6 +2,7 @@
 
 #include "PLEditView.h"
 #include "PLHeaderBoundaries.h"
+#include "PLSizeCommands.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -51,6 +52,19 @@ void PLColumnHeaderEditView::mousePressEvent(QMouseEvent* event)
         return;
     }
     view->mouseDownInColumnHeader(this, event->globalPosition());
+}
+
+void PLColumnHeaderEditView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    auto* view = qobject_cast<PLEditView*>(spreadsheetView());
+    const int edge = view && event->button() == Qt::LeftButton ? columnAtEdge(event->position()) : -1;
+    if (edge < 0 || !view->document()) {
+        mousePressEvent(event);
+        return;
+    }
+    // The first click's drag ended on its release; the second fits the column.
+    PLSizeCommands::of(view->document())->setOptimalColumnWidthAtIndex(edge);
+    event->accept();
 }
 
 void PLColumnHeaderEditView::mouseMoveEvent(QMouseEvent* event)

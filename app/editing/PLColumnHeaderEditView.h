@@ -21,6 +21,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // On a column's edge: the column as wide as its widest cell.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

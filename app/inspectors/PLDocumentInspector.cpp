@@ -9,6 +9,7 @@
 #include "PLEditTextField.h"
 #include "PLEditView.h"
 #include "PLFontManager.h"
+#include "PLFontPanel.h"
 #include "PLFormulaColors.h"
 #include "PLInspectorController.h"
 #include "PLMenuValidation.h"
@@ -150,6 +151,8 @@ void PLDocument::updateInspector()
         fonts.clearSelectedFonts();
         for (qsizetype i = 0; i < state.fonts.size(); ++i)
             fonts.setSelectedFont(state.fonts[i], i > 0);
+        if (!state.fonts.isEmpty())
+            PLFontPanel::shared().showFont(state.fonts.first());
         bool fontsEnabled = false;
         if (graphics.isEmpty())
             fontsEnabled = state.style ? !sheet->isLocked() : view && view->isEditingHeaderOrFooter();

@@ -23,6 +23,9 @@ QColorDialog* PLColorPanel::panel()
     m_panel->setWindowTitle(PLLocalizedString(QStringLiteral("Colors")));
     // The accessory only fits into the dialog Qt draws itself.
     m_panel->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    // A tool window: it stays above the document windows while the user picks.
+    m_panel->setWindowFlags(Qt::Tool);
+    m_panel->setModal(false);
     m_accessory = new QWidget(m_panel);
     auto* row = new QHBoxLayout(m_accessory);
     row->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "PLDocument.h"
 #include "PLDocumentRegistry.h"
 #include "PLColorPanel.h"
+#include "PLFontPanel.h"
 #include "PLDocumentWindow.h"
 #include "PLExportCommands.h"
 #include "PLFindController.h"
@@ -284,12 +285,39 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"alignCenter", "&Center", {}},
         {"alignRight", "Align &Right", {}},
         {"alignJustified", "&Justify", {}},
+        {"alignGeneral", "&General", {}},
         {"", "", {}},
         {"alignTop", "Align &Top", {}},
         {"alignMiddle", "Align &Middle", {}},
         {"alignBottom", "Align &Bottom", {}},
         {"", "", {}},
         {"setAutomaticLineBreak", "Automatic Line &Break", {}},
+    });
+    addSubmenu(text, "L&anguage", "languageMenu");
+    QMenu* number = addSubmenu(format, "&Number", "numberMenu");
+    addItems(number, actions, {
+        {"formatGeneral", "&General", {}},
+        {"formatNumber", "&Number", {}},
+        {"formatCurrency", "&Currency", {}},
+        {"formatPercent", "&Percent", {}},
+        {"formatScientific", "&Scientific", {}},
+        {"formatDate", "&Date and Time", {}},
+        {"formatText", "&Text", {}},
+    });
+    QMenu* borders = addSubmenu(format, "B&order", "borderMenu");
+    addItems(borders, actions, {
+        {"borderAll", "&All", {}},
+        {"borderOutline", "&Outline", {}},
+        {"borderInside", "&Inside", {}},
+        {"", "", {}},
+        {"borderTop", "&Top", {}},
+        {"borderBottom", "&Bottom", {}},
+        {"borderLeft", "&Left", {}},
+        {"borderRight", "&Right", {}},
+        {"borderInsideHorizontal", "Inside &Horizontal", {}},
+        {"borderInsideVertical", "Inside &Vertical", {}},
+        {"", "", {}},
+        {"clearCellBorder", "&None", {}},
     });
     addItems(format, actions, {
         {"", "", {}},
@@ -304,6 +332,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"setOptimalColumnWidth", "&Optimal Width", {}},
         {"columnHidden", "&Hide", {}},
         {"columnPageBreak", "&Page Break", {}},
+        {"columnName", "&Name...", {}},
     });
     QMenu* row = addSubmenu(format, "&Row", "rowMenu");
     addItems(row, actions, {
@@ -311,6 +340,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"setAutomaticHeight", "&Automatic Height", {}},
         {"rowHidden", "&Hide", {}},
         {"rowPageBreak", "&Page Break", {}},
+        {"rowName", "&Name...", {}},
     });
     QMenu* sheet = addSubmenu(format, "&Sheet", "sheetMenu");
     addItems(sheet, actions, {
@@ -470,8 +500,16 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         });
     }
     enable(actions, "orderFrontColorPanel", nullptr, [] { PLColorPanel::shared().toggle(); });
-    if (QAction* colors = actions.value(QStringLiteral("orderFrontColorPanel")))
-        QObject::connect(format, &QMenu::aboutToShow, colors, [colors] { colors->setText(PLColorPanel::shared().toggleTitle()); });
+    enable(actions, "orderFrontFontPanel", nullptr, [] { PLFontPanel::shared().toggle(); });
+    QAction* colors = actions.value(QStringLiteral("orderFrontColorPanel"));
+    QAction* fonts = actions.value(QStringLiteral("orderFrontFontPanel"));
+    for (QMenu* shows : {format, font})
+        QObject::connect(shows, &QMenu::aboutToShow, shows, [colors, fonts] {
+            if (colors)
+                colors->setText(PLColorPanel::shared().toggleTitle());
+            if (fonts)
+                fonts->setText(PLFontPanel::shared().toggleTitle());
+        });
 
     if (document)
         PLDocumentCommands::connectMenu(actions, bar, document);

@@ -247,3 +247,23 @@ TEST_F(ColumnResizeTest, RowEdgesResizeRowsAndTurnAutomaticHeightOff)
     EXPECT_TRUE(sheet->rowAtIndex(4)->isHidden());
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Hide Row 5"));
 }
+
+// A double click on a column's edge fits the column to its widest cell, as one step named
+// after the column; on a row's edge it starts a drag like any click.
+TEST_F(ColumnResizeTest, ADoubleClickOnAColumnEdgeFitsTheColumn)
+{
+    sheet->setCellContent(QStringLiteral("A rather long text that needs room"), 0, 1);
+    const float before = sheet->columnWidthAtIndex(0);
+    QWidget* header = columns();
+    const QPoint at = edge(header, true, 0);
+    document->noteEventEnded();
+    const std::size_t groups = document->undoManager()->undoGroupCount();
+    QTest::mouseDClick(header, Qt::LeftButton, {}, at);
+    document->noteEventEnded();
+    EXPECT_GT(sheet->columnWidthAtIndex(0), before + 40.0f);
+    EXPECT_EQ(document->undoManager()->undoGroupCount(), groups + 1);
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column A"));
+    document->undo();
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(0), before);
+    EXPECT_FALSE(view()->isResizing());
+}

@@ -337,13 +337,20 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     EXPECT_TRUE(boldItem->isChecked());
     EXPECT_TRUE(boldItem->icon().isNull());
 
-    // Toggling from the mixed state makes every cell bold, in one undo step, although the
-    // item last showed the single bold cell.
+    // Choosing it in the mixed state makes every cell plain, in one undo step, although the
+    // item last showed the single bold cell; choosing it again makes both bold.
     view()->setSelectionFrom({0, 0}, {1, 0});
     settle();
     boldItem->trigger();
     document->noteEventEnded();
+    EXPECT_FALSE(sheet->styleAtColumnIndex(0, 0)->font().bold());
+    EXPECT_FALSE(sheet->styleAtColumnIndex(1, 0)->font().bold());
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Font at A1:B1"));
+    boldItem->trigger();
+    document->noteEventEnded();
+    EXPECT_TRUE(sheet->styleAtColumnIndex(0, 0)->font().bold());
     EXPECT_TRUE(sheet->styleAtColumnIndex(1, 0)->font().bold());
+    document->undo();
     document->undo();
     EXPECT_FALSE(sheet->styleAtColumnIndex(1, 0)->font().bold());
     EXPECT_TRUE(sheet->styleAtColumnIndex(0, 0)->font().bold());

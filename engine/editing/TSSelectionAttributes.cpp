@@ -205,8 +205,9 @@ void TSSelection::setComment(const QString& comment)
     atCellsOrExisting(true, [&](int c, int r) { m_sheet->setCellComment(comment, c, r); });
 }
 
-// --- Rows and columns. Where a whole axis set its default first, only the rows or
-// columns with objects can still differ from it.
+// --- Rows and columns. Where the selection spans a whole axis (every row of whole columns,
+// every column of whole rows), the default line takes the value and only the lines with
+// objects can still differ from it: the cost follows the objects, not the sheet's limit.
 
 void TSSelection::setColumnWidth(float width)
 {
@@ -222,21 +223,28 @@ void TSSelection::setColumnWidth(float width)
 
 void TSSelection::setOptimalColumnWidth()
 {
-    for (int c = origin().column; c <= m_to.column; ++c) {
+    // Only columns with objects hold cells.
+    const int last = std::min<qint64>(m_to.column, m_sheet->columns().size() - 1);
+    for (int c = origin().column; c <= last; ++c)
         m_sheet->setOptimalColumnWidthAtIndex(c);
-        refreshCursor();
-    }
+    refreshCursor();
 }
 
 void TSSelection::setColumnHidden(bool hidden)
 {
-    for (int c = origin().column; c <= m_to.column; ++c)
+    const int last = m_from.column < 0 ? std::min<qint64>(m_to.column, m_sheet->columns().size() - 1) : m_to.column;
+    if (m_from.column < 0)
+        m_sheet->setDefaultColumnHidden(hidden);
+    for (int c = origin().column; c <= last; ++c)
         m_sheet->setColumnHidden(hidden, c);
 }
 
 void TSSelection::setColumnPageBreak(bool pageBreak)
 {
-    for (int c = origin().column; c <= m_to.column; ++c)
+    const int last = m_from.column < 0 ? std::min<qint64>(m_to.column, m_sheet->columns().size() - 1) : m_to.column;
+    if (m_from.column < 0)
+        m_sheet->setDefaultColumnPageBreak(pageBreak);
+    for (int c = origin().column; c <= last; ++c)
         m_sheet->setColumnPageBreak(pageBreak, c);
 }
 
@@ -267,13 +275,19 @@ void TSSelection::setAutomaticRowHeight(bool automatic)
 
 void TSSelection::setRowHidden(bool hidden)
 {
-    for (int r = origin().row; r <= m_to.row; ++r)
+    const int last = m_from.row < 0 ? std::min<qint64>(m_to.row, m_sheet->rows().size() - 1) : m_to.row;
+    if (m_from.row < 0)
+        m_sheet->setDefaultRowHidden(hidden);
+    for (int r = origin().row; r <= last; ++r)
         m_sheet->setRowHidden(hidden, r);
 }
 
 void TSSelection::setRowPageBreak(bool pageBreak)
 {
-    for (int r = origin().row; r <= m_to.row; ++r)
+    const int last = m_from.row < 0 ? std::min<qint64>(m_to.row, m_sheet->rows().size() - 1) : m_to.row;
+    if (m_from.row < 0)
+        m_sheet->setDefaultRowPageBreak(pageBreak);
+    for (int r = origin().row; r <= last; ++r)
         m_sheet->setRowPageBreak(pageBreak, r);
 }
 

@@ -86,9 +86,15 @@ QString TSSelection::stringWithTabularText(bool content) const
         return QString();
     const _TSPointRange copied = copiedRange();
     const std::vector<int> columns = shownIndexes(copied.from.column, copied.to.column,
-                                                  [sheet](int c) { return sheet->columnAtIndex(c); });
+                                                  [sheet](int c) {
+                                                      TSColumn* column = sheet->columnAtIndex(c);
+                                                      return column ? column : sheet->defaultColumn();
+                                                  });
     const std::vector<int> rows = shownIndexes(copied.from.row, copied.to.row,
-                                               [sheet](int r) { return sheet->rowAtIndex(r); });
+                                               [sheet](int r) {
+                                                   TSRow* row = sheet->rowAtIndex(r);
+                                                   return row ? row : sheet->defaultRow();
+                                               });
     std::vector<TSColumn*> columnObjects;
     columnObjects.reserve(columns.size());
     for (int c : columns)

@@ -89,13 +89,13 @@ float columnWidth(const TSSheet* sheet, int column)
 bool isRowHidden(const TSSheet* sheet, int row)
 {
     const TSRow* object = sheet->rowAtIndex(row);
-    return object && object->isHidden();
+    return (object ? object : sheet->defaultRow())->isHidden();
 }
 
 bool isColumnHidden(const TSSheet* sheet, int column)
 {
     const TSColumn* object = sheet->columnAtIndex(column);
-    return object && object->isHidden();
+    return (object ? object : sheet->defaultColumn())->isHidden();
 }
 
 bool holdsText(const TSCell* cell)

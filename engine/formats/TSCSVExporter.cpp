@@ -169,7 +169,7 @@ bool TSCSVExporter::writeTo(QIODevice* device)
     QList<int> columnIndexes;
     for (int c = 0; c <= used.column; ++c) {
         TSColumn* column = sheet->columnAtIndex(c);
-        if (column && column->isHidden())
+        if ((column ? column : sheet->defaultColumn())->isHidden())
             continue;
         columns.append(column);
         columnIndexes.append(c);
@@ -186,7 +186,7 @@ bool TSCSVExporter::writeTo(QIODevice* device)
     };
     for (int r = 0; r <= used.row; ++r) {
         TSRow* row = sheet->rowAtIndex(r);
-        if (row && row->isHidden())
+        if ((row ? row : sheet->defaultRow())->isHidden())
             continue;
         if (rowWritten)
             text.append(lineEnd);

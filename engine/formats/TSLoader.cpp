@@ -541,8 +541,11 @@ void TSLoader::parseColumn(const TSXMLElement* element)
         return;
     const QString styleText = element->valueForAttribute(DefaultStyleKey);
     TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
-    const bool hidden = flagValue(element->valueForAttribute(HiddenKey));
-    const bool pageBreak = flagValue(element->valueForAttribute(PageBreakKey));
+    // An attribute that is there is applied, 0 too: it may differ from the default line's.
+    const QString hiddenText = element->valueForAttribute(HiddenKey);
+    const QString pageBreakText = element->valueForAttribute(PageBreakKey);
+    const bool hidden = flagValue(hiddenText);
+    const bool pageBreak = flagValue(pageBreakText);
     const QString widthText = element->valueForAttribute(WidthKey);
     const float width = widthText.isNull() ? -1.0f : floatValue(widthText);
     const QString name = decoded(element->valueForAttribute(NameKey));
@@ -559,10 +562,10 @@ void TSLoader::parseColumn(const TSXMLElement* element)
             m_sheet->setDefaultStyleAtColumnIndex(style, m_columnIndex);
         if (width >= 0.0f)
             m_sheet->setColumnWidth(width, m_columnIndex);
-        if (hidden)
-            m_sheet->setColumnHidden(true, m_columnIndex);
-        if (pageBreak)
-            m_sheet->setColumnPageBreak(true, m_columnIndex);
+        if (!hiddenText.isNull())
+            m_sheet->setColumnHidden(hidden, m_columnIndex);
+        if (!pageBreakText.isNull())
+            m_sheet->setColumnPageBreak(pageBreak, m_columnIndex);
         if (!name.isEmpty())
             m_sheet->createColumnAtIndex(m_columnIndex)->setName(name);
         ++m_columnIndex;
@@ -577,8 +580,11 @@ void TSLoader::parseRow(const TSXMLElement* element)
     TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
     const QString automaticText = element->valueForAttribute(AutomaticHeightKey);
     const bool automatic = automaticText.isNull() || intValue(automaticText) == 1;
-    const bool hidden = flagValue(element->valueForAttribute(HiddenKey));
-    const bool pageBreak = flagValue(element->valueForAttribute(PageBreakKey));
+    // An attribute that is there is applied, 0 too: it may differ from the default line's.
+    const QString hiddenText = element->valueForAttribute(HiddenKey);
+    const QString pageBreakText = element->valueForAttribute(PageBreakKey);
+    const bool hidden = flagValue(hiddenText);
+    const bool pageBreak = flagValue(pageBreakText);
     const QString heightText = element->valueForAttribute(HeightKey);
     const float height = heightText.isNull() ? -1.0f : roundHundredths(floatValue(heightText));
     const QString name = decoded(element->valueForAttribute(NameKey));
@@ -612,10 +618,10 @@ void TSLoader::parseRow(const TSXMLElement* element)
             m_sheet->setRowHeight(height, m_rowIndex);
         if (automatic != defaultAutomatic)
             rowObject()->setAutomaticHeight(automatic);
-        if (hidden)
-            m_sheet->setRowHidden(true, m_rowIndex);
-        if (pageBreak)
-            m_sheet->setRowPageBreak(true, m_rowIndex);
+        if (!hiddenText.isNull())
+            m_sheet->setRowHidden(hidden, m_rowIndex);
+        if (!pageBreakText.isNull())
+            m_sheet->setRowPageBreak(pageBreak, m_rowIndex);
         if (style)
             m_sheet->setDefaultStyleAtRowIndex(style, m_rowIndex);
         if (!name.isEmpty())

@@ -415,6 +415,9 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
     const int rowSlots = int(std::min<qsizetype>(qsizetype(sheet->maxRows()) + 1, rows.size()));
     const float defaultWidth = sheet->defaultColumn()->realWidth();
     const float defaultHeight = sheet->defaultRow()->realHeight();
+    // A flag is written where it differs from the default line's, as 1 or 0.
+    const TSColumn* defaultColumn = sheet->defaultColumn();
+    const TSRow* defaultRow = sheet->defaultRow();
     bool open = false;
     auto openSheet = [&] {
         if (!open)
@@ -431,7 +434,9 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
         }
         const int style = addStyle(column->style());
         const bool widthDiffers = column->realWidth() != defaultWidth;
-        if (column->name().isEmpty() && !widthDiffers && !column->isHidden() && !column->isPageBreak() && style < 0) {
+        const bool hiddenDiffers = column->isHidden() != defaultColumn->isHidden();
+        const bool breakDiffers = column->isPageBreak() != defaultColumn->isPageBreak();
+        if (column->name().isEmpty() && !widthDiffers && !hiddenDiffers && !breakDiffers && style < 0) {
             previousWritten = false;
             continue;
         }
@@ -443,10 +448,10 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             xml.attribute(QLatin1String("Name"), column->name());
         if (widthDiffers)
             xml.attribute(QLatin1String("Width"), floatText(column->realWidth()));
-        if (column->isHidden())
-            xml.attribute(QLatin1String("Hidden"), 1);
-        if (column->isPageBreak())
-            xml.attribute(QLatin1String("PageBreak"), 1);
+        if (hiddenDiffers)
+            xml.attribute(QLatin1String("Hidden"), column->isHidden() ? 1 : 0);
+        if (breakDiffers)
+            xml.attribute(QLatin1String("PageBreak"), column->isPageBreak() ? 1 : 0);
         if (style >= 0)
             xml.attribute(QLatin1String("DefaultStyle"), style);
         xml.closeEmpty();
@@ -478,7 +483,9 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
         }
         const int rowStyle = addStyle(row->style());
         const bool heightDiffers = row->realHeight() != defaultHeight;
-        if (row->name().isEmpty() && row->isAutomaticHeight() && !row->isHidden() && !row->isPageBreak() && !heightDiffers
+        const bool hiddenDiffers = row->isHidden() != defaultRow->isHidden();
+        const bool breakDiffers = row->isPageBreak() != defaultRow->isPageBreak();
+        if (row->name().isEmpty() && row->isAutomaticHeight() && !hiddenDiffers && !breakDiffers && !heightDiffers
             && rowStyle < 0 && !row->hasCells()) {
             previousWritten = false;
             continue;
@@ -491,10 +498,10 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             xml.attribute(QLatin1String("Name"), row->name());
         if (!row->isAutomaticHeight())
             xml.attribute(QLatin1String("AutomaticHeight"), 0);
-        if (row->isHidden())
-            xml.attribute(QLatin1String("Hidden"), 1);
-        if (row->isPageBreak())
-            xml.attribute(QLatin1String("PageBreak"), 1);
+        if (hiddenDiffers)
+            xml.attribute(QLatin1String("Hidden"), row->isHidden() ? 1 : 0);
+        if (breakDiffers)
+            xml.attribute(QLatin1String("PageBreak"), row->isPageBreak() ? 1 : 0);
         if (heightDiffers)
             xml.attribute(QLatin1String("Height"), floatText(row->realHeight()));
         if (rowStyle >= 0)

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QMetaType>
 #include <QString>
+#include <algorithm>
 
 // A pending font-panel change, applied to each style's own font: traits to add or remove,
 // and optionally a new size or family. What it does not name stays as the font had it.
@@ -12,6 +13,7 @@ struct FontConversion {
     unsigned addTraits = 0;
     unsigned removeTraits = 0;
     double pointSize = 0.0; // 0 or less: keep the size
+    double sizeChange = 0.0; // added to each font's own size (Bigger, Smaller), at least 1 point left
     QString family;         // empty: keep the family
 
     QFont convertFont(const QFont& font) const
@@ -21,6 +23,8 @@ struct FontConversion {
             result.setFamily(family);
         if (pointSize > 0.0)
             result.setPointSizeF(pointSize);
+        if (sizeChange != 0.0 && result.pointSizeF() > 0.0)
+            result.setPointSizeF(std::max(1.0, result.pointSizeF() + sizeChange));
         if (addTraits & Bold)
             result.setBold(true);
         if (removeTraits & Bold)

@@ -359,8 +359,12 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
     copy->setMaxColumns(source->maxColumns());
     copy->setMaxRows(source->maxRows());
     insertSheet(copy.get(), index);
-    copy->setDefaultRow(makeRef<TSRow>(source->defaultRow()).get());
-    copy->setDefaultColumn(makeRef<TSColumn>(source->defaultColumn()).get());
+    auto defaultRow = makeRef<TSRow>(source->defaultRow());
+    defaultRow->copyAttributesFromRow(source->defaultRow());
+    copy->setDefaultRow(defaultRow.get());
+    auto defaultColumn = makeRef<TSColumn>(source->defaultColumn());
+    defaultColumn->copyAttributesFromColumn(source->defaultColumn());
+    copy->setDefaultColumn(defaultColumn.get());
     copy->setShowGrid(source->isShowGrid());
     copy->setVisible(source->isVisible());
     copy->setShowPageBreaks(source->isShowPageBreaks());

@@ -330,6 +330,12 @@ TSRow* TSSheet::createRowAtIndex(int index)
         registerUndo([this, oldLength] { truncateRowSlots(oldLength); });
     }
     auto row = makeRef<TSRow>(m_defRow.get());
+    // A default that hides or breaks every row hands its flags and its real height on.
+    if (m_defRow->isHidden() || m_defRow->isPageBreak()) {
+        row->setHeight(m_defRow->realHeight());
+        row->setHidden(m_defRow->isHidden());
+        row->setPageBreak(m_defRow->isPageBreak());
+    }
     replaceRowAtIndex(index, row.get());
     return row.get();
 }
@@ -347,6 +353,11 @@ TSColumn* TSSheet::createColumnAtIndex(int index)
         registerUndo([this, oldLength] { truncateColumnSlots(oldLength); });
     }
     auto column = makeRef<TSColumn>(m_defColumn.get());
+    if (m_defColumn->isHidden() || m_defColumn->isPageBreak()) {
+        column->setWidth(m_defColumn->realWidth());
+        column->setHidden(m_defColumn->isHidden());
+        column->setPageBreak(m_defColumn->isPageBreak());
+    }
     replaceColumnAtIndex(index, column.get());
     return column.get();
 }

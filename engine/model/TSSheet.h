@@ -384,6 +384,11 @@ public:
     void setRowsHidden(const std::vector<std::pair<int, bool>>& rows);
     void setColumnPageBreak(bool pageBreak, int column);
     void setRowPageBreak(bool pageBreak, int row);
+    // The default line's flags: what every column (row) without an object of its own shows.
+    void setDefaultColumnHidden(bool hidden);
+    void setDefaultRowHidden(bool hidden);
+    void setDefaultColumnPageBreak(bool pageBreak);
+    void setDefaultRowPageBreak(bool pageBreak);
     // These two post nothing.
     void setAutomaticRowHeight(bool automatic, int row);
     void setDefaultAutomaticRowHeight(bool automatic);

@@ -48,6 +48,11 @@ const QString KeyDefaultStyle = QStringLiteral("defaultStyle");
 const QString KeyDefaultColumnWidth = QStringLiteral("defaultColumnWidth");
 const QString KeyDefaultRowHeight = QStringLiteral("defaultRowHeight");
 const QString KeyDefaultAutomaticRowHeight = QStringLiteral("defaultAutomaticRowHeight");
+// Written only when set: whole rows or columns hidden or breaking everywhere.
+const QString KeyDefaultRowHidden = QStringLiteral("defaultRowHidden");
+const QString KeyDefaultRowPageBreak = QStringLiteral("defaultRowPageBreak");
+const QString KeyDefaultColumnHidden = QStringLiteral("defaultColumnHidden");
+const QString KeyDefaultColumnPageBreak = QStringLiteral("defaultColumnPageBreak");
 const QString KeyGraphicObjects = QStringLiteral("graphicObjects");
 const QString KeyUserData = QStringLiteral("userData");
 
@@ -170,6 +175,12 @@ void TSSheet::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodePropertyList(m_defColumn->realWidth(), KeyDefaultColumnWidth);
     coder.encodePropertyList(m_defRow->realHeight(), KeyDefaultRowHeight);
     coder.encodePropertyList(m_defRow->isAutomaticHeight(), KeyDefaultAutomaticRowHeight);
+    for (const auto& [set, key] : {std::pair{m_defRow->isHidden(), KeyDefaultRowHidden},
+                                   std::pair{m_defRow->isPageBreak(), KeyDefaultRowPageBreak},
+                                   std::pair{m_defColumn->isHidden(), KeyDefaultColumnHidden},
+                                   std::pair{m_defColumn->isPageBreak(), KeyDefaultColumnPageBreak}})
+        if (set)
+            coder.encodeBool(true, key);
     if (!m_graphicObjects.isEmpty()) {
         QList<const Codable*> graphics;
         graphics.reserve(m_graphicObjects.size());
@@ -251,6 +262,14 @@ void TSSheet::initWithCoder(KeyedUnarchiver& coder)
         setDefaultRowHeight(float(*height));
     if (const auto automatic = decodeNumber(coder, KeyDefaultAutomaticRowHeight))
         setDefaultAutomaticRowHeight(*automatic != 0.0);
+    if (coder.decodeBool(KeyDefaultRowHidden))
+        setDefaultRowHidden(true);
+    if (coder.decodeBool(KeyDefaultRowPageBreak))
+        setDefaultRowPageBreak(true);
+    if (coder.decodeBool(KeyDefaultColumnHidden))
+        setDefaultColumnHidden(true);
+    if (coder.decodeBool(KeyDefaultColumnPageBreak))
+        setDefaultColumnPageBreak(true);
 
     if (coder.decodeBool(KeyPrintRange)) {
         const auto [from, to] = corners(KeyPrintRange);

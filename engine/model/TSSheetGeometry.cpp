@@ -69,17 +69,18 @@ const TSSizeIndex& TSSheet::rowSizes() const
         std::vector<float> sizes(std::size_t(m_rows.size()), defaultHeight);
         std::vector<TSSizeIndex::Index> breaks;
         std::vector<TSSizeIndex::Index> hidden;
+        // An empty slot is the default row, flags and all.
+        const TSRow* fallback = m_defRow.get();
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            const TSRow* row = m_rows[i].get();
-            if (!row)
-                continue;
+            const TSRow* row = m_rows[i] ? m_rows[i].get() : fallback;
             sizes[std::size_t(i)] = row->height();
             if (row->isPageBreak())
                 breaks.push_back(i);
             if (row->isHidden())
                 hidden.push_back(i);
         }
-        cache.rows.assign(std::move(sizes), defaultHeight, std::move(breaks), std::move(hidden));
+        cache.rows.assign(std::move(sizes), defaultHeight, std::move(breaks), std::move(hidden), m_defRow->isPageBreak(),
+                          m_defRow->isHidden());
         cache.rowStamp = stamp;
         cache.rowSlots = m_rows.size();
         cache.defaultRow = m_defRow;
@@ -98,10 +99,9 @@ const TSSizeIndex& TSSheet::columnSizes() const
         std::vector<float> sizes(std::size_t(m_columns.size()), defaultWidth);
         std::vector<TSSizeIndex::Index> breaks;
         std::vector<TSSizeIndex::Index> invisible;
+        const TSColumn* fallback = m_defColumn.get();
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            const TSColumn* column = m_columns[i].get();
-            if (!column)
-                continue;
+            const TSColumn* column = m_columns[i] ? m_columns[i].get() : fallback;
             sizes[std::size_t(i)] = column->width();
             if (column->isPageBreak())
                 breaks.push_back(i);
@@ -109,7 +109,8 @@ const TSSizeIndex& TSSheet::columnSizes() const
             if (!(column->width() > 0.0f))
                 invisible.push_back(i);
         }
-        cache.columns.assign(std::move(sizes), defaultWidth, std::move(breaks), std::move(invisible));
+        cache.columns.assign(std::move(sizes), defaultWidth, std::move(breaks), std::move(invisible),
+                             m_defColumn->isPageBreak(), !(defaultWidth > 0.0f));
         cache.columnStamp = stamp;
         cache.columnSlots = m_columns.size();
         cache.defaultColumn = m_defColumn;
@@ -160,7 +161,8 @@ float TSSheet::heightFromRowIndex(int a, int b) const
 void TSSheet::setColumnWidth(float width, int column)
 {
     const float rounded = roundedSize(width);
-    Ref<TSColumn> object = rounded == m_defColumn->width() ? columnAtIndex(column) : createColumnAtIndex(column);
+    // A slot without an object shows the default's own width, hidden or not.
+    Ref<TSColumn> object = rounded == m_defColumn->realWidth() ? columnAtIndex(column) : createColumnAtIndex(column);
     if (!object)
         return;
     const float reported = object->width();
@@ -185,7 +187,7 @@ void TSSheet::setColumnWidth(float width, int column)
 void TSSheet::setRowHeight(float height, int row)
 {
     const float rounded = roundedSize(height);
-    Ref<TSRow> object = rounded == m_defRow->height() ? rowAtIndex(row) : createRowAtIndex(row);
+    Ref<TSRow> object = rounded == m_defRow->realHeight() ? rowAtIndex(row) : createRowAtIndex(row);
     if (!object)
         return;
     const float reported = object->height();
@@ -199,7 +201,8 @@ void TSSheet::setRowHeight(float height, int row)
 void TSSheet::setDefaultColumnWidth(float width)
 {
     const float rounded = roundedSize(width);
-    const float old = m_defColumn->width();
+    // The default's own size: hidden everywhere it still has one, which undo brings back.
+    const float old = m_defColumn->realWidth();
     if (rounded == old)
         return;
     registerUndo([this, old] { setDefaultColumnWidth(old); });
@@ -210,7 +213,7 @@ void TSSheet::setDefaultColumnWidth(float width)
 void TSSheet::setDefaultRowHeight(float height)
 {
     const float rounded = roundedSize(height);
-    const float old = m_defRow->height();
+    const float old = m_defRow->realHeight();
     if (rounded == old)
         return;
     registerUndo([this, old] { setDefaultRowHeight(old); });
@@ -218,11 +221,12 @@ void TSSheet::setDefaultRowHeight(float height)
     postSheetChanged(QStringLiteral("defaultRowHeight"), {{TSUserInfo::DefRow, objectVariant(m_defRow.get())}});
 }
 
-// --- Hidden and page-break flags (setting one creates the object, clearing never does)
+// --- Hidden and page-break flags: a line takes an object of its own only where its flag
+// differs from the default line's.
 
 void TSSheet::setColumnHidden(bool hidden, int column)
 {
-    Ref<TSColumn> object = hidden ? createColumnAtIndex(column) : columnAtIndex(column);
+    Ref<TSColumn> object = hidden != m_defColumn->isHidden() ? createColumnAtIndex(column) : columnAtIndex(column);
     if (!object || object->isHidden() == hidden)
         return;
     registerUndo([this, hidden, column] { setColumnHidden(!hidden, column); });
@@ -234,7 +238,7 @@ void TSSheet::setColumnHidden(bool hidden, int column)
 
 void TSSheet::setRowHidden(bool hidden, int row)
 {
-    Ref<TSRow> object = hidden ? createRowAtIndex(row) : rowAtIndex(row);
+    Ref<TSRow> object = hidden != m_defRow->isHidden() ? createRowAtIndex(row) : rowAtIndex(row);
     if (!object || object->isHidden() == hidden)
         return;
     registerUndo([this, hidden, row] { setRowHidden(!hidden, row); });
@@ -260,7 +264,7 @@ void TSSheet::setRowsHidden(const std::vector<std::pair<int, bool>>& rows)
 
 void TSSheet::setColumnPageBreak(bool pageBreak, int column)
 {
-    Ref<TSColumn> object = pageBreak ? createColumnAtIndex(column) : columnAtIndex(column);
+    Ref<TSColumn> object = pageBreak != m_defColumn->isPageBreak() ? createColumnAtIndex(column) : columnAtIndex(column);
     if (!object || object->isPageBreak() == pageBreak)
         return;
     registerUndo([this, pageBreak, column] { setColumnPageBreak(!pageBreak, column); });
@@ -270,12 +274,50 @@ void TSSheet::setColumnPageBreak(bool pageBreak, int column)
 
 void TSSheet::setRowPageBreak(bool pageBreak, int row)
 {
-    Ref<TSRow> object = pageBreak ? createRowAtIndex(row) : rowAtIndex(row);
+    Ref<TSRow> object = pageBreak != m_defRow->isPageBreak() ? createRowAtIndex(row) : rowAtIndex(row);
     if (!object || object->isPageBreak() == pageBreak)
         return;
     registerUndo([this, pageBreak, row] { setRowPageBreak(!pageBreak, row); });
     object->setPageBreak(pageBreak);
     postSheetChanged(QStringLiteral("pagebreak"), {{TSUserInfo::Row, objectVariant(object.get())}});
+}
+
+void TSSheet::setDefaultColumnHidden(bool hidden)
+{
+    if (m_defColumn->isHidden() == hidden)
+        return;
+    registerUndo([this, hidden] { setDefaultColumnHidden(!hidden); });
+    m_defColumn->setHidden(hidden);
+    if (!hidden && m_defColumn->realWidth() == 0.0f)
+        setDefaultColumnWidth(TSColumn::DefaultWidth);
+    postSheetChanged(QStringLiteral("defaultColumnWidth"), {{TSUserInfo::DefColumn, objectVariant(m_defColumn.get())}});
+}
+
+void TSSheet::setDefaultRowHidden(bool hidden)
+{
+    if (m_defRow->isHidden() == hidden)
+        return;
+    registerUndo([this, hidden] { setDefaultRowHidden(!hidden); });
+    m_defRow->setHidden(hidden);
+    postSheetChanged(QStringLiteral("defaultRowHeight"), {{TSUserInfo::DefRow, objectVariant(m_defRow.get())}});
+}
+
+void TSSheet::setDefaultColumnPageBreak(bool pageBreak)
+{
+    if (m_defColumn->isPageBreak() == pageBreak)
+        return;
+    registerUndo([this, pageBreak] { setDefaultColumnPageBreak(!pageBreak); });
+    m_defColumn->setPageBreak(pageBreak);
+    postSheetChanged(QStringLiteral("pagebreak"), {{TSUserInfo::DefColumn, objectVariant(m_defColumn.get())}});
+}
+
+void TSSheet::setDefaultRowPageBreak(bool pageBreak)
+{
+    if (m_defRow->isPageBreak() == pageBreak)
+        return;
+    registerUndo([this, pageBreak] { setDefaultRowPageBreak(!pageBreak); });
+    m_defRow->setPageBreak(pageBreak);
+    postSheetChanged(QStringLiteral("pagebreak"), {{TSUserInfo::DefRow, objectVariant(m_defRow.get())}});
 }
 
 // --- Automatic row height
@@ -354,7 +396,7 @@ int TSSheet::indexForNextVisibleColumn(int column) const
     if (next > m_maxColumns)
         return column;
     const TSColumn* c = columnAtIndex(int(next));
-    if (!c || c->width() > 0.0f)
+    if ((c ? c : m_defColumn.get())->width() > 0.0f)
         return int(next);
     const TSSizeIndex::Index found = columnSizes().nextUnblocked(next);
     return found <= m_maxColumns ? int(found) : column;
@@ -366,7 +408,7 @@ int TSSheet::indexForPreviousVisibleColumn(int column) const
     if (previous < 0)
         return column;
     const TSColumn* c = columnAtIndex(int(previous));
-    if (!c || c->width() > 0.0f)
+    if ((c ? c : m_defColumn.get())->width() > 0.0f)
         return int(previous);
     const TSSizeIndex::Index found = columnSizes().previousUnblocked(previous);
     return found >= 0 ? int(found) : column;
@@ -378,7 +420,7 @@ int TSSheet::indexForNextVisibleRow(int row) const
     if (next > m_maxRows)
         return row;
     const TSRow* r = rowAtIndex(int(next));
-    if (!r || !r->isHidden())
+    if (!(r ? r : m_defRow.get())->isHidden())
         return int(next);
     const TSSizeIndex::Index found = rowSizes().nextUnblocked(next);
     return found <= m_maxRows ? int(found) : row;
@@ -390,7 +432,7 @@ int TSSheet::indexForPreviousVisibleRow(int row) const
     if (previous < 0)
         return row;
     const TSRow* r = rowAtIndex(int(previous));
-    if (!r || !r->isHidden())
+    if (!(r ? r : m_defRow.get())->isHidden())
         return int(previous);
     const TSSizeIndex::Index found = rowSizes().previousUnblocked(previous);
     return found >= 0 ? int(found) : row;

@@ -420,6 +420,7 @@ void TSSheet::changeStyleFormatterValue(const QVariant& value, const QString& ke
         formatter->setValueForKey(value, key);
         // Whatever fails from here on is rolled back with the group's own undo.
         if (grouped) {
+            um->beginEventGroupIfNeeded();
             um->beginUndoGrouping();
             opened = true;
         }

@@ -105,11 +105,12 @@ TSSizeIndex::Accumulation TSSizeIndex::accumulate(float value, float step, Index
 }
 
 void TSSizeIndex::assign(std::vector<float> sizes, float defaultSize, std::vector<Index> pageBreaks,
-                         std::vector<Index> blocked)
+                         std::vector<Index> blocked, bool defaultPageBreak, bool defaultBlocked)
 {
     m_sizes = std::move(sizes);
     m_default = defaultSize;
     m_pageBreaks = std::move(pageBreaks);
+    m_defaultPageBreak = defaultPageBreak;
 
     m_runStarts.assign(1, Lowest);
     m_runSizes.assign(1, m_default);
@@ -125,14 +126,20 @@ void TSSizeIndex::assign(std::vector<float> sizes, float defaultSize, std::vecto
 
     m_blockedStarts.clear();
     m_blockedEnds.clear();
-    for (Index i : blocked) {
-        if (!m_blockedEnds.empty() && m_blockedEnds.back() + 1 == i) {
-            m_blockedEnds.back() = i;
+    auto block = [this](Index from, Index to) {
+        if (!m_blockedEnds.empty() && m_blockedEnds.back() + 1 == from) {
+            m_blockedEnds.back() = to;
         } else {
-            m_blockedStarts.push_back(i);
-            m_blockedEnds.push_back(i);
+            m_blockedStarts.push_back(from);
+            m_blockedEnds.push_back(to);
         }
-    }
+    };
+    for (Index i : blocked)
+        block(i, i);
+    // A blocked default blocks everything past the slots: one last run up to the highest
+    // index, after which nextUnblocked finds nothing.
+    if (defaultBlocked)
+        block(Index(m_sizes.size()), Highest - 1);
 
     m_prefix.clear();
     m_prefixBuilt = false;
@@ -145,17 +152,22 @@ bool TSSizeIndex::sameSize(Index a, Index b) const
 
 bool TSSizeIndex::isPageBreak(Index index) const
 {
+    if (m_defaultPageBreak && index >= Index(m_sizes.size()))
+        return true;
     return std::binary_search(m_pageBreaks.begin(), m_pageBreaks.end(), index);
 }
 
 TSSizeIndex::Index TSSizeIndex::nextPageBreak(Index index) const
 {
     auto it = std::lower_bound(m_pageBreaks.begin(), m_pageBreaks.end(), index);
-    return it == m_pageBreaks.end() ? Highest : *it;
+    const Index listed = it == m_pageBreaks.end() ? Highest : *it;
+    return m_defaultPageBreak ? std::min(listed, std::max(index, Index(m_sizes.size()))) : listed;
 }
 
 TSSizeIndex::Index TSSizeIndex::previousPageBreak(Index index) const
 {
+    if (m_defaultPageBreak && index >= Index(m_sizes.size()))
+        return index;
     auto it = std::upper_bound(m_pageBreaks.begin(), m_pageBreaks.end(), index);
     return it == m_pageBreaks.begin() ? Lowest : *(it - 1);
 }
@@ -395,6 +407,19 @@ TSSizeIndex::Index TSSizeIndex::countBands(Index from, Index to, float page, flo
         Index end = std::min(stretch.end, last + 1);
         if (skip == Skip::Empty && !(size > 0.0f)) {
             i = end;
+            continue;
+        }
+        // Past the slots a breaking default makes every index a band of its own.
+        if (m_defaultPageBreak && i >= Index(m_sizes.size())) {
+            Index stop = end;
+            if (skip == Skip::Blocked) {
+                auto it = std::upper_bound(m_blockedStarts.begin(), m_blockedStarts.end(), i);
+                if (it != m_blockedStarts.end())
+                    stop = std::min(stop, *it);
+            }
+            bands += stop - i;
+            left = size > page ? fresh : fresh - size;
+            i = stop;
             continue;
         }
         // The segment up to the next break or blocked index holds n plain indexes.

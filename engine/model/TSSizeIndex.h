@@ -35,8 +35,10 @@ public:
     static Accumulation accumulate(float value, float step, Index n, While condition = While::Always);
 
     // sizes[i] is the size of slot i (0 for hidden ones), pageBreaks and blocked list
-    // slot indexes in ascending order; every index outside the slots has the default size.
-    void assign(std::vector<float> sizes, float defaultSize, std::vector<Index> pageBreaks, std::vector<Index> blocked);
+    // slot indexes in ascending order; every index past the slots has the default size, and
+    // carries a break (is blocked) when the default does.
+    void assign(std::vector<float> sizes, float defaultSize, std::vector<Index> pageBreaks, std::vector<Index> blocked,
+                bool defaultPageBreak = false, bool defaultBlocked = false);
 
     float sizeAt(Index index) const
     {
@@ -95,6 +97,7 @@ private:
     std::vector<Index> m_runStarts;
     std::vector<float> m_runSizes;
     std::vector<Index> m_pageBreaks;
+    bool m_defaultPageBreak = false; // every index from the slot count on breaks
     std::vector<Index> m_blockedStarts; // maximal runs of blocked indexes
     std::vector<Index> m_blockedEnds;   // inclusive
     mutable std::vector<float> m_prefix; // m_prefix[i]: slots 0..i-1 added in order

@@ -199,10 +199,10 @@ bool isLineHidden(const TSViewDataSource& source, TSHeaderView::Axis axis, int i
 {
     if (axis == TSHeaderView::Axis::Rows) {
         const TSRow* row = source.rowAtIndex(index);
-        return row && row->isHidden();
+        return (row ? row : source.defaultRow())->isHidden();
     }
     const TSColumn* column = source.columnAtIndex(index);
-    return column && column->isHidden();
+    return (column ? column : source.defaultColumn())->isHidden();
 }
 
 // A rectangle given along the axis (u) and across it (v).

@@ -65,17 +65,20 @@ void TSPageBreaks::reset(const TSSheet& sheet, const Key& key)
     m_key = key;
     m_breaks.clear();
     m_flagged.clear();
-    // Only line objects carry the flag.
-    auto collect = [&](const auto& lines) {
+    // Lines without an object carry the default line's flag.
+    auto collect = [&](const auto& lines, const auto* fallback) {
         const qsizetype end = std::min<qsizetype>(lines.size(), qsizetype(key.last) + 1);
         for (qsizetype i = key.first; i < end; ++i)
-            if (const auto* line = lines[i].get(); line && line->isPageBreak() && !line->isHidden())
+            if (const auto* line = lines[i] ? lines[i].get() : fallback; line->isPageBreak() && !line->isHidden())
+                m_flagged.push_back(int(i));
+        if (fallback->isPageBreak() && !fallback->isHidden())
+            for (qsizetype i = std::max<qsizetype>(lines.size(), key.first); i <= qsizetype(key.last); ++i)
                 m_flagged.push_back(int(i));
     };
     if (m_axis == Axis::Columns)
-        collect(sheet.columns());
+        collect(sheet.columns(), sheet.defaultColumn());
     else
-        collect(sheet.rows());
+        collect(sheet.rows(), sheet.defaultRow());
     // The first page is never narrowed, even when the area starts past the repeated lines.
     m_start = key.first;
     m_startEdge = edgeOf(sheet, key.first);

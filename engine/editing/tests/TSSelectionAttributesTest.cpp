@@ -320,3 +320,78 @@ TEST_F(SelectionAttributes, FittedColumnsAndRowsFollowTheLaidOutCells)
     EXPECT_EQ(sheet->rowHeightAtIndex(0), oneLine);
     EXPECT_EQ(sheet->rowHeightAtIndex(1), oneLine);
 }
+
+// Whole columns span every row of the sheet: hidden, page-break and height commands change
+// the default row and the rows that exist, make no row objects, and undo in one step.
+TEST_F(SelectionAttributes, RowFlagsOfWholeColumnsGoToTheDefaultRowAndTheExistingRows)
+{
+    sheet->setMaxRows(99'999);
+    number(0, 2, 1);
+    number(0, 7, 2);
+    const qsizetype slotCount = sheet->rows().size();
+    const float height = sheet->defaultRow()->height();
+    undo.removeAllActions();
+    select(1, -1, 2, sheet->maxRows());
+
+    selection->setRowHeight(22.0f);
+    selection->setRowHidden(true);
+    selection->setRowPageBreak(true);
+    undo.endEventGroup();
+    EXPECT_EQ(sheet->rows().size(), slotCount);
+    EXPECT_TRUE(sheet->defaultRow()->isHidden());
+    EXPECT_TRUE(sheet->defaultRow()->isPageBreak());
+    for (int r : {2, 7}) {
+        EXPECT_TRUE(sheet->rowAtIndex(r)->isHidden()) << r;
+        EXPECT_TRUE(sheet->rowAtIndex(r)->isPageBreak()) << r;
+    }
+    // Every row is hidden, those without objects too: nothing shows and nothing is visible.
+    EXPECT_EQ(sheet->heightFromRowIndex(0, sheet->maxRows()), 0.0f);
+    EXPECT_EQ(sheet->rowHeightAtIndex(50'000), 0.0f);
+    EXPECT_EQ(sheet->indexForNextVisibleRow(3), 3);
+
+    // One row shown again takes an object of its own and shows the default's real height.
+    select(0, 40, 0, 40);
+    selection->setRowHidden(false);
+    undo.endEventGroup();
+    ASSERT_TRUE(sheet->rowAtIndex(40));
+    EXPECT_FALSE(sheet->rowAtIndex(40)->isHidden());
+    EXPECT_EQ(sheet->rowHeightAtIndex(40), 22.0f);
+    EXPECT_EQ(sheet->indexForNextVisibleRow(3), 40);
+    EXPECT_EQ(sheet->indexForNextVisibleRow(40), 40);
+    undo.undo();
+
+    undo.undo();
+    EXPECT_FALSE(sheet->defaultRow()->isHidden());
+    EXPECT_FALSE(sheet->defaultRow()->isPageBreak());
+    EXPECT_EQ(sheet->defaultRow()->height(), height);
+    EXPECT_FALSE(sheet->rowAtIndex(7)->isHidden());
+    EXPECT_FALSE(sheet->rowAtIndex(7)->isPageBreak());
+    EXPECT_EQ(sheet->heightFromRowIndex(0, 9), 10 * height);
+    EXPECT_EQ(sheet->rows().size(), slotCount);
+}
+
+TEST_F(SelectionAttributes, ColumnFlagsOfWholeRowsGoToTheDefaultColumn)
+{
+    number(1, 0, 1);
+    undo.removeAllActions();
+    const qsizetype slotCount = sheet->columns().size();
+    select(-1, 3, sheet->maxColumns(), 4);
+    selection->setColumnPageBreak(true);
+    selection->setColumnHidden(true);
+    undo.endEventGroup();
+    EXPECT_EQ(sheet->columns().size(), slotCount);
+    EXPECT_TRUE(sheet->defaultColumn()->isPageBreak());
+    EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
+    EXPECT_EQ(sheet->widthFromColumnIndex(0, sheet->maxColumns()), 0.0f);
+    EXPECT_EQ(sheet->indexForNextVisibleColumn(4), 4);
+    select(5, 0, 5, 0);
+    selection->setColumnHidden(false);
+    EXPECT_EQ(sheet->columnWidthAtIndex(5), TSColumn::DefaultWidth);
+    EXPECT_EQ(sheet->indexForNextVisibleColumn(1), 5);
+    undo.endEventGroup();
+    undo.undo();
+    undo.undo();
+    EXPECT_FALSE(sheet->defaultColumn()->isHidden());
+    EXPECT_FALSE(sheet->columnAtIndex(1)->isHidden());
+    EXPECT_EQ(sheet->widthFromColumnIndex(0, 1), 2 * TSColumn::DefaultWidth);
+}

@@ -840,3 +840,35 @@ TEST(Package, FormulasOfASheetShareTheirEqualNumberLiterals)
     EXPECT_DOUBLE_EQ(first->cellAtColumnIndex(2, 0)->doubleValue(), 5);
     read->close();
 }
+
+// Every row of whole columns hidden and every column of whole rows breaking: the default
+// lines keep their flags, and a line shown again (or without a break) keeps its own.
+TEST(Package, DefaultLineFlagsAndTheLinesThatDifferComeBack)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    TSSheet* sheet = book.document->sheetAtIndex(0);
+    sheet->setCellContent(QStringLiteral("shown"), 0, 3);
+    sheet->setDefaultRowHidden(true);
+    sheet->setRowHidden(false, 3);
+    sheet->setDefaultColumnPageBreak(true);
+    sheet->setColumnPageBreak(false, 2);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Flags.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* again = read->sheetAtIndex(0);
+    EXPECT_TRUE(again->defaultRow()->isHidden());
+    EXPECT_TRUE(again->defaultColumn()->isPageBreak());
+    ASSERT_TRUE(again->rowAtIndex(3));
+    EXPECT_FALSE(again->rowAtIndex(3)->isHidden());
+    EXPECT_GT(again->rowHeightAtIndex(3), 0.0f);
+    EXPECT_EQ(again->rowHeightAtIndex(4), 0.0f);
+    ASSERT_TRUE(again->columnAtIndex(2));
+    EXPECT_FALSE(again->columnAtIndex(2)->isPageBreak());
+    // Column A was made before the default broke: it keeps its own flag.
+    EXPECT_FALSE(again->columnAtIndex(0)->isPageBreak());
+    EXPECT_FALSE(again->columnAtIndex(5));
+    read->close();
+}
