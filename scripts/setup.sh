@@ -9,7 +9,7 @@ packages=(
   qt6-wayland qt6-gtk-platformtheme libfontconfig-dev
   libicu-dev libplist-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpoppler-qt6-dev libhunspell-dev hunspell-en-us libmimalloc-dev
+  libpoppler-qt6-dev libhunspell-dev hunspell-en-us hunspell-de-de hunspell-fr libmimalloc-dev
   libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils imagemagick poppler-utils xclip

@@ -19,8 +19,6 @@ public:
     // dialogs, optimal width, automatic height, hidden, page break and names, whose check
     // states come from the selected columns and rows.
     static void registerCommands(PLCommandRegistry& registry);
-    // Automatic height on or off for every selected row: "Automatic Height at %@".
-    static void setAutomaticRowHeight(PLDocument* document, bool automatic);
 
     // --- Every column or row of the selection
     void setColumnWidth(float width);

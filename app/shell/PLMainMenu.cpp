@@ -304,7 +304,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"formatDate", "&Date and Time", {}},
         {"formatText", "&Text", {}},
     });
-    QMenu* borders = addSubmenu(format, "B&order", "borderMenu");
+    QMenu* borders = addSubmenu(format, "&Border", "borderMenu");
     addItems(borders, actions, {
         {"borderAll", "&All", {}},
         {"borderOutline", "&Outline", {}},

@@ -125,8 +125,8 @@ TEST_F(CellFormatCommandsTest, TheColourPanelIsAToolWindowThatColoursTheDocument
     // to the document whose window was in front.
     panel.toggle();
     QApplication::setActiveWindow(panel.panel());
-    ASSERT_TRUE(waitFor([&] { return PLDocumentRegistry::shared().currentDocument() == nullptr; }));
-    EXPECT_EQ(PLDocumentRegistry::shared().mainDocument(), document);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == panel.panel(); }));
+    EXPECT_EQ(PLDocumentRegistry::shared().currentDocument(), document);
     select({0, 0}, {0, 0});
     panel.setTextColor(false);
     emit panel.colorChanged(QColor(Qt::green));

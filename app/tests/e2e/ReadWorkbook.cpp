@@ -1,10 +1,18 @@
 // Prints the cells of a saved workbook's first sheet for the end-to-end tests, one line per
 // cell: its name, the text the editor shows, and its value. With "widths" after the path it
 // prints the widths of columns A to D instead, one line each; with "styles" the layout of
-// each cell that has one: alignments, insets, lock flag and comment. With "sheets" it prints
-// every sheet: its name and size, its hidden rows, its saved autofilter, then its cells.
+// each cell that has one: alignments, insets, lock flag and comment; with "formats" the
+// format kind, the sides that carry a line and the displayed text of cells A1 to D4. With
+// "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
+// then its cells.
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSCurrencyFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSLine.h"
+#include "TSPercentFormatter.h"
+#include "TSScientificFormatter.h"
+#include "TSTextFormatter.h"
 #include "TSDocument.h"
 #include "TSRow.h"
 #include "TSSheet.h"
@@ -25,8 +33,9 @@ int main(int argc, char** argv)
     const bool widths = argc == 3 && qstrcmp(argv[2], "widths") == 0;
     const bool styles = argc == 3 && qstrcmp(argv[2], "styles") == 0;
     const bool sheets = argc == 3 && qstrcmp(argv[2], "sheets") == 0;
-    if (argc != 2 && !widths && !styles && !sheets) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets]\n");
+    const bool formats = argc == 3 && qstrcmp(argv[2], "formats") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -45,6 +54,40 @@ int main(int argc, char** argv)
     if (widths) {
         for (int column = 0; column < 4; ++column)
             std::printf("%s\t%g\n", qPrintable(TSColumn::stringForIndex(column)), double(sheet->columnWidthAtIndex(column)));
+        model->close();
+        return 0;
+    }
+    if (formats) {
+        auto kind = [](const TSFormatter* f) -> const char* {
+            if (!f)
+                return "general";
+            if (dynamic_cast<const TSCurrencyFormatter*>(f))
+                return "currency";
+            if (dynamic_cast<const TSPercentFormatter*>(f))
+                return "percent";
+            if (dynamic_cast<const TSScientificFormatter*>(f))
+                return "scientific";
+            if (dynamic_cast<const TSNumberFormatter*>(f))
+                return "number";
+            if (dynamic_cast<const TSDateFormatter*>(f))
+                return "date";
+            if (dynamic_cast<const TSTextFormatter*>(f))
+                return "text";
+            return "general";
+        };
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                const TSStyle* style = sheet->styleAtColumnIndex(column, row);
+                const TSCell* cell = sheet->cellAtColumnIndex(column, row);
+                QString sides;
+                for (const auto& [line, name] : {std::pair{style->topLine(), "top"}, std::pair{style->bottomLine(), "bottom"},
+                                                 std::pair{style->leftLine(), "left"}, std::pair{style->rightLine(), "right"}})
+                    if (line)
+                        sides += (sides.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String(name);
+                std::printf("%s%s\t%s\tlines %s\t%s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
+                            kind(style->format()), qPrintable(sides.isEmpty() ? QStringLiteral("none") : sides),
+                            qPrintable(cell ? cell->stringValue() : QString()));
+            }
         model->close();
         return 0;
     }
