@@ -81,7 +81,9 @@ PLImportCSVController::PLImportCSVController(const QString& path, QWidget* paren
     m_progressIndicator->setMaximumWidth(120);
     rows->addWidget(m_progressIndicator);
     rows->addStretch();
-    form->addRow(PLLocalizedString(QStringLiteral("&Rows to preview:")), rows);
+    auto* rowsLabel = new QLabel(PLLocalizedString(QStringLiteral("&Rows to preview:")), this);
+    rowsLabel->setBuddy(m_previewRowsComboBox);
+    form->addRow(rowsLabel, rows);
     layout->addLayout(form);
 
     m_scrollView = new TSScrollView(this);
@@ -109,8 +111,10 @@ PLImportCSVController::PLImportCSVController(const QString& path, QWidget* paren
     connect(m_previewRowsComboBox, &QComboBox::activated, this, &PLImportCSVController::changedPreviewRows);
     connect(m_previewRowsComboBox->lineEdit(), &QLineEdit::editingFinished, this, &PLImportCSVController::changedPreviewRows);
     // Return in a typed field applies it and shows the new preview; it does not open yet.
+    // The box hands its keys to its field without filters, so both are watched.
     for (QComboBox* box : {m_separatorBox, m_previewRowsComboBox}) {
         box->setInsertPolicy(QComboBox::NoInsert);
+        box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
 
@@ -131,9 +135,9 @@ bool PLImportCSVController::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_separatorBox->lineEdit())
+            if (watched == m_separatorBox || watched == m_separatorBox->lineEdit())
                 separatorEdited();
-            else if (watched == m_previewRowsComboBox->lineEdit())
+            else if (watched == m_previewRowsComboBox || watched == m_previewRowsComboBox->lineEdit())
                 changedPreviewRows();
             else
                 return QDialog::eventFilter(watched, event);

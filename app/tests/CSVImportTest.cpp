@@ -61,11 +61,12 @@ protected:
         emit box->activated(index);
     }
 
+    // As the keyboard does: the keys go to the box, which has the focus, not to its field.
     static void type(QComboBox* box, const QString& text)
     {
         box->lineEdit()->selectAll();
-        QTest::keyClicks(box->lineEdit(), text);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
     }
 };
 
@@ -245,6 +246,11 @@ TEST_F(CSVImportTest, OpeningAFileRunsTheDialogAndOpenReadsTheWholeFileWithItsCh
 
     choose(dialog->encodingPopUp(), QStringLiteral("Windows WinLatin1 encoding (1252)"));
     type(dialog->separatorComboBox(), QStringLiteral(";"));
+    // Return in the field shows the new preview; it does not open the file yet.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogOf(document), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(document->isOpeningCSV());
     ASSERT_TRUE(dialog->okButton()->isEnabled());
     EXPECT_EQ(cellText(dialog->previewSheet(), 1, 0), QStringLiteral("cr\u00e8me br\u00fbl\u00e9e"));
     dialog->okButton()->click();
