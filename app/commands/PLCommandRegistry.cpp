@@ -7,6 +7,7 @@
 #include "PLFunctionCommands.h"
 #include "PLGraphicCommands.h"
 #include "PLInsertCommands.h"
+#include "PLLiveLinkCommands.h"
 #include "PLNamedStyleCommands.h"
 #include "PLPlaceholderCommands.h"
 #include "PLPrintCommands.h"
@@ -38,6 +39,7 @@ PLCommandRegistry::PLCommandRegistry()
     PLPlaceholderCommands::registerCommands(*this);
     PLNamedStyleCommands::registerCommands(*this);
     PLGraphicCommands::registerCommands(*this);
+    PLLiveLinkCommands::registerCommands(*this);
     PLFunctionCommands::registerCommands(*this);
     PLViewCommands::registerCommands(*this);
     PLPrintCommands::registerCommands(*this);

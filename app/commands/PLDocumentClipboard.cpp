@@ -1,14 +1,18 @@
-// The Edit menu's clipboard commands on the cells of the active view.
+// The Edit menu's clipboard commands on the cells of the active view; their graphic halves
+// are PLClipboardCommands'.
 
 #include "PLDocument.h"
 
 #include "Exception.h"
+#include "PLClipboardCommands.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLCopyFormsDialog.h"
 #include "PLLocalizedFormat.h"
 #include "PLPasteChoicesDialog.h"
 #include "PLTextField.h"
+#include "TSPasteboard.h"
+#include "TSPasteboardData.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
@@ -65,6 +69,8 @@ void PLDocument::copy()
         return;
     if (TSSelection* selection = clipboardSelection())
         perform([selection] { selection->copyAsInternal(); });
+    else
+        perform([this] { PLClipboardCommands::copyGraphic(this); });
 }
 
 void PLDocument::cut()
@@ -72,8 +78,10 @@ void PLDocument::cut()
     if (forwardToInput(this, "cut"))
         return;
     TSSelection* selection = clipboardSelection();
-    if (!selection)
+    if (!selection) {
+        perform([this] { PLClipboardCommands::cutGraphic(this); });
         return;
+    }
     perform([this, selection] {
         selection->cut();
         if (m_undoManager && m_undoManager->groupingLevel() > 0) {
@@ -87,10 +95,16 @@ void PLDocument::paste()
 {
     if (forwardToInput(this, "paste"))
         return;
-    TSSelection* selection = clipboardSelection();
-    if (!selection || !selection->canPaste())
+    // Cell data first; what did not paste into cells may still be a graphic.
+    const bool cellData = !TSPasteboard::generalPasteboard()
+                               ->availableTypeFromArray({TSPasteboardData::MimeType, TSPasteboard::StringType, TSPasteboard::TabularTextType})
+                               .isNull();
+    TSSelection* selection = cellData ? clipboardSelection() : nullptr;
+    if (selection && pasteCells(QStringLiteral("Paste at %@"), [selection] { selection->paste(); })) {
+        updateInspector();
         return;
-    pasteCells(QStringLiteral("Paste at %@"), [selection] { selection->paste(); });
+    }
+    perform([this] { PLClipboardCommands::pasteGraphics(this); });
 }
 
 void PLDocument::pasteSpecial()
@@ -125,11 +139,11 @@ void PLDocument::copySpecial()
     });
 }
 
-void PLDocument::pasteCells(const QString& actionName, const std::function<void()>& paste)
+bool PLDocument::pasteCells(const QString& actionName, const std::function<void()>& paste)
 {
     TSSelection* selection = clipboardSelection();
     if (!selection)
-        return;
+        return false;
     // The alert's Undo takes back the whole paste: the group gets its name also when the
     // paste ends in a cycle.
     const auto name = [this, selection](const QString& format) {
@@ -138,6 +152,7 @@ void PLDocument::pasteCells(const QString& actionName, const std::function<void(
             m_undoManager->setActionName(PLLocalizedFormat(format, selection->string()));
         }
     };
+    bool pasted = false;
     perform([&] {
         try {
             paste();
@@ -145,6 +160,8 @@ void PLDocument::pasteCells(const QString& actionName, const std::function<void(
             name(QStringLiteral("Paste at %@"));
             throw;
         }
+        pasted = m_undoManager && m_undoManager->groupingLevel() > 0;
         name(actionName);
     });
+    return pasted;
 }

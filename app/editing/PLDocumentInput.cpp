@@ -13,6 +13,7 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
+#include "PLGraphicCommands.h"
 #include "PLLocalizedFormat.h"
 #include "TSCell.h"
 #include "TSDateFormatter.h"
@@ -461,8 +462,13 @@ void PLDocument::deleteForward()
     if (isInputRunning())
         return;
     PLEditView* view = editView();
-    if (!view || view->selection()->isEmpty())
+    if (!view)
         return;
+    if (view->selection()->isEmpty()) {
+        // Graphics are selected.
+        perform([this] { PLGraphicCommands::deleteSelectedGraphicObjects(this); });
+        return;
+    }
     TSSelection* selection = view->selection();
     if (view->sheet()->isLocked() && !selection->isRange() && lockedAgainstInput(view->sheet(), selection->current())) {
         PLEditView::beep();
@@ -474,8 +480,12 @@ void PLDocument::deleteForward()
 void PLDocument::deleteBackward()
 {
     PLEditView* view = editView();
-    if (!view || view->selection()->isEmpty())
+    if (!view)
         return;
+    if (view->selection()->isEmpty()) {
+        PLGraphicCommands::deleteSelectedGraphicObjects(this);
+        return;
+    }
     if (!isInputRunning()) {
         beginInput(nullptr);
         if (isInputRunning()) {
@@ -512,11 +522,12 @@ void PLDocument::setImageInserter(ImageInserter inserter)
 
 void PLDocument::insertImagesWithPaths(const QStringList& paths, TSSizeF page, TSPointF point)
 {
-    if (!imageInserter()) {
-        PLEditView::beep();
-        return;
-    }
-    perform([this, paths, page, point] { imageInserter()(this, paths, page, point); });
+    perform([this, paths, page, point] {
+        if (imageInserter())
+            imageInserter()(this, paths, page, point);
+        else
+            PLGraphicCommands::insertImagesWithPaths(this, paths, page, point);
+    });
 }
 
 void PLDocument::setLineMover(LineMover mover)

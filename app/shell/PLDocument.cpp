@@ -731,6 +731,10 @@ void PLDocument::runGraphic(const QString& undoName, const std::function<void(PL
     PLEditView* view = editView();
     if (!view || !view->sheet())
         return;
+    // A graphic made from the cells (a chart, a pasted picture) takes their selection: its
+    // undo gives the cells back.
+    if (!view->selection()->isEmpty())
+        snapshotCellSelection();
     snapshotGraphicSelection();
     change(view);
     snapshotGraphicSelection();

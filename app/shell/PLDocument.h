@@ -257,8 +257,8 @@ public:
     // the engine raises; a circular reference then gets its alert, whose Undo takes the change
     // back without a redo, anything else the internal-error alert.
     void runGuarded(const CommandStep& step, const std::function<void(TSSelection* selection)>& change);
-    // Graphic form: the graphic selection recorded before and after the change; the name
-    // when it registered. The inspectors follow the graphic selection by themselves.
+    // Graphic form: the graphic selection recorded before and after the change (and the cell
+    // selection before, when there is one); the name when it registered. The inspectors follow the graphic selection by themselves.
     void runGraphic(const QString& undoName, const std::function<void(PLEditView* view)>& change);
     // Names the undo group of this event: only when something registered (grouping level
     // above 0), or always with `force`. "%@" takes the active selection's range text.
@@ -385,8 +385,9 @@ signals:
 private:
     // The cell selection the clipboard commands work on: none when empty or locked.
     TSSelection* clipboardSelection() const;
-    // Runs a paste and names its undo step "<format> at <range>".
-    void pasteCells(const QString& actionName, const std::function<void()>& paste);
+    // Runs a paste and names its undo step "<format> at <range>"; whether it pasted
+    // something without an exception.
+    bool pasteCells(const QString& actionName, const std::function<void()>& paste);
     void windowControllerDidLoadNib();
     void documentDidLoad();
     void openCSVDocument();

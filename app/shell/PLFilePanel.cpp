@@ -178,3 +178,27 @@ void PLFilePanel::runOpenPanel(QWidget* window, OpenCompletion completion)
     });
     runPanel(dialog, window);
 }
+
+void PLFilePanel::runImagePanel(QWidget* window, const QStringList& types, OpenCompletion completion)
+{
+    if (openAnswerer()) {
+        const QStringList chosen = openAnswerer()();
+        QTimer::singleShot(0, [completion = std::move(completion), chosen] { completion(chosen); });
+        return;
+    }
+    auto* dialog = new QFileDialog(window, PLLocalizedString(QStringLiteral("Insert Image")));
+    dialog->setObjectName(QStringLiteral("imagePanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setLabelText(QFileDialog::Accept, PLLocalizedString(QStringLiteral("Insert")));
+    QStringList patterns;
+    for (const QString& type : types)
+        patterns << QStringLiteral("*.%1").arg(type) << QStringLiteral("*.%1").arg(type.toUpper());
+    dialog->setNameFilter(PLLocalizedFormat(QStringLiteral("Images (%@)"), patterns.join(u' ')));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        completion(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    runPanel(dialog, window);
+}

@@ -16,6 +16,9 @@ public:
     // Proposes `proposedPath` (folder and name); the chosen name always ends in ".plenar".
     static void runSavePanel(QWidget* window, const QString& proposedPath, SaveCompletion completion);
     static void runOpenPanel(QWidget* window, OpenCompletion completion);
+    // Pictures to insert: several files of the given types (lower-case extensions), chosen
+    // with "Insert". Tests answer it as the open panel.
+    static void runImagePanel(QWidget* window, const QStringList& types, OpenCompletion completion);
     // An export's panel: the chosen name always ends in `extension` ("pdf").
     static void runExportPanel(QWidget* window, const QString& proposedPath, const QString& extension,
                                SaveCompletion completion);

@@ -190,6 +190,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"selectAll", "Select &All", QKeySequence::SelectAll},
         {"select", "&Go To...", ctrl(Qt::Key_G)},
         {"duplicate", "D&uplicate", {}},
+        {"editLinkBackItem", "Edit Linked Graphic", {}},
         {"", "", {}},
     });
     QMenu* find = addSubmenu(edit, "&Find", "findMenu");

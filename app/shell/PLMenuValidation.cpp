@@ -2,11 +2,14 @@
 
 #include "AppController.h"
 #include "PLAutofilterCommands.h"
+#include "PLClipboardCommands.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
+#include "PLGraphicCommands.h"
+#include "PLLiveLinkCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLNamedStyleCommands.h"
 #include "PLSelectionSummary.h"
@@ -23,16 +26,11 @@
 #include "TSStyle.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QMenu>
-#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
-#include <QUrl>
 
 namespace {
 
@@ -52,14 +50,6 @@ const QIcon& mixedIcon()
         return QIcon(pixmap);
     }();
     return icon;
-}
-
-bool imageFile(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return false;
-    const QByteArray suffix = QFileInfo(url.toLocalFile()).suffix().toLower().toLatin1();
-    return suffix == "pdf" || QImageReader::supportedImageFormats().contains(suffix);
 }
 
 } // namespace
@@ -118,6 +108,11 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
             state.topmostSelected = selected.last() == all.last();
             state.bottomSelected = selected.first() == all.first();
         }
+        for (const Ref<TSGraphicObject>& graphic : selected)
+            if (graphic->userData().contains(PLLiveLinkCommands::UserDataKey)) {
+                ++state.liveLinkGraphics;
+                state.liveLinkData = graphic->userData().value(PLLiveLinkCommands::UserDataKey);
+            }
         if (state.selection) {
             state.cell = !state.selection->isEmpty() && state.graphics == 0;
             state.from = state.selection->from();
@@ -143,16 +138,18 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     if (document->document())
         state.showReferences = document->document()->userData().value(PLDocument::UserDataShowReferences, false).toBool();
     state.namedStyleCopied = AppController::shared().namedStyle() != nullptr;
-    // Cells paste what the engine's pasteboard offers: its block, or text.
+    // Cells paste what the engine's pasteboard offers: its block, or text; graphics a
+    // graphic, chart or picture, or image files.
     if (TSPasteboard* pasteboard = TSPasteboard::generalPasteboard()) {
-        state.clipboardBlock = pasteboard->hasType(TSPasteboardData::MimeType);
+        const QStringList offered = pasteboard->types();
+        state.clipboardBlock = offered.contains(TSPasteboardData::MimeType);
         state.clipboardText = !pasteboard->availableTypeFromArray({TSPasteboard::StringType, TSPasteboard::TabularTextType}).isNull();
-    }
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData()) {
-        state.clipboardGraphic = data->hasFormat(TSGraphicObject::mimeTypeForPasteboardType(TessarelGraphicPasteboardType))
-            || data->hasFormat(TSGraphicObject::PDFMimeType) || data->hasFormat(TSGraphicObject::TIFFMimeType);
-        const QList<QUrl> urls = data->urls();
-        state.clipboardImageFiles = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), imageFile);
+        const QStringList graphicTypes = PLClipboardCommands::graphicPasteboardTypes();
+        state.clipboardGraphic = std::any_of(offered.cbegin(), offered.cend(), [&](const QString& type) {
+            return type != TSPasteboard::FileListType && graphicTypes.contains(type);
+        });
+        state.clipboardImageFiles = offered.contains(TSPasteboard::FileListType)
+            && PLGraphicCommands::canInsertImagesWithPaths(PLClipboardCommands::pasteboardFilePaths(pasteboard));
     }
     return state;
 }

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -60,6 +61,9 @@ public:
         bool clipboardText = false;
         bool clipboardGraphic = false;
         bool clipboardImageFiles = false;
+        // Selected graphics that carry live-link data, and the data when one does.
+        int liveLinkGraphics = 0;
+        QVariant liveLinkData;
         // A pass while the menus are closed: check states, which only an open menu shows,
         // are left as they are, so no range is walked for them.
         bool closedMenus = false;

@@ -94,12 +94,19 @@ TEST_F(ClipboardCommandsTest, CopyAndPasteFromTheEditMenuWithUndo)
 
 TEST_F(ClipboardCommandsTest, PasteFollowsWhatThePasteboardOffers)
 {
+    // A picture offers a paste; bytes that are no picture make nothing of it.
     pasteboard.writeItems({{QStringLiteral("image/png"), QByteArray("png")}});
     select(0, 0, 0, 0);
     openEditMenu();
-    EXPECT_FALSE(action("paste")->isEnabled());
+    EXPECT_TRUE(action("paste")->isEnabled());
     EXPECT_FALSE(action("pasteSpecial")->isEnabled());
     EXPECT_TRUE(action("copy")->isEnabled());
+    run("paste");
+    EXPECT_TRUE(sheet->graphicObjects().isEmpty());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    pasteboard.writeItems({{QStringLiteral("application/octet-stream"), QByteArray("x")}});
+    openEditMenu();
+    EXPECT_FALSE(action("paste")->isEnabled());
 
     pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("7\t8")}});
     openEditMenu();

@@ -70,10 +70,9 @@ TEST_F(ContextMenuTest, MenusHoldTheirItemsInOrder)
               "insertColumn deleteColumn - duplicate - setOptimalColumnWidth columnHidden columnPageBreak");
     EXPECT_EQ(outline(view()->defaultRowHeaderMenu()).toStdString(),
               "insertRow deleteRow - duplicate - setAutomaticHeight rowHidden rowPageBreak");
-    // The main menu has no live-link item: it is left out and its separator stays.
     const QString graphic = outline(view()->defaultGraphicMenu());
     EXPECT_TRUE(graphic.startsWith(QStringLiteral("bringForward bringToFront sendBackward sendToBack - Align Objects[")));
-    EXPECT_TRUE(graphic.endsWith(QStringLiteral("] - deleteGraphic duplicate -"))) << graphic.toStdString();
+    EXPECT_TRUE(graphic.endsWith(QStringLiteral("] - deleteGraphic duplicate - editLinkBackItem"))) << graphic.toStdString();
     EXPECT_TRUE(graphic.contains(QStringLiteral("Distribute Objects[distributeGraphicsHorizontally distributeGraphicsVertically]")));
     const QString cells = outline(view()->defaultCellMenu());
     for (const char* piece : {

@@ -4,6 +4,7 @@
 #include "PLDocumentError.h"
 #include "PLDocumentWindow.h"
 #include "PLInspectorWindowController.h"
+#include "PLMainMenu.h"
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -80,13 +81,14 @@ TEST_F(LaunchTest, LaunchOpensOneUntitledWorkbookWithItsMenus)
     EXPECT_TRUE(document->displayName().startsWith(QStringLiteral("Untitled"))) << qPrintable(document->displayName());
     EXPECT_EQ(menuTitles(document->mainWindow()->menuBar()),
               (QStringList{"File", "Edit", "View", "Insert", "Format", "Window", "Help"}));
-    // Items of later commands exist and are disabled; the working ones are enabled.
+    // Items that do not apply exist and are disabled; the working ones are enabled.
     EXPECT_TRUE(document->mainWindow()->action(QStringLiteral("saveDocumentAs"))->isEnabled());
     EXPECT_EQ(document->mainWindow()->action(QStringLiteral("openDocument"))->shortcut(), QKeySequence(QKeySequence::Open));
     ASSERT_NE(document->mainWindow()->action(QStringLiteral("printDocument")), nullptr);
     EXPECT_TRUE(document->mainWindow()->action(QStringLiteral("printDocument"))->isEnabled());
-    ASSERT_NE(document->mainWindow()->action(QStringLiteral("insertChart")), nullptr);
-    EXPECT_FALSE(document->mainWindow()->action(QStringLiteral("insertChart"))->isEnabled());
+    ASSERT_NE(document->mainWindow()->action(QStringLiteral("deleteGraphic")), nullptr);
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_FALSE(document->mainWindow()->action(QStringLiteral("deleteGraphic"))->isEnabled());
     EXPECT_TRUE(AppController::shared().isLaunched());
     EXPECT_TRUE(AppController::shared().applicationShouldOpenUntitledFile());
 }

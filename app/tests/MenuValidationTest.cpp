@@ -235,9 +235,12 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"distributeGraphicsHorizontally", true, true},
                  {"bringForward", true, false},
                  {"sendBackward", true, true},
+                 // One graphic is cut or copied, any number duplicated.
                  {"cut", true, false},
-                 // Graphics are not duplicated, cut or copied yet.
-                 {"duplicate", true, false},
+                 {"copy", true, false},
+                 {"duplicate", true, true},
+                 {"paste", true, false},
+                 {"editLinkBackItem", true, false, "Edit Linked Graphic"},
                  {"selectAll", true, true},
                  {"copyStyle", true, false},
                  {"insertImage", true, true},
@@ -246,10 +249,23 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"toggleCellLocked", true, false, "Locked", V::Off},
              })
             check(v, e, "graphics");
+        // A picture on the clipboard pastes beside the graphics; live-link data titles
+        // the edit item.
+        s.clipboardGraphic = true;
+        s.liveLinkGraphics = 2;
+        check(V(s), {"paste", true, true}, "graphics");
+        check(V(s), {"editLinkBackItem", true, true, "Edit Linked Graphics"}, "graphics");
         s.graphics = 1;
-        check(V(s), {"cut", true, false}, "one graphic");
+        s.liveLinkGraphics = 1;
+        s.liveLinkData = QVariantMap{{QStringLiteral("sourceName"), QStringLiteral("Sketch")}};
+        check(V(s), {"cut", true, true}, "one graphic");
+        check(V(s), {"copy", true, true}, "one graphic");
+        check(V(s), {"editLinkBackItem", true, true, "Edit in Sketch"}, "one graphic");
         check(V(s), {"deleteGraphic", true, true, "Graphic"}, "one graphic");
         check(V(s), {"distributeGraphicsVertically", true, false}, "one graphic");
+        s.locked = true;
+        check(V(s), {"cut", true, false}, "one graphic, locked");
+        check(V(s), {"paste", true, false}, "one graphic, locked");
     }
     // Panes: eight splits, or a frozen header, end splitting; closing needs a split.
     {

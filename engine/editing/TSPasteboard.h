@@ -24,6 +24,9 @@ public:
     static inline const QString PDFType = QStringLiteral("application/pdf");
     static inline const QString PostScriptType = QStringLiteral("application/postscript");
     static inline const QString TIFFType = QStringLiteral("image/tiff");
+    // What other programs put pictures and file lists under.
+    static inline const QString PNGType = QStringLiteral("image/png");
+    static inline const QString FileListType = QStringLiteral("text/uri-list");
 
     enum class Kind : unsigned char { System, Memory };
     explicit TSPasteboard(Kind kind = Kind::Memory);

@@ -4,16 +4,16 @@
 #include "TSGraphicView.h"
 #include "TSShadow.h"
 #include "TSShadowCompositor.h"
+#include "TSPasteboard.h"
 #include "TSStroke.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -391,12 +391,14 @@ QMimeData* TSGraphicObject::mimeDataForPasteboard()
 }
 
 namespace {
+// Through the general pasteboard, as cells go, so that a copy replaces whatever it held.
 void putOnClipboard(QMimeData* mime)
 {
-    if (QClipboard* clipboard = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr)
-        clipboard->setMimeData(mime);
-    else
-        delete mime;
+    std::unique_ptr<QMimeData> owned(mime);
+    QList<TSPasteboard::Item> items;
+    for (const QString& format : mime->formats())
+        items.append({format, mime->data(format)});
+    TSPasteboard::generalPasteboard()->writeItems(items);
 }
 
 QMimeData* single(const QString& type, const QByteArray& data)
