@@ -5,8 +5,10 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLLocalizedFormat.h"
+#include "PLNameDialog.h"
 #include "PLUnitFormatter.h"
 #include "TSColumn.h"
+#include "TSColumnHeaderView.h"
 #include "TSRow.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
@@ -187,6 +189,60 @@ void PLSizeCommands::runSizeDialog(bool columns)
     });
 }
 
+// --- Names
+
+void PLSizeCommands::columnName()
+{
+    runNameDialog(true);
+}
+
+void PLSizeCommands::rowName()
+{
+    runNameDialog(false);
+}
+
+void PLSizeCommands::runNameDialog(bool columns)
+{
+    PLEditView* view = m_document->editView();
+    TSSelection* selection = m_document->commandSelection();
+    if (!view || !view->sheet() || !selection)
+        return;
+    const _TSPoint current = selection->current();
+    const QString name = columns ? view->sheet()->columnNameAtIndex(current.column) : view->sheet()->rowNameAtIndex(current.row);
+    auto* dialog = new PLNameDialog(m_document->mainWindow(), name, true);
+    dialog->setObjectName(columns ? QStringLiteral("columnNameDialog") : QStringLiteral("rowNameDialog"));
+    m_document->runSheet(dialog, [this, columns, dialog](int code) {
+        columns ? columnNameDidEnd(code, dialog->name()) : rowNameDidEnd(code, dialog->name());
+    });
+}
+
+void PLSizeCommands::setLineName(bool columns, int returnCode, const QString& typed)
+{
+    if (returnCode != PLNameDialog::Ok && returnCode != PLNameDialog::DefaultName)
+        return;
+    // A field left empty names the line with the empty text; only the default-name button
+    // gives the letters or the number back.
+    const QString name = returnCode == PLNameDialog::DefaultName ? QString() : typed.isNull() ? QStringLiteral("") : typed;
+    run(QStringLiteral("Name at %@"), false, [columns, &name](TSSheet* sheet, TSSelection* selection) {
+        const _TSPoint current = selection->current();
+        columns ? sheet->setColumnName(name, current.column) : sheet->setRowName(name, current.row);
+    });
+    // The row header follows the sheet's rename notice by itself; the column header does not.
+    if (columns)
+        if (PLEditView* view = m_document->editView(); view && view->columnHeaderView())
+            view->columnHeaderView()->update();
+}
+
+void PLSizeCommands::columnNameDidEnd(int returnCode, const QString& name)
+{
+    setLineName(true, returnCode, name);
+}
+
+void PLSizeCommands::rowNameDidEnd(int returnCode, const QString& name)
+{
+    setLineName(false, returnCode, name);
+}
+
 // --- Menu rules
 
 namespace {
@@ -278,6 +334,8 @@ void PLSizeCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("rowPageBreak", [](const V& v, bool) { return lineItem(v, false, LineFlag::PageBreak, "Page Break"); },
                  [](PLDocument* d) { of(d)->setRowPageBreak(setWhereOff(d, "rowPageBreak")); });
     // Mixed counts as off here: the rows become automatic.
+    registry.add("columnName", cellUnlocked, [](PLDocument* d) { of(d)->columnName(); });
+    registry.add("rowName", cellUnlocked, [](PLDocument* d) { of(d)->rowName(); });
     registry.add("setAutomaticHeight", [](const V& v, bool) { return lineItem(v, false, LineFlag::AutomaticHeight, nullptr); },
                  [](PLDocument* d) { of(d)->setAutomaticRowHeight(V::checkStateOf(d, "setAutomaticHeight") != V::On); });
 }

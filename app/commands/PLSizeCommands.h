@@ -58,6 +58,8 @@ private:
     template <typename Change>
     void run(const QString& name, bool refresh, Change change);
     void runSizeDialog(bool columns);
+    void runNameDialog(bool columns);
+    void setLineName(bool columns, int returnCode, const QString& name);
 
     PLDocument* m_document;
 };

@@ -9,6 +9,7 @@
 #include "PLInspectorController.h"
 #include "PLDocumentRegistry.h"
 #include "PLMainMenu.h"
+#include "PLNameDialog.h"
 #include "PLSizeCommands.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -28,6 +29,8 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -97,10 +100,12 @@ TEST_F(CellFormatCommandsTest, TheColourPanelFollowsCtrlAltAndItsSwitch)
         EXPECT_EQ(style(2, row)->fontColor() == QColor(Qt::red), c.text) << row;
         EXPECT_EQ(style(2, row)->backgroundColor() == QColor(Qt::red), c.background) << row;
         EXPECT_NE(style(3, row)->backgroundColor(), QColor(Qt::red)) << row;
-        if (c.text && c.background)
+        if (c.text && c.background) {
             EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Background at B%1:C%1").arg(row + 1));
-        if (!c.text && !c.background)
+        }
+        if (!c.text && !c.background) {
             EXPECT_EQ(style(1, row)->backgroundColor(), before);
+        }
         ++row;
     }
     panel.setAccessoryViewEnabled(true);
@@ -367,4 +372,77 @@ TEST_F(CellFormatCommandsTest, RowFlagsOfWholeColumnsAreOneStepOnTheDefaultRow)
     choose("columnHidden");
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Change Hidden at ") + range);
     EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
+}
+
+// The name dialog opens with the current column's or row's own name (empty without one);
+// OK sets what was typed, an empty field included, the default-name button takes the name
+// away, and anything else leaves it. Each change is one step named after the selection.
+TEST_F(CellFormatCommandsTest, TheNameDialogsCodesSetClearOrLeaveAName)
+{
+    sheet->setRowName(QStringLiteral("Total"), 4);
+    document->noteEventEnded();
+    select({2, 4}, {2, 4});
+    auto open = [&](const char* command, const char* objectName) -> PLNameDialog* {
+        choose(command);
+        PLNameDialog* dialog = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            dialog = document->mainWindow()->findChild<PLNameDialog*>(QString::fromLatin1(objectName));
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    };
+    PLNameDialog* dialog = open("columnName", "columnNameDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->name(), QString());
+    EXPECT_TRUE(dialog->defaultNameButton()->isVisibleTo(dialog));
+    dialog->nameTextField()->setText(QStringLiteral("Price"));
+    dialog->okButton()->click();
+    ASSERT_TRUE(waitFor([&] { return sheet->columnNameAtIndex(2) == QStringLiteral("Price"); }));
+    document->noteEventEnded();
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Name at C5"));
+    dialog = open("rowName", "rowNameDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->name(), QStringLiteral("Total"));
+    dialog->reject();
+    ASSERT_TRUE(waitFor([&] { return !document->mainWindow()->findChild<PLNameDialog*>(); }));
+    document->undo();
+    EXPECT_TRUE(sheet->columnNameAtIndex(2).isNull());
+
+    struct Case {
+        bool columns;
+        int code;
+        const char* typed;
+        const char* before;
+        const char* after; // nullptr: no name of its own
+    };
+    for (const Case& c : {Case{true, PLNameDialog::Ok, "Price", nullptr, "Price"}, Case{true, PLNameDialog::Ok, "", "Price", ""},
+                          Case{true, PLNameDialog::DefaultName, "Cost", "Price", nullptr},
+                          Case{true, PLNameDialog::Cancel, "Cost", "Price", "Price"}, Case{true, 7, "Cost", "Price", "Price"},
+                          Case{false, PLNameDialog::Ok, "Sum", "Total", "Sum"}, Case{false, PLNameDialog::DefaultName, "", "Total", nullptr},
+                          Case{false, PLNameDialog::Cancel, "Sum", nullptr, nullptr}}) {
+        const QString label = QStringLiteral("%1 code %2").arg(c.columns ? "column" : "row").arg(c.code);
+        auto nameNow = [&] { return c.columns ? sheet->columnNameAtIndex(2) : sheet->rowNameAtIndex(4); };
+        const QString before = c.before ? QString::fromLatin1(c.before) : QString();
+        c.columns ? sheet->setColumnName(before, 2) : sheet->setRowName(before, 4);
+        document->noteEventEnded();
+        const std::size_t groups = undo()->undoGroupCount();
+        PLSizeCommands* commands = PLSizeCommands::of(document);
+        const QString typed = QString::fromLatin1(c.typed);
+        document->perform([&] { c.columns ? commands->columnNameDidEnd(c.code, typed) : commands->rowNameDidEnd(c.code, typed); });
+        document->noteEventEnded();
+        const QString now = nameNow();
+        if (c.after) {
+            EXPECT_FALSE(now.isNull()) << qPrintable(label);
+            EXPECT_EQ(now, QString::fromLatin1(c.after)) << qPrintable(label);
+        } else {
+            EXPECT_TRUE(now.isNull()) << qPrintable(label) << " " << qPrintable(now);
+        }
+        const bool changes = c.code == PLNameDialog::Ok || c.code == PLNameDialog::DefaultName;
+        EXPECT_EQ(undo()->undoGroupCount(), groups + (changes ? 1 : 0)) << qPrintable(label);
+        if (changes) {
+            EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Name at C5")) << qPrintable(label);
+            document->undo();
+            EXPECT_EQ(nameNow(), before) << qPrintable(label);
+        }
+    }
 }

@@ -2,7 +2,8 @@
 // cell: its name, the text the editor shows, and its value. With "widths" after the path it
 // prints the widths of columns A to D instead, one line each; with "styles" the layout of
 // each cell that has one: alignments, insets, lock flag and comment; with "formats" the
-// format kind, the sides that carry a line and the displayed text of cells A1 to D4. With
+// format kind, the sides that carry a line and the displayed text of cells A1 to D4; with
+// "names" the names of columns A to D and rows 1 to 4 that have one. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells.
 #include "TSCell.h"
@@ -34,8 +35,9 @@ int main(int argc, char** argv)
     const bool styles = argc == 3 && qstrcmp(argv[2], "styles") == 0;
     const bool sheets = argc == 3 && qstrcmp(argv[2], "sheets") == 0;
     const bool formats = argc == 3 && qstrcmp(argv[2], "formats") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats]\n");
+    const bool names = argc == 3 && qstrcmp(argv[2], "names") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -54,6 +56,16 @@ int main(int argc, char** argv)
     if (widths) {
         for (int column = 0; column < 4; ++column)
             std::printf("%s\t%g\n", qPrintable(TSColumn::stringForIndex(column)), double(sheet->columnWidthAtIndex(column)));
+        model->close();
+        return 0;
+    }
+    if (names) {
+        for (int index = 0; index < 4; ++index)
+            if (const QString name = sheet->columnNameAtIndex(index); !name.isNull())
+                std::printf("column %s\t%s\n", qPrintable(TSColumn::stringForIndex(index)), qPrintable(name));
+        for (int index = 0; index < 4; ++index)
+            if (const QString name = sheet->rowNameAtIndex(index); !name.isNull())
+                std::printf("row %s\t%s\n", qPrintable(TSRow::stringForIndex(index)), qPrintable(name));
         model->close();
         return 0;
     }

@@ -3,9 +3,10 @@
 # heading into A1 and a number into B2, selects B2:D4 with the mouse, gives it an outline
 # border (Format > Border > Outline) and a currency format (Format > Number > Currency) from
 # the menus by their key letters, fits column A by double-clicking the edge between the A and
-# B headers, takes a screenshot, saves with Ctrl+S and quits with Ctrl+Q; then reads the
+# B headers, names column B and row 1 through Format > Column > Name... and Format > Row >
+# Name..., takes a screenshot, saves with Ctrl+S and quits with Ctrl+Q; then reads the
 # package back through the engine: the border around B2:D4 and only there, the currency
-# format on the block, and column A wider than the default and B as it was.
+# format on the block, column A wider than the default and B as it was, and the two names.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -68,12 +69,38 @@ mouse_to_cell 5 7
 xdotool click 1
 sleep 0.6
 import -window root "$work/formatted.png"
+# B1 (column A is wider now: a click on A1 and a step right), then its column's and its
+# row's names; the row name widens the row header, so no cell is clicked after it.
+name_through_menu() {
+  refocus
+  xdotool key --clearmodifiers alt+o
+  sleep 0.5
+  xdotool key "$1"
+  sleep 0.4
+  xdotool key n
+  wait_for_window '^Name$' "$pid" "$work/plenar.log" >/dev/null || exit 1
+  sleep 0.5
+  xdotool type --delay 40 "$2"
+  xdotool key --clearmodifiers Return
+  sleep 0.8
+}
+mouse_to_cell 0 0
+xdotool click 1
+sleep 0.3
+xdotool key --clearmodifiers Right
+sleep 0.3
+name_through_menu c Amount
+name_through_menu r Heading
+refocus
+import -window root "$work/named.png"
 save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
 run_drive "$work" "$plenar" "$work" "$book"
 "$tools/plenar_read_workbook" "$book" formats > "$work/formats.txt"
 "$tools/plenar_read_workbook" "$book" widths > "$work/after.txt"
+"$tools/plenar_read_workbook" "$book" names > "$work/names.txt"
+echo "names:"; cat "$work/names.txt"
 echo "formats:"; cat "$work/formats.txt"
 echo "widths before:"; cat "$work/before.txt"
 echo "widths after:"; cat "$work/after.txt"
@@ -100,4 +127,5 @@ awk -F'\t' 'NR == FNR { old[$1] = $2; next }
             $1 == "A" && !($2 > old["A"] + 20) { print "column A is " $2 ", not fitted (was " old["A"] ")"; bad = 1 }
             $1 == "B" && $2 != old["B"] { print "column B changed to " $2; bad = 1 }
             END { exit bad }' "$work/before.txt" "$work/after.txt"
-echo "screenshot: $work/formatted.png"
+printf 'column B\tAmount\nrow 1\tHeading\n' | diff - "$work/names.txt"
+echo "screenshots: $work/formatted.png $work/named.png"

@@ -22,11 +22,6 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Sheets.plenar' "$work/plenar.log" || exit 1
-# The document window takes the keyboard again once a dialog has gone.
-refocus() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.3
-}
 # An item of Format > Sheet by its mnemonic, then its dialog. Arguments: the key, the
 # dialog's title.
 sheet_menu_dialog() {

@@ -51,6 +51,12 @@ focus_window() {
   sleep 0.3
 }
 
+# Gives the document window (window) the keyboard again once a dialog has gone.
+refocus() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.3
+}
+
 # Starts Plenar on a workbook (none: an untitled one) and gives its window the keyboard; sets
 # pid and window. Arguments: the Plenar executable, the workbook or "", the window name
 # pattern, the log file.
