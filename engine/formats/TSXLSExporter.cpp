@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <set>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -82,19 +84,27 @@ QString engineLibraryFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-QString hexOfUtf16(const QString& text)
+// The UTF-16 units of the text as hex digits, big-endian, appended.
+void appendHexOfUtf16(QByteArray& out, const QString& text)
 {
-    QString hex;
-    hex.reserve(text.size() * 4);
     static const char digits[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 4);
+    char* hex = out.data() + start;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
-        hex += QLatin1Char(digits[(unit >> 12) & 0xF]);
-        hex += QLatin1Char(digits[(unit >> 8) & 0xF]);
-        hex += QLatin1Char(digits[(unit >> 4) & 0xF]);
-        hex += QLatin1Char(digits[unit & 0xF]);
+        *hex++ = digits[(unit >> 12) & 0xF];
+        *hex++ = digits[(unit >> 8) & 0xF];
+        *hex++ = digits[(unit >> 4) & 0xF];
+        *hex++ = digits[unit & 0xF];
     }
-    return hex;
+}
+
+QString hexOfUtf16(const QString& text)
+{
+    QByteArray hex;
+    appendHexOfUtf16(hex, text);
+    return QString::fromLatin1(hex);
 }
 
 bool sameColor(const QColor& a, const QColor& b)
@@ -106,44 +116,98 @@ bool sameColor(const QColor& a, const QColor& b)
 
 // --- The program text
 
+// The program sets up the workbook and its sheets; everything the sheets hold follows it as
+// records (Tessarel::WriteExcelAdditions::write_records), one a line of fields apart by tabs,
+// so that perl compiles a few dozen lines whatever the workbook's size. The text goes to its
+// sink piece by piece as it is made.
 class TSXLSExporter::ProgramWriter {
 public:
-    explicit ProgramWriter(TSXLSExporter& exporter)
+    // False from the sink (perl has gone) ends the writing.
+    using Sink = std::function<bool(const QByteArray&)>;
+
+    ProgramWriter(TSXLSExporter& exporter, Sink sink)
         : m_exporter(exporter)
         , m_document(exporter.m_document.get())
+        , m_sink(std::move(sink))
     {
         const double offset = m_document->dateOffset();
         m_is1904 = offset == TSXLSDateModeRecord::Offset1904;
         m_excelDateOffset = m_is1904 ? TSXLSDateModeRecord::Offset1904 : TSXLSDateModeRecord::Offset1900;
     }
 
-    QString write()
+    // False when the sink refused a piece.
+    bool write()
     {
-        m_text += QStringLiteral("use strict;\nuse Encode;\nuse Spreadsheet::WriteExcel;\n"
-                                 "use Tessarel::WriteExcelAdditions;\nbinmode(STDOUT);\n\n");
-        m_text += QStringLiteral("my $workbook = Spreadsheet::WriteExcel->new(\\*STDOUT);\n");
+        code(QStringLiteral("use strict;\nuse Encode;\nuse Spreadsheet::WriteExcel;\n"
+                            "use Tessarel::WriteExcelAdditions;\nbinmode(STDOUT);\n\n"));
+        code(QStringLiteral("my $workbook = Spreadsheet::WriteExcel->new(\\*STDOUT);\n"));
         if (m_is1904)
-            m_text += QStringLiteral("$workbook->set_1904();\n");
-        m_text += QStringLiteral("$workbook->set_codepage(0x04b0);\n");
+            code(QStringLiteral("$workbook->set_1904();\n"));
+        code(QStringLiteral("$workbook->set_codepage(0x04b0);\n"));
         if (TSStyleManager* manager = m_document->styleManager())
             m_styles = manager->styles();
         for (int i = 0; i < m_styles.size(); ++i)
             m_styleIndex.emplace(m_styles[i], i);
         writePalette();
-        for (int i = 0; i < m_styles.size(); ++i)
-            writeFormat(m_styles[i], formatVariable(i));
         const QList<Ref<TSSheet>>& sheets = m_document->sheets();
-        for (int j = 0; j < sheets.size(); ++j)
+        QStringList worksheets;
+        for (int j = 0; j < sheets.size(); ++j) {
             writeWorksheet(sheets[j].get(), j);
-        for (int j = 0; j < sheets.size(); ++j)
+            worksheets << worksheetVariable(j);
+        }
+        code(QStringLiteral("my @worksheets = (%1);\n").arg(worksheets.join(u',')));
+        code(QStringLiteral("Tessarel::WriteExcelAdditions::write_records($workbook, \\@worksheets, \\*DATA);\n"));
+        code(QStringLiteral("$workbook->close();\n__END__\n"));
+        for (int i = 0; i < m_styles.size(); ++i)
+            writeFormat(m_styles[i], formatKey(i));
+        for (int j = 0; j < sheets.size() && m_ok; ++j)
             writeContents(sheets[j].get(), j);
-        m_text += QStringLiteral("$workbook->close();\n\n");
-        return std::move(m_text);
+        flush();
+        return m_ok;
     }
 
 private:
-    static QString formatVariable(int position) { return QStringLiteral("$format") + QString::number(position + 1); }
+    static QByteArray formatKey(int position) { return QByteArray::number(position + 1); }
     static QString worksheetVariable(int sheetIndex) { return QStringLiteral("$worksheet") + QString::number(sheetIndex + 1); }
+
+    // --- The text: program lines, and records built field by field.
+    void code(const QString& text)
+    {
+        m_out += text.toUtf8();
+        flushIfFull();
+    }
+    void field(const QByteArray& value)
+    {
+        m_out += '\t';
+        m_out += value;
+    }
+    void field(qint64 value) { field(QByteArray::number(value)); }
+    void field(const QString& value) { field(value.toUtf8()); }
+    void endRecord()
+    {
+        m_out += '\n';
+        flushIfFull();
+    }
+    // A record about a sheet's cell: its kind, sheet, row, column and format.
+    void cellRecord(char kind, int sheet, int row, int column, const QByteArray& format)
+    {
+        m_out += kind;
+        field(sheet);
+        field(row);
+        field(column);
+        field(format);
+    }
+    void flushIfFull()
+    {
+        if (m_out.size() >= (1 << 16))
+            flush();
+    }
+    void flush()
+    {
+        if (m_ok && !m_out.isEmpty())
+            m_ok = m_sink(m_out);
+        m_out.resize(0);
+    }
 
     // --- Palette: colours outside the default map take the free slots 8 to 63.
     void writePalette()
@@ -186,11 +250,11 @@ private:
         }
         for (int index = 8; index < 64; ++index) {
             const QColor rgb = map[index].toRgb();
-            m_text += QStringLiteral("$workbook->set_custom_color(%1,%2,%3,%4);\n")
-                          .arg(index)
-                          .arg(int(rgb.redF() * 255.0))
-                          .arg(int(rgb.greenF() * 255.0))
-                          .arg(int(rgb.blueF() * 255.0));
+            code(QStringLiteral("$workbook->set_custom_color(%1,%2,%3,%4);\n")
+                     .arg(index)
+                     .arg(int(rgb.redF() * 255.0))
+                     .arg(int(rgb.greenF() * 255.0))
+                     .arg(int(rgb.blueF() * 255.0)));
         }
     }
 
@@ -204,38 +268,61 @@ private:
         return result;
     }
 
-    // --- Formats
-    void writeFormat(const TSStyle* style, const QString& name)
+    // --- Formats, as records: a new format, then its settings.
+    void setting(const QByteArray& format, const char* name)
     {
-        QString& t = m_text;
-        t += QStringLiteral("my %1 = $workbook->add_format();\n").arg(name);
+        m_out += 'S';
+        field(format);
+        field(QByteArray(name));
+        endRecord();
+    }
+    void setting(const QByteArray& format, const char* name, const QByteArray& value)
+    {
+        m_out += 'S';
+        field(format);
+        field(QByteArray(name));
+        field(value);
+        endRecord();
+    }
+    void setting(const QByteArray& format, const char* name, qint64 value) { setting(format, name, QByteArray::number(value)); }
+    void newFormat(const QByteArray& format)
+    {
+        m_out += 'F';
+        field(format);
+        endRecord();
+    }
+
+    void writeFormat(const TSStyle* style, const QByteArray& name)
+    {
+        newFormat(name);
         const QFont& font = style->font();
         QString family = carried(font.family(), QStringLiteral("font"));
         if (family == QLatin1String("Helvetica"))
             family = QStringLiteral("Helv");
-        t += QStringLiteral("%1->set_font(%2);\n").arg(name, perlString(family));
+        // The family as the bytes the program's own text would hold.
+        setting(name, "set_font", family.toUtf8().toHex());
         const double size = font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize());
-        t += QStringLiteral("%1->set_size(%2);\n").arg(name).arg(int(size));
+        setting(name, "set_size", qint64(int(size)));
         if (font.bold())
-            t += QStringLiteral("%1->set_bold();\n").arg(name);
+            setting(name, "set_bold");
         const int fontColor = m_exporter.indexForColor(style->fontColor());
         if (fontColor > 0)
-            t += QStringLiteral("%1->set_color(%2);\n").arg(name).arg(fontColor);
+            setting(name, "set_color", fontColor);
         if (style->hasBackground()) {
             const int background = m_exporter.indexForColor(style->backgroundColor());
             if (background >= 0)
-                t += QStringLiteral("%1->set_bg_color(%2);\n").arg(name).arg(background);
+                setting(name, "set_bg_color", background);
         }
         static const char* const horizontal[] = {"left", "right", "center", "justify"};
         const int h = style->horizontalAlignment();
         if (h >= 0 && h < 4)
-            t += QStringLiteral("%1->set_align('%2');\n").arg(name, QLatin1String(horizontal[h]));
+            setting(name, "set_align", QByteArray(horizontal[h]));
         static const char* const vertical[] = {"top", "vcenter", "bottom"};
         const int v = style->verticalAlignment();
         if (v >= 0 && v < 3)
-            t += QStringLiteral("%1->set_align('%2');\n").arg(name, QLatin1String(vertical[v]));
+            setting(name, "set_align", QByteArray(vertical[v]));
         if (style->isAutomaticLineBreak())
-            t += QStringLiteral("%1->set_text_wrap();\n").arg(name);
+            setting(name, "set_text_wrap");
         writeNumberFormat(style->format(), name);
         if (style->hasLines()) {
             const std::pair<const TSLine*, const char*> sides[] = {
@@ -245,17 +332,16 @@ private:
                 const int border = mapPlenarLineStyle(line);
                 if (border == 0)
                     continue;
-                t += QStringLiteral("%1->set_%2(%3);\n").arg(name, QLatin1String(side)).arg(border);
+                setting(name, QByteArray("set_" + QByteArray(side)).constData(), border);
                 const int color = m_exporter.indexForColor(line->color());
                 if (color >= 0)
-                    t += QStringLiteral("%1->set_%2_color(%3);\n").arg(name, QLatin1String(side)).arg(color);
+                    setting(name, QByteArray("set_" + QByteArray(side) + "_color").constData(), color);
             }
         }
     }
 
-    // A built-in index is written from the integer alone, any format code as UTF-16 bytes:
-    // a format's text never becomes program text.
-    void writeNumberFormat(const TSFormatter* formatter, const QString& name)
+    // A built-in index is written as the integer alone, any format code as its UTF-16 units.
+    void writeNumberFormat(const TSFormatter* formatter, const QByteArray& name)
     {
         NumberFormat format;
         if (!formatter || typeid(*formatter) == typeid(TSStandardFormatter))
@@ -265,42 +351,48 @@ private:
         if (format.isBuiltIn()) {
             if (format.builtInIndex > 0xFF)
                 return;
-            m_text += QStringLiteral("%1->set_num_format(%2);\n").arg(name, QString::asprintf("0x%02x", format.builtInIndex));
+            setting(name, "set_num_format", format.builtInIndex);
             return;
         }
-        m_text += QStringLiteral("%1->set_num_format_enc(1);\n").arg(name);
-        m_text += QStringLiteral("%1->set_num_format(%2);\n").arg(name, perlUnicodeString(format.code));
+        setting(name, "set_num_format_enc", 1);
+        setting(name, "set_num_format_text", hexOfUtf16(format.code).toLatin1());
     }
 
-    // The format variable of a style; a style the manager does not list gets one of its own
-    // on first use, numbered after the listed ones.
-    QString formatNameFor(const TSStyle* style)
+    // The format key of a style; a style the manager does not list gets one of its own on
+    // first use, numbered after the listed ones. Empty for none.
+    QByteArray formatNameFor(const TSStyle* style)
     {
         if (!style)
-            return QStringLiteral("undef");
+            return QByteArray();
         const auto found = m_styleIndex.find(style);
         if (found != m_styleIndex.end())
-            return formatVariable(found->second);
+            return formatKey(found->second);
         const int position = int(m_styleIndex.size());
         m_styleIndex.emplace(style, position);
-        writeFormat(style, formatVariable(position));
-        return formatVariable(position);
+        writeFormat(style, formatKey(position));
+        return formatKey(position);
     }
 
     // A copy of a format with one more setting, defined once.
-    QString derivedFormat(const QString& base, QChar letter, const char* setting)
+    QByteArray derivedFormat(const QByteArray& base, char letter, const char* settingName, qint64 value = -1)
     {
-        QString source = base;
-        if (source == QLatin1String("undef")) {
-            source = QStringLiteral("$format0");
+        QByteArray source = base;
+        if (source.isEmpty()) {
+            source = "0";
             if (m_derived.insert(source).second)
-                m_text += QStringLiteral("my $format0 = $workbook->add_format();\n");
+                newFormat(source);
         }
-        const QString name = source + letter;
+        const QByteArray name = source + letter;
         if (m_derived.insert(name).second) {
-            m_text += QStringLiteral("my %1 = $workbook->add_format();\n%1->copy(%2);\n").arg(name, source);
-            if (setting)
-                m_text += QStringLiteral("%1->%2;\n").arg(name, QLatin1String(setting));
+            newFormat(name);
+            m_out += 'C';
+            field(name);
+            field(source);
+            endRecord();
+            if (settingName && value >= 0)
+                setting(name, settingName, value);
+            else if (settingName)
+                setting(name, settingName);
         }
         return name;
     }
@@ -308,7 +400,7 @@ private:
     // --- Sheets, page setup and the sheet indexes of 3-D references
     void writeWorksheet(TSSheet* sheet, int j)
     {
-        QString& t = m_text;
+        QString t;
         const QString worksheet = worksheetVariable(j);
         const QString n = QString::number(j + 1);
         t += QStringLiteral("my $sheetname%1 = decode_utf8(%2);\n")
@@ -345,6 +437,7 @@ private:
         const QString key = QStringLiteral("%1:%1").arg(j);
         t += QStringLiteral("$workbook->{_parser}->{_ext_refs}->{%1} = %2;\n").arg(perlString(key)).arg(j);
         t += QStringLiteral("$workbook->{_parser}->{_ext_ref_count}++;\n");
+        code(t);
     }
 
     static QString inches(double points) { return QString::number(points / 72.0, 'f', 6); }
@@ -352,12 +445,11 @@ private:
     // --- Columns, rows and cells
     void writeContents(TSSheet* sheet, int j)
     {
-        const QString worksheet = worksheetVariable(j);
         const QList<Ref<TSColumn>>& columns = sheet->columns();
         const QList<Ref<TSRow>>& rows = sheet->rows();
         QHash<std::int64_t, int> slotOfColumn;
         slotOfColumn.reserve(columns.size());
-        QStringList breaks;
+        QByteArray breaks;
         for (int c = 0; c < columns.size(); ++c) {
             if (columns[c])
                 slotOfColumn.insert(columns[c]->hashId(), c);
@@ -367,53 +459,68 @@ private:
             if (!column)
                 continue;
             const double width = double(float(((double(column->realWidth()) * 42.5 * 7 * 0.00390625) - 5) / 7));
-            m_text += QStringLiteral("%1->set_column(%2,%2,%3,%4,%5);\n")
-                          .arg(worksheet)
-                          .arg(c)
-                          .arg(QString::number(width, 'f', 6), formatNameFor(column->style()),
-                               column->isHidden() ? QStringLiteral("1") : QStringLiteral("0"));
+            const QByteArray format = formatNameFor(column->style());
+            m_out += 'c';
+            field(j);
+            field(c);
+            field(c);
+            field(QByteArray::number(width, 'f', 6));
+            field(format);
+            field(column->isHidden() ? 1 : 0);
+            endRecord();
             if (column->isPageBreak())
-                breaks.append(QString::number(c));
+                breaks += '\t' + QByteArray::number(c);
         }
-        if (!breaks.isEmpty())
-            m_text += QStringLiteral("%1->set_v_pagebreaks(%2);\n").arg(worksheet, breaks.join(u','));
+        writeBreaks('v', j, breaks);
         breaks.clear();
         for (int r = 0; r < rows.size() && r <= MaxRow; ++r) {
             const TSRow* row = rows[r] ? rows[r].get() : sheet->defaultRow();
             if (!row)
                 continue;
-            m_text += QStringLiteral("%1->set_row(%2,%3,%4,%5);\n")
-                          .arg(worksheet)
-                          .arg(r)
-                          .arg(QString::number(double(row->realHeight()), 'f', 6), formatNameFor(row->style()),
-                               row->isHidden() ? QStringLiteral("1") : QStringLiteral("0"));
+            const QByteArray format = formatNameFor(row->style());
+            m_out += 'r';
+            field(j);
+            field(r);
+            field(QByteArray::number(double(row->realHeight()), 'f', 6));
+            field(format);
+            field(row->isHidden() ? 1 : 0);
+            endRecord();
             if (row->isPageBreak())
-                breaks.append(QString::number(r));
+                breaks += '\t' + QByteArray::number(r);
         }
-        if (!breaks.isEmpty())
-            m_text += QStringLiteral("%1->set_h_pagebreaks(%2);\n").arg(worksheet, breaks.join(u','));
+        writeBreaks('h', j, breaks);
 
         int leftOut = 0;
         QString firstLeftOut;
-        std::vector<std::pair<int, TSCell*>> cells;
-        for (int r = 0; r < rows.size(); ++r) {
+        // The row's cells as they stand: a cell kept as its parts is written from them.
+        struct Slot {
+            int column;
+            TSCell* cell;
+            const TSRowCells::Parts* parts;
+        };
+        std::vector<Slot> cells;
+        for (int r = 0; r < rows.size() && m_ok; ++r) {
             TSRow* row = rows[r].get();
             if (!row || !row->hasCells())
                 continue;
             cells.clear();
             for (auto it = row->cells().constBegin(); it != row->cells().constEnd(); ++it) {
                 const int c = slotOfColumn.value(it.key(), -1);
-                if (c >= 0 && it.value())
-                    cells.emplace_back(c, it.value().get());
+                if (c >= 0 && (it.entry().parts() || it.entry().cell()))
+                    cells.push_back({c, it.entry().cell(), it.entry().parts()});
             }
-            std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [c, cell] : cells) {
+            std::sort(cells.begin(), cells.end(), [](const Slot& a, const Slot& b) { return a.column < b.column; });
+            for (const Slot& slot : cells) {
+                const int c = slot.column;
                 if (c > MaxColumn || r > MaxRow) {
                     if (leftOut++ == 0)
                         firstLeftOut = TSColumn::stringForIndex(c) + QString::number(r + 1);
                     continue;
                 }
-                writeCell(sheet, worksheet, columns[c].get(), row, c, r, cell);
+                if (slot.parts)
+                    writeParts(j, c, r, *slot.parts);
+                else
+                    writeCell(sheet, j, columns[c].get(), row, c, r, slot.cell);
             }
         }
         if (leftOut > 0) {
@@ -426,44 +533,68 @@ private:
         }
     }
 
-    void writeCell(TSSheet* sheet, const QString& worksheet, TSColumn* column, TSRow* row, int c, int r, TSCell* cell)
+    // The page breaks before columns ("v") or rows ("h"), each field after a tab.
+    void writeBreaks(char kind, int sheet, const QByteArray& breaks)
     {
-        QString format = formatNameFor(cell->style());
+        if (breaks.isEmpty())
+            return;
+        m_out += kind;
+        field(sheet);
+        m_out += breaks;
+        endRecord();
+    }
+
+    // What writeCell writes for the plain number or text, locked, that the cell made of the
+    // parts holds.
+    void writeParts(int sheet, int c, int r, const TSRowCells::Parts& parts)
+    {
+        const QByteArray format = formatNameFor(parts.style());
+        if (parts.isText())
+            writeText(sheet, r, c, format, parts.text());
+        else
+            writeNumber(sheet, r, c, format, parts.number());
+    }
+
+    void writeCell(TSSheet* sheet, int j, TSColumn* column, TSRow* row, int c, int r, TSCell* cell)
+    {
+        QByteArray format = formatNameFor(cell->style());
         const TSMergedCell* merged = cell->isMergedCell() ? static_cast<const TSMergedCell*>(cell) : nullptr;
         bool anchor = true;
         if (merged) {
-            format = derivedFormat(format, u'm', nullptr);
+            format = derivedFormat(format, 'm', nullptr);
             anchor = merged->fromColumn() == column && merged->fromRow() == row;
         }
         if (!cell->isLocked())
-            format = derivedFormat(format, u'l', "set_locked(0)");
+            format = derivedFormat(format, 'l', "set_locked", 0);
         const Ref<TSExpression> content = anchor ? cell->contentNode() : nullptr;
         const TSExpression* expression = content.get();
-        const QString position = QStringLiteral("%1,%2").arg(r).arg(c);
 
         if (!expression) {
-            if (cell->style() != sheet->defaultStyleAtColumnIndex(c, r))
-                m_text += QStringLiteral("%1->write_blank(%2,%3);\n").arg(worksheet, position, format);
+            if (cell->style() != sheet->defaultStyleAtColumnIndex(c, r)) {
+                cellRecord('b', j, r, c, format);
+                endRecord();
+            }
         } else if (const auto* string = dynamic_cast<const TSExprString*>(expression)) {
             if (string->isQuoted())
-                format = derivedFormat(format, u'q', "set_quoted()");
-            m_text += QStringLiteral("%1->write_unicode(%2,%3,%4);\n")
-                          .arg(worksheet, position, perlUnicodeString(string->stringValueWithLocaleIdentifier(QString())), format);
+                format = derivedFormat(format, 'q', "set_quoted");
+            writeText(j, r, c, format, string->stringValueWithLocaleIdentifier(QString()));
         } else if (isConstant(expression)) {
-            writeConstant(worksheet, position, format, expression);
+            writeConstant(j, r, c, format, expression);
         } else {
-            writeFormula(sheet, worksheet, position, format, cell, column, row);
+            writeFormula(sheet, j, r, c, format, cell, column, row);
         }
 
         if (merged && merged->toColumn() == column && merged->toRow() == row) {
             const _TSPointRange block = merged->pointRange();
-            if (block.to.column <= MaxColumn && block.to.row <= MaxRow && block.from.column >= 0 && block.from.row >= 0)
-                m_text += QStringLiteral("%1->merge_cells(%2,%3,%4,%5);\n")
-                              .arg(worksheet)
-                              .arg(block.from.row)
-                              .arg(block.from.column)
-                              .arg(block.to.row)
-                              .arg(block.to.column);
+            if (block.to.column <= MaxColumn && block.to.row <= MaxRow && block.from.column >= 0 && block.from.row >= 0) {
+                m_out += 'm';
+                field(j);
+                field(block.from.row);
+                field(block.from.column);
+                field(block.to.row);
+                field(block.to.column);
+                endRecord();
+            }
         }
     }
 
@@ -478,38 +609,50 @@ private:
         return dynamic_cast<const TSExprError*>(expression) && !dynamic_cast<const TSExprFuncNotAvailable*>(expression);
     }
 
-    void writeConstant(const QString& worksheet, const QString& position, const QString& format,
-                       const TSExpression* expression)
+    void writeConstant(int sheet, int r, int c, const QByteArray& format, const TSExpression* expression)
     {
         if (const auto* error = dynamic_cast<const TSExprError*>(expression)) {
-            writeError(worksheet, position, format, excelErrorCodeForError(error));
+            writeError(sheet, r, c, format, excelErrorCodeForError(error));
         } else if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression)) {
-            writeBoolean(worksheet, position, format, boolean->booleanValue());
+            writeBoolean(sheet, r, c, format, boolean->booleanValue());
         } else if (dynamic_cast<const TSExprDate*>(expression)) {
-            writeNumber(worksheet, position, format, serialOf(expression->dateValue(), expression->isTime(), expression->doubleValue()));
+            writeNumber(sheet, r, c, format, serialOf(expression->dateValue(), expression->isTime(), expression->doubleValue()));
         } else {
-            writeNumber(worksheet, position, format, expression->doubleValue());
+            writeNumber(sheet, r, c, format, expression->doubleValue());
         }
     }
 
-    void writeNumber(const QString& worksheet, const QString& position, const QString& format, double value)
+    void writeNumber(int sheet, int r, int c, const QByteArray& format, double value)
     {
         if (!std::isfinite(value)) {
-            writeError(worksheet, position, format, 0x24);
+            writeError(sheet, r, c, format, 0x24);
             return;
         }
-        m_text += QStringLiteral("%1->write_number(%2,%3,%4);\n").arg(worksheet, position, perlNumber(value), format);
+        cellRecord('n', sheet, r, c, format);
+        field(perlNumber(value).toLatin1());
+        endRecord();
     }
 
-    void writeBoolean(const QString& worksheet, const QString& position, const QString& format, bool value)
+    void writeText(int sheet, int r, int c, const QByteArray& format, const QString& text)
     {
-        m_text += QStringLiteral("%1->write_boolean(%2,%3,%4);\n")
-                      .arg(worksheet, position, value ? QStringLiteral("1") : QStringLiteral("0"), format);
+        cellRecord('u', sheet, r, c, format);
+        m_out += '\t';
+        appendHexOfUtf16(m_out, text);
+        endRecord();
     }
 
-    void writeError(const QString& worksheet, const QString& position, const QString& format, int code)
+    void writeBoolean(int sheet, int r, int c, const QByteArray& format, bool value)
     {
-        m_text += QStringLiteral("%1->write_error(%2,%3,%4);\n").arg(worksheet, position).arg(code).arg(format);
+        cellRecord('t', sheet, r, c, format);
+        field(value ? 1 : 0);
+        endRecord();
+    }
+
+    void writeError(int sheet, int r, int c, const QByteArray& format, int code)
+    {
+        cellRecord('e', sheet, r, c, format);
+        field(code);
+        endRecord();
     }
 
     // The serial day number in the file's date system. A time of day keeps its fraction.
@@ -521,8 +664,8 @@ private:
         return std::isnan(value) ? serial : value;
     }
 
-    void writeFormula(TSSheet* sheet, const QString& worksheet, const QString& position, const QString& format,
-                      const TSCell* cell, TSColumn* column, TSRow* row)
+    void writeFormula(TSSheet* sheet, int j, int r, int c, const QByteArray& format, const TSCell* cell, TSColumn* column,
+                      TSRow* row)
     {
         QByteArray tokens;
         QString reason;
@@ -532,81 +675,84 @@ private:
             m_exporter.warnCell(QStringLiteral("The formula in %@ has no Excel form (%1); its current value is written instead.")
                                     .arg(reason),
                                 sheet, column, row);
-            writeValue(worksheet, position, format, cell);
+            writeValue(j, r, c, format, cell);
             return;
         }
-        QString result;
-        QString kind;
+        QByteArray result;
+        QByteArray kind;
         switch (value.kind()) {
         case TSCellValue::Kind::Error:
-            result = QString::number(excelErrorCodeForError(value.errorValue()));
-            kind = QStringLiteral("'error'");
+            result = QByteArray::number(excelErrorCodeForError(value.errorValue()));
+            kind = "error";
             break;
         case TSCellValue::Kind::String:
-            result = perlUnicodeString(value.stringValue());
-            kind = QStringLiteral("'string'");
+            appendHexOfUtf16(result, value.stringValue());
+            kind = "string";
             break;
         case TSCellValue::Kind::Boolean:
-            result = value.booleanValue() ? QStringLiteral("1") : QStringLiteral("0");
-            kind = QStringLiteral("'boolean'");
+            result = value.booleanValue() ? "1" : "0";
+            kind = "boolean";
             break;
         case TSCellValue::Kind::Date:
-            result = perlNumber(serialOf(value.dateValue(), cell->isTime(), cell->doubleValue()));
+            result = perlNumber(serialOf(value.dateValue(), cell->isTime(), cell->doubleValue())).toLatin1();
             break;
         case TSCellValue::Kind::Number:
         case TSCellValue::Kind::Empty: {
             const double number = value.kind() == TSCellValue::Kind::Number ? value.numberValue() : 0.0;
             if (std::isfinite(number)) {
-                result = perlNumber(number);
+                result = perlNumber(number).toLatin1();
             } else {
-                result = QStringLiteral("36");
-                kind = QStringLiteral("'error'");
+                result = "36";
+                kind = "error";
             }
             break;
         }
         }
-        m_text += QStringLiteral("%1->write_formula_token(%2,%3,%4,%5").arg(worksheet, position, perlTokenString(tokens), format, result);
-        if (!kind.isEmpty())
-            m_text += u',' + kind;
-        m_text += QStringLiteral(");\n");
+        cellRecord('f', j, r, c, format);
+        field(tokens.toHex());
+        field(result);
+        field(kind);
+        endRecord();
     }
 
     // A cell's current value as a constant, for formulas without token form.
-    void writeValue(const QString& worksheet, const QString& position, const QString& format, const TSCell* cell)
+    void writeValue(int sheet, int r, int c, const QByteArray& format, const TSCell* cell)
     {
         const TSCellValue& value = cell->object();
         switch (value.kind()) {
         case TSCellValue::Kind::Empty:
-            m_text += QStringLiteral("%1->write_blank(%2,%3);\n").arg(worksheet, position, format);
+            cellRecord('b', sheet, r, c, format);
+            endRecord();
             return;
         case TSCellValue::Kind::Number:
-            writeNumber(worksheet, position, format, value.numberValue());
+            writeNumber(sheet, r, c, format, value.numberValue());
             return;
         case TSCellValue::Kind::Date:
-            writeNumber(worksheet, position, format, serialOf(value.dateValue(), cell->isTime(), cell->doubleValue()));
+            writeNumber(sheet, r, c, format, serialOf(value.dateValue(), cell->isTime(), cell->doubleValue()));
             return;
         case TSCellValue::Kind::Boolean:
-            writeBoolean(worksheet, position, format, value.booleanValue());
+            writeBoolean(sheet, r, c, format, value.booleanValue());
             return;
         case TSCellValue::Kind::String:
-            m_text += QStringLiteral("%1->write_unicode(%2,%3,%4);\n")
-                          .arg(worksheet, position, perlUnicodeString(value.stringValue()), format);
+            writeText(sheet, r, c, format, value.stringValue());
             return;
         case TSCellValue::Kind::Error:
-            writeError(worksheet, position, format, excelErrorCodeForError(value.errorValue()));
+            writeError(sheet, r, c, format, excelErrorCodeForError(value.errorValue()));
             return;
         }
     }
 
     TSXLSExporter& m_exporter;
     TSDocument* m_document;
+    Sink m_sink;
+    QByteArray m_out;
+    bool m_ok = true;
     bool m_is1904 = true;
     double m_excelDateOffset = TSXLSDateModeRecord::Offset1904;
     QList<TSStyle*> m_styles;
     std::unordered_map<const TSStyle*, int> m_styleIndex;
-    std::set<QString> m_derived;
+    std::set<QByteArray> m_derived;
     std::set<QString> m_reportedNames;
-    QString m_text;
 };
 
 // --- The exporter
@@ -652,7 +798,12 @@ QString TSXLSExporter::perlProgram()
     m_colorMap = TSXLSColor::defaultColorMap();
     if (!m_document)
         return QString();
-    return ProgramWriter(*this).write();
+    QByteArray text;
+    ProgramWriter(*this, [&text](const QByteArray& piece) {
+        text += piece;
+        return true;
+    }).write();
+    return QString::fromUtf8(text);
 }
 
 QByteArray TSXLSExporter::createExcelDocument()
@@ -669,8 +820,6 @@ QByteArray TSXLSExporter::createExcelDocument()
     const QString library = perlLibraryPath();
     if (library.isEmpty())
         return fail(QStringLiteral("The Perl support files of the Excel export are missing (%1).").arg(AdditionsFile));
-    const QByteArray program = perlProgram().toUtf8();
-
     QProcess perl;
     // Only the program on standard input runs: no options or modules from the environment.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -680,25 +829,40 @@ QByteArray TSXLSExporter::createExcelDocument()
     perl.start(perlPath(), {QStringLiteral("-I") + library, QStringLiteral("-")});
     if (!perl.waitForStarted(-1))
         return fail(QStringLiteral("Perl cannot be started (%1): %2").arg(perlPath(), perl.errorString()));
-    perl.write(program);
-    perl.closeWriteChannel();
     QByteArray output;
     QByteArray errors;
-    while (!perl.waitForFinished(100)) {
+    const auto drain = [&] {
         output += perl.readAllStandardOutput();
         errors += perl.readAllStandardError();
+    };
+    // The program goes to perl as it is made: perl compiles the few lines of code before the
+    // records while the rest is still being written, and no more than a little waits in the pipe.
+    m_colorMap = TSXLSColor::defaultColorMap();
+    ProgramWriter(*this, [&](const QByteArray& piece) {
+        if (perl.write(piece) != piece.size())
+            return false;
+        while (perl.bytesToWrite() > (qint64(1) << 20)) {
+            if (!perl.waitForBytesWritten(-1))
+                return false;
+            drain();
+        }
+        return true;
+    }).write();
+    perl.closeWriteChannel();
+    while (!perl.waitForFinished(100)) {
+        drain();
         if (perl.state() == QProcess::NotRunning)
             break;
     }
-    output += perl.readAllStandardOutput();
-    errors += perl.readAllStandardError();
+    drain();
     if (perl.exitStatus() != QProcess::NormalExit || perl.exitCode() != 0) {
         // The module quotes sheet names in their UTF-16 bytes.
         QString message = QString::fromUtf8(errors).remove(QChar(0)).trimmed();
-        // The program's own line numbers mean nothing to the user.
-        const qsizetype at = message.indexOf(QLatin1String(" at - line "));
-        if (at >= 0)
-            message.truncate(at);
+        // The program's and the additions' line numbers mean nothing to the user.
+        static const QRegularExpression where(QStringLiteral(" at \\S+ line \\d+"));
+        const QRegularExpressionMatch found = where.match(message);
+        if (found.hasMatch())
+            message.truncate(found.capturedStart());
         if (message.isEmpty())
             message = QStringLiteral("Perl ended with status %1.").arg(perl.exitCode());
         return fail(message);

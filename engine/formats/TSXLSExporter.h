@@ -28,11 +28,14 @@ inline const QString TSTessarelErrorDomain = QStringLiteral("org.plenar.Tessarel
 
 // Writes a workbook as an Excel 97 workbook (BIFF8, "xls"). It writes no records itself: it
 // generates a Perl program for Spreadsheet::WriteExcel, runs /usr/bin/perl with the program
-// on its standard input and takes the workbook from its standard output. Every text, name
-// and format code reaches the program as a quoted or hex-packed literal, so nothing in the
-// workbook can change what the program does. Formulas travel as BIFF8 token bytes, number
-// formats as built-in indexes or Excel format codes. The methods the program needs beyond
-// the module are the engine's Perl file "Tessarel/WriteExcelAdditions.pm".
+// on its standard input and takes the workbook from its standard output. The program sets up
+// the workbook and its sheets; the formats and everything the sheets hold follow it as data,
+// one record a line, which the program hands to the module call by call: perl compiles a few
+// dozen lines whatever the size, and the text goes to perl as it is made. Every text, name
+// and format code reaches perl as a quoted or hex-packed literal or as a field of a record, so
+// nothing in the workbook can change what the program does. Formulas travel as BIFF8 token
+// bytes, number formats as built-in indexes or Excel format codes. The methods the program
+// needs beyond the module are the engine's Perl file "Tessarel/WriteExcelAdditions.pm".
 //
 // A one-shot worker on the caller's thread, which blocks until perl has ended; registered
 // with TSDocument as "TSXLSExporter". What does not fit the format (cells past column IV or
@@ -50,7 +53,7 @@ public:
     bool exportToPath(const QString& path, QVariantMap* error);
     // The workbook bytes; empty on failure (then exportError() may say why).
     QByteArray createExcelDocument();
-    // The whole program text.
+    // The whole program text, its records included.
     QString perlProgram();
 
     const QVariantMap& exportError() const { return m_exportError; }

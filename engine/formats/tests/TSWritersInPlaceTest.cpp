@@ -1,4 +1,4 @@
-// Every writer reads a cell kept as its parts where it stands: it writes what it writes for
+// Every writer (CSV, package, OpenDocument, Excel) reads a cell kept as its parts where it stands: it writes what it writes for
 // the cell made of them, and leaves it unmade.
 
 #include "TSCSVExporter.h"
@@ -17,6 +17,7 @@
 #include "TSStyle.h"
 #include "TSStyleManager.h"
 #include "TSTextFormatter.h"
+#include "TSXLSExporter.h"
 #include "UserDefaults.h"
 #include "ZIPArchive.h"
 
@@ -142,6 +143,7 @@ TEST(WritersInPlace, WriteKeptCellsAsTheirMadeCellsAndLeaveThemUnmade)
         QByteArray package;
         QByteArray content;
         QByteArray styles;
+        QString excel;
     };
     const auto write = [&](KeptWorkbook& book, const QString& name) {
         Written written;
@@ -154,6 +156,7 @@ TEST(WritersInPlace, WriteKeptCellsAsTheirMadeCellsAndLeaveThemUnmade)
         EXPECT_TRUE(TSODFExporter::exportDocument(book.document.get(), ods, nullptr, &error)) << error.value("reason").toString().toStdString();
         written.content = member(ods, QStringLiteral("content.xml"));
         written.styles = member(ods, QStringLiteral("styles.xml"));
+        written.excel = makeRef<TSXLSExporter>(book.document.get(), nullptr)->perlProgram();
         return written;
     };
 
@@ -171,6 +174,7 @@ TEST(WritersInPlace, WriteKeptCellsAsTheirMadeCellsAndLeaveThemUnmade)
     EXPECT_EQ(fromParts.package, fromCells.package);
     EXPECT_EQ(fromParts.content, fromCells.content);
     EXPECT_EQ(fromParts.styles, fromCells.styles);
+    EXPECT_EQ(fromParts.excel, fromCells.excel);
     // What was written is there: a number in its format and a text with its quotes.
     EXPECT_TRUE(fromParts.csv.contains("\"a,b \"\"c\"\"\""));
     EXPECT_TRUE(fromParts.content.contains("office:value-type=\"currency\" office:value=\"-1400.5\""));

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -290,12 +291,17 @@ TEST(TSXLSExporterProgram, MergedUnlockedQuotedCellsUseDerivedFormatsDefinedOnce
     sheet->setCellLocked(false, 3, 3);
     TSXLSExporter exporter(book.document.get(), nullptr);
     const QString program = exporter.perlProgram();
-    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("my \\$format\\d+m = "))), 1) << program.toStdString();
-    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("my \\$format\\d+ml = "))), 1);
-    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("my \\$format\\d+mlq = "))), 1);
-    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("write_unicode\\(0,0,pack\\(\"H\\*\",\"003100320033\"\\),\\$format\\d+mlq\\)"))));
-    EXPECT_EQ(program.count(QStringLiteral("merge_cells(")), 2);
-    EXPECT_TRUE(program.contains(QStringLiteral("->merge_cells(0,0,1,1);")));
+    // Records of the sheet's contents: a new format ("F"), its copy of another ("C") and its
+    // settings ("S"); cells by kind, sheet, row, column and format.
+    const QRegularExpression::PatternOption lines = QRegularExpression::MultilineOption;
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^F\t\\d+m$"), lines)), 1) << program.toStdString();
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^F\t\\d+ml$"), lines)), 1);
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^F\t\\d+mlq$"), lines)), 1);
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^S\t\\d+ml\tset_locked\t0$"), lines)), 1);
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^S\t\\d+mlq\tset_quoted$"), lines)), 1);
+    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("^u\t0\t0\t0\t\\d+mlq\t003100320033$"), lines)));
+    EXPECT_EQ(program.count(QRegularExpression(QStringLiteral("^m\t"), lines)), 2);
+    EXPECT_TRUE(program.contains(QStringLiteral("\nm\t0\t0\t0\t1\t1\n")));
 }
 
 TEST(TSXLSExporterProgram, DatesAreSerialNumbersOfTheWorkbooksDateSystem)
@@ -307,7 +313,7 @@ TEST(TSXLSExporterProgram, DatesAreSerialNumbersOfTheWorkbooksDateSystem)
     TSXLSExporter exporter(book.document.get(), nullptr);
     QString program = exporter.perlProgram();
     EXPECT_TRUE(program.contains(QStringLiteral("$workbook->set_1904();")));
-    EXPECT_TRUE(program.contains(QStringLiteral("write_number(0,0,-1400.5,"))) << program.toStdString();
+    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("\nn\t0\t0\t0\t\\d+\t-1400.5\n")))) << program.toStdString();
     EXPECT_FALSE(program.contains(QStringLiteral("write_date_time")));
 
     QVariantMap settings = book.document->settings();
@@ -315,7 +321,7 @@ TEST(TSXLSExporterProgram, DatesAreSerialNumbersOfTheWorkbooksDateSystem)
     book.document->setSettings(settings);
     program = exporter.perlProgram();
     EXPECT_FALSE(program.contains(QStringLiteral("set_1904")));
-    EXPECT_TRUE(program.contains(QStringLiteral("write_number(0,0,61.5,")));
+    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("\nn\t0\t0\t0\t\\d+\t61.5\n"))));
 }
 
 TEST(TSXLSExporterProgram, WhatDoesNotFitIsReported)
@@ -330,14 +336,14 @@ TEST(TSXLSExporterProgram, WhatDoesNotFitIsReported)
     sheet->setCellContent(QStringLiteral("=NOSUCHFUNCTION(1)"), 1, 0);
     TSXLSExporter exporter(book.document.get(), nullptr);
     const QString program = exporter.perlProgram();
-    EXPECT_FALSE(program.contains(QStringLiteral("write_number(0,256")));
-    EXPECT_FALSE(program.contains(QStringLiteral("(65536,")));
+    EXPECT_FALSE(program.contains(QStringLiteral("\t0\t0\t256\t")));
+    EXPECT_FALSE(program.contains(QStringLiteral("\t0\t65536\t0\t")));
     ASSERT_EQ(exporter.warnings().size(), 2) << exporter.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(exporter.warnings()[0].contains(QLatin1String("B1"))) << exporter.warnings()[0].toStdString();
     EXPECT_TRUE(exporter.warnings()[1].contains(QLatin1String("'Wide' has 2 cells")));
     EXPECT_TRUE(exporter.warnings()[1].contains(QLatin1String("IW1")));
     // The formula's current value is written in its place.
-    EXPECT_TRUE(program.contains(QStringLiteral("->write_error(0,1,29,")));
+    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("\ne\t0\t0\t1\t\\d*\t29\n"))));
 }
 
 // --- Running perl
@@ -378,6 +384,46 @@ TEST(TSXLSExporterRun, CraftedFormatsAndSheetNamesRunNothing)
     EXPECT_TRUE(book.document->exportToPath(path, TSXLSDocumentType, &error)) << error.value("reason").toString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sentinel));
     EXPECT_GT(QFileInfo(path).size(), 0);
+}
+
+// The records after the program are data: a record of a kind or a format setting the reader
+// does not list stops the export instead of calling anything.
+TEST(TSXLSExporterRun, RecordsDoOnlyWhatTheReaderLists)
+{
+    if (!xlsexport::perlWithModule())
+        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is missing";
+    QTemporaryDir folder;
+    const QString sentinel = folder.filePath(QStringLiteral("sentinel"));
+    const QString program = QStringLiteral("use strict;\nuse Spreadsheet::WriteExcel;\nuse Tessarel::WriteExcelAdditions;\n"
+                                           "my $workbook = Spreadsheet::WriteExcel->new('%1');\n"
+                                           "my @worksheets = ($workbook->add_worksheet('S'));\n"
+                                           "Tessarel::WriteExcelAdditions::write_records($workbook, \\@worksheets, \\*DATA);\n"
+                                           "$workbook->close();\n__END__\nF\t1\nn\t0\t0\t0\t1\t2.5\n")
+                                .arg(folder.filePath(QStringLiteral("out.xls")));
+    const auto run = [&](const QString& records) {
+        QProcess perl;
+        perl.start(TSXLSExporter::perlPath(), {QStringLiteral("-I") + TSXLSExporter::perlLibraryPath(), QStringLiteral("-")});
+        perl.write((program + records).toUtf8());
+        perl.closeWriteChannel();
+        perl.waitForFinished(-1);
+        return std::make_pair(perl.exitCode(), QString::fromUtf8(perl.readAllStandardError()));
+    };
+    EXPECT_EQ(run(QString()).first, 0);
+    const QString touch = QStringLiteral("system('touch %1')").arg(sentinel);
+    const struct {
+        QString records;
+        const char* reason;
+    } refused[] = {
+        {QStringLiteral("S\t1\tsystem\t%1\n").arg(QString::fromLatin1(touch.toUtf8().toHex())), "Unknown format setting"},
+        {QStringLiteral("S\t1\tset_align\tx');%1;#\n").arg(touch), "Unknown value"},
+        {QStringLiteral("%1\t0\n").arg(touch), "Unknown record"},
+    };
+    for (const auto& c : refused) {
+        const auto [status, errors] = run(c.records);
+        EXPECT_NE(status, 0) << c.reason;
+        EXPECT_TRUE(errors.contains(QLatin1String(c.reason))) << errors.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(sentinel));
 }
 
 TEST(TSXLSExporterRun, PerlsFailureComesBackAsAnErrorOfCodeOne)

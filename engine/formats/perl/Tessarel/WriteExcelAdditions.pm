@@ -5,6 +5,10 @@ package Tessarel::WriteExcelAdditions;
 # error values as cells, formulas as ready-made BIFF8 token bytes with their current result,
 # and the quote-prefix flag of a format. They are added to the module's own classes here, so
 # the module itself stays as Debian ships it.
+#
+# The export's program sets up the workbook and its sheets and hands the rest, formats,
+# columns, rows and cells, to write_records as data: perl compiles a few lines, whatever
+# the size of the workbook, and nothing in the data can be run.
 
 use strict;
 use warnings;
@@ -13,7 +17,107 @@ use Spreadsheet::WriteExcel;
 use Spreadsheet::WriteExcel::Format;
 use Spreadsheet::WriteExcel::Worksheet;
 
-our $VERSION = '1.0';
+our $VERSION = '1.1';
+
+# The format settings a record may make, with how its argument is read: none, a number, one
+# of the given words, or hex-packed bytes.
+my %format_settings = (
+    set_font            => 'hex',
+    set_size            => 'number',
+    set_bold            => 'none',
+    set_color           => 'number',
+    set_bg_color        => 'number',
+    set_align           => { map { $_ => 1 } qw(left right center justify top vcenter bottom) },
+    set_text_wrap       => 'none',
+    set_num_format      => 'number',
+    set_num_format_enc  => 'number',
+    set_num_format_text => 'hex',
+    set_locked          => 'number',
+    set_quoted          => 'none',
+    map { ("set_$_" => 'number', "set_${_}_color" => 'number') } qw(top bottom left right),
+);
+
+# Reads the records of a workbook from the handle until its end, one a line of fields apart by
+# tabs, the first saying what the line does; `worksheets` are the sheets in order. A format is
+# named by its key (an empty key is none), a sheet by its position, a text by the hex of its
+# UTF-16 units. Dies on a line it does not know.
+sub write_records {
+    my ($workbook, $worksheets, $in) = @_;
+    my %format;
+    local $/ = "\n";
+    while (defined(my $line = <$in>)) {
+        chomp $line;
+        my ($kind, @f) = split /\t/, $line, -1;
+        if ($kind eq 'n') {
+            $worksheets->[$f[0]]->write_number($f[1], $f[2], $f[4], $format{$f[3]});
+        }
+        elsif ($kind eq 'u') {
+            $worksheets->[$f[0]]->write_unicode($f[1], $f[2], pack('H*', $f[4]), $format{$f[3]});
+        }
+        elsif ($kind eq 'f') {
+            my $result = $f[6] eq 'string' ? pack('H*', $f[5]) : $f[5];
+            my @kind = $f[6] eq '' ? () : ($f[6]);
+            $worksheets->[$f[0]]->write_formula_token($f[1], $f[2], pack('H*', $f[4]), $format{$f[3]}, $result, @kind);
+        }
+        elsif ($kind eq 'b') {
+            $worksheets->[$f[0]]->write_blank($f[1], $f[2], $format{$f[3]});
+        }
+        elsif ($kind eq 't') {
+            $worksheets->[$f[0]]->write_boolean($f[1], $f[2], $f[4], $format{$f[3]});
+        }
+        elsif ($kind eq 'e') {
+            $worksheets->[$f[0]]->write_error($f[1], $f[2], $f[4], $format{$f[3]});
+        }
+        elsif ($kind eq 'r') {
+            $worksheets->[$f[0]]->set_row($f[1], $f[2], $format{$f[3]}, $f[4]);
+        }
+        elsif ($kind eq 'c') {
+            $worksheets->[$f[0]]->set_column($f[1], $f[2], $f[3], $format{$f[4]}, $f[5]);
+        }
+        elsif ($kind eq 'm') {
+            $worksheets->[$f[0]]->merge_cells(@f[1 .. 4]);
+        }
+        elsif ($kind eq 'h') {
+            $worksheets->[$f[0]]->set_h_pagebreaks(@f[1 .. $#f]);
+        }
+        elsif ($kind eq 'v') {
+            $worksheets->[$f[0]]->set_v_pagebreaks(@f[1 .. $#f]);
+        }
+        elsif ($kind eq 'F') {
+            $format{$f[0]} = $workbook->add_format();
+        }
+        elsif ($kind eq 'C') {
+            $format{$f[0]}->copy($format{$f[1]});
+        }
+        elsif ($kind eq 'S') {
+            _tessarel_set_format($format{$f[0]}, $f[1], $f[2]);
+        }
+        else {
+            die "Unknown record '$kind'\n";
+        }
+    }
+}
+
+sub _tessarel_set_format {
+    my ($format, $setting, $value) = @_;
+    my $argument = $format_settings{$setting};
+    die "Unknown format setting '$setting'\n" if not defined $argument or not defined $format;
+    if (ref $argument) {
+        die "Unknown value '$value' of $setting\n" if not $argument->{$value};
+        $format->$setting($value);
+    }
+    elsif ($argument eq 'none') {
+        $format->$setting();
+    }
+    elsif ($argument eq 'hex') {
+        my $bytes = pack('H*', $value);
+        $setting = 'set_num_format' if $setting eq 'set_num_format_text';
+        $format->$setting($bytes);
+    }
+    else {
+        $format->$setting($value);
+    }
+}
 
 package Spreadsheet::WriteExcel::Format;
 

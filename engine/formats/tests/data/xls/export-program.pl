@@ -63,44 +63,6 @@ $workbook->set_custom_color(60,153,51,0);
 $workbook->set_custom_color(61,153,51,102);
 $workbook->set_custom_color(62,51,51,153);
 $workbook->set_custom_color(63,51,11,51);
-my $format1 = $workbook->add_format();
-$format1->set_font('Sans Serif');
-$format1->set_size(11);
-$format1->set_align('bottom');
-$format1->set_num_format(0x00);
-my $format2 = $workbook->add_format();
-$format2->set_font('Arial');
-$format2->set_size(12);
-$format2->set_bold();
-$format2->set_color(5);
-$format2->set_bg_color(11);
-$format2->set_align('bottom');
-$format2->set_num_format(0x00);
-my $format3 = $workbook->add_format();
-$format3->set_font('Sans Serif');
-$format3->set_size(11);
-$format3->set_align('bottom');
-$format3->set_num_format(0x00);
-$format3->set_bottom(5);
-$format3->set_bottom_color(2);
-my $format4 = $workbook->add_format();
-$format4->set_font('Sans Serif');
-$format4->set_size(11);
-$format4->set_align('bottom');
-$format4->set_num_format_enc(1);
-$format4->set_num_format(pack("H*","005b0024004500550052005d0023002c002300230030002e00300030003b005b005200650064005d005b0024004500550052005d0023002c002300230030002e00300030"));
-my $format5 = $workbook->add_format();
-$format5->set_font('Sans Serif');
-$format5->set_size(11);
-$format5->set_align('center');
-$format5->set_align('bottom');
-$format5->set_num_format(0x00);
-my $format6 = $workbook->add_format();
-$format6->set_font('Sans Serif');
-$format6->set_size(11);
-$format6->set_align('bottom');
-$format6->set_num_format_enc(1);
-$format6->set_num_format(pack("H*","00640064002e006d006d002e0079007900790079"));
 my $sheetname1 = decode_utf8('Plan');
 my $worksheet1 = $workbook->add_worksheet($sheetname1);
 $worksheet1->set_paper(9);
@@ -140,40 +102,80 @@ $worksheet3->set_header('',0.916667);
 $worksheet3->set_footer('',0.986111);
 $workbook->{_parser}->{_ext_refs}->{'2:2'} = 2;
 $workbook->{_parser}->{_ext_ref_count}++;
-$worksheet1->set_column(0,0,11.736886,undef,0);
-$worksheet1->set_column(1,1,15.887277,undef,0);
-$worksheet1->set_column(2,2,11.736886,undef,0);
-$worksheet1->set_column(3,3,11.736886,undef,0);
-$worksheet1->set_row(0,20.000000,undef,0);
-$worksheet1->set_row(1,14.000000,undef,0);
-$worksheet1->set_row(2,14.000000,undef,0);
-$worksheet1->set_row(3,14.000000,undef,0);
-$worksheet1->set_row(4,14.000000,undef,0);
-$worksheet1->set_row(5,14.000000,undef,0);
-$worksheet1->set_row(6,14.000000,undef,0);
-$worksheet1->write_unicode(0,0,pack("H*","004900740065006d"),$format2);
-$worksheet1->write_unicode(0,1,pack("H*","0041006d006f0075006e0074"),$format3);
-$worksheet1->write_unicode(1,0,pack("H*","00500065006e0073"),$format1);
-$worksheet1->write_number(1,1,12.5,$format4);
-$worksheet1->write_unicode(2,0,pack("H*","00500061007000650072"),$format1);
-$worksheet1->write_formula_token(2,1,pack("H*","44010001c01f000000000000004005"),$format5,25);
-$worksheet1->write_formula_token(2,2,pack("H*","5a0100000000c01f000000000000004005"),$format1,80);
-$worksheet1->write_boolean(3,0,1,$format1);
-$worksheet1->write_formula_token(3,1,pack("H*","44010001c01f00000000000024400d"),$format1,1,'boolean');
-$worksheet1->write_formula_token(3,2,pack("H*","1702016e003d0044010001c008"),$format1,pack("H*","006e003d00310032002e0035"),'string');
-$worksheet1->write_number(3,3,0.25,$format1);
-$worksheet1->write_number(4,0,43904,$format6);
-$worksheet1->write_formula_token(4,1,pack("H*","1f000000000000f03f1f000000000000000006"),$format1,7,'error');
-$worksheet1->write_formula_token(4,2,pack("H*","250100020001c001c042010400"),$format1,37.5);
-my $format1m = $workbook->add_format();
-$format1m->copy($format1);
-$worksheet1->write_unicode(5,0,pack("H*","006d00650072006700650064"),$format1m);
-$worksheet1->merge_cells(5,0,6,1);
-$worksheet2->set_column(0,0,11.736886,undef,0);
-$worksheet2->set_row(0,14.000000,undef,0);
-$worksheet2->write_number(0,0,40,$format1);
-$worksheet3->set_column(0,0,11.736886,undef,0);
-$worksheet3->set_row(0,14.000000,undef,0);
-$worksheet3->write_unicode(0,0,pack("H*","0078"),$format1);
+my @worksheets = ($worksheet1,$worksheet2,$worksheet3);
+Tessarel::WriteExcelAdditions::write_records($workbook, \@worksheets, \*DATA);
 $workbook->close();
-
+__END__
+F	1
+S	1	set_font	53616e73205365726966
+S	1	set_size	11
+S	1	set_align	bottom
+S	1	set_num_format	0
+F	2
+S	2	set_font	417269616c
+S	2	set_size	12
+S	2	set_bold
+S	2	set_color	5
+S	2	set_bg_color	11
+S	2	set_align	bottom
+S	2	set_num_format	0
+F	3
+S	3	set_font	53616e73205365726966
+S	3	set_size	11
+S	3	set_align	bottom
+S	3	set_num_format	0
+S	3	set_bottom	5
+S	3	set_bottom_color	2
+F	4
+S	4	set_font	53616e73205365726966
+S	4	set_size	11
+S	4	set_align	bottom
+S	4	set_num_format_enc	1
+S	4	set_num_format_text	005b0024004500550052005d0023002c002300230030002e00300030003b005b005200650064005d005b0024004500550052005d0023002c002300230030002e00300030
+F	5
+S	5	set_font	53616e73205365726966
+S	5	set_size	11
+S	5	set_align	center
+S	5	set_align	bottom
+S	5	set_num_format	0
+F	6
+S	6	set_font	53616e73205365726966
+S	6	set_size	11
+S	6	set_align	bottom
+S	6	set_num_format_enc	1
+S	6	set_num_format_text	00640064002e006d006d002e0079007900790079
+c	0	0	0	11.736886		0
+c	0	1	1	15.887277		0
+c	0	2	2	11.736886		0
+c	0	3	3	11.736886		0
+r	0	0	20.000000		0
+r	0	1	14.000000		0
+r	0	2	14.000000		0
+r	0	3	14.000000		0
+r	0	4	14.000000		0
+r	0	5	14.000000		0
+r	0	6	14.000000		0
+u	0	0	0	2	004900740065006d
+u	0	0	1	3	0041006d006f0075006e0074
+u	0	1	0	1	00500065006e0073
+n	0	1	1	4	12.5
+u	0	2	0	1	00500061007000650072
+f	0	2	1	5	44010001c01f000000000000004005	25	
+f	0	2	2	1	5a0100000000c01f000000000000004005	80	
+t	0	3	0	1	1
+f	0	3	1	1	44010001c01f00000000000024400d	1	boolean
+f	0	3	2	1	1702016e003d0044010001c008	006e003d00310032002e0035	string
+n	0	3	3	1	0.25
+n	0	4	0	6	43904
+f	0	4	1	1	1f000000000000f03f1f000000000000000006	7	error
+f	0	4	2	1	250100020001c001c042010400	37.5	
+F	1m
+C	1m	1
+u	0	5	0	1m	006d00650072006700650064
+m	0	5	0	6	1
+c	1	0	0	11.736886		0
+r	1	0	14.000000		0
+n	1	0	0	1	40
+c	2	0	0	11.736886		0
+r	2	0	14.000000		0
+u	2	0	0	1	0078
