@@ -59,6 +59,10 @@ void TSRangeIndex::addRange(TSExprRangeReference* range)
     s.sequence = m_nextSequence++;
     s.placed = false;
     s.entries = 0;
+    s.previous = m_lastSlot;
+    s.next = NoSlot;
+    (m_lastSlot == NoSlot ? m_firstSlot : m_slots[m_lastSlot].next) = slot;
+    m_lastSlot = slot;
     range->m_indexSlot = int(slot);
     ++m_count;
     watchCorners(s);
@@ -74,6 +78,9 @@ void TSRangeIndex::removeRange(TSExprRangeReference* range)
     unplace(std::uint32_t(slot));
     Slot& s = m_slots[slot];
     unwatchCorners(s);
+    (s.previous == NoSlot ? m_firstSlot : m_slots[s.previous].next) = s.next;
+    (s.next == NoSlot ? m_lastSlot : m_slots[s.next].previous) = s.previous;
+    s.previous = s.next = NoSlot;
     s.range = nullptr;
     ++s.generation;
     m_freeSlots.push_back(std::uint32_t(slot));
@@ -408,17 +415,35 @@ TSRangeIndex::Found TSRangeIndex::allRanges() const
 {
     Found ranges;
     ranges.reserve(qsizetype(m_count));
-    for (const Slot& s : m_slots)
-        if (s.range)
-            ranges.append(Ref<TSExprRangeReference>(s.range));
+    for (std::uint32_t slot = m_firstSlot; slot != NoSlot; slot = m_slots[slot].next)
+        ranges.append(Ref<TSExprRangeReference>(m_slots[slot].range));
     return ranges;
 }
 
-void TSRangeIndex::sortBySequence(Found& ranges) const
+void TSRangeIndex::sortBySequence(Found& ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [this](const auto& a, const auto& b) {
-        return m_slots[a->m_indexSlot].sequence < m_slots[b->m_indexSlot].sequence;
-    });
+    if (ranges.size() < 2)
+        return;
+    if (ranges.size() <= 64 || std::size_t(ranges.size()) * 16 < m_count) {
+        std::sort(ranges.begin(), ranges.end(), [this](const auto& a, const auto& b) {
+            return m_slots[a->m_indexSlot].sequence < m_slots[b->m_indexSlot].sequence;
+        });
+        return;
+    }
+    if (m_picked.size() < m_slots.size())
+        m_picked.resize(m_slots.size(), 0);
+    if (++m_pickStamp == 0) {
+        std::fill(m_picked.begin(), m_picked.end(), 0);
+        m_pickStamp = 1;
+    }
+    for (const Ref<TSExprRangeReference>& range : ranges)
+        m_picked[std::size_t(range->m_indexSlot)] = m_pickStamp;
+    Found ordered;
+    ordered.reserve(ranges.size());
+    for (std::uint32_t slot = m_firstSlot; slot != NoSlot; slot = m_slots[slot].next)
+        if (m_picked[slot] == m_pickStamp)
+            ordered.append(Ref<TSExprRangeReference>(m_slots[slot].range));
+    ranges = std::move(ordered);
 }
 
 // --- Cells
@@ -467,11 +492,12 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
                                                         : Kind::Move;
     const int index = info.value(TSUserInfo::RowIndex).toInt();
     Found ranges;
-    if (kind == Kind::Move || m_stale)
+    if (kind == Kind::Move || m_stale) {
         ranges = allRanges();
-    else
+    } else {
         findAtRow(index, ranges);
-    sortBySequence(ranges);
+        sortBySequence(ranges);
+    }
     for (const Ref<TSExprRangeReference>& range : ranges) {
         if (kind == Kind::Add)
             range->didAddRowToSheet(index, info);
@@ -488,11 +514,7 @@ void TSRangeIndex::columnNotification(const QString& name, const QVariantMap& in
 {
     if (m_count == 0)
         return;
-    const Found ranges = [this] {
-        Found all = allRanges();
-        sortBySequence(all);
-        return all;
-    }();
+    const Found ranges = allRanges();
     if (name == TSNotification::DidAddColumn) {
         for (const Ref<TSExprRangeReference>& range : ranges)
             range->didAddColumnToSheet(info);

@@ -84,12 +84,16 @@ private:
     };
     // Link 0 is never used, so that a head of 0 is an empty chain.
     static constexpr std::uint32_t EndOfChain = 0;
+    static constexpr std::uint32_t NoSlot = ~std::uint32_t(0);
     struct Slot {
         TSExprRangeReference* range = nullptr;
         std::uint64_t sequence = 0;
         std::uint32_t generation = 0;
         std::size_t entries = 0;
         bool placed = false;
+        // The live slots in the order their ranges were made, as a list through the slots.
+        std::uint32_t previous = NoSlot;
+        std::uint32_t next = NoSlot;
         // Over one row and several columns, as a row's total: it lies in one leaf of the row
         // tree and is found there, not in a tree for each of its columns.
         bool oneRow = false;
@@ -114,8 +118,11 @@ private:
     void collect(std::uint32_t* head, Found& into, Keep keep);
     void findAt(int column, int row, Found& into);
     void findAtRow(int row, Found& into);
+    // Every range, in the order they were made.
     Found allRanges() const;
-    void sortBySequence(Found& ranges) const;
+    // The ranges found, in the order they were made: a few are sorted, many are picked out of
+    // the list of all, so that the order costs no more than one walk over them.
+    void sortBySequence(Found& ranges);
 
     void rebuildSettled();
     void rowNotification(const QString& name, const QVariantMap& info);
@@ -126,6 +133,11 @@ private:
     std::vector<std::uint32_t> m_freeSlots;
     std::size_t m_count = 0;
     std::uint64_t m_nextSequence = 0;
+    std::uint32_t m_firstSlot = NoSlot;
+    std::uint32_t m_lastSlot = NoSlot;
+    // Marks of slots picked by sortBySequence, by the stamp of the pick.
+    std::vector<std::uint32_t> m_picked;
+    std::uint32_t m_pickStamp = 0;
     std::vector<Tree> m_columnTrees;
     std::vector<Link> m_links{Link{}};
     std::uint32_t m_freeLinks = EndOfChain;
