@@ -562,7 +562,7 @@ TEST(DamagedFiles, ExcelExportReplacesWhatNamesCannotCarry)
     EXPECT_EQ(read->sheetAtIndex(1)->name(), "Two Lines");
     // The reader shows a family it does not have in another font: the program says what was written.
     const QString program = exporter.perlProgram();
-    EXPECT_TRUE(program.contains("set_font('Odd Font')"));
+    EXPECT_TRUE(program.contains("\tset_font\t" + QByteArray("Odd Font").toHex() + '\n'));
     EXPECT_FALSE(program.contains(u'\r'));
     EXPECT_EQ(read->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 1.0);
 }
