@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 struct Workbook {
@@ -81,6 +83,70 @@ void BM_RowsThroughMergedBlocks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RowsThroughMergedBlocks)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A sheet of 100,000 rows: numbers in A, =A<r>*2 in B and =B<r>+A<r+1> in C on every row,
+// and a sum over ten rows every hundred. A block of N rows goes in at row 2 as one operation
+// and undo takes it out again; then N rows from row 2 go and undo puts them back. Each step
+// costs about the rows below it, whatever N.
+struct RowBlockSheet : Workbook {
+    static constexpr int Rows = 100'000;
+    RowBlockSheet()
+        : Workbook(Rows)
+    {
+        undo.disableUndoRegistration();
+        document->setLoading(true);
+        for (int i = 0; i < Rows; ++i) {
+            const QString row = QString::number(i + 1);
+            sheet->setCellContent(QString::number(i), 0, i);
+            sheet->setCellContent(QStringLiteral("=A%1*2").arg(row), 1, i);
+            sheet->setCellContent(QStringLiteral("=B%1+A%2").arg(row).arg(i + 2), 2, i);
+            if (i % 100 == 50 && i + 10 < Rows)
+                sheet->setCellContent(QStringLiteral("=SUM(A%1:A%2)").arg(i + 1).arg(i + 10), 3, i);
+        }
+        document->setLoading(false);
+        sheet->recalculate();
+        undo.enableUndoRegistration();
+        undo.removeAllActions();
+        rowsAtFirst = sheet->rows().size();
+    }
+    qsizetype rowsAtFirst = 0;
+    bool followed() const { return sheet->cellContentAtColumnIndex(2, Rows - 1) == QStringLiteral("=B%1+A%2").arg(Rows).arg(Rows + 1); }
+};
+
+template <typename Step>
+void timeRowBlock(benchmark::State& state, Step step)
+{
+    RowBlockSheet w;
+    const int n = int(state.range(0));
+    double act = 0;
+    double back = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        step(w.sheet.get(), n);
+        w.undo.endEventGroup();
+        act += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        w.undo.undo();
+        back += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (!w.followed() || w.sheet->rows().size() != w.rowsAtFirst)
+        state.SkipWithError(("the sheet did not come back: " + w.sheet->cellContentAtColumnIndex(2, RowBlockSheet::Rows - 1).toStdString()
+                             + " " + std::to_string(w.sheet->rows().size())).c_str());
+    state.counters["step_ms"] = benchmark::Counter(act * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["undo_ms"] = benchmark::Counter(back * 1e3, benchmark::Counter::kAvgIterations);
+}
+
+void BM_InsertRowsAtRowTwo(benchmark::State& state)
+{
+    timeRowBlock(state, [](TSSheet* sheet, int n) { sheet->insertRowsAtIndex(1, n); });
+}
+BENCHMARK(BM_InsertRowsAtRowTwo)->Arg(1)->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DeleteRowsAtRowTwo(benchmark::State& state)
+{
+    timeRowBlock(state, [](TSSheet* sheet, int n) { sheet->removeRowsAtIndex(1, n); });
+}
+BENCHMARK(BM_DeleteRowsAtRowTwo)->Arg(1)->Arg(100)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

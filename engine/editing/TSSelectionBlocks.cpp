@@ -186,8 +186,10 @@ void TSSelection::insertCellsFrom(_TSPoint from, _TSPoint to, bool down)
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
     if (down && from.column == -1) {
-        for (int r = from.row; r <= to.row; ++r)
-            sheet->insertRowAtIndex(r);
+        // Rows inserted at each selected row in turn stand where the selection stood.
+        const int first = std::max(from.row, 0);
+        if (to.row >= first)
+            sheet->insertRowsAtIndex(first, to.row - first + 1);
         return;
     }
     if (!down && from.row == -1) {
@@ -286,13 +288,16 @@ void TSSelection::removeCellsFrom(_TSPoint from, _TSPoint to)
 
 void TSSelection::deleteRows()
 {
-    for (int r = m_to.row; r >= m_from.row; --r)
-        m_sheet->removeRowAtIndex(r);
+    // Whole columns selected give rows from -1: the rows are the sheet's from its first.
+    const int from = std::max(m_from.row, 0);
+    if (m_to.row >= from)
+        m_sheet->removeRowsAtIndex(from, m_to.row - from + 1);
 }
 
 void TSSelection::deleteColumns()
 {
-    for (int c = m_to.column; c >= m_from.column; --c)
+    // Whole rows selected: every column from the first.
+    for (int c = m_to.column; c >= std::max(m_from.column, 0); --c)
         m_sheet->removeColumnAtIndex(c);
 }
 
@@ -315,8 +320,7 @@ void TSSelection::duplicate()
             for (int c = from.column; c <= to.column; ++c)
                 sheet->insertColumnAtIndex(c);
         else
-            for (int r = from.row; r <= to.row; ++r)
-                sheet->insertRowAtIndex(r);
+            sheet->insertRowsAtIndex(from.row, to.row - from.row + 1);
         if (data->isWellFormed())
             pasteBlock(data, PasteParts{}, TSPasteboardData::CopyMode, from, to, from == to, nullptr);
     } catch (...) {

@@ -578,9 +578,16 @@ void TSExprRangeReference::didAddRowToSheet(int index, const QVariantMap& info)
     if (!m_fromRow || !m_toRow || index < m_fromRow->index() || index > m_toRow->index())
         return;
     // A row object made in an empty slot of the span (a fill going down) changes nothing.
-    auto addedHasCells = [&info] {
-        const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
-        return added && added->hasCells();
+    auto addedHasCells = [&info, index, this] {
+        const int count = info.value(TSUserInfo::RowCount, 1).toInt();
+        if (count == 1) {
+            const TSRow* added = variantObject<TSRow>(info.value(TSUserInfo::Row));
+            return added && added->hasCells();
+        }
+        for (int k = index; k < index + count; ++k)
+            if (const TSRow* added = sheet()->rowAtIndex(k); added && added->hasCells())
+                return true;
+        return false;
     };
     if (numberOfCells() != m_builtCount || addedHasCells())
         buildAndSetNewReferences();
@@ -621,6 +628,10 @@ void TSExprRangeReference::willRemoveColumnFromSheet(const QVariantMap& info)
 
 void TSExprRangeReference::willRemoveRowFromSheet(const QVariantMap& info)
 {
+    if (info.value(TSUserInfo::RowCount, 1).toInt() > 1) {
+        willRemoveRowsFromSheet(info);
+        return;
+    }
     if (!m_observerRowNotifications || !m_fromRow || !m_toRow || !variantObject<TSRow>(info.value(TSUserInfo::Row)))
         return;
     const int index = info.value(TSUserInfo::RowIndex).toInt();
@@ -649,6 +660,36 @@ void TSExprRangeReference::willRemoveRowFromSheet(const QVariantMap& info)
     // A row strictly inside loses its cells one by one, and each removal reaches the range.
     if (replaced)
         buildAndSetNewReferences();
+}
+
+void TSExprRangeReference::willRemoveRowsFromSheet(const QVariantMap& info)
+{
+    if (!m_observerRowNotifications || !m_fromRow || !m_toRow)
+        return;
+    const int index = info.value(TSUserInfo::RowIndex).toInt();
+    const int end = index + info.value(TSUserInfo::RowCount).toInt() - 1;
+    const int first = m_fromRow->index();
+    const int last = m_toRow->index();
+    const bool firstGoes = index <= first && first <= end;
+    const bool lastGoes = index <= last && last <= end;
+    // What removing the rows one by one leaves: a corner in the block moves to the nearest
+    // row of the span outside it, and a span inside the block is gone. Rows strictly inside
+    // the span lose their cells one by one, and each removal reaches the range.
+    if (!firstGoes && !lastGoes)
+        return;
+    Ref<TSExprRangeReference> self(this);
+    registerUndo([self] { self->buildAndSetNewReferences(); });
+    if (firstGoes) {
+        TSRow* next = lastGoes ? nullptr : sheet()->createRowAtIndex(end + 1);
+        registerUndo([self, old = m_fromRow] { self->setFromRow(old.get()); });
+        setFromRow(next);
+    }
+    if (lastGoes) {
+        TSRow* previous = firstGoes ? nullptr : sheet()->createRowAtIndex(index - 1);
+        registerUndo([self, old = m_toRow] { self->setToRow(old.get()); });
+        setToRow(previous);
+    }
+    buildAndSetNewReferences();
 }
 
 void TSExprRangeReference::didMoveColumnOnSheet(const QVariantMap& info)

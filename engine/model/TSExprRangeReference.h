@@ -144,6 +144,8 @@ private:
     void didAddRowToSheet(int index, const QVariantMap& info);
     void willRemoveColumnFromSheet(const QVariantMap& info);
     void willRemoveRowFromSheet(const QVariantMap& info);
+    // The same for a block of rows (RowCount above 1).
+    void willRemoveRowsFromSheet(const QVariantMap& info);
     void didMoveColumnOnSheet(const QVariantMap& info);
     void didMoveRowOnSheet(const QVariantMap& info);
     void nameChanged(Observable* object);

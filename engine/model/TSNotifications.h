@@ -21,6 +21,8 @@ inline const QString Row = QStringLiteral("row");
 inline const QString Column = QStringLiteral("column");
 inline const QString Cell = QStringLiteral("cell");
 inline const QString RowIndex = QStringLiteral("rowIndex");
+// How many rows from RowIndex on a row notification is about: 1 when absent.
+inline const QString RowCount = QStringLiteral("rowCount");
 inline const QString ColumnIndex = QStringLiteral("columnIndex");
 inline const QString ToRowIndex = QStringLiteral("toRowIndex");
 inline const QString ToColumnIndex = QStringLiteral("toColumnIndex");

@@ -491,8 +491,10 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
         : name == TSNotification::WillRemoveRow        ? Kind::Remove
                                                         : Kind::Move;
     const int index = info.value(TSUserInfo::RowIndex).toInt();
+    // A block of rows is offered to every range, which checks its own corners.
+    const bool block = info.value(TSUserInfo::RowCount, 1).toInt() > 1;
     Found ranges;
-    if (kind == Kind::Move || m_stale) {
+    if (kind == Kind::Move || m_stale || block) {
         ranges = allRanges();
     } else {
         findAtRow(index, ranges);

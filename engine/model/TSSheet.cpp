@@ -549,6 +549,120 @@ void TSSheet::insertRow(TSRow* row, int index)
     transaction.finish();
 }
 
+void TSSheet::insertRowsAtIndex(int index, int count)
+{
+    index = std::max(index, 0);
+    // A sheet of fixed size takes no more rows than it has places from the index on.
+    if (!m_dynamicSize)
+        count = int(std::min<qint64>(count, qint64(m_maxRows) + 1 - index));
+    if (count <= 0)
+        return;
+    // One row, or rows past the last: nothing below them moves. Rows pushed off the end of a
+    // fixed sheet go one at a time, each after its shift, as their ranges expect.
+    const auto pushesOff = [this, count] {
+        if (m_dynamicSize)
+            return false;
+        for (qsizetype r = std::max<qsizetype>(qsizetype(m_maxRows) + 1 - count, 0); r < m_rows.size(); ++r)
+            if (m_rows[r])
+                return true;
+        return false;
+    };
+    if (count == 1 || index >= m_rows.size() || pushesOff()) {
+        for (int k = 0; k < count; ++k)
+            insertRowAtIndex(index + k);
+        return;
+    }
+    if (m_dynamicSize)
+        setMaxRows(m_maxRows + count);
+    insertRows(QList<Ref<TSRow>>(count), index);
+}
+
+void TSSheet::insertRows(const QList<Ref<TSRow>>& rows, int index)
+{
+    const int count = int(rows.size());
+    LineTransaction transaction;
+    if (!m_dynamicSize) {
+        // A full array gives up its last rows to make room.
+        while (m_rows.size() + count - 1 > m_maxRows && !m_rows.isEmpty()) {
+            const int last = int(m_rows.size()) - 1;
+            registerUndo([this, last] { recalculateRow(last); });
+            removeRowAtIndex(last);
+        }
+    }
+    if (index > m_rows.size())
+        m_rows.resize(index);
+    m_rows.insert(index, count, Ref<TSRow>());
+    for (int i = index + count; i < m_rows.size(); ++i)
+        if (m_rows[i])
+            m_rows[i]->setIndex(i);
+    for (int k = 0; k < count; ++k) {
+        m_rows[index + k] = rows[k];
+        if (TSRow* row = rows[k].get()) {
+            row->setSheet(this);
+            row->setIndex(index + k);
+        }
+    }
+    registerUndo([this, index, count] { removeRowsAtIndex(index, count); });
+    TSSheetMergedLines::extendIntoRows(this, index, count);
+    QVariantMap info{{TSUserInfo::RowIndex, index}, {TSUserInfo::RowCount, count}};
+    if (count == 1 && rows[0])
+        info.insert(TSUserInfo::Row, objectVariant(rows[0].get()));
+    NotificationCenter::defaultCenter().post(TSNotification::DidAddRow, this, info);
+    postSheetChanged(QStringLiteral("maxRows"), info);
+    transaction.finish();
+}
+
+bool TSSheet::holdsMergedBlock(int index, int end) const
+{
+    for (int r = index; r < end; ++r) {
+        const TSRow* row = m_rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        for (auto it = row->cells().begin(); it != row->cells().end(); ++it)
+            if (const TSCell* cell = it.entry().cell(); cell && cell->isMergedCell())
+                return true;
+    }
+    return false;
+}
+
+void TSSheet::removeRowsAtIndex(int index, int count)
+{
+    if (index < 0) {
+        count += index;
+        index = 0;
+    }
+    if (count <= 0)
+        return;
+    const int end = int(std::min<qint64>(qint64(index) + count, m_rows.size()));
+    // Merged blocks move their corners row by row, each to its neighbour inside the block.
+    if (count == 1 || end - index < 2 || holdsMergedBlock(index, end)) {
+        for (int r = index + count - 1; r >= index; --r)
+            removeRowAtIndex(r);
+        return;
+    }
+    UndoManager* um = undoManager();
+    LineTransaction transaction;
+    const QList<Ref<TSRow>> removed = m_rows.mid(index, end - index);
+    const QVariantMap info{{TSUserInfo::RowIndex, index}, {TSUserInfo::RowCount, end - index}};
+    NotificationCenter::defaultCenter().post(TSNotification::WillRemoveRow, this, info);
+    for (int r = end - 1; r >= index; --r) {
+        if (TSRow* row = m_rows[r].get()) {
+            removeCellsAtRow(row);
+            row->setIndex(-1);
+            row->setSheet(nullptr);
+        }
+    }
+    m_rows.remove(index, end - index);
+    for (int i = index; i < m_rows.size(); ++i)
+        if (m_rows[i])
+            m_rows[i]->setIndex(i);
+    registerUndo([this, removed, index] { insertRows(removed, index); });
+    postSheetChanged(QStringLiteral("maxRows"), info);
+    if (m_dynamicSize && !(um && um->isUndoing()))
+        setMaxRows(m_maxRows - count);
+    transaction.finish();
+}
+
 void TSSheet::insertColumn(TSColumn* column, int index)
 {
     Ref<TSColumn> keep(column);

@@ -128,6 +128,12 @@ public:
     void insertRow(TSRow* row, int index);
     void insertColumn(TSColumn* column, int index);
     void removeRowAtIndex(int index);
+    // What `count` insertions or removals of one row at `index` leave, as one operation: the
+    // rows below move once, the sheet tells of the block in one notification (RowIndex and
+    // RowCount) and one undo step brings back what was. An index before the first row counts
+    // from it.
+    void insertRowsAtIndex(int index, int count);
+    void removeRowsAtIndex(int index, int count);
     void removeColumnAtIndex(int index);
     void moveRowFromIndex(int from, int to);
     void moveColumnFromIndex(int from, int to);
@@ -537,6 +543,10 @@ private:
     // The row a plain constant may be kept in, or null; made as createCellAtColumnIndex
     // makes it, with the column.
     TSRow* rowForPlainValue(int column, int row, TSColumn** columnObject);
+    // The rows (null for empty slots) put in at `index` as one block, as insertRowsAtIndex does.
+    void insertRows(const QList<Ref<TSRow>>& rows, int index);
+    // Whether a merged block lies in the rows from `index` to before `end`.
+    bool holdsMergedBlock(int index, int end) const;
     class StyleChange;
     Ref<TSStyle> intern(TSStyle* style) const;
     Ref<TSStyle> undoCopyOf(TSStyle* style);

@@ -66,7 +66,12 @@ namespace TSSheetMergedLines {
 
 void extendIntoRow(TSSheet* sheet, int index)
 {
-    if (index <= 0 || index >= sheet->rows().size() || replaying(sheet->undoManager()))
+    extendIntoRows(sheet, index, 1);
+}
+
+void extendIntoRows(TSSheet* sheet, int index, int count)
+{
+    if (index <= 0 || count <= 0 || index >= sheet->rows().size() || replaying(sheet->undoManager()))
         return;
     Ref<TSRow> above = sheet->rows()[index - 1];
     if (!above || !above->hasCells())
@@ -76,8 +81,9 @@ void extendIntoRow(TSSheet* sheet, int index)
         if (!cell || !cell->isMergedCell())
             continue;
         Ref<TSMergedCell> block(static_cast<TSMergedCell*>(cell));
-        if (block->toRow() && block->toRow()->index() > index)
-            sheet->replaceCellObjectAtColumnIndex(column->index(), index, block.get());
+        if (block->toRow() && block->toRow()->index() >= index + count)
+            for (int row = index; row < index + count; ++row)
+                sheet->replaceCellObjectAtColumnIndex(column->index(), row, block.get());
     }
 }
 

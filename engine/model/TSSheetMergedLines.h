@@ -20,6 +20,8 @@ struct Release {
 // A block spanning the new line at `index` (present in the line before and ending after it)
 // is stored into the new line's slots.
 void extendIntoRow(TSSheet* sheet, int index);
+// The same for `count` new rows from `index` on.
+void extendIntoRows(TSSheet* sheet, int index, int count);
 void extendIntoColumn(TSSheet* sheet, int index);
 // Called before the line at `index` leaves: blocks that outlive it move their corner or anchor
 // to the neighbouring line inside the block, with undo. The row release also takes the kept

@@ -2,11 +2,16 @@
 
 #include "EditingFixture.h"
 
+#include "../../model/tests/NotificationRecorder.h"
+#include "TSNotifications.h"
+
 #include "TSColumn.h"
 #include "TSRow.h"
 #include "TSStyle.h"
 
 #include <QColor>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +97,49 @@ TEST_F(Blocks, WholeLinesInsertLinesInsteadOfMovingCells)
     number(3, 0, 1);
     selection->insertCellsAndShiftCellsRight();
     EXPECT_EQ(value(4, 0), 1.0);
+}
+
+// Whole rows go and come as one block; with whole columns selected the rows start at -1,
+// which stands for the sheet's first.
+TEST_F(Blocks, WholeRowsDeleteAndInsertAsOneBlock)
+{
+    column();
+    EditingFixture::content(2, 9, QStringLiteral("=SUM(B1:B10)"));
+    const QStringList before = EditingFixture::column(2, 0, 9);
+    endEvent();
+    select(-1, 2, 25, 5);
+    {
+        NotificationRecorder recorder;
+        selection->deleteRows();
+        EXPECT_EQ(std::count_if(recorder.notifications.begin(), recorder.notifications.end(),
+                                [](const Notification& n) { return n.name == TSNotification::WillRemoveRow; }),
+                  1);
+    }
+    EXPECT_EQ(value(1, 2), 7.0);
+    EXPECT_EQ(content(2, 5), "=SUM(B1:B6)");
+    EXPECT_EQ(value(2, 5), 55.0 - 3 - 4 - 5 - 6);
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(EditingFixture::column(2, 0, 9), before);
+    EXPECT_EQ(value(2, 9), 55.0);
+
+    select(-1, 1, 25, 3);
+    selection->insertCellsAndShiftCellsDown();
+    EXPECT_EQ(value(1, 4), 2.0);
+    EXPECT_EQ(content(2, 12), "=SUM(B1:B13)");
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(EditingFixture::column(2, 0, 9), before);
+
+    // Columns B:C selected whole: every row of the sheet goes, from the first.
+    select(1, -1, 2, sheet->maxRows());
+    selection->deleteRows();
+    EXPECT_TRUE(empty(1, 0));
+    EXPECT_TRUE(sheet->rows().isEmpty());
+    endEvent();
+    undo.undo();
+    EXPECT_EQ(value(1, 0), 1.0);
+    EXPECT_EQ(value(2, 9), 55.0);
 }
 
 TEST_F(Blocks, MovingRowsStepsOverHiddenOnes)

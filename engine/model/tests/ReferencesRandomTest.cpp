@@ -1,6 +1,6 @@
 // Random sequences of edits, insertions, removals, moves and undo on a sheet with cell and
 // range references: after every step each formula must show what evaluating every formula
-// again until nothing changes gives.
+// again until nothing changes gives. Blocks of rows go in and out among the single ones.
 
 #include "SheetTestFixture.h"
 #include "TSColumn.h"
@@ -57,7 +57,16 @@ struct RandomEdits : CellSheetFixture {
     // rows never puts one inside its own range.
     QString step()
     {
-        const int kind = pick(0, 99);
+        const int kind = pick(0, 109);
+        if (kind >= 100) {
+            const int r = pick(0, 12), count = pick(2, 4);
+            if (kind < 105) {
+                sheet->insertRowsAtIndex(r, count);
+                return QStringLiteral("insert %1 rows at %2").arg(count).arg(r + 1);
+            }
+            sheet->removeRowsAtIndex(r, count);
+            return QStringLiteral("remove %1 rows from %2").arg(count).arg(r + 1);
+        }
         if (kind < 30) {
             const int c = pick(0, 6), r = pick(0, 13);
             number(c, r, pick(-5, 20));
