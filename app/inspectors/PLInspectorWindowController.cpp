@@ -4,6 +4,7 @@
 #include "PLBasisController.h"
 #include "PLBlankPane.h"
 #include "PLColumnRowController.h"
+#include "PLSheetController.h"
 #include "PLTextController.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
@@ -29,6 +30,8 @@ QList<PLInspectorWindowController*>& panels()
 // The eight panes in tag order.
 std::unique_ptr<PLBasisController> makePane(int tag)
 {
+    if (tag == 1)
+        return std::make_unique<PLSheetController>();
     if (tag == 2)
         return std::make_unique<PLTextController>();
     if (tag == 6)
