@@ -4,6 +4,7 @@
 #include "PLBasisController.h"
 #include "PLBlankPane.h"
 #include "PLColumnRowController.h"
+#include "PLMetricsController.h"
 #include "PLSheetController.h"
 #include "PLTextController.h"
 #include "PLDocument.h"
@@ -34,6 +35,8 @@ std::unique_ptr<PLBasisController> makePane(int tag)
         return std::make_unique<PLSheetController>();
     if (tag == 2)
         return std::make_unique<PLTextController>();
+    if (tag == 5)
+        return std::make_unique<PLMetricsController>();
     if (tag == 6)
         return std::make_unique<PLColumnRowController>();
     static const char* const blanks[][3] = {
