@@ -324,14 +324,14 @@ void PLSizeCommands::registerCommands(PLCommandRegistry& registry)
 {
     registry.add("setColumnWidth", cellUnlocked, [](PLDocument* d) { of(d)->columnWidthDialog(); });
     registry.add("setOptimalColumnWidth", cellUnlocked, [](PLDocument* d) { of(d)->setOptimalColumnWidth(); });
-    registry.add("columnHidden", [](const V& v, bool) { return lineItem(v, true, LineFlag::Hidden, "Hidden"); },
+    registry.add("columnHidden", [](const V& v, bool) { return lineItem(v, true, LineFlag::Hidden, "Hi&dden"); },
                  [](PLDocument* d) { of(d)->setColumnHidden(setWhereOff(d, "columnHidden")); });
-    registry.add("columnPageBreak", [](const V& v, bool) { return lineItem(v, true, LineFlag::PageBreak, "Page Break"); },
+    registry.add("columnPageBreak", [](const V& v, bool) { return lineItem(v, true, LineFlag::PageBreak, "&Page Break"); },
                  [](PLDocument* d) { of(d)->setColumnPageBreak(setWhereOff(d, "columnPageBreak")); });
     registry.add("setRowHeight", cellUnlocked, [](PLDocument* d) { of(d)->rowHeightDialog(); });
-    registry.add("rowHidden", [](const V& v, bool) { return lineItem(v, false, LineFlag::Hidden, "Hidden"); },
+    registry.add("rowHidden", [](const V& v, bool) { return lineItem(v, false, LineFlag::Hidden, "Hi&dden"); },
                  [](PLDocument* d) { of(d)->setRowHidden(setWhereOff(d, "rowHidden")); });
-    registry.add("rowPageBreak", [](const V& v, bool) { return lineItem(v, false, LineFlag::PageBreak, "Page Break"); },
+    registry.add("rowPageBreak", [](const V& v, bool) { return lineItem(v, false, LineFlag::PageBreak, "&Page Break"); },
                  [](PLDocument* d) { of(d)->setRowPageBreak(setWhereOff(d, "rowPageBreak")); });
     // Mixed counts as off here: the rows become automatic.
     registry.add("columnName", cellUnlocked, [](PLDocument* d) { of(d)->columnName(); });

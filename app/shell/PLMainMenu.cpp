@@ -145,7 +145,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"printCompleteDocument", "Print A&ll Sheets...", {}},
         {"printPreview", "Print Pre&view", {}},
     });
-    QMenu* printRange = addSubmenu(file, "Print &Range", "printRangeMenu");
+    QMenu* printRange = addSubmenu(file, "Print Ran&ge", "printRangeMenu");
     addItems(printRange, actions, {
         {"setPrintRange", "Set", {}},
         {"removePrintRange", "Remove", {}},
@@ -189,7 +189,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(edit, actions, {
         {"selectAll", "Select &All", QKeySequence::SelectAll},
         {"select", "&Go To...", ctrl(Qt::Key_G)},
-        {"duplicate", "D&uplicate", {}},
+        {"duplicate", "Dupl&icate", {}},
         {"editLinkBackItem", "Edit Linked Graphic", {}},
         {"", "", {}},
     });
@@ -230,7 +230,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"previousSheet", "&Previous Sheet", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         {"nextSheet", "&Next Sheet", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
         {"", "", {}},
-        {"recalculate", "Re&calculate", QKeySequence(Qt::Key_F9)},
+        {"recalculate", "Recalc&ulate", QKeySequence(Qt::Key_F9)},
         {"", "", {}},
         {"toggleInspector", "Show Insp&ector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {"newInspector", "New Inspector", {}},
@@ -263,7 +263,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"showFunctionBrowser", "Function &Browser...", {}},
     });
     addItems(insert, actions, {
-        {"insertDateAndTime", "&Date and Time...", {}},
+        {"insertDateAndTime", "Date and &Time...", {}},
         {"insertComment", "Co&mment", {}},
     });
 
@@ -275,7 +275,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"italic", "&Italic", QKeySequence::Italic},
         {"underline", "&Underline", QKeySequence::Underline},
         {"", "", {}},
-        {"fontBigger", "B&igger", ctrl(Qt::Key_BracketRight)},
+        {"fontBigger", "Bi&gger", ctrl(Qt::Key_BracketRight)},
         {"fontSmaller", "&Smaller", ctrl(Qt::Key_BracketLeft)},
         {"", "", {}},
         {"orderFrontColorPanel", "Show &Colors", ctrlShift(Qt::Key_C)},
@@ -292,7 +292,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"alignMiddle", "Align &Middle", {}},
         {"alignBottom", "Align &Bottom", {}},
         {"", "", {}},
-        {"setAutomaticLineBreak", "Automatic Line &Break", {}},
+        {"setAutomaticLineBreak", "Automatic Line Brea&k", {}},
     });
     addSubmenu(text, "L&anguage", "languageMenu");
     QMenu* number = addSubmenu(format, "&Number", "numberMenu");
@@ -331,7 +331,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(column, actions, {
         {"setColumnWidth", "&Width...", {}},
         {"setOptimalColumnWidth", "&Optimal Width", {}},
-        {"columnHidden", "&Hide", {}},
+        {"columnHidden", "Hi&de", {}},
         {"columnPageBreak", "&Page Break", {}},
         {"columnName", "&Name...", {}},
     });
@@ -339,7 +339,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(row, actions, {
         {"setRowHeight", "&Height...", {}},
         {"setAutomaticHeight", "&Automatic Height", {}},
-        {"rowHidden", "&Hide", {}},
+        {"rowHidden", "Hi&de", {}},
         {"rowPageBreak", "&Page Break", {}},
         {"rowName", "&Name...", {}},
     });
@@ -364,7 +364,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"sort", "S&ort...", {}},
         {"autofilter", "&Autofilter", {}},
         {"", "", {}},
-        {"newStyle", "&New Style...", {}},
+        {"newStyle", "Ne&w Style...", {}},
         {"", "", {}},
     });
     QMenu* arrange = addSubmenu(format, "Arran&ge", "arrangeMenu");
@@ -372,7 +372,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"bringForward", "Bring &Forward", {}},
         {"bringToFront", "Bring to F&ront", {}},
         {"sendBackward", "Send &Backward", {}},
-        {"sendToBack", "Send to B&ack", {}},
+        {"sendToBack", "Send to Bac&k", {}},
         {"", "", {}},
     });
     QMenu* alignObjects = addSubmenu(arrange, "&Align Objects", "alignObjectsMenu");
@@ -409,7 +409,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(help, actions, {
         {"showHelp", "Plenar &Help", QKeySequence::HelpContents},
         {"", "", {}},
-        {"visitHomepage", "Visit &Homepage", {}},
+        {"visitHomepage", "Visit Home&page", {}},
         {"sendBugReport", "Send &Bug Report...", {}},
         {"checkForUpdates", "Check for &Updates...", {}},
         {"", "", {}},

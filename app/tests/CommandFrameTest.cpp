@@ -303,6 +303,44 @@ TEST_F(CommandFrameTest, EveryShortcutOfTheMenusRunsOneCommand)
     EXPECT_EQ(action("toggleInspector")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I));
 }
 
+// A key letter chooses one item of its menu at once; two items with the same letter would
+// only take turns at being highlighted.
+TEST_F(CommandFrameTest, NoTwoItemsOfAMenuShareAKeyLetter)
+{
+    auto letterOf = [](const QString& title) -> QChar {
+        for (qsizetype i = 0; i + 1 < title.size(); ++i) {
+            if (title[i] != u'&')
+                continue;
+            if (title[i + 1] != u'&')
+                return title[i + 1].toLower();
+            ++i;
+        }
+        return {};
+    };
+    QStringList clashes;
+    std::function<void(const QString&, const QList<QAction*>&)> walk = [&](const QString& path, const QList<QAction*>& actions) {
+        QMap<QChar, QString> owners;
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QChar letter = letterOf(a->text());
+            if (!letter.isNull()) {
+                if (owners.contains(letter))
+                    clashes.append(path + QStringLiteral(": ") + owners[letter] + QStringLiteral(" / ") + a->text());
+                owners[letter] = a->text();
+            }
+            if (a->menu())
+                walk(path + u'>' + a->text(), a->menu()->actions());
+        }
+    };
+    // The titles as the menus show them, after validation has titled them.
+    sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    view()->setSelectionFrom({0, 0}, {1, 1});
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    walk(QStringLiteral("bar"), document->mainWindow()->menuBar()->actions());
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(u'\n').toStdString();
+}
+
 // Each command is registered once, and every item of the menus that has a rule or a run
 // answers to a command of that name.
 TEST_F(CommandFrameTest, TheRegistryHoldsEachCommandOnceWithItsRule)

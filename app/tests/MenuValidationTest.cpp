@@ -142,8 +142,8 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"deleteRow", false, false, "Delete Row", std::nullopt, ""},
                  {"insertRow", true, false, "Row", std::nullopt, ""},
                  {"duplicate", true, true},
-                 {"columnHidden", true, true, "Hidden", V::Mixed},
-                 {"columnPageBreak", true, true, "Page Break", V::Off},
+                 {"columnHidden", true, true, "Hi&dden", V::Mixed},
+                 {"columnPageBreak", true, true, "&Page Break", V::Off},
                  {"fillDown", true, true},
                  {"insertCellsAndShiftCellsDown", true, true},
              })
@@ -154,8 +154,8 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
     {
         const V v(f.state({-1, 1}, {maxColumn, 2}));
         check(v, {"insertRow", true, true, "Rows", std::nullopt, "Meta+Ctrl++"}, "2:3");
-        check(v, {"rowHidden", true, true, "Hidden", V::Off}, "2:3");
-        check(v, {"columnHidden", true, true, "Hidden", V::Mixed}, "2:3");
+        check(v, {"rowHidden", true, true, "Hi&dden", V::Off}, "2:3");
+        check(v, {"columnHidden", true, true, "Hi&dden", V::Mixed}, "2:3");
         check(v, {"setAutomaticHeight", true, true, nullptr, V::On}, "2:3");
     }
     // The whole sheet.
@@ -202,7 +202,7 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
                  {"renameSheet", true, false},
                  {"bold", true, false, nullptr, V::Off},
                  {"toggleCellLocked", true, false, "Locked", V::Mixed},
-                 {"columnHidden", true, false, "Hidden", V::Mixed},
+                 {"columnHidden", true, false, "Hi&dden", V::Mixed},
                  {"deleteColumn", true, false, nullptr, std::nullopt, ""},
                  {"insertRow", false, false, nullptr, std::nullopt, ""},
                  {"setPrintRange", true, false, "Set A1:C1"},
