@@ -4,6 +4,7 @@
 #include "PLBasisController.h"
 #include "PLBlankPane.h"
 #include "PLColumnRowController.h"
+#include "PLDocumentController.h"
 #include "PLMetricsController.h"
 #include "PLSheetController.h"
 #include "PLTextController.h"
@@ -31,6 +32,8 @@ QList<PLInspectorWindowController*>& panels()
 // The eight panes in tag order.
 std::unique_ptr<PLBasisController> makePane(int tag)
 {
+    if (tag == 0)
+        return std::make_unique<PLDocumentController>();
     if (tag == 1)
         return std::make_unique<PLSheetController>();
     if (tag == 2)

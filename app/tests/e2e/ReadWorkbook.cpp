@@ -5,7 +5,7 @@
 // format kind, the sides that carry a line and the displayed text of cells A1 to D4; with
 // "names" the names of columns A to D and rows 1 to 4 that have one. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
-// then its cells.
+// then its cells; with "properties" the document properties and the sheet names in order.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -36,8 +36,9 @@ int main(int argc, char** argv)
     const bool sheets = argc == 3 && qstrcmp(argv[2], "sheets") == 0;
     const bool formats = argc == 3 && qstrcmp(argv[2], "formats") == 0;
     const bool names = argc == 3 && qstrcmp(argv[2], "names") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names]\n");
+    const bool properties = argc == 3 && qstrcmp(argv[2], "properties") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -51,6 +52,17 @@ int main(int argc, char** argv)
     if (!model || model->count() == 0) {
         std::fprintf(stderr, "could not read %s: %s\n", argv[1], qPrintable(error.value(QStringLiteral("reason")).toString()));
         return 1;
+    }
+    if (properties) {
+        const QVariantMap& data = model->userData();
+        for (const char* key : {"author", "title", "keywords", "comments", "spotlight"})
+            std::printf("%s\t%s\n", key, qPrintable(data.value(QString::fromLatin1(key)).toString()));
+        QStringList names;
+        for (const Ref<TSSheet>& each : model->sheets())
+            names.append(each->name());
+        std::printf("sheets\t%s\n", qPrintable(names.join(u',')));
+        model->close();
+        return 0;
     }
     TSSheet* sheet = model->sheetAtIndex(0);
     if (widths) {
