@@ -1,7 +1,8 @@
 // CSV import of a generated file of 10 columns (about 100 bytes a row: 100 MB at a million
 // rows), and in the same run the peer Gnumeric (ssconvert) converting the same file to
-// .gnumeric. Peak memory: run under /usr/bin/time -v, one benchmark at a time
-// (--benchmark_filter), or read the counters (this process's and the largest child's).
+// .gnumeric; then the import dialog's preview of ten rows of each file. Peak memory: run
+// under /usr/bin/time -v, one benchmark at a time (--benchmark_filter), or read the counters
+// (this process's and the largest child's).
 #include "TSCSVLoader.h"
 #include "TSCSVSettings.h"
 #include "TSDocument.h"
@@ -57,6 +58,25 @@ void BM_ImportPlainCSV(benchmark::State& state)
     importCsv(state, plainCsvFile(int(state.range(0))));
 }
 BENCHMARK(BM_ImportPlainCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// What the import dialog reads on each change of its settings: the first ten rows. The two
+// sizes take the same time when nothing past the shown rows is read or decoded.
+void BM_PreviewCSV(benchmark::State& state)
+{
+    const QString path = csvFile(int(state.range(0)));
+    UserDefaults::standard().setValue(TSUserDefaultsCSVSeparator, QStringLiteral(","));
+    UserDefaults::standard().setValue(TSUserDefaultsCSVEncoding, qint64(4));
+    for (auto _ : state) {
+        Ref<TSDocument> document = TSCSVLoader::documentWithPath(path, nullptr, 10);
+        if (!document || document->firstSheet()->usedRows() != 10) {
+            state.SkipWithError("the preview did not load");
+            return;
+        }
+        document->close();
+    }
+    state.counters["MB"] = double(QFile(path).size()) / 1e6;
+}
+BENCHMARK(BM_PreviewCSV)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SsconvertToGnumeric(benchmark::State& state)
 {
