@@ -165,7 +165,7 @@ void BM_OpenCSVAndExportODS(benchmark::State& state)
 {
     runConversion(state, plenarbench::plainCsvFile(int(state.range(0))), QStringLiteral("ods"));
 }
-BENCHMARK(BM_OpenCSVAndExportODS)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_OpenCSVAndExportODS)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // An Excel sheet holds 65,536 rows: the larger size writes that many and warns of the rest.
 void BM_OpenCSVAndExportXLS(benchmark::State& state)
