@@ -11,6 +11,7 @@
 #include "TSCSVExporter.h"
 #include "TSCSVSettings.h"
 #include "TSDocument.h"
+#include "TSLoaderProtocol.h"
 #include "TSPrintOperation.h"
 #include "TSRange.h"
 #include "TSPrintView.h"
@@ -235,7 +236,10 @@ bool PLExportCommands::writeCSV(TSSheet* sheet, const QString& path, quint32 enc
         PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as CSV...")));
         auto exporter = makeRef<TSCSVExporter>(sheet, m_document);
         exporter->setEncoding(encoding);
-        exported = exporter->exportToPath(path);
+        QVariantMap error;
+        exported = exporter->exportToPath(path, &error);
+        if (!exported)
+            raised = failureText(error);
     } catch (const Exception& e) {
         raised = e.reason();
     } catch (const std::exception& e) {
@@ -266,7 +270,7 @@ bool PLExportCommands::exportWorkbook(const QString& path, const QString& type, 
         QVariantMap error;
         const bool exported = m_document->document()->exportToPath(path, type, &error);
         if (!exported)
-            *reason = error.value(QStringLiteral("reason")).toString();
+            *reason = failureText(error);
         return exported;
     });
 }
@@ -288,6 +292,15 @@ bool PLExportCommands::runGuarded(const QString& title, const std::function<bool
     if (!exported)
         showErrorAlert(title, reason);
     return exported;
+}
+
+QString PLExportCommands::failureText(const QVariantMap& error)
+{
+    QStringList parts;
+    for (const QString& key : {TSLoaderProtocol::Reason, TSLoaderProtocol::Detail})
+        if (const QString part = error.value(key).toString(); !part.isEmpty())
+            parts.append(PLLocalizedString(part));
+    return parts.join(u'\n');
 }
 
 void PLExportCommands::showErrorAlert(const QString& title, const QString& reason)

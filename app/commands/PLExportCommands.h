@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,8 @@ private:
     bool writeCSV(TSSheet* sheet, const QString& path, quint32 encoding);
     void showAlert(const QString& title, const QString& message);
     void showErrorAlert(const QString& title, const QString& reason);
+    // An exporter's {"reason", "detail"} as the alert shows it.
+    static QString failureText(const QVariantMap& error);
     bool exportWorkbook(const QString& path, const QString& type, const QString& title, const QString& progressTitle);
     // Runs a workbook export with the alert of its title on failure.
     bool runGuarded(const QString& title, const std::function<bool(QString* reason)>& exporter);

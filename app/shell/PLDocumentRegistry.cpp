@@ -8,6 +8,7 @@
 #include "PLFilePanel.h"
 #include "PLLocalizedFormat.h"
 #include "PLRecentDocuments.h"
+#include "TSSaver.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -104,7 +105,9 @@ PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& pat
     PLDocumentError failure;
     const QFileInfo info(path);
     const QString type = PLDocumentTypes::typeForPath(path);
-    if (!info.exists()) {
+    // A save cut short may have left the previous version beside a path that is gone: the
+    // reader puts it back.
+    if (!info.exists() && TSSaver::interruptedSaveOf(path).isEmpty()) {
         failure = {PLDocumentError::Domain, 0, PLLocalizedString(QStringLiteral("There is no such file.")), {}};
     } else if (type.isEmpty()) {
         failure = {PLDocumentError::Domain, 0, PLLocalizedString(QStringLiteral("The file format of the document is not supported!")), {}};

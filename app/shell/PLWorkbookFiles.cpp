@@ -5,6 +5,7 @@
 #include "TSDocument.h"
 #include "TSSheet.h"
 #include "TSLoaderProtocol.h"
+#include "TSSaver.h"
 #include "TSXLSLoader.h"
 
 #include <QDateTime>
@@ -25,10 +26,14 @@ bool engineWriter(TSDocument* model, const QString& path, bool autosave, TSLoade
     if (model->writeToPath(path, TSPlenarDocumentType, autosave, delegate, &error))
         return true;
     if (reason) {
+        // The alert says already that the document could not be saved: what went wrong is
+        // the detail.
         QStringList parts;
-        for (const QString& key : {TSLoaderProtocol::Reason, TSLoaderProtocol::Detail})
-            if (!error.value(key).toString().isEmpty())
-                parts.append(error.value(key).toString());
+        for (const QString& key : {TSLoaderProtocol::Reason, TSLoaderProtocol::Detail}) {
+            const QString part = error.value(key).toString();
+            if (!part.isEmpty() && part != TSSaver::savingFailedReason())
+                parts.append(part);
+        }
         *reason = parts.join(u'\n');
     }
     return false;
@@ -44,7 +49,7 @@ Ref<TSDocument> PLWorkbookFiles::read(const QString& path, const QString& type, 
         || type == PLDocumentTypes::MSExcelTemplate) {
         model = TSXLSLoader::documentWithPath(path, delegate, error);
     } else if (extension == QLatin1String("ods") || type == PLDocumentTypes::OpenDocument) {
-        model = ODLoader::documentWithPath(path, delegate);
+        model = ODLoader::documentWithPath(path, delegate, error);
     } else {
         return TSDocument::documentAtPath(path, type, delegate, error);
     }

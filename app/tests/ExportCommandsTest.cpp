@@ -186,14 +186,18 @@ TEST_F(PrintExportTest, EveryExportFailureClosesTheProgressWindowAndShowsItsTitl
         EXPECT_EQ(titledAlerts.first().second, c.expected) << c.name;
     }
 
-    // A folder that does not exist: CSV and OpenDocument say so under their own titles.
+    // A folder that does not exist: CSV and OpenDocument say so under their own titles, CSV
+    // naming the folder.
     const QString nowhere = folder.filePath(QStringLiteral("missing/folder/Book"));
     titledAlerts.clear();
     EXPECT_FALSE(commands->exportDocumentAsCSVAtPath(nowhere + QStringLiteral(".csv")));
     EXPECT_FALSE(commands->exportDocumentAsOpenDocumentAtPath(nowhere + QStringLiteral(".ods")));
     EXPECT_FALSE(commands->exportSheetsAsPDF(document->document()->sheets(), nowhere + QStringLiteral(".pdf")));
     ASSERT_EQ(titledAlerts.size(), 3);
-    EXPECT_EQ(titledAlerts[0], (QPair<QString, QString>{QStringLiteral("CSV Export"), generic}));
+    EXPECT_EQ(titledAlerts[0], (QPair<QString, QString>{QStringLiteral("CSV Export"),
+                                                        QStringLiteral("The following error occurred during export:\nThe CSV file "
+                                                                       "could not be written.\nThe folder \"%1\" does not exist.")
+                                                            .arg(QFileInfo(nowhere).absolutePath())}));
     EXPECT_EQ(titledAlerts[1].first, QStringLiteral("OpenDocument Export"));
     EXPECT_EQ(titledAlerts[2].first, QStringLiteral("PDF Export"));
     EXPECT_FALSE(PLProgressWindow::shared().isOpen());

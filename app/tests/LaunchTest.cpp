@@ -187,4 +187,13 @@ TEST_F(LaunchTest, AFileThatCannotBeOpenedSaysWhy)
     PLDocumentRegistry::shared().openDocumentWithContentsOfURL(bad.fileName(), true, nullptr);
     ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
     EXPECT_TRUE(alerts.last().contains(QStringLiteral("bad.xls")));
+
+    // An OpenDocument file gives its reader's reason too.
+    QFile ods(folder.filePath(QStringLiteral("bad.ods")));
+    ASSERT_TRUE(ods.open(QIODevice::WriteOnly));
+    ods.write("not a zip archive");
+    ods.close();
+    error = {};
+    EXPECT_EQ(PLDocumentController::shared().openDocumentWithContentsOfURL(ods.fileName(), true, &error), nullptr);
+    EXPECT_EQ(error.reason, QStringLiteral("The file \"bad.ods\" is not an OpenDocument spreadsheet."));
 }

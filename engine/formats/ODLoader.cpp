@@ -587,6 +587,19 @@ void ODLoader::parseRow(const ODRowRecord& record)
         table.row = int(std::min<qint64>(qint64(table.row) + extra + 1, m_maximumRows));
         return;
     }
+    // The cells every copy of the row is sure to store count before the first copy is made, so
+    // that repeats into the billions are refused at once.
+    qint64 stored = 0;
+    qint64 column = 0;
+    for (const ODCellRun& cell : cells) {
+        const qint64 end = std::min<qint64>(column + cell.repeat, m_maximumColumns);
+        if (!cell.covered && cell.hasContent())
+            stored += std::max<qint64>(end - column, 0);
+        column = end;
+    }
+    const qint64 copies = std::clamp<qint64>(qint64(m_maximumRows) - table.row, 0, qint64(extra) + 1);
+    if (stored > 0 && m_cellsStored + stored * copies > m_cellBudget)
+        throw BudgetExceeded{};
     // The rows of the element are alike: what their cells need is worked out once, so that
     // a styled row repeated many times costs its row, not a cell object per styled position.
     const RowPlan plan = planRow(record, rowStyle);

@@ -4,7 +4,9 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSLoaderProtocol.h"
 #include "TSRow.h"
+#include "TSSafeFile.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSTextCodec.h"
@@ -13,7 +15,6 @@
 #include <QBuffer>
 #include <QHash>
 #include <QStringDecoder>
-#include <QSaveFile>
 
 #include <array>
 
@@ -24,9 +25,10 @@ constexpr int RowsPerWrite = 1024;
 
 // A sheet writes itself as CSV through this exporter.
 const bool exporterRegistered = [] {
-    TSSheet::setExporter(TSCSVDocumentType, [](TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate) {
-        return TSCSVExporter::exportSheet(sheet, path, delegate);
-    });
+    TSSheet::setExporter(TSCSVDocumentType,
+                         [](TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate, QVariantMap* error) {
+                             return TSCSVExporter::exportSheet(sheet, path, delegate, error);
+                         });
     return true;
 }();
 
@@ -97,22 +99,21 @@ void TSCSVExporter::setSheet(TSSheet* sheet)
     m_sheet = sheet;
 }
 
-bool TSCSVExporter::exportSheet(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)
+bool TSCSVExporter::exportSheet(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     auto exporter = makeRef<TSCSVExporter>(sheet, delegate);
-    return exporter->exportToPath(path);
+    return exporter->exportToPath(path, error);
 }
 
-bool TSCSVExporter::exportToPath(const QString& path)
+bool TSCSVExporter::exportToPath(const QString& path, QVariantMap* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!writeTo(&file)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    TSSafeFile file(path);
+    if (file.open(QIODevice::WriteOnly) && writeTo(&file) && file.commit())
+        return true;
+    if (error)
+        *error = TSLoaderProtocol::errorWithReason(QStringLiteral("The CSV file could not be written."),
+                                                   file.systemError() ? file.failureDetail() : QString());
+    return false;
 }
 
 QByteArray TSCSVExporter::exportedData()

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 class QIODevice;
@@ -20,10 +21,10 @@ public:
     TSCSVExporter(TSSheet* sheet, TSLoaderProtocol* delegate);
     ~TSCSVExporter() override;
 
-    // False when the file cannot be written; an existing file is replaced only by a
-    // complete one.
-    static bool exportSheet(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate);
-    bool exportToPath(const QString& path);
+    // False, with `error` ({"reason", "detail"}) filled when given, when the file cannot be
+    // written; an existing file is replaced only by a complete one.
+    static bool exportSheet(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate, QVariantMap* error = nullptr);
+    bool exportToPath(const QString& path, QVariantMap* error = nullptr);
     // The encoded text. Characters the encoding lacks are written as "?".
     QByteArray exportedData();
     // The characters of the text that `encoding` cannot hold, each once, in the order they

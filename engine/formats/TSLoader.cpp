@@ -5,6 +5,7 @@
 #include "ODLoader.h"
 #include "TSBoolean.h"
 #include "TSCell.h"
+#include "TSCellBudget.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
@@ -19,6 +20,7 @@
 #include "TSMergedCell.h"
 #include "TSParser.h"
 #include "TSResourceManager.h"
+#include "TSSaver.h"
 #include "TSRow.h"
 #include "TSSharedLiterals.h"
 #include "TSSheet.h"
@@ -33,6 +35,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +98,13 @@ const QString ResultKey = QStringLiteral("Result");
 
 constexpr double FixedDateOffset = 3061152000.0;
 
+// Thrown when the load passes its cell budget.
+struct BudgetExceeded {};
+// Thrown when the content fills one sheet twice.
+struct SheetListedTwice {
+    QString name;
+};
+
 // The integer value of an attribute as the platform reads one: leading blanks, a sign,
 // digits; anything else ends it. 0 when there is none.
 int intValue(const QString& text)
@@ -155,7 +165,8 @@ bool memberPath(const QString& folder, const QString& name, QString* path, bool*
     return true;
 }
 
-bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present)
+// A member is read whole only up to the limit: a larger one sets `oversized` to its size.
+bool readMember(const QString& folder, const QString& name, QByteArray* data, bool* present, qint64* oversized)
 {
     QString path;
     if (!memberPath(folder, name, &path, present))
@@ -165,19 +176,41 @@ bool readMember(const QString& folder, const QString& name, QByteArray* data, bo
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *data = file.readAll();
+    if (file.size() > TSLoader::MaximumMemberSize) {
+        *oversized = file.size();
+        return true;
+    }
+    *data = file.read(TSLoader::MaximumMemberSize + 1);
+    if (data->size() > TSLoader::MaximumMemberSize) {
+        *oversized = data->size();
+        data->clear();
+    }
     return true;
+}
+
+// The first embedded file larger than the limit, with its size; none when there is none.
+QString oversizedResource(const QString& folder, qint64* size)
+{
+    QDirIterator it(folder + u'/' + ResourcesMember, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().size() > TSLoader::MaximumMemberSize) {
+            *size = it.fileInfo().size();
+            return QDir(folder).relativeFilePath(it.filePath());
+        }
+    }
+    return {};
 }
 
 // The content member is read in pieces: a large sheet's text need not sit in memory whole
 // beside the cells made from it.
-Ref<TSXMLDocument> parseMemberFile(const QString& path, TSXMLStreamHandler* handler)
+Ref<TSXMLDocument> parseMemberFile(const QString& path, TSXMLLoader& loader)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const qint64 size = std::max<qint64>(file.size(), 1);
-    TSXMLLoader loader(handler);
     QByteArray piece(1 << 20, Qt::Uninitialized);
     qint64 read = 0;
     for (;;) {
@@ -237,11 +270,15 @@ public:
     bool keepAlone(TSDocument* document)
     {
         const QList<Codable*> objects = m_reader.decodedObjects();
+        QSet<const TSSheet*> sheets;
+        sheets.reserve(document->count());
+        for (const Ref<TSSheet>& sheet : document->sheets())
+            sheets.insert(sheet.get());
         for (Codable* object : objects) {
             if (auto* other = dynamic_cast<TSDocument*>(object); other && other != document)
                 return false;
             if (auto* sheet = dynamic_cast<TSSheet*>(object);
-                sheet && (sheet->document() != document || !document->sheets().contains(Ref<TSSheet>(sheet))))
+                sheet && (sheet->document() != document || !sheets.contains(sheet)))
                 return false;
         }
         m_kept = document;
@@ -316,7 +353,11 @@ private:
     std::exception_ptr m_failure;
 };
 
-TSLoader::TSLoader() : m_formulaParser(makeRef<TSParser>(TSLocale::internalLocale())) {}
+TSLoader::TSLoader()
+    : m_formulaParser(makeRef<TSParser>(TSLocale::internalLocale()))
+    , m_maximumCells(TSCellBudget::budget())
+{
+}
 
 TSLoader::~TSLoader() = default;
 
@@ -338,6 +379,16 @@ const QString& TSLoader::parseErrorReason()
     return text;
 }
 
+QVariantMap TSLoader::oversizedError(const QString& member, qint64 size)
+{
+    return TSLoaderProtocol::errorWithReason(
+        QStringLiteral("The document holds a part too large to be opened."),
+        QStringLiteral("Its part \"%1\" has %2 bytes; parts of more than %3 bytes are not read.")
+            .arg(member)
+            .arg(size)
+            .arg(MaximumMemberSize));
+}
+
 const QString& TSLoader::contactSupportDetail()
 {
     static const QString text = QStringLiteral("Please contact the Plenar support.");
@@ -355,21 +406,32 @@ void TSLoader::setProgress(float progress)
 
 Ref<TSDocument> TSLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
 {
-    if (!QFileInfo(path).isDir())
-        return nullptr;
+    bool recovered = false;
+    if (!QFileInfo(path).isDir()) {
+        recovered = TSSaver::recoverInterruptedSave(path);
+        if (!recovered || !QFileInfo(path).isDir())
+            return nullptr;
+    }
     TSLoader loader;
     loader.setDelegate(delegate);
     loader.setPath(path);
-    return loader.loadDocumentError(error);
+    Ref<TSDocument> document = loader.loadDocumentError(error);
+    if (document && recovered && delegate)
+        delegate->openDocumentWarningSheet(
+            TSLoaderProtocol::warningWithMessage(QStringLiteral(
+                "A save of this document did not finish: the document is as it was saved before.")),
+            nullptr, nullptr, nullptr);
+    return document;
 }
 
 Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
 {
-    auto failWith = [&](const QString& reason) -> Ref<TSDocument> {
+    auto failWithError = [&](const QVariantMap& failure) -> Ref<TSDocument> {
         if (error)
-            *error = TSLoaderProtocol::errorWithReason(reason);
+            *error = failure;
         return nullptr;
     };
+    auto failWith = [&](const QString& reason) { return failWithError(TSLoaderProtocol::errorWithReason(reason)); };
     QByteArray archive;
     QByteArray legacyDocument;
     QByteArray legacyStyles;
@@ -378,11 +440,23 @@ Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
     bool hasLegacyDocument = false;
     bool hasLegacyStyles = false;
     bool hasContent = false;
-    if (!readMember(m_path, LegacyDocumentMember, &legacyDocument, &hasLegacyDocument)
-        || !readMember(m_path, ArchiveMember, &archive, &hasArchive)
-        || !readMember(m_path, LegacyStylesMember, &legacyStyles, &hasLegacyStyles)
-        || !memberPath(m_path, ContentMember, &contentPath, &hasContent) || !resourcesArePlain(m_path))
+    qint64 oversized = -1;
+    QString oversizedName;
+    const auto read = [&](const QString& name, QByteArray* data, bool* present) {
+        const bool readable = readMember(m_path, name, data, present, &oversized);
+        if (oversized >= 0 && oversizedName.isEmpty())
+            oversizedName = name;
+        return readable && oversized < 0;
+    };
+    if (!read(LegacyDocumentMember, &legacyDocument, &hasLegacyDocument)
+        || !read(ArchiveMember, &archive, &hasArchive) || !read(LegacyStylesMember, &legacyStyles, &hasLegacyStyles)
+        || !memberPath(m_path, ContentMember, &contentPath, &hasContent) || !resourcesArePlain(m_path)) {
+        if (!oversizedName.isEmpty())
+            return failWithError(oversizedError(oversizedName, oversized));
         return failWith(damagedReason());
+    }
+    if (const QString resource = oversizedResource(m_path, &oversized); !resource.isEmpty())
+        return failWithError(oversizedError(resource, oversized));
     m_contentPath = contentPath;
     return load(hasArchive ? &archive : nullptr, hasLegacyDocument ? &legacyDocument : nullptr,
                 hasLegacyStyles ? &legacyStyles : nullptr, nullptr, error);
@@ -396,13 +470,16 @@ Ref<TSDocument> TSLoader::loadWithData(const QByteArray& archive, const QByteArr
 Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* legacyDocument,
                                const QByteArray* legacyStyles, const QByteArray* content, QVariantMap* error)
 {
-    auto failWith = [&](const QString& reason, const QString& detail = {}) -> Ref<TSDocument> {
+    auto failWithError = [&](const QVariantMap& failure) -> Ref<TSDocument> {
         if (error)
-            *error = TSLoaderProtocol::errorWithReason(reason, detail);
+            *error = failure;
         if (m_document)
             m_document->close();
         m_document = nullptr;
         return nullptr;
+    };
+    auto failWith = [&](const QString& reason, const QString& detail = {}) {
+        return failWithError(TSLoaderProtocol::errorWithReason(reason, detail));
     };
     setProgress(0.0f);
     m_updateTransient = UserDefaults::standard().boolForKey(QStringLiteral("UpdateTransientWhenLoaded"));
@@ -459,10 +536,18 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         if (!content && m_contentPath.isEmpty())
             return failWith(damagedReason());
         TSLoaderContentHandler handler(*this);
-        Ref<TSXMLDocument> tree =
-            content ? TSXMLLoader::parseData(*content, &handler) : parseMemberFile(m_contentPath, &handler);
+        TSXMLLoader parser(&handler);
+        Ref<TSXMLDocument> tree;
+        if (content) {
+            parser.addData(*content);
+            tree = parser.finish();
+        } else {
+            tree = parseMemberFile(m_contentPath, parser);
+        }
         if (handler.failure())
             std::rethrow_exception(handler.failure());
+        if (!parser.refusal().isEmpty())
+            return failWithError(parser.refusal());
         if (!tree)
             return failWith(parseErrorReason(), contactSupportDetail());
         setProgress(0.2f);
@@ -479,6 +564,10 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
             for (const Ref<TSGraphicObject>& graphic : graphics)
                 graphic->awakeFromLoad();
         }
+    } catch (const SheetListedTwice& twice) {
+        return failWith(damagedReason(), QStringLiteral("Its cell data lists the sheet \"%1\" twice.").arg(twice.name));
+    } catch (const BudgetExceeded&) {
+        return failWithError(TSCellBudget(m_maximumCells).exceededError());
     } catch (const std::exception& exception) {
         qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
         return failWith(damagedReason());
@@ -506,7 +595,7 @@ void TSLoader::countCells(qint64 cells)
 {
     m_cells += cells;
     if (m_maximumCells >= 0 && m_cells > m_maximumCells)
-        throw Exception(Exception::RangeError, QStringLiteral("More cells than the loader may make"));
+        throw BudgetExceeded{};
 }
 
 void TSLoader::checkIndex(int index) const
@@ -519,11 +608,19 @@ void TSLoader::checkIndex(int index) const
 
 void TSLoader::beginSheet(const TSXMLElement* element)
 {
-    m_sheet = m_document->sheetWithName(decoded(element->valueForAttribute(NameKey)));
+    // The sheets by name, looked up once each: a workbook may have thousands.
+    if (m_sheetsByName.isEmpty())
+        for (const Ref<TSSheet>& sheet : m_document->sheets())
+            m_sheetsByName.insert(sheet->name().toCaseFolded(), sheet.get());
+    const QString name = decoded(element->valueForAttribute(NameKey));
+    m_sheet = name.isEmpty() ? nullptr : m_sheetsByName.value(name.toCaseFolded());
     m_columnIndex = 0;
     m_rowIndex = 0;
     if (!m_sheet)
         return;
+    if (m_sheetsRead.contains(m_sheet))
+        throw SheetListedTwice{m_sheet->name()};
+    m_sheetsRead.insert(m_sheet);
     if (m_version <= 179) {
         m_sheet->setMaxColumns(255);
         m_sheet->setMaxRows(1024);
@@ -597,6 +694,20 @@ void TSLoader::parseRow(const TSXMLElement* element)
         return;
 
     const QList<TSXMLElement*> cellElements = element->elementsWithName(CellName);
+    // Every repetition makes the row and its cells again: what they ask for counts before any
+    // is made, so that repeats into the billions cost nothing before they are refused.
+    qint64 perRow = 1;
+    qint64 column = 0;
+    for (const TSXMLElement* cell : cellElements) {
+        if (const QString index = cell->valueForAttribute(IndexKey); !index.isNull())
+            column = intValue(index);
+        const QString repeatCell = cell->valueForAttribute(RepeatKey);
+        const qint64 cells = std::clamp<qint64>(repeatCell.isNull() ? 1 : intValue(repeatCell), 0,
+                                                std::max<qint64>(qint64(m_sheet->maxColumns()) - column + 1, 1));
+        perRow += cells;
+        column += cells;
+    }
+    countCells(perRow * repeat);
     RowContent content;
     content.sheet = m_sheet;
     content.row = m_rowIndex;
@@ -606,7 +717,6 @@ void TSLoader::parseRow(const TSXMLElement* element)
     std::vector<Content> constants;
     const bool defaultAutomatic = m_sheet->defaultRow()->isAutomaticHeight();
     for (int i = 0; i < repeat; ++i) {
-        countCells(1 + cellElements.size());
         checkIndex(m_rowIndex);
         TSRow* row = nullptr;
         auto rowObject = [&] {
@@ -685,8 +795,8 @@ void TSLoader::parseCell(const TSXMLElement* element, int)
     TSStyle* style = styleText.isNull() ? nullptr : styleWithID(intValue(styleText));
     const QString repeatText = element->valueForAttribute(RepeatKey);
     int repeat = repeatText.isNull() ? 1 : intValue(repeatText);
+    // Counted with the row.
     repeat = std::min<qint64>(repeat, std::max<qint64>(qint64(m_sheet->maxColumns()) - m_columnIndex + 1, 1));
-    countCells(std::max(repeat, 0));
     for (int i = 0; i < repeat; ++i) {
         checkIndex(m_columnIndex);
         TSCell* cell = m_sheet->createCellAtColumnIndex(m_columnIndex, m_rowIndex);
@@ -729,6 +839,10 @@ void TSLoader::parseContent()
     m_document->setLoading(true);
     const int sheets = std::max(m_document->count(), 1);
     const float share = 0.79f / float(sheets);
+    QHash<const TSSheet*, int> indexes;
+    indexes.reserve(m_document->count());
+    for (int i = 0; i < m_document->count(); ++i)
+        indexes.insert(m_document->sheetAtIndex(i), i);
     // Rows of one sheet are kept together; progress runs per sheet.
     std::size_t k = 0;
     while (k < m_rows.size()) {
@@ -736,7 +850,7 @@ void TSLoader::parseContent()
         std::size_t end = k;
         while (end < m_rows.size() && m_rows[end].sheet == sheet)
             ++end;
-        const int si = std::max(m_document->indexOfSheet(sheet), 0);
+        const int si = indexes.value(sheet, 0);
         const std::size_t m = end - k;
         m_sheet = sheet;
         for (std::size_t j = k; j < end; ++j) {

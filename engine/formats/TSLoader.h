@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <array>
@@ -45,8 +46,9 @@ public:
     // A load from the two members' bytes (a null archive counts as missing); resources are
     // not read.
     Ref<TSDocument> loadWithData(const QByteArray& archive, const QByteArray& content, QVariantMap* error);
-    // Limits the cells that repeat counts may make (tools that read untrusted input quickly);
-    // beyond it the load fails.
+    // Limits the cells, rows, columns and merged positions the content may make; beyond it the
+    // load fails with the budget's reason. The cell budget of every load unless set; below 0
+    // there is no limit.
     void setMaximumCells(qint64 cells) { m_maximumCells = cells; }
     // Likewise for the row and column indexes the content may name.
     void setMaximumIndex(int index) { m_maximumIndex = index; }
@@ -55,6 +57,10 @@ public:
     void setProgress(float progress);
 
     static constexpr int NewestVersion = 10500;
+    // The members read whole (the archive and each embedded file) hold at most this many
+    // bytes; a package with a larger one is refused before it is read.
+    static constexpr qint64 MaximumMemberSize = qint64(512) << 20;
+    static QVariantMap oversizedError(const QString& member, qint64 size);
     static const QString& damagedReason();       // "It is heavily damaged!"
     static const QString& newerVersionReason();  // "It is created with a newer version of Plenar!"
     static const QString& parseErrorReason();    // "Error parsing document!"
@@ -105,11 +111,14 @@ private:
     std::vector<Ref<TSStyle>> m_styleArray;
     std::vector<Ref<TSCell>> m_calculatedCells;
     bool m_updateTransient = false;
-    qint64 m_maximumCells = -1;
+    qint64 m_maximumCells;
     qint64 m_cells = 0;
     float m_lastProgress = -1.0f;
     int m_maximumIndex = -1;
     std::vector<RowContent> m_rows;
+    // The workbook's sheets by their case-folded names, and those the content has filled.
+    QHash<QString, TSSheet*> m_sheetsByName;
+    QSet<const TSSheet*> m_sheetsRead;
     // Merged blocks made while reading, per sheet: {from column, from row, to column, to row}.
     QHash<const TSSheet*, std::vector<std::array<int, 4>>> m_mergedBlocks;
 };

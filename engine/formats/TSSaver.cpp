@@ -10,12 +10,14 @@
 #include "TSExprError.h"
 #include "TSExprNumber.h"
 #include "TSExprString.h"
+#include "TSFileSystem.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
 #include "TSMergedCell.h"
 #include "TSPackageThumbnail.h"
 #include "TSResourceManager.h"
 #include "TSRow.h"
+#include "TSSafeFile.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSStyleManager.h"
@@ -34,6 +36,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <charconv>
 #include <vector>
 
@@ -229,6 +233,11 @@ bool TSSaver::fail(const QString& detail)
     return false;
 }
 
+bool TSSaver::fail(int error)
+{
+    return fail(TSFileSystem::failureDetail(error, m_folder));
+}
+
 int TSSaver::addStyle(const TSStyle* style) const
 {
     if (!style)
@@ -247,11 +256,33 @@ QString TSSaver::previousVersionPath(const QString& documentPath)
     return info.isDir() ? info.absoluteFilePath() : QString();
 }
 
+namespace {
+
+std::function<void(TSSaver::Step)>& stepObserver()
+{
+    static std::function<void(TSSaver::Step)> observer;
+    return observer;
+}
+
+} // namespace
+
+void TSSaver::setStepObserver(std::function<void(Step)> observer)
+{
+    stepObserver() = std::move(observer);
+}
+
+void TSSaver::stepDone(Step step)
+{
+    if (stepObserver())
+        stepObserver()(step);
+}
+
 bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autosave, TSLoaderProtocol* delegate,
                            QVariantMap* error)
 {
     TSSaver saver(document, autosave, delegate);
     const QString target = QFileInfo(path).absoluteFilePath();
+    saver.m_folder = QFileInfo(target).absolutePath();
     const QString fresh = freshSibling(target, QStringLiteral("saving"));
     bool saved = false;
     try {
@@ -259,24 +290,8 @@ bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autos
     } catch (const std::exception& exception) {
         saved = saver.fail(QStringLiteral("Writing the package failed: %1").arg(QString::fromUtf8(exception.what())));
     }
-    if (saved) {
-        // The old package moves aside first, so that it comes back when the new one cannot
-        // take its name.
-        QString aside;
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-            aside = freshSibling(target, QStringLiteral("replaced"));
-            if (!QDir().rename(target, aside))
-                saved = saver.fail(QStringLiteral("The previous version at %1 could not be replaced.").arg(target));
-        }
-        if (saved && !QDir().rename(fresh, target)) {
-            saved = saver.fail(QStringLiteral("The package could not be moved to %1.").arg(target));
-            if (!aside.isEmpty() && !QDir().rename(aside, target))
-                qWarning("TSSaver: the previous version stays at %s", qPrintable(aside));
-            aside.clear();
-        }
-        if (!aside.isEmpty() && !removePackage(aside))
-            qWarning("TSSaver: the previous version at %s could not be removed", qPrintable(aside));
-    }
+    if (saved)
+        saved = saver.replace(fresh, target);
     if (!saved) {
         if (QFileInfo::exists(fresh))
             removePackage(fresh);
@@ -287,12 +302,81 @@ bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autos
     return true;
 }
 
+bool TSSaver::replace(const QString& fresh, const QString& target)
+{
+    TSFileSystem::syncFolder(fresh);
+    int error = 0;
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
+        if (!TSFileSystem::renameNew(fresh, target, &error))
+            return fail(error);
+        TSFileSystem::syncFolder(m_folder);
+        stepDone(Step::Replaced);
+        return true;
+    }
+    // The new package and the old swap names in one step: the document's path always names a
+    // whole package, the old one until the swap and the new one after it.
+    if (TSFileSystem::exchange(fresh, target, &error)) {
+        TSFileSystem::syncFolder(m_folder);
+        stepDone(Step::Replaced);
+        if (!removePackage(fresh))
+            qWarning("TSSaver: the previous version at %s could not be removed", qPrintable(fresh));
+        return true;
+    }
+    if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+        return fail(error);
+    // A file system that cannot swap: the old package moves aside first, so that it comes
+    // back when the new one cannot take its name, and a save cut short between the two
+    // steps is mended when the document is next opened (recoverInterruptedSave).
+    const QString aside = freshSibling(target, QStringLiteral("replaced"));
+    if (!QDir().rename(target, aside))
+        return fail(QStringLiteral("The previous version could not be replaced."));
+    stepDone(Step::MovedAside);
+    if (!TSFileSystem::renameNew(fresh, target, &error)) {
+        if (!QDir().rename(aside, target))
+            qWarning("TSSaver: the previous version stays at %s", qPrintable(aside));
+        return fail(error);
+    }
+    TSFileSystem::syncFolder(m_folder);
+    stepDone(Step::Replaced);
+    if (!removePackage(aside))
+        qWarning("TSSaver: the previous version at %s could not be removed", qPrintable(aside));
+    return true;
+}
+
+QString TSSaver::interruptedSaveOf(const QString& path)
+{
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    if (info.exists() || info.isSymLink())
+        return {};
+    // The newest when there are several.
+    const QFileInfoList aside = QDir(info.absolutePath())
+                                    .entryInfoList({QStringLiteral(".%1.replaced-*").arg(info.fileName())},
+                                                   QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo& candidate : aside)
+        if (!candidate.isSymLink())
+            return candidate.absoluteFilePath();
+    return {};
+}
+
+bool TSSaver::recoverInterruptedSave(const QString& path)
+{
+    const QString aside = interruptedSaveOf(path);
+    if (aside.isEmpty() || !QDir().rename(aside, QFileInfo(path).absoluteFilePath()))
+        return false;
+    qWarning("TSSaver: %s was put back from %s", qPrintable(path), qPrintable(aside));
+    return true;
+}
+
 bool TSSaver::saveToPath(const QString& path)
 {
+    if (m_folder.isEmpty())
+        m_folder = QFileInfo(QFileInfo(path).absoluteFilePath()).absolutePath();
     const QString current = m_document->documentPath();
     const bool previous = !m_autosave && current.endsWith(PackageExtension);
-    if (!QDir().mkdir(path))
-        return fail(QStringLiteral("The folder %1 could not be created.").arg(path));
+    int error = 0;
+    if (!TSFileSystem::makeFolder(path, &error))
+        return fail(error);
+    stepDone(Step::FolderMade);
     if (previous) {
         const QFileInfo currentInfo(QFileInfo(current).canonicalFilePath());
         if (currentInfo.exists())
@@ -301,28 +385,30 @@ bool TSSaver::saveToPath(const QString& path)
         copyForeignMembers(path);
     }
 
-    if (!m_document->resourceManager()->saveResourcesAtPath(path))
-        return fail(QStringLiteral("The embedded files could not be written."));
+    if (!m_document->resourceManager()->saveResourcesAtPath(path, &error))
+        return fail(error);
+    stepDone(Step::ResourcesWritten);
 
     // The cells go to the file as they are written: no copy of the member is held.
-    QSaveFile contentFile(path + u'/' + ContentMember);
+    TSSafeFile contentFile(path + u'/' + ContentMember);
     if (!contentFile.open(QIODevice::WriteOnly) || !writeContent(&contentFile) || !contentFile.commit())
-        return fail(QStringLiteral("The cell content could not be written: %1").arg(contentFile.errorString()));
+        return fail(contentFile.systemError());
+    stepDone(Step::ContentWritten);
 
     KeyedArchiver archiver;
     archiver.encodeInt32(Version, QStringLiteral("version"));
     archiver.encodeObject(m_document, QStringLiteral("document"));
     const QByteArray archive = archiver.finishEncoding();
-    QSaveFile archiveFile(path + u'/' + ArchiveMember);
-    if (!archiveFile.open(QIODevice::WriteOnly) || archiveFile.write(archive) != archive.size() || !archiveFile.commit())
-        return fail(QStringLiteral("The archive could not be written: %1").arg(archiveFile.errorString()));
+    if (!TSFileSystem::writeFile(path + u'/' + ArchiveMember, archive, &error))
+        return fail(error);
+    stepDone(Step::ArchiveWritten);
     setProgress(0.9f);
-
     setProgress(0.95f);
 
     if (m_autosave)
         return true;
     writeThumbnail(path);
+    stepDone(Step::PreviewWritten);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QIODevice;
 class TSColumn;
 class TSRow;
@@ -21,8 +23,10 @@ class TSStyle;
 // of the previous version that the writer does not know are kept.
 //
 // saveDocument never puts a half-written package where the old one was: the new package is
-// built under a fresh name beside the target and takes its place by renaming only once it
-// is complete. A failed save leaves the target as it was and says why.
+// built under a fresh name beside the target and, once it is complete, swaps names with the
+// old one in one step, so that a save cut short at any point leaves a whole package at the
+// document's path. A failed save leaves the target as it was and says why in the user's
+// words.
 class TSSaver {
 public:
     TSSaver(TSDocument* document, bool autosave, TSLoaderProtocol* delegate);
@@ -32,6 +36,16 @@ public:
 
     static bool saveDocument(TSDocument* document, const QString& path, bool autosave, TSLoaderProtocol* delegate,
                              QVariantMap* error = nullptr);
+    // Where the file system cannot swap two names, the old package is moved aside for a
+    // moment; a save cut short then leaves no package at the path. This puts the old one
+    // back; false when there is nothing to put back.
+    static bool recoverInterruptedSave(const QString& path);
+    // The previous version such a save left beside the path; empty when there is none.
+    static QString interruptedSaveOf(const QString& path);
+
+    // The steps of a save in order, as a test that stops a save midway sees them.
+    enum class Step { FolderMade, ResourcesWritten, ContentWritten, ArchiveWritten, PreviewWritten, MovedAside, Replaced };
+    static void setStepObserver(std::function<void(Step)> observer);
 
     // The whole package at a path where nothing is yet. On failure what was written stays.
     bool saveToPath(const QString& path);
@@ -70,6 +84,10 @@ private:
     // Turns the text into UTF-8 for the device of writeContent.
     void flushText(QString& text);
     bool fail(const QString& detail);
+    // The failure an error number of the system stands for.
+    bool fail(int error);
+    bool replace(const QString& fresh, const QString& target);
+    static void stepDone(Step step);
     void copyForeignMembers(const QString& packagePath);
     void writeThumbnail(const QString& packagePath);
 
@@ -80,5 +98,7 @@ private:
     QIODevice* m_device = nullptr;
     bool m_written = true;
     QVariantMap m_error;
+    // The folder the document is saved in, as failures name it.
+    QString m_folder;
     float m_lastProgress = -1.0f;
 };

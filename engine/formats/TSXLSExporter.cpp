@@ -17,6 +17,7 @@
 #include "TSLoaderProtocol.h"
 #include "TSMergedCell.h"
 #include "TSRange.h"
+#include "TSSafeFile.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStandardFormatter.h"
@@ -35,7 +36,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <dlfcn.h>
@@ -784,10 +784,11 @@ bool TSXLSExporter::exportToPath(const QString& path, QVariantMap* error)
             *error = m_exportError;
         return false;
     }
-    QSaveFile file(path);
+    TSSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
         if (error)
-            *error = {{TSLoaderProtocol::Reason, QStringLiteral("The file %1 cannot be written.").arg(path)}};
+            *error = TSLoaderProtocol::errorWithReason(QStringLiteral("The Excel file could not be written."),
+                                                       file.failureDetail());
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "TSXMLElement.h"
 
 #include <algorithm>
+#include <vector>
 
 QString TSXMLText::descriptionWithLevel(const QString&) const
 {
@@ -181,10 +182,63 @@ void TSXMLElement::removeElement(const TSXMLNode* node)
     m_elements.removeIf([node](const Ref<TSXMLNode>& n) { return n.get() == node; });
 }
 
+TSXMLElement::~TSXMLElement()
+{
+    if (m_elements.isEmpty())
+        return;
+    // Children no one else holds give up their own children first, so that each node goes
+    // without any left to free.
+    std::vector<Ref<TSXMLNode>> pending(m_elements.cbegin(), m_elements.cend());
+    m_elements.clear();
+    while (!pending.empty()) {
+        Ref<TSXMLNode> node = std::move(pending.back());
+        pending.pop_back();
+        if (node->kind() == Text || node->refCount() != 1)
+            continue;
+        QList<Ref<TSXMLNode>> children;
+        children.swap(static_cast<TSXMLElement*>(node.get())->m_elements);
+        pending.insert(pending.end(), children.cbegin(), children.cend());
+    }
+}
+
 QString TSXMLElement::descriptionWithLevel(const QString& level) const
 {
     QString out;
-    appendDescription(out, level);
+    // Each open element with the next child to write and its children's indentation.
+    struct Open {
+        const TSXMLElement* element;
+        qsizetype next;
+        QString level;
+    };
+    const auto start = [&out](const TSXMLElement* element, const QString& at, std::vector<Open>& open) {
+        if (!at.isNull())
+            out += at;
+        element->appendStartTag(out);
+        if (element->m_elements.isEmpty()) {
+            out += QLatin1String("/>");
+            return;
+        }
+        out += u'>';
+        open.push_back({element, 0, at.isNull() ? QString() : at + u' '});
+    };
+    std::vector<Open> open;
+    start(this, level, open);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == top.element->m_elements.size()) {
+            // The element's own indentation is its children's less the last space.
+            if (!top.level.isNull())
+                out += QStringView(top.level).chopped(1);
+            top.element->appendEndTag(out);
+            open.pop_back();
+            continue;
+        }
+        const TSXMLNode* node = top.element->m_elements[top.next++].get();
+        if (node->kind() == Text)
+            TSXMLText::appendEscaped(out, static_cast<const TSXMLText*>(node)->text(), false);
+        else
+            start(static_cast<const TSXMLElement*>(node), QString(top.level), open);
+    }
     return out;
 }
 
@@ -206,28 +260,6 @@ void TSXMLElement::appendEndTag(QString& out) const
     out += QLatin1String("</");
     out += m_name;
     out += u'>';
-}
-
-void TSXMLElement::appendDescription(QString& out, const QString& level) const
-{
-    if (!level.isNull())
-        out += level;
-    appendStartTag(out);
-    if (m_elements.isEmpty()) {
-        out += QLatin1String("/>");
-        return;
-    }
-    const QString childLevel = level.isNull() ? QString() : level + u' ';
-    out += u'>';
-    for (const Ref<TSXMLNode>& node : m_elements) {
-        if (node->kind() == Text)
-            TSXMLText::appendEscaped(out, static_cast<const TSXMLText*>(node.get())->text(), false);
-        else
-            static_cast<const TSXMLElement*>(node.get())->appendDescription(out, childLevel);
-    }
-    if (!level.isNull())
-        out += level;
-    appendEndTag(out);
 }
 
 TSXMLElement* TSXMLDocument::rootElement() const

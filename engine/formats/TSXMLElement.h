@@ -52,6 +52,8 @@ public:
 
     TSXMLElement() = default;
     TSXMLElement(const QString& name, const Attributes& attributes) : m_name(name), m_attributes(attributes) {}
+    // Frees the children level by level: a deep tree must not cost a stack frame per level.
+    ~TSXMLElement() override;
     static Ref<TSXMLElement> XMLElementWithName(const QString& name, const Attributes& attributes = {});
 
     const QString& name() const { return m_name; }
@@ -93,8 +95,6 @@ public:
     QString description() const { return descriptionWithLevel(QStringLiteral("")); }
 
 private:
-    void appendDescription(QString& out, const QString& level) const;
-
     QString m_name;
     Attributes m_attributes;
     QList<Ref<TSXMLNode>> m_elements;

@@ -174,6 +174,7 @@ struct TreeBuilder {
     bool inCDATA = false;
     float progress = 0.0f;
     std::exception_ptr failure;
+    QVariantMap refusal;
 
     TSXMLElement* parent() const { return open.empty() ? document.get() : open.back(); }
 
@@ -227,6 +228,14 @@ struct TreeBuilder {
             contentKeepsText.push_back(handler->contentStarted(raw));
             return;
         }
+        if (open.size() >= std::size_t(TSXMLLoader::MaximumDepth)) {
+            // The error dictionary of the readers, spelled here: the reader is built on its own
+            // into the metadata importer too.
+            refuse({{QStringLiteral("reason"), QStringLiteral("The document nests its elements too deeply to be opened.")},
+                    {QStringLiteral("detail"),
+                     QStringLiteral("Its XML nests elements more than %1 levels deep.").arg(TSXMLLoader::MaximumDepth)}});
+            return;
+        }
         TSXMLElement::Attributes read;
         if (attributes) {
             qsizetype count = 0;
@@ -272,11 +281,18 @@ struct TreeBuilder {
             parent()->removeLastElement();
     }
 
+    // Stops the parse, which then fails with that error.
+    void refuse(const QVariantMap& error)
+    {
+        refusal = error;
+        xmlStopParser(parser);
+    }
+
     // Runs a step of the tree; an exception stops the parse and fails it.
     template <typename Step>
     void guarded(Step&& step)
     {
-        if (failure)
+        if (failure || !refusal.isEmpty())
             return;
         try {
             step();
@@ -433,7 +449,8 @@ struct TSXMLLoader::Parse {
         do {
             const qsizetype size = std::min(Piece, length);
             length -= size;
-            if (xmlParseChunk(parser, bytes, int(size), last && length == 0 ? 1 : 0) != 0 || builder.failure)
+            if (xmlParseChunk(parser, bytes, int(size), last && length == 0 ? 1 : 0) != 0 || builder.failure
+                || !builder.refusal.isEmpty())
                 return false;
             bytes += size;
         } while (length > 0);
@@ -476,6 +493,11 @@ struct TSXMLLoader::Parse {
             failed = true;
         if (!failed && !push(nullptr, 0, true))
             failed = true;
+        if (!builder.refusal.isEmpty()) {
+            freeParser();
+            qWarning().noquote() << builder.refusal.value(QStringLiteral("detail")).toString();
+            return {};
+        }
         if (builder.failure) {
             freeParser();
             // A tree cut short must not pass for the whole file.
@@ -510,6 +532,11 @@ bool TSXMLLoader::addData(const char* bytes, qsizetype length, float progress)
 bool TSXMLLoader::hasFailed() const
 {
     return m_parse->failed;
+}
+
+const QVariantMap& TSXMLLoader::refusal() const
+{
+    return m_parse->builder.refusal;
 }
 
 Ref<TSXMLDocument> TSXMLLoader::finish()

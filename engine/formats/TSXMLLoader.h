@@ -3,6 +3,7 @@
 #include "RefCounted.h"
 
 #include <QByteArray>
+#include <QVariantMap>
 
 #include <exception>
 #include <memory>
@@ -97,6 +98,13 @@ public:
     // The tree, or null (with a parse error line on standard error) when the bytes were
     // not well-formed XML.
     Ref<TSXMLDocument> finish();
+
+    // Elements of the tree nest at most this deep; a deeper file is refused. Files of
+    // workbooks nest a few dozen levels at most.
+    static constexpr int MaximumDepth = 1000;
+    // Why a well-formed file was refused, as a reader's error ({"reason", "detail"}); empty
+    // unless it was.
+    const QVariantMap& refusal() const;
 
     static Ref<TSXMLDocument> parseData(const QByteArray& data);
     // Logs the exception that failed a parse (a handler's, or one met while reading the input).

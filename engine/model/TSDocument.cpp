@@ -19,6 +19,7 @@
 #include "TSRange.h"
 #include "TSResourceManager.h"
 #include "TSSheet.h"
+#include "TSSheetNames.h"
 #include "TSSpellChecker.h"
 #include "TSStyle.h"
 #include "TSStyleManager.h"
@@ -399,57 +400,14 @@ TSSheet* TSDocument::duplicateSheet(TSSheet* source, const QString& name, int in
 
 // --- Sheet names
 
-namespace {
-
-// The integer value of the leading digits, saturating instead of overflowing.
-qint64 leadingNumber(QStringView text)
-{
-    qint64 n = 0;
-    for (QChar c : text) {
-        if (!c.isDigit() || c.digitValue() < 0)
-            break;
-        const int d = c.digitValue();
-        if (n > (std::numeric_limits<qint64>::max() - d) / 10)
-            return std::numeric_limits<qint64>::max();
-        n = n * 10 + d;
-    }
-    return n;
-}
-
-int firstDigit(const QString& text)
-{
-    for (int i = 0; i < text.size(); ++i)
-        if (text[i].isDigit() && text[i].digitValue() >= 0)
-            return i;
-    return -1;
-}
-
-} // namespace
-
 QString TSDocument::validatedSheetName(const QString& name) const
 {
-    QString n = name.isEmpty() ? QStringLiteral("Sheet1") : name;
-    while (sheetWithName(n)) {
-        const int p = firstDigit(n);
-        if (p < 0) {
-            n += u'2';
-            continue;
-        }
-        const QString prefix = n.left(p);
-        qint64 number = leadingNumber(QStringView(n).mid(p));
-        if (p > 0)
-            for (const Ref<TSSheet>& sheet : m_sheets) {
-                const QString& other = sheet->name();
-                if (other.size() > prefix.size() && other.startsWith(prefix) && firstDigit(other) == p)
-                    number = std::max(number, leadingNumber(QStringView(other).mid(p)));
-            }
-        if (number == std::numeric_limits<qint64>::max()) {
-            n += u'2'; // no larger number to take: make the name longer instead
-            continue;
-        }
-        n = prefix + QString::number(number + 1);
-    }
-    return n;
+    if (!name.isEmpty() && !sheetWithName(name))
+        return name;
+    TSSheetNames names;
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        names.add(sheet->name());
+    return names.validated(name);
 }
 
 void TSDocument::validateSheetName(TSSheet* sheet) const

@@ -7,9 +7,11 @@
 #include "TSDocumentArchiving.h"
 #include "TSResourceManager.h"
 #include "TSSheet.h"
+#include "TSSheetNames.h"
 #include "TSStyleManager.h"
 
 #include <QDebug>
+#include <QSet>
 
 namespace {
 
@@ -70,16 +72,29 @@ void TSDocument::initWithCoder(KeyedUnarchiver& coder)
         m_userData = userData.toMap();
     }
     QList<Ref<TSSheet>> sheets;
+    QSet<const TSSheet*> listed;
     for (Codable* object : coder.decodeObjectArray(KeySheets)) {
         auto* sheet = dynamic_cast<TSSheet*>(object);
         if (!sheet)
             throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("An archived sheet is not a sheet"));
+        // The same sheet twice would be one sheet shown as two.
+        if (listed.contains(sheet))
+            throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("An archived sheet is listed twice"));
+        listed.insert(sheet);
         sheets.append(Ref<TSSheet>(sheet));
     }
+    // Two sheets of one name would make the cell content of the second fill the first. The
+    // names taken so far are kept apart, so that many sheets cost no look at every other.
+    TSSheetNames names;
+    m_sheets.reserve(m_sheets.size() + sheets.size());
+    for (const Ref<TSSheet>& sheet : m_sheets)
+        names.add(sheet->name());
     for (const Ref<TSSheet>& sheet : sheets) {
-        // Two sheets of one name would make the cell content of the second fill the first.
         sheet->setDocument(this);
-        validateSheetName(sheet.get());
+        const QString valid = names.validated(sheet->name());
+        if (sheet->name().isNull() || sheet->name() != valid)
+            sheet->setStoredName(valid);
+        names.add(valid);
         m_sheets.append(sheet);
     }
     if (coder.containsValueForKey(KeyIgnoredWords)) {

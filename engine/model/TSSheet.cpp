@@ -1363,12 +1363,12 @@ void TSSheet::setExporter(const QString& typeName, Exporter exporter)
     sheetExporters().insert(typeName, std::move(exporter));
 }
 
-bool TSSheet::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate)
+bool TSSheet::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     const auto exporter = sheetExporters().constFind(typeName);
     if (exporter == sheetExporters().constEnd() || !*exporter)
         return false;
-    return (*exporter)(this, path, delegate);
+    return (*exporter)(this, path, delegate, error);
 }
 
 // --- Searches

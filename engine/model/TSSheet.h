@@ -495,9 +495,10 @@ public:
 
     // Files: the sheet written in a type's format (TSCSVDocumentType); false for a type
     // without exporter and when the write fails. Exporters register by type name.
-    using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate)>;
+    using Exporter = std::function<bool(TSSheet* sheet, const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)>;
     static void setExporter(const QString& typeName, Exporter exporter);
-    bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate);
+    // A failed write fills `error` ({"reason", "detail"}) when given.
+    bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate, QVariantMap* error = nullptr);
 
     // --- What views read beyond the model's own answers (TSSheetViewSource.cpp).
     TSSheet* viewSheet() const override { return const_cast<TSSheet*>(this); }

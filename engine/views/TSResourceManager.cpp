@@ -1,5 +1,6 @@
 #include "TSResourceManager.h"
 
+#include "TSFileSystem.h"
 #include "TSLoaderProtocol.h"
 #include "TSResource.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -181,13 +181,17 @@ Ref<TSResource> TSResourceManager::addResource(TSResource* resource)
     return keep;
 }
 
-bool TSResourceManager::saveResourcesAtPath(const QString& packagePath) const
+bool TSResourceManager::saveResourcesAtPath(const QString& packagePath, int* error) const
 {
     if (m_resources.isEmpty())
         return true;
+    int failure = 0;
+    int& reported = error ? *error : failure;
     const QString folder = packagePath + QLatin1Char('/') + FolderName;
     const QFileInfo folderInfo(folder);
-    if (folderInfo.isSymLink() || (!folderInfo.isDir() && !QDir().mkdir(folder))) {
+    if (folderInfo.isSymLink() || (!folderInfo.isDir() && !TSFileSystem::makeFolder(folder, &reported))) {
+        if (folderInfo.isSymLink())
+            reported = EEXIST;
         qWarning().noquote() << QStringLiteral("TSResourceManager: cannot create %1").arg(folder);
         return false;
     }
@@ -204,10 +208,7 @@ bool TSResourceManager::saveResourcesAtPath(const QString& packagePath) const
         // A link in the folder is replaced, not written through.
         if (QFileInfo(target).isSymLink())
             QFile::remove(target);
-        QSaveFile file(target);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(resource->data()) != resource->data().size()
-            || !file.commit()) {
+        if (!TSFileSystem::writeFile(target, resource->data(), &reported)) {
             qWarning().noquote() << QStringLiteral("TSResourceManager: cannot write %1").arg(target);
             return false;
         }

@@ -31,7 +31,8 @@ public:
 
     // Writes every resource into "<package>/Resources" (nothing without resources). A
     // resource without bytes writes nothing, so that it never replaces a file that has them.
-    bool saveResourcesAtPath(const QString& packagePath) const;
+    // False with `error` set to the system's error number when a file could not be written.
+    bool saveResourcesAtPath(const QString& packagePath, int* error = nullptr) const;
     // Reads every resource's bytes from "<package>/Resources". A file that cannot be read,
     // or that is a link or no plain file, leaves that resource empty and is reported to the
     // delegate; the others are still read. False when any was missing.

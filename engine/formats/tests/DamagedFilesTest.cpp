@@ -5,11 +5,13 @@
 // The two loads that once took the machine's memory run in a child process of this program
 // whose memory is capped, so that a regression fails the test instead of the machine.
 
+#include "KeyedArchiver.h"
 #include "ODLoader.h"
 #include "TSCSVLoader.h"
 #include "TSCSVSettings.h"
 #include "TSCellBudget.h"
 #include "TSDocument.h"
+#include "TSLoader.h"
 #include "TSLoaderProtocol.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -212,14 +215,43 @@ TEST(CappedLoads, DISABLED_OpenDocumentRepeatBomb)
     QTemporaryDir dir;
     const QString path = writePackage(dir, QStringLiteral("bomb.ods"), bombContent());
     ASSERT_LT(QFileInfo(path).size(), 1024);
-    // The setting, as a user would lower it; the machine's own budget is far above what the
-    // cap allows a sanitized build.
-    Default budget(TSCellBudget::DefaultsKey, qint64(200'000));
+    // The machine's own budget: the repeats ask for far more, and are refused before the
+    // first cell is made.
+    UserDefaults::standard().removeValue(TSCellBudget::DefaultsKey);
     QVariantMap error;
     Opened opened{TSDocument::documentAtPath(path, {}, &error)};
     EXPECT_FALSE(opened);
     EXPECT_EQ(reason(error), "The document has more cells than can be opened.");
-    EXPECT_TRUE(error.value(TSLoaderProtocol::Detail).toString().contains("200000"));
+    EXPECT_TRUE(error.value(TSLoaderProtocol::Detail).toString().contains(QString::number(TSCellBudget::budget())));
+}
+
+TEST(CappedLoads, DISABLED_PackageRepeatBomb)
+{
+    ASSERT_TRUE(qEnvironmentVariableIsSet(ChildVariable));
+    capMemory(qint64(1536) << 20);
+    // A sheet whose archive allows every cell such repeats ask for.
+    auto document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+    sheet->setMaxRows(1'048'575);
+    sheet->setMaxColumns(16'383);
+    document->addSheet(sheet.get());
+    KeyedArchiver archiver;
+    archiver.encodeInt32(TSLoader::NewestVersion, QStringLiteral("version"));
+    archiver.encodeObject(document.get(), QStringLiteral("document"));
+    const QByteArray archive = archiver.finishEncoding();
+    document->close();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bomb.plenar"));
+    ASSERT_TRUE(QDir().mkdir(path));
+    writeFile(path + QStringLiteral("/archiv"), archive);
+    writeFile(path + QStringLiteral("/content.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Sheet1\"><Row Repeat=\"1048576\">"
+              "<Cell Repeat=\"16384\" Type=\"number\">1</Cell></Row></Sheet></Document>");
+    UserDefaults::standard().removeValue(TSCellBudget::DefaultsKey);
+    QVariantMap error;
+    Opened opened{TSDocument::documentAtPath(path, {}, &error)};
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(reason(error), "The document has more cells than can be opened.");
 }
 
 TEST(CappedLoads, DISABLED_MillionColumnLine)
@@ -245,7 +277,8 @@ TEST(CappedLoads, DISABLED_MillionColumnLine)
 
 TEST(DamagedFiles, MemoryBombsFailInACappedProcess)
 {
-    for (const char* test : {"CappedLoads.DISABLED_OpenDocumentRepeatBomb", "CappedLoads.DISABLED_MillionColumnLine"}) {
+    for (const char* test : {"CappedLoads.DISABLED_OpenDocumentRepeatBomb", "CappedLoads.DISABLED_PackageRepeatBomb",
+                             "CappedLoads.DISABLED_MillionColumnLine"}) {
         std::string output;
         EXPECT_TRUE(passesInChild(QString::fromLatin1(test), &output)) << test << "\n" << output;
     }

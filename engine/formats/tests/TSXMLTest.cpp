@@ -54,6 +54,24 @@ TEST(XMLElement, WritesCompactAndIndentedText)
     EXPECT_EQ(TSXMLText(QStringLiteral("<&'>")).descriptionWithLevel(QString()), QStringLiteral("&lt;&amp;&apos;&gt;"));
 }
 
+TEST(XMLElement, ADeepTreeIsWrittenAndFreedWithoutALevelOfStackEach)
+{
+    constexpr int Depth = 300'000;
+    auto root = TSXMLElement::XMLElementWithName(QStringLiteral("a"));
+    TSXMLElement* innermost = root.get();
+    for (int i = 1; i < Depth; ++i) {
+        auto child = TSXMLElement::XMLElementWithName(QStringLiteral("a"));
+        innermost->addElement(child);
+        innermost = child.get();
+    }
+    innermost->addCharacter(QStringLiteral("x"));
+    // A child another holds too stays whole when its parent goes.
+    Ref<TSXMLNode> kept = static_cast<TSXMLElement*>(root->elements().first().get())->elements().first();
+    EXPECT_EQ(root->string(), QStringLiteral("<a>").repeated(Depth) + u'x' + QStringLiteral("</a>").repeated(Depth));
+    root = nullptr;
+    EXPECT_EQ(static_cast<TSXMLElement*>(kept.get())->elements().size(), 1);
+}
+
 TEST(XMLElement, QueriesLookAtElementChildrenOnly)
 {
     auto element = TSXMLElement::XMLElementWithName(QStringLiteral("p"));
