@@ -91,8 +91,13 @@ void PLCrashReportController::reportDealtWith()
 
 void PLCrashReportController::cancel()
 {
-    reportDealtWith();
     reject();
+}
+
+void PLCrashReportController::reject()
+{
+    reportDealtWith();
+    QDialog::reject();
 }
 
 PLCrashReportUploader* PLCrashReportController::submit(int timeoutMilliseconds)

@@ -32,6 +32,8 @@ public:
     PLCrashReportUploader* submit(int timeoutMilliseconds = 30'000);
     // The user leaves the report unsent; it counts as dealt with.
     void cancel();
+    // Escape and the window's close button cancel too.
+    void reject() override;
 
     // Stores the moment a report was dealt with.
     static void reportDealtWith();

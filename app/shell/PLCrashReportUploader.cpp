@@ -1,5 +1,6 @@
 #include "PLCrashReportUploader.h"
 
+#include "PLNetworkLimits.h"
 #include "UserDefaults.h"
 
 #include <QNetworkAccessManager>
@@ -54,16 +55,30 @@ void PLCrashReportUploader::upload(const QUrl& address, const QString& text, int
     QNetworkRequest request(address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("multipart/form-data; boundary=%1").arg(boundary));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("PLCrashReport"));
+    // The report, with the user's address and words, goes nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMilliseconds);
     QNetworkReply* reply = m_network->post(request, formBody(bytes, boundary));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { replied(reply); });
+    const std::shared_ptr<QByteArray> answer = PLNetworkLimits::limit(reply, MaximumAnswerSize, timeoutMilliseconds);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer] { replied(reply, *answer); });
 }
 
-void PLCrashReportUploader::replied(QNetworkReply* reply)
+void PLCrashReportUploader::replied(QNetworkReply* reply, const QByteArray& answer)
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An error status is no delivery, whatever the body says.
-    const bool sent = status >= 200 && status < 300 && reply->error() == QNetworkReply::NoError;
-    emit finished(sent, status, sent ? QString() : reply->errorString());
+    // An error status, a redirect and an answer with a body are no delivery.
+    const bool sent = status >= 200 && status < 300 && reply->error() == QNetworkReply::NoError && answer.isEmpty();
+    QString error;
+    if (!sent) {
+        if (reply->error() != QNetworkReply::NoError)
+            error = PLNetworkLimits::errorText(reply);
+        else if (status >= 300 && status < 400)
+            error = QStringLiteral("The server sent the report elsewhere (status %1); it was not sent there.").arg(status);
+        else if (status >= 200 && status < 300)
+            error = QStringLiteral("The server answered with a text instead of accepting the report.");
+        else
+            error = QStringLiteral("The server answered with status %1.").arg(status);
+    }
+    emit finished(sent, status, error);
 }

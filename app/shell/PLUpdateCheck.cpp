@@ -2,6 +2,7 @@
 
 #include "PLAlert.h"
 #include "PLLocalizedFormat.h"
+#include "PLNetworkLimits.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -58,19 +59,29 @@ void PLUpdateCheck::start(bool userInitiated, QWidget* window)
         return;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(TimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(m_timeout);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Plenar/%1").arg(currentVersion().toString()));
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > MaximumFeedSize || total > MaximumFeedSize)
+    const std::shared_ptr<QByteArray> answer = PLNetworkLimits::limit(reply, MaximumFeedSize, m_timeout);
+    connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl& target) {
+        if (isSameSite(url, target))
+            emit reply->redirectAllowed();
+        else
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer] { finish(reply, *answer); });
 }
 
-void PLUpdateCheck::finish(QNetworkReply* reply)
+bool PLUpdateCheck::isSameSite(const QUrl& feed, const QUrl& target)
+{
+    const bool secure = feed.scheme() == QLatin1String("https");
+    return target.host().compare(feed.host(), Qt::CaseInsensitive) == 0
+        && (target.scheme() == QLatin1String("https") || (!secure && target.scheme() == QLatin1String("http")));
+}
+
+void PLUpdateCheck::finish(QNetworkReply* reply, const QByteArray& answer)
 {
     reply->deleteLater();
     m_reply = nullptr;
@@ -79,7 +90,7 @@ void PLUpdateCheck::finish(QNetworkReply* reply)
         return;
     }
     Release newest;
-    if (!parseFeed(reply->read(MaximumFeedSize), &newest)) {
+    if (!parseFeed(answer, &newest)) {
         report(Result::Failed, {});
         return;
     }
@@ -129,8 +140,6 @@ bool PLUpdateCheck::parseFeed(const QByteArray& data, Release* newest)
                 const QString shortVersion = versionOf(xml.attributes(), QStringLiteral("shortVersionString"));
                 if (!shortVersion.isEmpty())
                     item.displayVersion = shortVersion;
-                if (item.link.isEmpty())
-                    item.link = QUrl(xml.attributes().value(QStringLiteral("url")).toString());
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("item")) {
             inItem = false;
@@ -142,7 +151,7 @@ bool PLUpdateCheck::parseFeed(const QByteArray& data, Release* newest)
     if (found && newest) {
         if (best.displayVersion.isEmpty())
             best.displayVersion = best.version.toString();
-        // Only a web page is offered to the user.
+        // Only the item's own web page is offered to the user; none when it has none.
         if (best.link.scheme() != QLatin1String("https") && best.link.scheme() != QLatin1String("http"))
             best.link.clear();
         *newest = best;

@@ -7,6 +7,7 @@
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWindow.h"
+#include "TSCSVLoader.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSSheet.h"
@@ -404,6 +405,30 @@ TEST_F(DocumentTest, DelimitedTextIsReadAfterTheWindowIsShown)
     dialog->accept();
     ASSERT_TRUE(waitFor([&] { return cellText(document) == QStringLiteral("a"); }));
     EXPECT_EQ(cellText(document, 1, 1), QStringLiteral("2"));
+}
+
+TEST_F(DocumentTest, ALineWiderThanTheSheetIsReportedInTheDocumentWarnings)
+{
+    const QString path = folder.filePath(QStringLiteral("wide.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray wide = "first";
+    for (int i = 1; i < TSCSVLoader::MaximumColumns + 5; ++i)
+        wide += ",x";
+    file.write(wide + "\nnext\n");
+    file.close();
+    setDefault(QStringLiteral("CSVSeparator"), QStringLiteral(","));
+    PLDocument* document = openFile(path);
+    ASSERT_NE(document, nullptr);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = PLApplication::attachedSheet(document->mainWindow())) != nullptr; }));
+    dialog->accept();
+    ASSERT_TRUE(waitFor([&] { return cellText(document) == QStringLiteral("first"); }));
+    ASSERT_EQ(document->documentWarnings().size(), 1);
+    EXPECT_EQ(document->documentWarnings().first().toMap().value(QStringLiteral("description")).toString(),
+              QStringLiteral("Columns beyond column %1 were not read.").arg(TSCSVLoader::MaximumColumns));
+    ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+    EXPECT_EQ(alerts.last(), QStringLiteral("Some warnings occurred during import.\nWould you like to show them?"));
 }
 
 TEST_F(DocumentTest, WarningsOfTheImportAreKeptWithTheirPlace)

@@ -194,6 +194,6 @@ TEST_F(LaunchTest, AFileThatCannotBeOpenedSaysWhy)
     ods.write("not a zip archive");
     ods.close();
     error = {};
-    EXPECT_EQ(PLDocumentController::shared().openDocumentWithContentsOfURL(ods.fileName(), true, &error), nullptr);
+    EXPECT_EQ(PLDocumentRegistry::shared().openDocumentWithContentsOfURL(ods.fileName(), true, &error), nullptr);
     EXPECT_EQ(error.reason, QStringLiteral("The file \"bad.ods\" is not an OpenDocument spreadsheet."));
 }

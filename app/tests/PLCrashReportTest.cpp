@@ -6,6 +6,7 @@
 #include "PLCrashReportController.h"
 #include "PLCrashReportUploader.h"
 #include "PLCrashSignalHandler.h"
+#include "LoopbackHttpServer.h"
 #include "UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -53,7 +55,7 @@ QString readAll(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-// A loopback HTTP server that answers every request with one status, or never.
+// A loopback HTTP server that answers every request with one status and no body, or never.
 class LoopbackServer : public QObject {
 public:
     explicit LoopbackServer(int status) : m_status(status)
@@ -84,7 +86,7 @@ private:
         const qsizetype end = m_request.indexOf("\r\n\r\n");
         if (end < 0 || body().size() < header("Content-Length").toLongLong() || m_status == 0)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
     }
 
@@ -94,8 +96,10 @@ private:
 };
 
 struct Outcome {
+    bool ended = false;
     bool sent = false;
     int status = 0;
+    QString error;
 };
 
 Outcome upload(const QUrl& address, const QString& text, int timeout = 5000)
@@ -105,7 +109,7 @@ Outcome upload(const QUrl& address, const QString& text, int timeout = 5000)
     uploader.upload(address, text, timeout);
     if (!finished.wait(20'000))
         return {};
-    return {finished.at(0).at(0).toBool(), finished.at(0).at(1).toInt()};
+    return {true, finished.at(0).at(0).toBool(), finished.at(0).at(1).toInt(), finished.at(0).at(2).toString()};
 }
 
 } // namespace
@@ -217,6 +221,45 @@ TEST(PLCrashReport, OnlyA2xxAnswerCountsAsSent)
     EXPECT_FALSE(upload(refused, text).sent);
 }
 
+TEST(PLCrashReport, TheReportGoesToTheConfiguredAddressOnlyAndAnswersAreBounded)
+{
+    const QString text = PLCrashReportUploader::formText(QStringLiteral("a@b.c"), QStringLiteral("Clicked"), QStringLiteral("Signal: 11"));
+    // A redirect is not followed, to another host or to the same one: nothing is posted
+    // again, and the report counts as not sent.
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::head(200, 0), {}, LoopbackHttpServer::Answer::Whole,
+                                 QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(elsewhere.isListening());
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        LoopbackHttpServer redirecting(LoopbackHttpServer::head(status, 0, "Location: " + elsewhere.url(QStringLiteral("/crash")).toEncoded() + "\r\n"));
+        const Outcome outcome = upload(redirecting.url(QStringLiteral("/crash")), text);
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_FALSE(outcome.sent);
+        EXPECT_EQ(outcome.status, status);
+        EXPECT_EQ(redirecting.requests(), 1);
+    }
+    EXPECT_EQ(elsewhere.requests(), 0);
+
+    // A 2xx answer with a body is no acceptance.
+    LoopbackHttpServer talking(LoopbackHttpServer::head(200, 2), "ok");
+    Outcome outcome = upload(talking.url(), text);
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_FALSE(outcome.sent);
+
+    // A server that drips its answer is cut off at the time limit, one that sends without end
+    // at the size limit (well before its time limit).
+    LoopbackHttpServer dripping(LoopbackHttpServer::head(200, 1000), {}, LoopbackHttpServer::Answer::Drip);
+    outcome = upload(dripping.url(), text, 1000);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_EQ(outcome.error, "The server did not answer in time (1 s).");
+    LoopbackHttpServer endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}, LoopbackHttpServer::Answer::Endless);
+    outcome = upload(endless.url(), text, 600'000);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_FALSE(outcome.sent);
+    EXPECT_EQ(outcome.error, QStringLiteral("The server's answer is larger than %1 bytes.").arg(PLCrashReportUploader::MaximumAnswerSize));
+}
+
 TEST(PLCrashReport, TheBoundaryNeverOccursInTheReport)
 {
     const QString first = PLCrashReportUploader::boundaryFor("report");
@@ -267,6 +310,17 @@ TEST(PLCrashReport, TheWindowStoresTheDateOnlyWhenTheReportWasDealtWith)
         if (const QString shots = qEnvironmentVariable("PLENAR_SCREENSHOT_DIR"); !shots.isEmpty())
             controller.grab().save(shots + QStringLiteral("/crash-report-offer.png"));
         controller.cancel();
+    }
+    EXPECT_FALSE(log.hasReportAfter(PLCrashLog::lastReportDate()));
+    UserDefaults::standard().removeValue(PLCrashLog::LastReportDateKey);
+
+    // Escape leaves the report as Cancel does.
+    {
+        PLCrashReportController controller(log, QUrl(QStringLiteral("http://127.0.0.1:9/crash")));
+        controller.show();
+        EXPECT_TRUE(log.hasReportAfter(PLCrashLog::lastReportDate()));
+        QTest::keyClick(&controller, Qt::Key_Escape);
+        EXPECT_FALSE(controller.isVisible());
     }
     EXPECT_FALSE(log.hasReportAfter(PLCrashLog::lastReportDate()));
     UserDefaults::standard().removeValue(PLCrashLog::LastReportDateKey);

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "LoopbackHttpServer.h"
 #include "PLUpdateCheck.h"
 
 #include <QHostAddress>
@@ -64,18 +65,21 @@ using UpdateCheckTest = AppTest;
 Outcome check(PLUpdateCheck& updater, bool userInitiated, AppTest* test)
 {
     Outcome outcome;
-    QObject::connect(&updater, &PLUpdateCheck::checkFinished, &updater, [&outcome](PLUpdateCheck::Result r, const PLUpdateCheck::Release& release) {
-        outcome.result = r;
-        outcome.release = release;
-    });
+    // Told this check's outcome only: the updater may run again.
+    const QMetaObject::Connection told = QObject::connect(
+        &updater, &PLUpdateCheck::checkFinished, &updater, [&outcome](PLUpdateCheck::Result r, const PLUpdateCheck::Release& release) {
+            outcome.result = r;
+            outcome.release = release;
+        });
     if (userInitiated)
         updater.checkForUpdates(nullptr);
     else
         updater.checkForUpdatesInBackground();
     QElapsedTimer timer;
     timer.start();
-    while (!outcome.result && timer.elapsed() < 10000)
+    while (!outcome.result && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QObject::disconnect(told);
     Q_UNUSED(test);
     return outcome;
 }
@@ -146,6 +150,48 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenFeedFails)
     EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
 }
 
+TEST_F(UpdateCheckTest, RedirectsStayOnTheFeedsHostAndAnswersAreBounded)
+{
+    PLUpdateCheck updater;
+    updater.setShowsAlerts(false);
+    updater.setCurrentVersion(QVersionNumber(0, 1));
+    const auto checked = [&](const QUrl& feed) {
+        setDefault(PLUpdateCheck::FeedURLKey, feed.toString());
+        return check(updater, true, this);
+    };
+    const QByteArray feed = appcast("2.1");
+    // Another host is never asked.
+    LoopbackHttpServer elsewhere(LoopbackHttpServer::head(200, feed.size()), feed, LoopbackHttpServer::Answer::Whole,
+                                 QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(elsewhere.isListening());
+    LoopbackHttpServer away(LoopbackHttpServer::head(302, 0, "Location: " + elsewhere.url(QStringLiteral("/appcast.xml")).toEncoded() + "\r\n"));
+    Outcome outcome = checked(away.url(QStringLiteral("/appcast.xml")));
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
+    EXPECT_EQ(elsewhere.requests(), 0);
+    // The feed's own host may move it, to another port too.
+    LoopbackHttpServer moved(LoopbackHttpServer::head(200, feed.size()), feed);
+    LoopbackHttpServer mover(LoopbackHttpServer::head(301, 0, "Location: " + moved.url(QStringLiteral("/new.xml")).toEncoded() + "\r\n"));
+    outcome = checked(mover.url(QStringLiteral("/appcast.xml")));
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::UpdateAvailable);
+    EXPECT_EQ(moved.requests(), 1);
+    EXPECT_FALSE(PLUpdateCheck::isSameSite(QUrl(QStringLiteral("https://plenar.org/a")), QUrl(QStringLiteral("http://plenar.org/a"))));
+    EXPECT_TRUE(PLUpdateCheck::isSameSite(QUrl(QStringLiteral("http://plenar.org/a")), QUrl(QStringLiteral("https://PLENAR.org/b"))));
+
+    // A dripping feed ends at the time limit, an endless one at the size limit.
+    updater.setTimeout(1000);
+    LoopbackHttpServer dripping(LoopbackHttpServer::head(200, 1'000'000), {}, LoopbackHttpServer::Answer::Drip);
+    outcome = checked(dripping.url());
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
+    updater.setTimeout(600'000);
+    LoopbackHttpServer endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", {}, LoopbackHttpServer::Answer::Endless);
+    outcome = checked(endless.url());
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
+}
+
 TEST_F(UpdateCheckTest, FeedsAreReadForTheirNewestRelease)
 {
     PLUpdateCheck::Release newest;
@@ -157,6 +203,12 @@ TEST_F(UpdateCheckTest, FeedsAreReadForTheirNewestRelease)
                                          "<sparkle:version>3.0</sparkle:version></item></channel></rss>",
                                          &newest));
     EXPECT_EQ(newest.version, QVersionNumber(3, 0));
+    EXPECT_TRUE(newest.link.isEmpty());
+    // An item without a page of its own offers none: its download is no page to show.
+    ASSERT_TRUE(PLUpdateCheck::parseFeed("<rss xmlns:sparkle=\"s\"><channel><item><link></link><enclosure url=\"https://x.org/a.tar.gz\" "
+                                         "sparkle:version=\"4.0\"/></item></channel></rss>",
+                                         &newest));
+    EXPECT_EQ(newest.version, QVersionNumber(4, 0));
     EXPECT_TRUE(newest.link.isEmpty());
     EXPECT_FALSE(PLUpdateCheck::parseFeed("not xml", &newest));
 }

@@ -84,19 +84,29 @@ QString engineLibraryFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
-// The UTF-16 units of the text as hex digits, big-endian, appended.
+// The UTF-16 units of the text as hex digits, big-endian, appended. A surrogate without its
+// partner is no character: strict readers refuse a workbook that holds one, so it goes out as
+// U+FFFD.
 void appendHexOfUtf16(QByteArray& out, const QString& text)
 {
     static const char digits[] = "0123456789abcdef";
     const qsizetype start = out.size();
     out.resize(start + text.size() * 4);
     char* hex = out.data() + start;
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
+    const auto append = [&hex](char16_t unit) {
         *hex++ = digits[(unit >> 12) & 0xF];
         *hex++ = digits[(unit >> 8) & 0xF];
         *hex++ = digits[(unit >> 4) & 0xF];
         *hex++ = digits[unit & 0xF];
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            append(unit);
+            append(text[++i].unicode());
+        } else {
+            append(QChar::isSurrogate(unit) ? char16_t(QChar::ReplacementCharacter) : unit);
+        }
     }
 }
 

@@ -86,6 +86,7 @@ public:
     TSDocument* document();
     TSChangeController* changeController();
     QString sharedStringAtIndex(quint32 index) const;
+    bool hasSharedStringAtIndex(quint32 index) const { return index < quint32(m_sharedStrings.size()); }
     const TSXLSXfRecord* extendedFormatAtIndex(int index) const;
     TSStyle* styleOfExtendedFormat(int index) const;
     // Excel colour index to colour; invalid for an index outside the map.

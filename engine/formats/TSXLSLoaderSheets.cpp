@@ -226,8 +226,39 @@ public:
         setConstant(TSExprString::stringWithString(record.stringValue()), record.columnIndex(), record.rowIndex(), cell);
     }
 
+    // A text cell whose text the file does not hold whole stays empty, with a word of why.
+    void handleDroppedRecord(const TSXLSRecord& record, const Exception&) override
+    {
+        if (record.code() != TSXLSRecordCode::Label)
+            return;
+        const TSXLSCellRecord cell(record);
+        if (cell.data().size() >= 4)
+            warnAtCell(QStringLiteral("The text of this cell is longer than the file holds; it was not read."),
+                       cell.columnIndex(), cell.rowIndex());
+    }
+
+    void warnAtCell(const QString& message, int column, int row)
+    {
+        if (!m_loader->delegate())
+            return;
+        TSColumn* at = nullptr;
+        TSRow* in = nullptr;
+        try {
+            growSheet(m_sheet, column, row);
+            at = m_sheet->createColumnAtIndex(column);
+            in = m_sheet->createRowAtIndex(row);
+        } catch (const Exception&) {
+            // A place outside any sheet: the warning names the sheet only.
+        }
+        m_loader->delegate()->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(message), m_sheet, at,
+                                                       in);
+    }
+
     void handleLabelSst(const TSXLSLabelSstRecord& record) override
     {
+        if (!m_loader->hasSharedStringAtIndex(record.SstIndex()))
+            warnAtCell(QStringLiteral("The text of this cell is missing from the file's shared texts; it was not read."),
+                       record.columnIndex(), record.rowIndex());
         const QString& shared = m_loader->sharedStringAtIndex(record.SstIndex());
         if (keepPlainText(shared, record.columnIndex(), record.rowIndex(), record.xfIndex()))
             return;

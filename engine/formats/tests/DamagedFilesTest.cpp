@@ -10,7 +10,9 @@
 #include "TSCSVLoader.h"
 #include "TSCSVSettings.h"
 #include "TSCellBudget.h"
+#include "TSCurrencyFormatter.h"
 #include "TSDocument.h"
+#include "TSExprString.h"
 #include "TSLoader.h"
 #include "TSLoaderProtocol.h"
 #include "TSSheet.h"
@@ -22,6 +24,7 @@
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
 
+#include "PeerTools.h"
 #include "QtTestPrinters.h"
 #include "XLSExportSupport.h"
 #include "XLSTestBytes.h"
@@ -568,6 +571,27 @@ TEST(DamagedFiles, ExcelReferencesOutsideTheFileFailAsDamage)
     EXPECT_EQ(reason(error), TSXLSLoader::CannotReadReason);
 }
 
+TEST(DamagedFiles, ExcelTextsTheFileDoesNotHoldWholeAreReported)
+{
+    // A LABEL that claims 50 characters and holds 3, a LABELSST of a shared text the file
+    // has not, then a number that reads as ever.
+    const QByteArray cells = record(0x0204, Bytes().u16(0).u16(0).u16(15).u16(50).u8(0).raw("abc"))
+                             + record(0x00FD, Bytes().u16(1).u16(0).u16(15).u32(7))
+                             + record(0x0203, Bytes().u16(2).u16(0).u16(15).f64(2));
+    const QByteArray stream = workbookStream({}, {{QStringLiteral("Data"), cells}});
+    Warnings warnings;
+    QVariantMap error;
+    Opened read{makeRef<TSXLSLoader>()->documentWithData(compoundDocument({{QStringLiteral("Workbook"), stream}}).bytes,
+                                                          &warnings, &error)};
+    ASSERT_TRUE(read) << reason(error).toStdString();
+    EXPECT_EQ(read->firstSheet()->cellDoubleValueAtColumnIndex(0, 2), 2.0);
+    QStringList messages;
+    for (const QVariantMap& warning : warnings.located)
+        messages.append(warning.value(TSLoaderProtocol::Message).toString());
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("The text of this cell is longer than the file holds; it was not read."),
+                                     QStringLiteral("The text of this cell is missing from the file's shared texts; it was not read.")}));
+}
+
 TEST(DamagedFiles, ExcelExportReplacesWhatNamesCannotCarry)
 {
     if (!xlsexport::perlWithModule())
@@ -599,3 +623,39 @@ TEST(DamagedFiles, ExcelExportReplacesWhatNamesCannotCarry)
     EXPECT_FALSE(program.contains(u'\r'));
     EXPECT_EQ(read->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 1.0);
 }
+
+TEST(DamagedFiles, ExcelExportWritesALoneSurrogateAsTheReplacementCharacter)
+{
+    if (!xlsexport::perlWithModule())
+        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is not available";
+    // A surrogate typed without its partner, in a text and in a number format.
+    formatstest::Workbook workbook(QStringList{QStringLiteral("Sheet1")});
+    TSSheet* sheet = workbook.sheet(0);
+    sheet->setCellExpression(TSExprString::stringWithString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b \U0001F600")).get(), 0, 0, false);
+    sheet->setCellContent(QStringLiteral("5"), 0, 1);
+    auto currency = makeRef<TSCurrencyFormatter>(2, true, 17, 0);
+    currency->setCurrencySymbol(QString(QChar(0xDC00)));
+    sheet->setCellFormat(currency.get(), 0, 1);
+    TSXLSExporter exporter(workbook.document.get(), nullptr);
+    const QByteArray bytes = exporter.createExcelDocument();
+    ASSERT_FALSE(bytes.isEmpty()) << exporter.exportError().value(TSLoaderProtocol::Reason).toString().toStdString();
+    const QString replaced = QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b \U0001F600");
+
+    QVariantMap error;
+    Opened read{makeRef<TSXLSLoader>()->documentWithData(bytes, nullptr, &error)};
+    ASSERT_TRUE(read) << reason(error).toStdString();
+    EXPECT_EQ(read->firstSheet()->cellStringValueAtColumnIndex(0, 0), replaced);
+
+    // A strict reader opens the workbook and reads the same text.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lone.xls"));
+    writeFile(path, bytes);
+    const QStringList lines = xlstest::runPython(QStringLiteral("import sys, xlrd\n"
+                                                                "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                                                                "print(book.sheet_by_index(0).cell_value(0, 0).encode('utf-8').hex())\n"),
+                                                 {path});
+    if (lines.isEmpty())
+        GTEST_SKIP() << "python3 with xlrd is not available";
+    EXPECT_EQ(lines.first(), QString::fromLatin1(replaced.toUtf8().toHex()));
+}
+
