@@ -2,8 +2,9 @@
 // cell: its name, the text the editor shows, and its value. With "widths" after the path it
 // prints the widths of columns A to D instead, one line each; with "styles" the layout of
 // each cell that has one: alignments, insets, lock flag and comment; with "formats" the
-// format kind, the sides that carry a line and the displayed text of cells A1 to D4; with
-// "names" the names of columns A to D and rows 1 to 4 that have one. With
+// format kind, the sides that carry a line, the displayed text and bold or plain of cells A1
+// to D4; with "names" the names of columns A to D and rows 1 to 4 that have one; with
+// "lines" the hidden and page-break flags of the same columns and rows. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells; with "properties" the document properties and the sheet names in order.
 #include "TSCell.h"
@@ -37,8 +38,9 @@ int main(int argc, char** argv)
     const bool formats = argc == 3 && qstrcmp(argv[2], "formats") == 0;
     const bool names = argc == 3 && qstrcmp(argv[2], "names") == 0;
     const bool properties = argc == 3 && qstrcmp(argv[2], "properties") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties]\n");
+    const bool lines = argc == 3 && qstrcmp(argv[2], "lines") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -81,6 +83,22 @@ int main(int argc, char** argv)
         model->close();
         return 0;
     }
+    if (lines) {
+        for (int index = 0; index < 4; ++index) {
+            const TSColumn* column = sheet->columnAtIndex(index);
+            column = column ? column : sheet->defaultColumn();
+            std::printf("column %s\thidden %d\tbreak %d\n", qPrintable(TSColumn::stringForIndex(index)), int(column->isHidden()),
+                        int(column->isPageBreak()));
+        }
+        for (int index = 0; index < 4; ++index) {
+            const TSRow* row = sheet->rowAtIndex(index);
+            row = row ? row : sheet->defaultRow();
+            std::printf("row %s\thidden %d\tbreak %d\n", qPrintable(TSRow::stringForIndex(index)), int(row->isHidden()),
+                        int(row->isPageBreak()));
+        }
+        model->close();
+        return 0;
+    }
     if (formats) {
         auto kind = [](const TSFormatter* f) -> const char* {
             if (!f)
@@ -108,9 +126,10 @@ int main(int argc, char** argv)
                                                  std::pair{style->leftLine(), "left"}, std::pair{style->rightLine(), "right"}})
                     if (line)
                         sides += (sides.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String(name);
-                std::printf("%s%s\t%s\tlines %s\t%s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
-                            kind(style->format()), qPrintable(sides.isEmpty() ? QStringLiteral("none") : sides),
-                            qPrintable(cell ? cell->stringValue() : QString()));
+                std::printf("%s%s\t%s\tlines %s\t%s\t%s\n", qPrintable(TSColumn::stringForIndex(column)),
+                            qPrintable(TSRow::stringForIndex(row)), kind(style->format()),
+                            qPrintable(sides.isEmpty() ? QStringLiteral("none") : sides), qPrintable(cell ? cell->stringValue() : QString()),
+                            style->font().bold() ? "bold" : "plain");
             }
         model->close();
         return 0;
