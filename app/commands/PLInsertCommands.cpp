@@ -69,10 +69,11 @@ void PLInsertCommands::insertColumnsNow(PLDocument* document)
 void PLInsertCommands::insertRowsNow(PLDocument* document)
 {
     insertLines(document, false, [](TSSelection* s) {
-        // The new rows take the selected rows' places, whatever the current cell.
-        const int last = s->to().row;
-        for (int row = std::max(s->from().row, 0); row <= last; ++row)
-            s->sheet()->insertRowAtIndex(row);
+        // The new rows take the selected rows' places, whatever the current cell, and the
+        // rows below move once.
+        const int first = std::max(s->from().row, 0);
+        if (s->to().row >= first)
+            s->sheet()->insertRowsAtIndex(first, s->to().row - first + 1);
     });
 }
 

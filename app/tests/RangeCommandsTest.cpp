@@ -7,9 +7,11 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLGoToDialog.h"
+#include "NotificationCenter.h"
 #include "PLMainMenu.h"
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "TSNotifications.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -161,19 +163,38 @@ TEST_F(RangeCommandsTest, InsertRowsTakesTheSelectedRowsAndInsertColumnsTheCurre
         sheet->setCellContent(QString(QChar(u'a' + column)), column, 6);
     document->noteEventEnded();
 
-    // B2:D4, wherever the current cell is: rows 2 to 4 are new, the old ones move to 5 to 7.
+    // Formulas below the place, over it and into it.
+    for (int row = 0; row < 5; ++row)
+        sheet->setCellContent(QString::number(row + 1), 6, row);
+    sheet->setCellContent(QStringLiteral("=SUM(G1:G5)"), 6, 7);
+    sheet->setCellContent(QStringLiteral("=G4*10"), 7, 7);
+    document->noteEventEnded();
+
+    // B2:D4, wherever the current cell is: rows 2 to 4 are new, the old ones move to 5 to 7,
+    // all of them at once, told once.
     select({1, 1}, {3, 3}, _TSPoint{3, 3});
     PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_EQ(action("insertRow")->text(), QStringLiteral("Rows"));
+    int added = 0;
+    NotificationCenter::defaultCenter().addObserver(this, TSNotification::DidAddRow, sheet, [&](const Notification&) { ++added; });
     choose("insertRow");
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(added, 1);
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Insert Rows"));
     for (int row = 1; row <= 3; ++row)
         EXPECT_TRUE(content(0, row).isEmpty()) << row;
     EXPECT_EQ(content(0, 4), QStringLiteral("r2"));
     EXPECT_EQ(content(0, 6), QStringLiteral("r4"));
     EXPECT_EQ(content(0, 7), QStringLiteral("r5"));
+    EXPECT_EQ(content(6, 10), QStringLiteral("=SUM(G1:G8)"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(6, 10), 15.0);
+    EXPECT_EQ(content(7, 10), QStringLiteral("=G7*10"));
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(7, 10), 40.0);
     document->undo();
     EXPECT_EQ(content(0, 1), QStringLiteral("r2"));
+    EXPECT_EQ(content(6, 7), QStringLiteral("=SUM(G1:G5)"));
+    EXPECT_EQ(content(7, 7), QStringLiteral("=G4*10"));
+    EXPECT_TRUE(content(6, 10).isEmpty());
 
     // B2:D4 with the current cell in D: three columns at D; in B: at B.
     select({1, 1}, {3, 3}, _TSPoint{3, 2});
@@ -220,7 +241,11 @@ TEST_F(RangeCommandsTest, CtrlMetaPlusInsertsWholeRowsAndLeavesAPlainRangeAlone)
     EXPECT_TRUE(content(0, 2).isEmpty());
     EXPECT_EQ(content(0, 4), QStringLiteral("3"));
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Insert Rows"));
+    int removals = 0;
+    NotificationCenter::defaultCenter().addObserver(this, TSNotification::WillRemoveRow, sheet, [&](const Notification&) { ++removals; });
     press(Qt::Key_Minus);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(removals, 1) << "the two rows go as one block";
     EXPECT_EQ(content(0, 2), QStringLiteral("3"));
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Delete Rows"));
 
