@@ -3,14 +3,15 @@
 # inspector's Document pane from the View menu. Types an author and a title (each with
 # Return), chooses "Properties only" for the desktop search with the keyboard, then on the
 # sheet tab renames the first sheet (F2) and drags it below the second; saves with Ctrl+S,
-# quits with Ctrl+Q, and reads the properties and the sheet order back through the engine.
+# quits with Ctrl+Q, and reads the properties and the sheet order back through the engine,
+# and what the metadata importer reports of the saved package.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools Xvfb xauth xdotool import xdpyinfo
+require_tools Xvfb xauth xdotool import xdpyinfo python3
 
 new_workbook "$plenar" "$work" Properties.plenar
 
@@ -82,4 +83,14 @@ run_drive "$work" "$plenar" "$work" "$book"
 echo "properties:"; cat "$work/properties.txt"
 printf 'author\tAda Lovelace\ntitle\tHousehold\nkeywords\t\ncomments\t\nspotlight\t1\nsheets\tNotes,Costs\n' > "$work/expected.txt"
 diff "$work/expected.txt" "$work/properties.txt"
+# Saved for properties only: the metadata importer reports the author and the title but
+# none of the cells' text.
+host="$tools/../lib/importer/plenar-importer-host"
+"$host" "$book" > "$work/indexed.json"
+echo "indexed:"; cat "$work/indexed.json"
+python3 - "$work/indexed.json" <<'CHECK'
+import json, sys
+attributes = json.load(open(sys.argv[1]))["attributes"]
+assert attributes == {"kMDItemTextContent": "", "kMDItemAuthors": ["Ada Lovelace"], "kMDItemTitle": "Household"}, attributes
+CHECK
 echo "screenshots: $work/info-tab.png $work/sheets-chosen.png $work/sheets-dragged.png"
