@@ -82,6 +82,24 @@ void BM_OpenMergedBlocks(benchmark::State& state)
     open(state, path);
 }
 
+// One block of side × side cells, its anchor holding a number.
+void BM_OpenOneLargeBlock(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Block"));
+    sheet->setMaxRows(side - 1);
+    sheet->setMaxColumns(side - 1);
+    document->addSheet(sheet.get());
+    const QByteArray content = "<Sheet Name=\"Block\"><Row><Cell Width=\"" + QByteArray::number(side) + "\" Height=\""
+                               + QByteArray::number(side) + "\" Type=\"number\">1</Cell></Row></Sheet>";
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Block.plenar"));
+    writePackage(path, document.get(), content);
+    document->close();
+    open(state, path);
+}
+
 void BM_OpenSheets(benchmark::State& state)
 {
     const int sheets = int(state.range(0));
@@ -102,6 +120,7 @@ void BM_OpenSheets(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_OpenMergedBlocks)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenOneLargeBlock)->Arg(500)->Arg(1581)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenSheets)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 PLENAR_BENCHMARK_APPLICATION_MAIN();

@@ -1164,7 +1164,9 @@ void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
                 dependants.emplace_back(static_cast<TSCell*>(e.get()));
         controller->clear();
     }
-    registerUndo([this, column, row, old] { replaceCellObjectAtColumnIndex(column, row, old.get()); });
+    // Not even made while registration is off: a merged block runs this for every position.
+    if (UndoManager* um = undoManager(); um && um->isUndoRegistrationEnabled())
+        registerUndo([this, column, row, old] { replaceCellObjectAtColumnIndex(column, row, old.get()); });
     if (old)
         r->removeCellAtColumn(c);
     if (cell)
@@ -1174,6 +1176,10 @@ void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
         for (const Ref<TSCell>& dependant : dependants)
             dependant->updateReference();
         recalculateCells(dependants, nullptr);
+    }
+    if (!hasSheetChangedObservers()) {
+        TSPrintStamp::changed();
+        return;
     }
     QVariantMap info{{TSUserInfo::Row, objectVariant(r)}, {TSUserInfo::Column, objectVariant(c)}};
     if (cell)
@@ -1795,7 +1801,9 @@ void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
     block->setRow(rowAtIndex(current.row));
 
     // The covered cells are kept as they are, so that undo gives every one of them back;
-    // their formulas stop observing meanwhile, and the block takes over the anchor's.
+    // their formulas stop observing meanwhile, and the block takes over the anchor's. Only
+    // positions that hold a cell are kept: a large block over an empty area costs no entry
+    // per position.
     struct Covered {
         int column;
         int row;
@@ -1804,10 +1812,9 @@ void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
     };
     std::vector<Covered> covered;
     for (int r = from.row; r <= to.row; ++r)
-        for (int c = from.column; c <= to.column; ++c) {
-            Ref<TSCell> cell = cellAtColumnIndex(c, r);
-            covered.push_back({c, r, cell, cell ? cell->expression() : nullptr});
-        }
+        for (int c = from.column; c <= to.column; ++c)
+            if (Ref<TSCell> cell = cellAtColumnIndex(c, r))
+                covered.push_back({c, r, cell, cell->expression()});
     Ref<TSExpression> anchorExpression = anchor->expression();
 
     UndoManager* um = undoManager();
@@ -1818,18 +1825,26 @@ void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
             k.cell->setExpression(nullptr, true);
     if (anchorExpression)
         block->setExpression(anchorExpression.get(), false, true);
-    for (const Covered& k : covered)
-        replaceCellObjectAtColumnIndex(k.column, k.row, block.get());
+    for (int r = from.row; r <= to.row; ++r)
+        for (int c = from.column; c <= to.column; ++c)
+            replaceCellObjectAtColumnIndex(c, r, block.get());
     if (um)
         um->enableUndoRegistration();
 
-    registerUndo([this, from, to, current, block, covered] {
+    registerUndo([this, from, to, current, block, covered = std::move(covered)] {
         UndoManager* um = undoManager();
         if (um)
             um->disableUndoRegistration();
         block->setExpression(nullptr, true);
-        for (const Covered& k : covered)
-            replaceCellObjectAtColumnIndex(k.column, k.row, k.cell.get());
+        // The kept cells come in the order of the positions.
+        auto next = covered.cbegin();
+        for (int r = from.row; r <= to.row; ++r)
+            for (int c = from.column; c <= to.column; ++c) {
+                const bool kept = next != covered.cend() && next->column == c && next->row == r;
+                replaceCellObjectAtColumnIndex(c, r, kept ? next->cell.get() : nullptr);
+                if (kept)
+                    ++next;
+            }
         for (const Covered& k : covered)
             if (k.expression)
                 k.cell->setExpression(k.expression.get(), false, true);

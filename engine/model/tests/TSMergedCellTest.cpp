@@ -96,6 +96,32 @@ TEST_F(MergedCells, MergeSplitAndTwoUndosGiveBackTheOriginalCells)
     EXPECT_EQ(cell(0, 1)->doubleValue(), 4.0); // the restored formula reads again
 }
 
+TEST_F(MergedCells, UndoOfAMergeOverEmptyPositionsLeavesThemEmpty)
+{
+    // Cells at the first, a middle and the last position; every other position is empty.
+    number(0, 0, 1);
+    text(2, 1, QStringLiteral("middle"));
+    sheet->setCellComment(QStringLiteral("note"), 3, 2);
+    endEvent();
+    const auto before = snapshot(sheet.get(), 5, 4);
+
+    sheet->mergeCellsFrom({0, 0}, {3, 2}, {0, 0});
+    endEvent();
+    TSCell* block = cell(0, 0);
+    ASSERT_TRUE(block && block->isMergedCell());
+    for (int r = 0; r <= 2; ++r)
+        for (int c = 0; c <= 3; ++c)
+            EXPECT_EQ(cell(c, r), block) << c << "," << r;
+
+    undo.undo();
+    EXPECT_EQ(snapshot(sheet.get(), 5, 4), before);
+    undo.redo();
+    EXPECT_EQ(cell(1, 2), cell(0, 0));
+    EXPECT_TRUE(cell(1, 2)->isMergedCell());
+    undo.undo();
+    EXPECT_EQ(snapshot(sheet.get(), 5, 4), before);
+}
+
 TEST_F(MergedCells, FormulaFollowsItsCellThroughMergeAndSplit)
 {
     number(0, 1, 3);          // A2
