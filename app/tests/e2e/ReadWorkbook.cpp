@@ -4,7 +4,7 @@
 // each cell that has one: alignments, insets, lock flag and comment; with "formats" the
 // format kind, the sides that carry a line, the displayed text and bold or plain of cells A1
 // to D4; with "names" the names of columns A to D and rows 1 to 4 that have one; with
-// "lines" the hidden and page-break flags of the same columns and rows. With
+// "lines" the hidden and page-break flags and the sizes of the same columns and rows. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells; with "properties" the document properties and the sheet names in order.
 #include "TSCell.h"
@@ -87,14 +87,14 @@ int main(int argc, char** argv)
         for (int index = 0; index < 4; ++index) {
             const TSColumn* column = sheet->columnAtIndex(index);
             column = column ? column : sheet->defaultColumn();
-            std::printf("column %s\thidden %d\tbreak %d\n", qPrintable(TSColumn::stringForIndex(index)), int(column->isHidden()),
-                        int(column->isPageBreak()));
+            std::printf("column %s\thidden %d\tbreak %d\tsize %g\n", qPrintable(TSColumn::stringForIndex(index)), int(column->isHidden()),
+                        int(column->isPageBreak()), double(sheet->columnWidthAtIndex(index)));
         }
         for (int index = 0; index < 4; ++index) {
             const TSRow* row = sheet->rowAtIndex(index);
             row = row ? row : sheet->defaultRow();
-            std::printf("row %s\thidden %d\tbreak %d\n", qPrintable(TSRow::stringForIndex(index)), int(row->isHidden()),
-                        int(row->isPageBreak()));
+            std::printf("row %s\thidden %d\tbreak %d\tsize %g\n", qPrintable(TSRow::stringForIndex(index)), int(row->isHidden()),
+                        int(row->isPageBreak()), double(sheet->rowHeightAtIndex(index)));
         }
         model->close();
         return 0;

@@ -3,8 +3,9 @@
 # cells from the keyboard and the Format menu by its key letters: Ctrl+B on A1 and on B1,
 # then Format > Font > Bold over A1:A2 (one bold cell and one plain: both turn plain) and
 # twice over B1:B2 (plain, then both bold); Format > Text > Align Top and Center on C1;
-# Format > Column > Page Break on column D and Format > Row > Hidden on row 3. Saves with
-# Ctrl+S, quits with Ctrl+Q and reads the package back through the engine.
+# Format > Column > Page Break and Width... (2 of the user's unit) on column D, Format > Row >
+# Height... (the same) on row 4 and Format > Row > Hidden on row 3. Saves with Ctrl+S, quits
+# with Ctrl+Q and reads the package back through the engine.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -74,6 +75,20 @@ format_item t t
 format_item t c
 click_cell 3 0
 format_item c p
+# The size dialogs, typed into and confirmed with Return; row 3 hides last, as the rows below
+# it move up.
+size_dialog() {
+  format_item "$1" "$2"
+  wait_for_window "^$3\$" "$pid" "$work/plenar.log" >/dev/null || exit 1
+  sleep 0.5
+  xdotool type --delay 60 "2"
+  xdotool key --clearmodifiers Return
+  sleep 0.8
+  refocus
+}
+size_dialog c w 'Column Width'
+click_cell 0 3
+size_dialog r h 'Row Height'
 click_cell 0 2
 format_item r d
 click_cell 5 7
@@ -96,6 +111,15 @@ awk -F'\t' '
   END { exit bad }' "$work/formats.txt"
 # C1: centred (2) and at the top (0); a new cell sits at the bottom (2).
 grep -q $'^C1\thorizontal 2\tvertical 0\t' "$work/styles.txt" || { echo "C1 is not centred at the top"; exit 1; }
-printf 'column A\thidden 0\tbreak 0\ncolumn B\thidden 0\tbreak 0\ncolumn C\thidden 0\tbreak 0\ncolumn D\thidden 0\tbreak 1\nrow 1\thidden 0\tbreak 0\nrow 2\thidden 0\tbreak 0\nrow 3\thidden 1\tbreak 0\nrow 4\thidden 0\tbreak 0\n' \
-  | diff - "$work/lines.txt"
+# Two inches are 144 points, two centimetres 56.69: the unit follows the locale.
+awk -F'\t' '
+  function sized(v) { return (v > 143.9 && v < 144.1) || (v > 56.6 && v < 56.8) }
+  { flags = $2 "\t" $3; sub(/^size /, "", $4); want = "hidden 0\tbreak 0"; fixed = 0 }
+  $1 == "column D" { want = "hidden 0\tbreak 1"; fixed = 1 }
+  $1 == "row 3" { want = "hidden 1\tbreak 0" }
+  $1 == "row 4" { fixed = 1 }
+  flags != want { print $1 ": " flags ", expected " want; bad = 1 }
+  fixed && !sized($4) { print $1 " is " $4 " points, not two inches or centimetres"; bad = 1 }
+  !fixed && sized($4) { print $1 " changed to " $4; bad = 1 }
+  END { exit bad }' "$work/lines.txt"
 echo "screenshots: $work/plain.png $work/styled.png"
