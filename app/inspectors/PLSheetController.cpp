@@ -197,14 +197,15 @@ PLSheetController::PLSheetController()
         {"topMarginField", "Top:"}, {"bottomMarginField", "Bottom:"}, {"leftMarginField", "Left:"},
         {"rightMarginField", "Right:"}, {"headerMarginField", "Header:"}, {"footerMarginField", "Footer:"},
     };
+    // Two fields a row, each under its label, so that a length and its unit fit.
     for (int m = 0; m < MarginCount; ++m) {
         m_margins[m] = new PLLengthField(margins);
         m_margins[m]->setObjectName(QString::fromLatin1(marginNames[m][0]));
         auto* label = new QLabel(PLLocalizedString(QString::fromLatin1(marginNames[m][1])), margins);
         label->setBuddy(m_margins[m]);
         m_margins[m]->setAccessibleName(label->text());
-        marginGrid->addWidget(label, m / 2, (m % 2) * 2);
-        marginGrid->addWidget(m_margins[m], m / 2, (m % 2) * 2 + 1);
+        marginGrid->addWidget(label, (m / 2) * 2, m % 2);
+        marginGrid->addWidget(m_margins[m], (m / 2) * 2 + 1, m % 2);
     }
     pageLayout->addWidget(margins);
 
@@ -263,7 +264,7 @@ PLSheetController::PLSheetController()
     form->addRow(PLLocalizedString(QStringLiteral("Repeat columns:")), columns);
 
     auto* numbers = new QGridLayout;
-    m_continueNumbers = new QRadioButton(PLLocalizedString(QStringLiteral("Continue page numbers")), printing);
+    m_continueNumbers = new QRadioButton(PLLocalizedString(QStringLiteral("Continue")), printing);
     m_continueNumbers->setObjectName(QStringLiteral("continuePageNumbersButton"));
     m_startNumbers = new QRadioButton(PLLocalizedString(QStringLiteral("Start at:")), printing);
     m_startNumbers->setObjectName(QStringLiteral("startPageNumbersButton"));
@@ -276,10 +277,10 @@ PLSheetController::PLSheetController()
     numbers->addWidget(m_continueNumbers, 0, 0, 1, 2);
     numbers->addWidget(m_startNumbers, 1, 0);
     numbers->addWidget(m_startNumber, 1, 1);
-    form->addRow(PLLocalizedString(QStringLiteral("Pages:")), numbers);
-    m_flipped = new QCheckBox(PLLocalizedString(QStringLiteral("Mirror pages horizontally")), printing);
+    form->addRow(PLLocalizedString(QStringLiteral("Page numbers:")), numbers);
+    m_flipped = new QCheckBox(PLLocalizedString(QStringLiteral("Mirror pages")), printing);
     m_flipped->setObjectName(QStringLiteral("flippedButton"));
-    form->addRow(QString(), m_flipped);
+    form->addRow(m_flipped);
     pageLayout->addWidget(printing);
     pageLayout->addStretch(1);
     m_tabs->addTab(page, PLLocalizedString(QStringLiteral("Print")));

@@ -7,6 +7,7 @@
 // "lines" the hidden and page-break flags and the sizes of the same columns and rows. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells; with "properties" the document properties and the sheet names in order.
+// With "print" the first sheet's print range, repeated rows and print scale.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -15,7 +16,9 @@
 #include "TSPercentFormatter.h"
 #include "TSScientificFormatter.h"
 #include "TSTextFormatter.h"
+#include "PrintInfo.h"
 #include "TSDocument.h"
+#include "TSRange.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
@@ -39,8 +42,9 @@ int main(int argc, char** argv)
     const bool names = argc == 3 && qstrcmp(argv[2], "names") == 0;
     const bool properties = argc == 3 && qstrcmp(argv[2], "properties") == 0;
     const bool lines = argc == 3 && qstrcmp(argv[2], "lines") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines]\n");
+    const bool print = argc == 3 && qstrcmp(argv[2], "print") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -70,6 +74,15 @@ int main(int argc, char** argv)
     if (widths) {
         for (int column = 0; column < 4; ++column)
             std::printf("%s\t%g\n", qPrintable(TSColumn::stringForIndex(column)), double(sheet->columnWidthAtIndex(column)));
+        model->close();
+        return 0;
+    }
+    if (print) {
+        const TSRowRange* rows = sheet->repeatRowHeader();
+        std::printf("%s\tprint range %s\trepeat rows %s\tscale %g\n", qPrintable(sheet->name()),
+                    sheet->printRange() ? qPrintable(sheet->printRange()->string()) : "none",
+                    rows ? qPrintable(QStringLiteral("%1:%2").arg(rows->fromRowIndex() + 1).arg(rows->toRowIndex() + 1)) : "none",
+                    sheet->printInfo() ? double(sheet->printInfo()->scaleFactor()) : 1.0);
         model->close();
         return 0;
     }
