@@ -3,6 +3,7 @@
 #include "AppController.h"
 #include "PLBasisController.h"
 #include "PLBlankPane.h"
+#include "PLChartController.h"
 #include "PLColumnRowController.h"
 #include "PLDocumentController.h"
 #include "PLMetricsController.h"
@@ -42,6 +43,8 @@ std::unique_ptr<PLBasisController> makePane(int tag)
         return std::make_unique<PLMetricsController>();
     if (tag == 6)
         return std::make_unique<PLColumnRowController>();
+    if (tag == 7)
+        return std::make_unique<PLChartController>();
     static const char* const blanks[][3] = {
         {"Document", "InspectorDocument", "Document properties and sheets"},
         {"Sheet", "InspectorSheet", "Sheet and print settings"},
