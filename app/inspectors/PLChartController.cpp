@@ -213,7 +213,7 @@ PLChartController::PLChartController()
         box->setTristate(true);
         readingLayout->addWidget(box);
     }
-    auto* rowsAs = new QHBoxLayout;
+    auto* rowsAs = new QVBoxLayout;
     m_rowsAsSeries = new QRadioButton(PLLocalizedString(QStringLiteral("Rows are series")), reading);
     m_rowsAsCategories = new QRadioButton(PLLocalizedString(QStringLiteral("Rows are categories")), reading);
     auto* rowsChoice = new QButtonGroup(reading);
@@ -393,7 +393,9 @@ PLChartController::PLChartController()
             setValue(Part::Chart, key, index == 1, undoName);
         });
     }
-    bound->bind(m_tabs, [this] {
+    bound->bind(m_tabs, [this, multi] {
+        // Without a chart the mixed page stays, and says nothing.
+        multi->setText(charts().isEmpty() ? QString() : PLLocalizedString(QStringLiteral("The selected charts are pies and charts with axes.")));
         const QString tab = labelsAndAxisTab();
         for (int page = 0; page < m_tabs->count(); ++page)
             if (m_tabs->widget(page)->objectName() == tab)

@@ -7,7 +7,8 @@
 // "lines" the hidden and page-break flags and the sizes of the same columns and rows. With
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells; with "properties" the document properties and the sheet names in order.
-// With "print" the first sheet's print range, repeated rows and print scale.
+// With "print" the first sheet's print range, repeated rows and print scale; with "charts"
+// the kind and data range of each chart on the first sheet.
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -16,14 +17,17 @@
 #include "TSPercentFormatter.h"
 #include "TSScientificFormatter.h"
 #include "TSTextFormatter.h"
+#include "CKChartView.h"
 #include "PrintInfo.h"
+#include "TSChart.h"
+#include "TSChartDataRange.h"
 #include "TSDocument.h"
 #include "TSRange.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStringList>
 #include <QVariantMap>
 #include <algorithm>
@@ -34,7 +38,8 @@ int main(int argc, char** argv)
     // Reading an Excel workbook measures fonts: a GUI application, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Charts are read into their views, which are widgets.
+    QApplication app(argc, argv);
     const bool widths = argc == 3 && qstrcmp(argv[2], "widths") == 0;
     const bool styles = argc == 3 && qstrcmp(argv[2], "styles") == 0;
     const bool sheets = argc == 3 && qstrcmp(argv[2], "sheets") == 0;
@@ -43,8 +48,9 @@ int main(int argc, char** argv)
     const bool properties = argc == 3 && qstrcmp(argv[2], "properties") == 0;
     const bool lines = argc == 3 && qstrcmp(argv[2], "lines") == 0;
     const bool print = argc == 3 && qstrcmp(argv[2], "print") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print]\n");
+    const bool charts = argc == 3 && qstrcmp(argv[2], "charts") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print && !charts) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print|charts]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -74,6 +80,16 @@ int main(int argc, char** argv)
     if (widths) {
         for (int column = 0; column < 4; ++column)
             std::printf("%s\t%g\n", qPrintable(TSColumn::stringForIndex(column)), double(sheet->columnWidthAtIndex(column)));
+        model->close();
+        return 0;
+    }
+    if (charts) {
+        for (const Ref<TSGraphicObject>& graphic : sheet->graphicObjects())
+            if (const auto* chart = dynamic_cast<const TSChart*>(graphic.get())) {
+                const TSChartDataRange* range = chart->chartDataRange() ? chart->chartDataRange() : chart->decodedChartDataRange();
+                std::printf("chart kind %d\trange %s\n", chart->chartView() ? chart->chartView()->chartType() : 0,
+                            range ? qPrintable(range->descriptionWithLocale(model->locale())) : "none");
+            }
         model->close();
         return 0;
     }

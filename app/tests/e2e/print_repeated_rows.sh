@@ -44,14 +44,8 @@ sleep 0.4
 import -window root "$work/1-print-range-menu.png"
 xdotool key Return
 sleep 0.5
-# View > Show Inspector, then its second pane, Sheet.
-xdotool key --clearmodifiers alt+v
-sleep 0.5
-xdotool key e
-inspector=$(wait_for_window '^Document$' "$pid" "$work/plenar.log") || exit 1
-sleep 0.5
-xdotool mousemove --window "$inspector" 51 14 click 1
-sleep 0.8
+# The inspector on its second pane, Sheet.
+inspector=$(open_inspector_pane 1 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The scale field and the field of the last repeated row, in the panel's pixels.
 xdotool mousemove --window "$inspector" 178 326 click 1

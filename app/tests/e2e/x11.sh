@@ -94,6 +94,21 @@ export_through_dialog() {
   echo "no export at $target"; cat "$log"; return 1
 }
 
+# View > Show Inspector from the document window, then the pane of that place in the row of
+# pane buttons (34 pixels each, counted from 0); prints the panel's window. Uses the drive
+# script's pid. Arguments: the pane's place, the log file.
+open_inspector_pane() {
+  local place="$1" log="$2" inspector
+  xdotool key --clearmodifiers alt+v
+  sleep 0.5
+  xdotool key e
+  inspector=$(wait_for_window '^Document$' "$pid" "$log") || return 1
+  sleep 0.5
+  xdotool mousemove --window "$inspector" $((34 * place + 17)) 14 click 1
+  sleep 0.8
+  echo "$inspector"
+}
+
 # The centre of a cell of a new document window's first pane, in window pixels: the grid
 # starts at (40, 89) under the menus, the toolbar and the formula bar, columns 75 wide,
 # rows 14 high.
