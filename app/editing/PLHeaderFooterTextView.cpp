@@ -8,7 +8,7 @@
 #include <QTextCursor>
 
 PLHeaderFooterTextView::PLHeaderFooterTextView(QWidget* parent)
-    : QTextEdit(parent)
+    : PLPlaceholderTextView(parent)
 {
     setFrameStyle(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -30,22 +30,27 @@ void PLHeaderFooterTextView::setEditHeader(bool header)
 
 bool PLHeaderFooterTextView::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasFormat(TSPasteboardData::MimeType) || QTextEdit::canInsertFromMimeData(source);
+    return source->hasFormat(TSPasteboardData::MimeType) || PLPlaceholderTextView::canInsertFromMimeData(source);
 }
 
 void PLHeaderFooterTextView::insertFromMimeData(const QMimeData* source)
 {
-    // Copied cells and plain text arrive as their text alone; rich text keeps its runs.
-    if (source->hasFormat(TSPasteboardData::MimeType) || (source->hasText() && !source->hasHtml())) {
-        textCursor().insertText(source->text());
+    // Copied cells arrive as their text alone; the program's own editor text keeps its placeholders.
+    if (source->hasFormat(TSPasteboardData::MimeType)) {
+        insertTypedText(source->text());
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    PLPlaceholderTextView::insertFromMimeData(source);
+}
+
+QList<int> PLHeaderFooterTextView::typedTextLoses() const
+{
+    return PLPlaceholderTextView::typedTextLoses() << PlaceholderSettingsProperty;
 }
 
 void PLHeaderFooterTextView::paintEvent(QPaintEvent* event)
 {
-    QTextEdit::paintEvent(event);
+    PLPlaceholderTextView::paintEvent(event);
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(Qt::gray), 0));

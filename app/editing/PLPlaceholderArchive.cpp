@@ -22,7 +22,8 @@ constexpr qsizetype MaximumName = 256;
 bool knownKind(const QString& kind)
 {
     static const QSet<QString> kinds = {PLPlaceholderTextView::ParameterKind, QStringLiteral("page-number"),
-                                        QStringLiteral("page-count"), QStringLiteral("date-time")};
+                                        QStringLiteral("page-count"), QStringLiteral("date-time"),
+                                        QStringLiteral("date-pattern")};
     return kinds.contains(kind);
 }
 

@@ -20,7 +20,7 @@ public:
     static constexpr int PlaceholderProperty = TSHeaderFooterText::PlaceholderProperty;
     // Tells two placeholders apart that stand side by side with the same kind.
     static constexpr int PlaceholderIdProperty = QTextFormat::UserProperty + 0x502;
-    // The name of the function parameter a placeholder stands for.
+    // What a placeholder stands for: a function parameter's name, or a date pattern's letters.
     static constexpr int ParameterNameProperty = QTextFormat::UserProperty + 0x503;
     // This separator or argument belongs to an optional argument that has not been filled.
     static constexpr int OptionalParameterProperty = QTextFormat::UserProperty + 0x504;

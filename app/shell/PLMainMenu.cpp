@@ -264,6 +264,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     });
     addItems(insert, actions, {
         {"insertDateAndTime", "Date and &Time...", {}},
+        {"insertPageNumber", "Page &Number", {}},
+        {"insertPageCount", "Page C&ount", {}},
         {"insertComment", "Co&mment", {}},
     });
 

@@ -12,6 +12,7 @@
 #include "PLLiveLinkCommands.h"
 #include "PLLocalizedFormat.h"
 #include "PLNamedStyleCommands.h"
+#include "PLPlaceholderCommands.h"
 #include "PLSelectionSummary.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -118,7 +119,8 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
             state.from = state.selection->from();
             state.to = state.selection->to();
         }
-        state.placeholderEditing = view->isEditingHeaderOrFooter();
+        // Placeholders go where the keyboard is: into the header or footer being edited.
+        state.placeholderEditing = view->isEditingHeaderOrFooter() && PLPlaceholderCommands::placeholderTarget(document);
         state.autofilter = view->autofilterRow() != nullptr;
     }
     if (const PLAutofilterCommands* autofilter = PLAutofilterCommands::existing(document)) {

@@ -5,13 +5,18 @@
 #include "PLEditView.h"
 #include "PLHeaderFooterRulerView.h"
 #include "PLHeaderFooterTextView.h"
+#include "PLInsertDateAndTimeController.h"
+#include "TSDocument.h"
 #include "TSPasteboardData.h"
+#include "TSPlaceholderString.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 
@@ -35,6 +40,32 @@ protected:
         const TSRectF page = view()->pageRectForPage({0.0f, 0.0f});
         const QRectF r = (header ? sheet->headerRect() : sheet->footerRect()).translated(page.x, page.y);
         return view()->widgetPoint(r.center()).toPoint();
+    }
+
+    PLHeaderFooterTextView* editor() const { return view()->textView(); }
+    void editHeader()
+    {
+        QTest::mouseClick(view(), Qt::LeftButton, {}, area(true));
+        ASSERT_TRUE(view()->isEditingHeaderOrFooter());
+        editor()->setFocus();
+    }
+    bool enabled(const char* command) const
+    {
+        PLMainMenu::validate(document->mainWindow()->actions(), document);
+        return document->mainWindow()->action(QString::fromLatin1(command))->isEnabled();
+    }
+    PLInsertDateAndTimeController* openDateDialog()
+    {
+        chooseMenuItem(document, "insertDateAndTime");
+        PLInsertDateAndTimeController* dialog = nullptr;
+        waitFor([&] { return (dialog = document->mainWindow()->findChild<PLInsertDateAndTimeController*>()) && dialog->isVisible(); });
+        return dialog;
+    }
+    static QVariantMap dateSettings(int dateStyle, int timeStyle, int autoUpdate)
+    {
+        return {{TSPlaceholderAttributeName, TSDateTimePlaceholder}, {QStringLiteral("date-style"), dateStyle},
+                {QStringLiteral("time-style"), timeStyle}, {QStringLiteral("locale-id"), QString()},
+                {QStringLiteral("auto-update"), autoUpdate}};
     }
 
     PLDocument* document = nullptr;
@@ -130,4 +161,106 @@ TEST_F(HeaderFooterEditingTest, TheRulerAddsTabsAndCyclesTheirKind)
     view()->measurementUnitsChanged();
     EXPECT_EQ(ruler->measurementUnit(), QStringLiteral("Inches"));
     view()->endTextViewEditing();
+}
+
+TEST_F(HeaderFooterEditingTest, PageNumberAndCountGoIntoTheHeaderAsSingleCharacters)
+{
+    const char* commands[] = {"insertPageNumber", "insertPageCount", "insertDateAndTime"};
+    for (const char* command : commands)
+        EXPECT_FALSE(enabled(command)) << command;
+    editHeader();
+    for (const char* command : commands)
+        EXPECT_TRUE(enabled(command)) << command;
+
+    QTest::keyClicks(editor(), QStringLiteral("Page "));
+    chooseMenuItem(document, "insertPageNumber");
+    QTest::keyClicks(editor(), QStringLiteral(" of "));
+    chooseMenuItem(document, "insertPageCount");
+    chooseMenuItem(document, "insertPageCount");
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Page # of ##"));
+    // Two placeholders side by side stay two: Backspace takes one.
+    QTest::keyClick(editor(), Qt::Key_Backspace);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Page # of #"));
+    // Typed text next to a placeholder is plain text.
+    QTest::keyClicks(editor(), QStringLiteral("!"));
+
+    EXPECT_TRUE(view()->endTextViewEditing());
+    const AttributedString header = sheet->header();
+    EXPECT_EQ(header.string(), QStringLiteral("Page # of #!"));
+    AttributedString::Range run;
+    EXPECT_EQ(TSPlaceholderString::placeholder(header, TSPageNumberPlaceholder, 0, &run), QVariant(TSPageNumberPlaceholder));
+    EXPECT_EQ(run.location, 5);
+    EXPECT_EQ(run.length, 1);
+    EXPECT_EQ(TSPlaceholderString::placeholder(header, TSPageCountPlaceholder, 0, &run), QVariant(TSPageCountPlaceholder));
+    EXPECT_EQ(run.location, 10);
+    EXPECT_EQ(run.length, 1);
+    for (const char* command : commands)
+        EXPECT_FALSE(enabled(command)) << command;
+}
+
+TEST_F(HeaderFooterEditingTest, TheDateDialogOffersTenStylesAndInsertsTheChosenOne)
+{
+    editHeader();
+    PLInsertDateAndTimeController* dialog = openDateDialog();
+    ASSERT_TRUE(dialog);
+    QTableWidget* table = dialog->dateAndTimeFormatTable();
+    ASSERT_EQ(table->rowCount(), 10);
+    const int styles[][2] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+    QStringList samples;
+    for (int row = 0; row < 10; ++row) {
+        EXPECT_EQ(PLInsertDateAndTimeController::objectValue(QStringLiteral("dateFormatterStyle"), row).toInt(), styles[row][0]);
+        EXPECT_EQ(PLInsertDateAndTimeController::objectValue(QStringLiteral("timeFormatterStyle"), row).toInt(), styles[row][1]);
+        samples << table->item(row, 0)->text();
+        EXPECT_FALSE(samples.last().isEmpty());
+    }
+    EXPECT_FALSE(PLInsertDateAndTimeController::objectValue(QStringLiteral("example"), 10).isValid());
+    // Cancel inserts nothing.
+    dialog->reject();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor()->toPlainText().isEmpty());
+
+    // A second time, the same samples; the long date, renewed on opening.
+    dialog = openDateDialog();
+    ASSERT_TRUE(dialog);
+    QStringList again;
+    for (int row = 0; row < 10; ++row)
+        again << dialog->dateAndTimeFormatTable()->item(row, 0)->text();
+    EXPECT_EQ(again, samples);
+    dialog->dateAndTimeFormatTable()->selectRow(2);
+    dialog->setAutomaticallyUpdate(1);
+    const QString before = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
+    dialog->accept();
+    ASSERT_TRUE(waitFor([&] { return !editor()->toPlainText().isEmpty(); }));
+    const QString after = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
+    EXPECT_TRUE(editor()->toPlainText() == before || editor()->toPlainText() == after) << editor()->toPlainText().toStdString();
+
+    EXPECT_TRUE(view()->endTextViewEditing());
+    const QVariant value = TSPlaceholderString::placeholder(sheet->header(), TSDateTimePlaceholder, 0, nullptr);
+    EXPECT_EQ(value.toMap(), dateSettings(3, 0, 1));
+}
+
+TEST_F(HeaderFooterEditingTest, AnEditedHeaderRenewsItsDateWhenTheWorkbookIsOpened)
+{
+    // One date renewed on opening, one kept, both written long ago.
+    AttributedString header(QStringLiteral("1 January 2001"), {{TSPlaceholderAttributeName, dateSettings(3, 0, 1)}});
+    header.append(AttributedString(QStringLiteral(" / ")));
+    header.append(AttributedString(QStringLiteral("2 January 2001"), {{TSPlaceholderAttributeName, dateSettings(3, 0, 0)}}));
+    sheet->setHeader(header);
+    editHeader();
+    editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(), QStringLiteral(" x"));
+    EXPECT_TRUE(view()->endTextViewEditing());
+    EXPECT_EQ(sheet->header().string(), QStringLiteral("1 January 2001 / 2 January 2001 x"));
+
+    const QString path = folder.filePath(QStringLiteral("Dated.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(document->document()->writeToPath(path, TSPlenarDocumentType, false, nullptr, &error));
+    closeAllDocuments();
+    const QString before = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
+    document = PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+    const QString after = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
+    ASSERT_TRUE(document);
+    const QString reopened = document->document()->sheetAtIndex(0)->header().string();
+    EXPECT_TRUE(reopened == before + QStringLiteral(" / 2 January 2001 x") || reopened == after + QStringLiteral(" / 2 January 2001 x"))
+        << reopened.toStdString();
 }

@@ -30,9 +30,13 @@ QTextCharFormat formatFor(const AttributedString::Attributes& attributes)
         format.setBackground(background.value<QColor>());
     if (attributes.value(QStringLiteral("NSUnderline")).toInt() != 0)
         format.setFontUnderline(true);
-    const QString kind = TSHeaderFooterText::placeholderKind(attributes.value(TSPlaceholderAttributeName));
-    if (!kind.isEmpty())
+    const QVariant placeholder = attributes.value(TSPlaceholderAttributeName);
+    const QString kind = TSHeaderFooterText::placeholderKind(placeholder);
+    if (!kind.isEmpty()) {
         format.setProperty(TSHeaderFooterText::PlaceholderProperty, kind);
+        if (placeholder.metaType().id() == QMetaType::QVariantMap)
+            format.setProperty(TSHeaderFooterText::PlaceholderSettingsProperty, placeholder);
+    }
     return format;
 }
 
@@ -48,8 +52,15 @@ AttributedString::Attributes attributesFor(const QTextCharFormat& format)
     if (format.fontUnderline())
         attributes.insert(QStringLiteral("NSUnderline"), 1);
     const QString kind = format.property(TSHeaderFooterText::PlaceholderProperty).toString();
-    if (!kind.isEmpty())
-        attributes.insert(TSPlaceholderAttributeName, kind);
+    if (!kind.isEmpty()) {
+        QVariantMap settings = format.property(TSHeaderFooterText::PlaceholderSettingsProperty).toMap();
+        if (settings.isEmpty()) {
+            attributes.insert(TSPlaceholderAttributeName, kind);
+        } else {
+            settings.insert(TSPlaceholderAttributeName, kind);
+            attributes.insert(TSPlaceholderAttributeName, settings);
+        }
+    }
     return attributes;
 }
 

@@ -12,6 +12,9 @@ class TSHeaderFooterText {
 public:
     // Holds the placeholder kind ("page-number", "page-count", "date-time") of a run.
     static constexpr int PlaceholderProperty = QTextFormat::UserProperty + 0x501;
+    // Holds a placeholder's whole settings map (a date's styles, locale and update flag),
+    // so that an edit gives back what it was given.
+    static constexpr int PlaceholderSettingsProperty = QTextFormat::UserProperty + 0x506;
 
     // Replaces the document's content with the text, laid out `width` wide without margins.
     static void setText(QTextDocument& document, const AttributedString& text, qreal width);

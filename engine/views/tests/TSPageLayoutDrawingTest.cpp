@@ -5,6 +5,7 @@
 #include "PaintFixture.h"
 #include "PrintTestSupport.h"
 #include "TSHeaderFooterText.h"
+#include "TSPlaceholderString.h"
 #include "TSPrintView.h"
 #include "TSRange.h"
 #include "TSView.h"
@@ -166,6 +167,30 @@ TEST(HeaderFooterText, MarksPlaceholderRuns)
     EXPECT_EQ(TSHeaderFooterText::placeholderKind(QVariantMap{{TSPlaceholderAttributeName, TSDateTimePlaceholder}}),
               TSDateTimePlaceholder);
     EXPECT_TRUE(TSHeaderFooterText::placeholderKind(QVariant(3)).isEmpty());
+}
+
+TEST(HeaderFooterText, PlaceholderSettingsComeBackFromAnEdit)
+{
+    // A date keeps its styles, locale and update flag through the editor's text; a page
+    // number stays the bare kind it was.
+    const QVariantMap date{{TSPlaceholderAttributeName, TSDateTimePlaceholder}, {QStringLiteral("date-style"), 3},
+                           {QStringLiteral("time-style"), 1}, {QStringLiteral("locale-id"), QStringLiteral("de_DE")},
+                           {QStringLiteral("auto-update"), 1}};
+    AttributedString text(QStringLiteral("On "));
+    text.append(AttributedString(QStringLiteral("5. Januar 2027"), {{TSPlaceholderAttributeName, date}}));
+    text.append(AttributedString(QStringLiteral(", page ")));
+    text.append(AttributedString(QStringLiteral("#"), {{TSPlaceholderAttributeName, TSPageNumberPlaceholder}}));
+    QTextDocument document;
+    TSHeaderFooterText::setText(document, text, 300.0);
+    const AttributedString back = TSHeaderFooterText::textOf(document);
+    EXPECT_EQ(back.string(), text.string());
+    AttributedString::Range run;
+    EXPECT_EQ(TSPlaceholderString::placeholder(back, TSDateTimePlaceholder, 0, &run).toMap(), date);
+    EXPECT_EQ(run.location, 3);
+    EXPECT_EQ(TSPlaceholderString::placeholder(back, TSPageNumberPlaceholder, 0, &run), QVariant(TSPageNumberPlaceholder));
+    // The date's text is rewritten on reopening because its flag survived.
+    AttributedString reopened = back;
+    EXPECT_EQ(TSMutablePlaceholderString::replaceAllDateTimePlaceholderWithAutoUpdate(reopened, 1, QDateTime::currentDateTime()), 1);
 }
 
 TEST_F(PageLayout, PrintingDrawsOnlyThePrintedCells)
