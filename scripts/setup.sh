@@ -10,7 +10,7 @@ packages=(
   libicu-dev libplist-dev libzip-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us hunspell-de-de hunspell-fr libmimalloc-dev
-  libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd libxml2-utils libxml2-dev
+  libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd python3-babel libxml2-utils libxml2-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth xdotool x11-utils imagemagick poppler-utils xclip
   at-spi2-core python3-pyatspi dbus
