@@ -34,7 +34,9 @@ PLInsertDateAndTimeController::PLInsertDateAndTimeController(QWidget* parent)
         m_table->setItem(row, 0, new QTableWidgetItem(objectValue(QStringLiteral("example"), row).toString()));
     PLBasisController::setFont(m_table->horizontalHeader()->font(), m_table);
     m_table->selectRow(0);
-    m_table->setMinimumSize(320, 260);
+    // Tab leaves the table for the update pop-up; every row shows without scrolling.
+    m_table->setTabKeyNavigation(false);
+    m_table->setMinimumSize(320, m_table->horizontalHeader()->sizeHint().height() + m_table->verticalHeader()->length() + 2 * m_table->frameWidth());
     layout->addWidget(m_table);
 
     auto* row = new QHBoxLayout;

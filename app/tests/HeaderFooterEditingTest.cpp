@@ -257,7 +257,7 @@ TEST_F(HeaderFooterEditingTest, AnEditedHeaderRenewsItsDateWhenTheWorkbookIsOpen
     ASSERT_TRUE(document->document()->writeToPath(path, TSPlenarDocumentType, false, nullptr, &error));
     closeAllDocuments();
     const QString before = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
-    document = PLDocumentController::shared().openDocumentWithContentsOfURL(path, true, nullptr);
+    document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(path, true, nullptr);
     const QString after = PLInsertDateAndTimeController::textOf(QDateTime::currentDateTime(), 3, 0);
     ASSERT_TRUE(document);
     const QString reopened = document->document()->sheetAtIndex(0)->header().string();
