@@ -6,6 +6,7 @@
 #include "PLChartController.h"
 #include "PLColumnRowController.h"
 #include "PLDocumentController.h"
+#include "PLFormatController.h"
 #include "PLMetricsController.h"
 #include "PLSheetController.h"
 #include "PLTextController.h"
@@ -39,6 +40,8 @@ std::unique_ptr<PLBasisController> makePane(int tag)
         return std::make_unique<PLSheetController>();
     if (tag == 2)
         return std::make_unique<PLTextController>();
+    if (tag == 3)
+        return std::make_unique<PLFormatController>();
     if (tag == 5)
         return std::make_unique<PLMetricsController>();
     if (tag == 6)

@@ -7,6 +7,13 @@
 #include "PLColumnRowController.h"
 #include "PLCommentProxy.h"
 #include "PLEditView.h"
+#include "TSNumberFormatter.h"
+#include "TSDateFormatter.h"
+#include "TSCustomDateFormatter.h"
+#include "TSCurrencyFormatter.h"
+#include "PLPlaceholderTextView.h"
+#include "PLFormatController.h"
+#include "PLFormatAssistantController.h"
 #include "PLInspectorController.h"
 #include "PLInspectorWindow.h"
 #include "PLInspectorWindowController.h"
@@ -30,6 +37,9 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QStackedWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -365,4 +375,250 @@ TEST_F(InspectorPanesTest, UndoAfterThePanelClosedTouchesNoPane)
     EXPECT_FLOAT_EQ(style(1, 1)->topInset(), 1.0f);
     document->redo();
     EXPECT_FLOAT_EQ(style(1, 1)->topInset(), 6.0f);
+}
+
+// --- The Format pane
+
+namespace {
+
+// Chooses an item of a pop-up as a user does.
+void choose(QComboBox* popUp, const QString& title)
+{
+    const int index = popUp->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    popUp->setCurrentIndex(index);
+    emit popUp->activated(index);
+}
+
+const TSFormatter* formatOf(const TSStyle* style)
+{
+    return style->format() ? style->format() : TSFormatter::standardFormatter();
+}
+
+} // namespace
+
+TEST_F(InspectorPanesTest, TheFormatKindShowsWhatTheCellsShareAndChoosingOneFormatsThemAll)
+{
+    for (int row = 0; row < 3; ++row)
+        sheet->setCellContent(row % 2 ? QStringLiteral("-1234.5") : QStringLiteral("1234.5"), 0, row);
+    onCells({0, 0}, {0, 0}, [](PLDocument* d) { PLCellFormatCommands::changeCellFormatter(d, TSNumberFormatter::formatter().get()); });
+    onCells({0, 1}, {0, 1}, [](PLDocument* d) { PLCellFormatCommands::changeCellFormatter(d, TSCurrencyFormatter::formatter().get()); });
+    PLFormatController pane;
+    select({0, 0}, {0, 1});
+    // Two kinds: no kind shown, but both count for the decimals.
+    EXPECT_FALSE(pane.formatType());
+    EXPECT_EQ(pane.formatTypePopUp()->currentIndex(), -1);
+    EXPECT_EQ(pane.kindViews()->currentIndex(), int(PLFormatController::KindCount));
+    EXPECT_EQ(pane.numberDecimals(), std::optional<double>(2.0));
+    // Only the number cell counts for the prefix, which it does not have.
+    EXPECT_EQ(pane.numberPrefix(), QStringLiteral("None"));
+
+    choose(pane.formatTypePopUp(), QStringLiteral("Currency"));
+    endEvent();
+    EXPECT_EQ(formatOf(style(0, 0))->kind(), TSFormatterKind::Currency);
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Format at A1:A2"));
+    EXPECT_EQ(pane.formatType(), std::optional<QString>(QStringLiteral("Currency")));
+    EXPECT_EQ(pane.kindViews()->currentIndex(), int(PLFormatController::Currency));
+    // The settings, each one step; the cells show them.
+    const struct {
+        std::function<void()> change;
+        std::function<bool(const TSCurrencyFormatter*)> holds;
+    } steps[] = {
+        {[&] { pane.decimalsField(PLFormatController::Currency)->setValue(0); }, [](const TSCurrencyFormatter* f) { return f->decimals() == 0; }},
+        {[&] { choose(pane.currencySeparatorPopUp(), pane.currencySeparatorPopUp()->itemText(1)); },
+         [](const TSCurrencyFormatter* f) { return f->isThousandsSeparator(); }},
+        {[&] { choose(pane.negativeFormatPopUp(PLFormatController::Currency), pane.stringForNegativeFormat(48)); },
+         [](const TSCurrencyFormatter* f) { return f->negativeFormat() == 48; }},
+        {[&] { choose(pane.zeroFormatPopUp(PLFormatController::Currency), pane.stringForZeroFormat(1)); },
+         [](const TSCurrencyFormatter* f) { return f->zeroFormat() == 1; }},
+        {[&] { pane.currencySymbolField()->setText(QStringLiteral("EUR ")); emit pane.currencySymbolField()->editingFinished(); },
+         [](const TSCurrencyFormatter* f) { return f->currencySymbol() == QLatin1String("EUR "); }},
+    };
+    for (const auto& [change, holds] : steps) {
+        change();
+        endEvent();
+        for (int row = 0; row < 2; ++row) {
+            ASSERT_EQ(formatOf(style(0, row))->kind(), TSFormatterKind::Currency);
+            EXPECT_TRUE(holds(static_cast<const TSCurrencyFormatter*>(formatOf(style(0, row))))) << row;
+        }
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Format at A1:A2"));
+    }
+    EXPECT_EQ(pane.decimalsField(PLFormatController::Currency)->value(), 0);
+    EXPECT_EQ(pane.currencySymbolField()->text(), QStringLiteral("EUR "));
+    EXPECT_EQ(pane.numberNegativeFormat(), std::optional<QString>(pane.stringForNegativeFormat(48)));
+    const QString shown = sheet->cellAtColumnIndex(0, 1)->stringValue();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("(EUR")) && shown.endsWith(QStringLiteral("235)")) && !shown.contains(QLatin1Char('.')))
+        << shown.toStdString();
+    // "Auto" typed back clears the symbol.
+    pane.currencySymbolField()->setText(QStringLiteral("Auto"));
+    emit pane.currencySymbolField()->editingFinished();
+    endEvent();
+    EXPECT_TRUE(static_cast<const TSCurrencyFormatter*>(formatOf(style(0, 0)))->currencySymbol().isEmpty());
+    EXPECT_EQ(pane.currencySymbolField()->text(), QStringLiteral("Auto"));
+    // Undo goes back step by step.
+    undoStep(document);
+    EXPECT_EQ(static_cast<const TSCurrencyFormatter*>(formatOf(style(0, 0)))->currencySymbol(), QStringLiteral("EUR "));
+
+    // A number's prefix: "None" typed back clears it.
+    select({0, 2}, {0, 2});
+    choose(pane.formatTypePopUp(), QStringLiteral("Number"));
+    endEvent();
+    pane.prefixField()->setText(QStringLiteral("ca. "));
+    emit pane.prefixField()->editingFinished();
+    endEvent();
+    EXPECT_EQ(static_cast<const TSNumberFormatter*>(formatOf(style(0, 2)))->prefix(), QStringLiteral("ca. "));
+    pane.prefixField()->setText(QStringLiteral("None"));
+    emit pane.prefixField()->editingFinished();
+    endEvent();
+    EXPECT_TRUE(static_cast<const TSNumberFormatter*>(formatOf(style(0, 2)))->prefix().isEmpty());
+    EXPECT_EQ(pane.prefixField()->text(), QStringLiteral("None"));
+    // Lookups with unknown titles change nothing.
+    EXPECT_EQ(pane.formatTypeFromString(QString()), -1);
+    EXPECT_EQ(pane.formatTypeFromString(QStringLiteral("Roman")), -1);
+    EXPECT_TRUE(pane.stringForFormatType(8).isNull());
+    EXPECT_TRUE(pane.stringForNegativeFormat(2).isNull());
+    EXPECT_EQ(pane.negativeFormatForString(QStringLiteral("x")), -1);
+}
+
+TEST_F(InspectorPanesTest, TheRegionMenuGroupsTheRegionsByLanguageWithThePreferredOnesFirst)
+{
+    setDefault(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("de"), QStringLiteral("fr")});
+    PLFormatController pane;
+    const QStringList& identifiers = pane.localeIdentifiers();
+    ASSERT_GT(identifiers.size(), 100);
+    for (const QString& identifier : identifiers)
+        ASSERT_TRUE(identifier.contains(QLatin1Char('_'))) << identifier.toStdString();
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("de_DE")));
+    EXPECT_TRUE(identifiers.contains(QStringLiteral("en_US")));
+    // Top level: none, the selected region, a separator, the preferred languages (sorted),
+    // a separator and the rest under "More...".
+    const QList<QAction*> items = pane.formatRegionMenu()->actions();
+    ASSERT_GE(items.size(), 7);
+    EXPECT_TRUE(items[2]->isSeparator());
+    QStringList preferred;
+    for (int i = 3; i < items.size() && items[i]->menu(); ++i)
+        preferred << items[i]->text();
+    ASSERT_EQ(preferred.size(), 2);
+    EXPECT_LT(preferred[0].compare(preferred[1]), 0);
+    EXPECT_TRUE(items[items.size() - 2]->isSeparator());
+    QMenu* more = items.last()->menu();
+    ASSERT_TRUE(more);
+    EXPECT_EQ(items.last()->text(), QStringLiteral("More..."));
+    // The German regions sit together under their language, each tagged with its place.
+    QAction* germany = nullptr;
+    for (int i = 3; i < 5; ++i) {
+        bool german = false;
+        for (QAction* region : items[i]->menu()->actions())
+            if (pane.localeIdentifiers().value(region->data().toInt() - 1) == QLatin1String("de_DE")) {
+                germany = region;
+                german = true;
+            }
+        if (german)
+            for (QAction* region : items[i]->menu()->actions())
+                EXPECT_TRUE(pane.localeIdentifiers().value(region->data().toInt() - 1).startsWith(QLatin1String("de_")));
+    }
+    ASSERT_TRUE(germany);
+    bool english = false;
+    for (QAction* language : more->actions())
+        for (QAction* region : language->menu()->actions())
+            english = english || pane.localeIdentifiers().value(region->data().toInt() - 1) == QLatin1String("en_US");
+    EXPECT_TRUE(english);
+
+    // Choosing Germany gives the cell that region; a general format chosen then is a copy.
+    sheet->setCellContent(QStringLiteral("1234.5"), 0, 0);
+    select({0, 0}, {0, 0});
+    EXPECT_EQ(pane.formatRegion(), pane.regionItem(0)->text());
+    germany->trigger();
+    endEvent();
+    EXPECT_EQ(formatOf(style(0, 0))->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_EQ(pane.formatRegionPopUp()->text(), pane.regionItem(1)->text());
+    EXPECT_TRUE(pane.regionItem(1)->text().contains(germany->text()));
+    choose(pane.formatTypePopUp(), QStringLiteral("Number"));
+    endEvent();
+    EXPECT_EQ(formatOf(style(0, 0))->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->stringValue(), QStringLiteral("1234,50"));
+    select({1, 0}, {1, 0});
+    EXPECT_EQ(pane.formatRegion(), pane.regionItem(0)->text());
+    select({0, 0}, {0, 0});
+    EXPECT_EQ(pane.formatRegion(), pane.regionItem(1)->text());
+    choose(pane.formatTypePopUp(), QStringLiteral("General"));
+    endEvent();
+    EXPECT_EQ(formatOf(style(0, 0))->kind(), TSFormatterKind::Standard);
+    EXPECT_EQ(formatOf(style(0, 0))->localeIdentifier(), QStringLiteral("de_DE"));
+    EXPECT_TRUE(TSFormatter::standardFormatter()->localeIdentifier().isEmpty());
+    // No region: the user's own again.
+    pane.regionItem(0)->trigger();
+    endEvent();
+    EXPECT_TRUE(formatOf(style(0, 0))->localeIdentifier().isEmpty());
+}
+
+TEST_F(InspectorPanesTest, CustomDatePatternsComeFromTheWorkbookAndTheAssistant)
+{
+    sheet->setCellContent(QStringLiteral("46000.25"), 0, 0);
+    sheet->setCellContent(QStringLiteral("46000.25"), 1, 0);
+    PLFormatController pane;
+    // No pattern used yet: a custom date format without one.
+    select({0, 0}, {0, 0});
+    choose(pane.formatTypePopUp(), QStringLiteral("Custom Date"));
+    endEvent();
+    ASSERT_EQ(formatOf(style(0, 0))->kind(), TSFormatterKind::CustomDate);
+    EXPECT_TRUE(static_cast<const TSCustomDateFormatter*>(formatOf(style(0, 0)))->formatString().isEmpty());
+    EXPECT_TRUE(pane.customDateAndTimeFormats().isEmpty());
+    pane.customFormatField()->setEditText(QStringLiteral("yyyy-MM-dd"));
+    emit pane.customFormatField()->lineEdit()->editingFinished();
+    endEvent();
+    EXPECT_EQ(pane.customDateAndTimeFormats(), QStringList{QStringLiteral("yyyy-MM-dd")});
+    // Another cell made custom takes the workbook's first pattern.
+    select({1, 0}, {1, 0});
+    choose(pane.formatTypePopUp(), QStringLiteral("Custom Date"));
+    endEvent();
+    EXPECT_EQ(static_cast<const TSCustomDateFormatter*>(formatOf(style(1, 0)))->formatString(), QStringLiteral("yyyy-MM-dd"));
+
+    // The assistant on the document window: its pattern goes to the cell on OK only.
+    auto shownAssistant = [&]() -> PLFormatAssistantController* {
+        for (auto* assistant : document->mainWindow()->findChildren<PLFormatAssistantController*>())
+            if (assistant->isVisible())
+                return assistant;
+        return nullptr;
+    };
+    ASSERT_TRUE(pane.assistantButton()->isEnabled());
+    ASSERT_EQ(pane.kindViews()->currentIndex(), int(PLFormatController::CustomDate));
+    pane.assistantButton()->click();
+    PLFormatAssistantController* assistant = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (assistant = shownAssistant()) != nullptr; }));
+    EXPECT_TRUE(assistant->formatStringField()->toPlainText().isEmpty());
+    assistant->addComponent(PLFormatAssistantController::DayOfMonth, 0);
+    QTest::keyClicks(assistant->formatStringField(), QStringLiteral(". "));
+    assistant->addComponent(PLFormatAssistantController::Month, 4);
+    assistant->reject();
+    ASSERT_TRUE(waitFor([&] { return !PLApplication::attachedSheet(document->mainWindow()); }));
+    // The document window is main again (offscreen nothing activates it by itself).
+    document->updateInspector();
+    EXPECT_EQ(static_cast<const TSCustomDateFormatter*>(formatOf(style(1, 0)))->formatString(), QStringLiteral("yyyy-MM-dd"));
+    pane.assistantButton()->click();
+    ASSERT_TRUE(waitFor([&] { return (assistant = shownAssistant()) != nullptr; }));
+    assistant->addComponent(PLFormatAssistantController::DayOfMonth, 0);
+    QTest::keyClicks(assistant->formatStringField(), QStringLiteral(". "));
+    assistant->addComponent(PLFormatAssistantController::Month, 4);
+    assistant->accept();
+    ASSERT_TRUE(waitFor([&] { return !PLApplication::attachedSheet(document->mainWindow()); }));
+    endEvent();
+    EXPECT_EQ(static_cast<const TSCustomDateFormatter*>(formatOf(style(1, 0)))->formatString(), QStringLiteral("d. MMMM"));
+    EXPECT_EQ(pane.customDateAndTimeFormatString(), std::optional<QString>(QStringLiteral("d. MMMM")));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Format at B1"));
+
+    // Date styles: the chosen item's tag.
+    choose(pane.formatTypePopUp(), QStringLiteral("Date and Time"));
+    endEvent();
+    choose(pane.dateFormatPopUp(), pane.dateFormatPopUp()->itemText(3));
+    choose(pane.timeFormatPopUp(), pane.timeFormatPopUp()->itemText(1));
+    endEvent();
+    const auto* date = static_cast<const TSDateFormatter*>(formatOf(style(1, 0)));
+    EXPECT_EQ(date->dateStyle(), 3);
+    EXPECT_EQ(date->timeStyle(), 1);
+    EXPECT_TRUE(pane.dateFormatPopUp()->itemText(3).endsWith(QStringLiteral("(Long)")));
+    // Without cells the pane has nothing to show.
+    PLInspectorController::sharedInstance().clear();
+    EXPECT_FALSE(pane.formatTypePopUp()->isEnabled());
+    EXPECT_FALSE(pane.assistantButton()->isEnabled());
 }
