@@ -1110,6 +1110,9 @@ void PLDocument::close()
         return;
     m_closed = true;
     PLPreviousDocumentsController::sharedInstance().addDocument(this);
+    // The shared warnings panel outlives this document: it must not go on listing its rows.
+    if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing(); warnings && warnings->document() == this)
+        warnings->updateWithDocument(nullptr);
     auto* worker = new PLCloseDocument(this);
 
     if (m_document && m_document->documentPath().isEmpty()) {

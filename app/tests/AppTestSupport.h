@@ -5,6 +5,7 @@
 #include "PLCloseDocument.h"
 #include "PLDocument.h"
 #include "PLDocumentRegistry.h"
+#include "PLDocumentWarningsController.h"
 #include "PLDocumentWindow.h"
 #include "PLFilePanel.h"
 #include "PLInspectorWindowController.h"
@@ -50,6 +51,11 @@ protected:
         closeAllDocuments();
         // A launch makes inspector panels: none is left to the next test.
         PLInspectorWindowController::removeAllInspectors();
+        // Nor is the shared warnings panel left shown: a test that answers "Show" opens it.
+        if (PLDocumentWarningsController* warnings = PLDocumentWarningsController::existing()) {
+            warnings->hide();
+            warnings->updateWithDocument(nullptr);
+        }
         PLPreviousDocumentsController::sharedInstance().setQuit(false);
         for (const QString& key : std::as_const(changedDefaults))
             UserDefaults::standard().removeValue(key);

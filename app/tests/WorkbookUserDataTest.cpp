@@ -109,3 +109,16 @@ TEST_F(WorkbookUserDataTest, WarningsAreLocatedListedChosenAndCleared)
     panel.hide();
     panel.updateWithDocument(nullptr);
 }
+
+TEST_F(WorkbookUserDataTest, ClosingTheDocumentEmptiesTheWarningsPanel)
+{
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
+    document->openDocumentWarningSheet({{QStringLiteral("message"), QStringLiteral("Lost")}}, document->document()->sheetAtIndex(0), nullptr, nullptr);
+    PLDocumentWarningsController& panel = PLDocumentWarningsController::shared();
+    panel.showWithDocument(document);
+    ASSERT_EQ(panel.tableView()->rowCount(), 1);
+    document->close();
+    EXPECT_EQ(panel.document(), nullptr);
+    EXPECT_EQ(panel.tableView()->rowCount(), 0);
+    EXPECT_FALSE(panel.tableView()->isEnabled());
+}
