@@ -5,6 +5,7 @@
 #include "PLDocument.h"
 
 #include "PLDocumentRegistry.h"
+#include "PLDocumentToolbar.h"
 #include "PLDocumentWindow.h"
 #include "PLEditTextField.h"
 #include "PLEditView.h"
@@ -169,6 +170,8 @@ void PLDocument::updateInspector()
             if (QAction* action = m_mainWindow->action(QString::fromLatin1(command)))
                 lines.append(action);
         PLMenuValidation::validateActions(lines, this);
+        if (PLDocumentToolbar* toolbar = m_mainWindow->toolbar())
+            toolbar->validate();
     }
     m_updatingInspector = false;
 }

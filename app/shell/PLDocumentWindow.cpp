@@ -1,12 +1,12 @@
 #include "PLDocumentWindow.h"
 
 #include "PLDocument.h"
+#include "PLDocumentToolbar.h"
 #include "PLEditTextField.h"
 #include "PLEditView.h"
 #include "PLKeyBindings.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
-#include "PLSearchController.h"
 #include "PLSeparatorLine.h"
 
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
-#include <QToolBar>
+#include <QMenu>
 #include <QVBoxLayout>
 
 PLDocumentWindow::PLDocumentWindow(PLDocument* document)
@@ -57,11 +57,15 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     addDockWidget(Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
     m_actions = PLMainMenu::build(menuBar(), document);
-    auto* toolbar = addToolBar(PLLocalizedString(QStringLiteral("Toolbar")));
-    toolbar->setObjectName(QStringLiteral("toolbar"));
-    toolbar->setMovable(false);
-    if (document)
-        PLSearchController::of(document)->installInToolbar(toolbar);
+    m_toolbar = new PLDocumentToolbar(document, this);
+    addToolBar(m_toolbar);
+    PLMainMenu::connectCommand(m_actions, "toggleToolbar", document, [this] { m_toolbar->setVisible(m_toolbar->isHidden()); });
+    PLMainMenu::connectCommand(m_actions, "runToolbarCustomizationPalette", document, [this] { m_toolbar->runCustomizationDialog(); });
+    if (QAction* toggle = m_actions.value(QStringLiteral("toggleToolbar")))
+        if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("viewMenu")))
+            connect(view, &QMenu::aboutToShow, toggle, [this, toggle] {
+                toggle->setText(PLLocalizedString(m_toolbar->isHidden() ? QStringLiteral("Show &Toolbar") : QStringLiteral("Hide &Toolbar")));
+            });
     // Shortcuts work while the menus are closed too.
     for (QAction* action : std::as_const(m_actions))
         addAction(action);

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class PLDocument;
+class PLDocumentToolbar;
 class PLEditTextField;
 class QLabel;
 class PLSeparatorLine;
@@ -23,6 +24,7 @@ public:
     PLDocument* document() const { return m_document; }
     QWidget* mainView() const { return m_mainView; }
     PLSeparatorLine* separatorLine() const { return m_separatorLine; }
+    PLDocumentToolbar* toolbar() const { return m_toolbar; }
     QAction* action(const QString& command) const { return m_actions.value(command); }
     const QHash<QString, QAction*>& actions() const { return m_actions; }
 
@@ -67,5 +69,6 @@ private:
     QDockWidget* m_drawer = nullptr;
     PLEditTextField* m_formulaBar = nullptr;
     QLabel* m_currentCell = nullptr;
+    PLDocumentToolbar* m_toolbar = nullptr;
     QHash<QString, QAction*> m_actions;
 };

@@ -237,6 +237,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
         {"showDocumentWarnings", "Show Document &Warnings", {}},
         {"toggleToolbar", "Hide &Toolbar", {}},
+        {"runToolbarCustomizationPalette", "Customi&ze Toolbar...", {}},
     });
 
     QMenu* insert = addMenu(bar, "&Insert", "insertMenu");

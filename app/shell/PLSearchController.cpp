@@ -82,18 +82,16 @@ void PLSearchController::documentClosed()
         delete m_splitView.data();
 }
 
-void PLSearchController::installInToolbar(QToolBar* toolbar)
+QAction* PLSearchController::installInToolbar(QToolBar* toolbar)
 {
     if (!toolbar || m_searchField)
-        return;
-    auto* spacer = new QWidget(toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    toolbar->addWidget(spacer);
+        return nullptr;
     m_searchField = new QLineEdit(toolbar);
     m_searchField->setObjectName(QStringLiteral("toolbarSearchField"));
     m_searchField->setPlaceholderText(PLLocalizedString(QStringLiteral("Search")));
     m_searchField->setClearButtonEnabled(true);
-    m_searchField->setMaximumWidth(240);
+    m_searchField->setMinimumWidth(50);
+    m_searchField->setMaximumWidth(225);
     m_searchMenu = new QMenu(PLLocalizedString(QStringLiteral("Search Menu")), m_searchField);
     m_searchMenu->setObjectName(QStringLiteral("searchMenu"));
     connect(m_searchMenu, &QMenu::aboutToShow, this, &PLSearchController::rebuildMenu);
@@ -107,10 +105,12 @@ void PLSearchController::installInToolbar(QToolBar* toolbar)
         if (m_searchField && m_searchMenu)
             m_searchMenu->popup(m_searchField->mapToGlobal(QPoint(0, m_searchField->height())));
     });
-    toolbar->addWidget(m_searchField);
+    QAction* item = toolbar->addWidget(m_searchField);
+    m_searchField->setToolTip(PLLocalizedString(QStringLiteral("Search the document or current sheet")));
     // Each change searches again; Return also keeps the text among the recent searches.
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) { searchUsingSearchString(text); });
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] { addRecentSearch(m_searchField->text()); });
+    return item;
 }
 
 void PLSearchController::rebuildMenu()

@@ -33,8 +33,9 @@ public:
     static inline const QString RecentSearchesKey = QStringLiteral("RecentSearches");
     static constexpr int MaximumRecents = 10;
 
-    // Puts the search field at the end of the window's toolbar.
-    void installInToolbar(QToolBar* toolbar);
+    // Puts the search field at the end of the window's toolbar (again once the toolbar dropped
+    // it); the toolbar's item for it, none while the field is shown already.
+    QAction* installInToolbar(QToolBar* toolbar);
 
     QLineEdit* searchField() const;
     QMenu* searchMenu() const;

@@ -29,7 +29,7 @@ xdotool key Return
 sleep 1
 import -window root "$work/layout.png"
 # The first page's header area, above its first row.
-xdotool mousemove --window "$window" 300 166 click 1
+xdotool mousemove --window "$window" 300 $((GRID_TOP + 77)) click 1
 sleep 0.5
 xdotool type --delay 60 "Page "
 xdotool key --clearmodifiers alt+i

@@ -36,7 +36,7 @@ sheet_menu_dialog() {
 }
 # The pop-up handle in the bottom right corner of A1, in window pixels.
 handle_of_a1() {
-  echo $((40 + 75 - 4)) $((89 + 14 - 4))
+  echo $((40 + 75 - 4)) $((GRID_TOP + 14 - 4))
 }
 
 # Insert > Sheet: the fifth item of the menu; the name dialog proposes "Sheet2".

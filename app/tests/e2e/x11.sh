@@ -109,12 +109,15 @@ open_inspector_pane() {
   echo "$inspector"
 }
 
+# The top of a new document window's grid, in window pixels: under the menus, the toolbar
+# with its labels and the formula bar.
+GRID_TOP=116
+
 # The centre of a cell of a new document window's first pane, in window pixels: the grid
-# starts at (40, 89) under the menus, the toolbar and the formula bar, columns 75 wide,
-# rows 14 high.
+# starts at (40, GRID_TOP), columns 75 wide, rows 14 high.
 # Arguments: column and row, counted from 0.
 grid_cell_centre() {
-  echo $((40 + 75 * $1 + 37)) $((89 + 14 * $2 + 7))
+  echo $((40 + 75 * $1 + 37)) $((GRID_TOP + 14 * $2 + 7))
 }
 
 # Moves the pointer to the centre of a cell of the window in $window. Arguments: column and
@@ -125,7 +128,7 @@ mouse_to_cell() {
 
 # The centre of a column's header cell just above the grid. Argument: the column from 0.
 grid_column_header_centre() {
-  echo $((40 + 75 * $1 + 37)) $((89 - 7))
+  echo $((40 + 75 * $1 + 37)) $((GRID_TOP - 7))
 }
 
 # For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).

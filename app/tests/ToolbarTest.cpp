@@ -1,0 +1,271 @@
+// The document window's toolbar as a user meets it: its items and their order, the chart
+// and favourite-function pop-ups, when its buttons apply, and its customisation.
+
+#include "AppTestSupport.h"
+
+#include "CKChartView.h"
+#include "NotificationCenter.h"
+#include "PLDocumentToolbar.h"
+#include "PLEditView.h"
+#include "PLSearchController.h"
+#include "PLTextFieldEditor.h"
+#include "PLToolbarItem.h"
+#include "TSChart.h"
+#include "TSImageObject.h"
+#include "TSSelection.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWidgetAction>
+
+namespace {
+
+using T = PLDocumentToolbar;
+
+class ToolbarTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        changedDefaults.append(T::Identifier);
+        changedDefaults.append(QStringLiteral("ToolbarFunctions"));
+        UserDefaults::standard().removeValue(T::Identifier);
+        UserDefaults::standard().removeValue(QStringLiteral("ToolbarFunctions"));
+        document = newShownDocument(900, 600);
+    }
+
+    static PLDocumentToolbar* toolbarOf(PLDocument* d) { return d->mainWindow()->toolbar(); }
+    PLDocumentToolbar* toolbar() const { return toolbarOf(document); }
+    PLEditView* view() const { return document->editView(); }
+
+    static QStringList titles(const QMenu* menu)
+    {
+        QStringList out;
+        if (menu)
+            for (const QAction* item : menu->actions())
+                out.append(item->text());
+        return out;
+    }
+
+    static QAction* entry(const QMenu* menu, const QString& title)
+    {
+        for (QAction* item : menu->actions())
+            if (item->text() == title)
+                return item;
+        return nullptr;
+    }
+
+    PLDocument* document = nullptr;
+};
+
+TEST_F(ToolbarTest, ShowsTheDefaultItemsUnlessTheUserChoseOthers)
+{
+    EXPECT_EQ(toolbar()->itemIdentifiers(),
+              (QStringList{T::PrintItemIdentifier, T::SeparatorItemIdentifier, T::SheetItemIdentifier, T::FunctionItemIdentifier,
+                           T::ChartItemIdentifier, T::FlexibleSpaceItemIdentifier, T::InspectorItemIdentifier,
+                           T::ToggleFontsItemIdentifier, T::SearchDocItemIdentifier}));
+    EXPECT_EQ(toolbar()->windowTitle(), QStringLiteral("Toolbar"));
+    // The search field is the search item, where the search controller finds it.
+    auto* search = qobject_cast<QWidgetAction*>(toolbar()->item(T::SearchDocItemIdentifier));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->defaultWidget()->objectName(), QStringLiteral("toolbarSearchField"));
+    EXPECT_EQ(toolbar()->item(T::PrintItemIdentifier)->toolTip(), QStringLiteral("Print the current sheet"));
+
+    struct Case {
+        QVariant stored;
+        QStringList shown;
+    };
+    const QString bigger = T::TextBiggerItemIdentifier;
+    const QString zoom = T::ZoomInItemIdentifier;
+    const QString separator = T::SeparatorItemIdentifier;
+    const Case cases[] = {
+        // A stored order is kept as it stands, spacers repeating.
+        {QVariantList{zoom, separator, bigger, separator}, {zoom, separator, bigger, separator}},
+        // Unknown names and a second button of one kind are dropped.
+        {QVariantList{QStringLiteral("Nothing"), bigger, bigger, zoom}, {bigger, zoom}},
+        // An empty list is an empty toolbar, not the default.
+        {QVariantList{}, {}},
+    };
+    for (const Case& c : cases) {
+        UserDefaults::standard().setValue(T::Identifier, c.stored);
+        EXPECT_EQ(T::configuredItemIdentifiers(), c.shown);
+        toolbar()->rebuild();
+        EXPECT_EQ(toolbar()->itemIdentifiers(), c.shown);
+    }
+}
+
+TEST_F(ToolbarTest, TheFunctionPopUpListsTheFavouritesInTheirOrder)
+{
+    struct Case {
+        std::optional<QVariantList> stored;
+        QStringList popUp;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"SUM", "MIN", "MAX", "MEDIAN", "AVERAGE"}},
+        {QVariantList{"TSFuncAverage", "TSFuncAbs", "TSFuncSum"}, {"AVERAGE", "ABS", "SUM"}},
+        {QVariantList{"TSFuncMax"}, {"MAX"}},
+        // A class the engine does not know is left out.
+        {QVariantList{"TSFuncNoSuchThing", "TSFuncMin"}, {"MIN"}},
+        // No favourites: a plain button without a pop-up.
+        {QVariantList{}, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.stored)
+            UserDefaults::standard().setValue(QStringLiteral("ToolbarFunctions"), *c.stored);
+        else
+            UserDefaults::standard().removeValue(QStringLiteral("ToolbarFunctions"));
+        toolbar()->toolbarFunctionsChanged();
+        PLToolbarItem* button = toolbar()->functionButton();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(titles(button->popUpMenu()), c.popUp);
+        EXPECT_EQ(button->popUpMenu() != nullptr, !c.popUp.isEmpty());
+        // A click opens the function browser; only holding the button shows the list.
+        EXPECT_FALSE(button->alwaysOpenPopUpMenu());
+        EXPECT_EQ(toolbar()->itemIdentifiers().indexOf(T::FunctionItemIdentifier), 3);
+    }
+}
+
+TEST_F(ToolbarTest, ChangedFavouritesReplaceTheFunctionItemInEveryWindow)
+{
+    PLDocument* second = newShownDocument(700, 500);
+    PLDocument* without = newShownDocument(700, 500);
+    UserDefaults::standard().setValue(T::Identifier, QVariantList{T::PrintItemIdentifier, T::ChartItemIdentifier});
+    toolbarOf(without)->rebuild();
+    UserDefaults::standard().removeValue(T::Identifier);
+    const PLToolbarItem* before = toolbarOf(second)->functionButton();
+
+    UserDefaults::standard().setValue(QStringLiteral("ToolbarFunctions"), QVariantList{"TSFuncIf", "TSFuncCount"});
+    NotificationCenter::defaultCenter().post(QStringLiteral("ToolbarFunctionsChanged"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    for (PLDocument* d : {document, second}) {
+        ASSERT_TRUE(toolbarOf(d)->functionButton());
+        EXPECT_EQ(titles(toolbarOf(d)->functionButton()->popUpMenu()), (QStringList{"IF", "COUNT"}));
+        EXPECT_EQ(toolbarOf(d)->itemIdentifiers().indexOf(T::FunctionItemIdentifier), 3);
+    }
+    EXPECT_NE(toolbarOf(second)->functionButton(), before);
+    EXPECT_EQ(toolbarOf(without)->itemIdentifiers(), (QStringList{T::PrintItemIdentifier, T::ChartItemIdentifier}));
+}
+
+TEST_F(ToolbarTest, ChoosingAFavouriteTypesItIntoTheCurrentCell)
+{
+    view()->setSelectionFrom(_TSPoint{1, 4}, _TSPoint{1, 4});
+    QMenu* favourites = toolbar()->functionButton()->popUpMenu();
+    ASSERT_TRUE(favourites);
+    entry(favourites, QStringLiteral("MEDIAN"))->trigger();
+    ASSERT_TRUE(document->isInputRunning());
+    EXPECT_TRUE(document->content()->toPlainText().startsWith(QStringLiteral("=MEDIAN(")));
+}
+
+TEST_F(ToolbarTest, TheChartButtonOffersSixKindsAndInsertsTheChosenOne)
+{
+    PLToolbarItem* button = toolbar()->chartButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->alwaysOpenPopUpMenu());
+    EXPECT_EQ(titles(button->popUpMenu()), (QStringList{"Pie Chart", "Line Chart", "Area Chart", "Stacked Area Chart",
+                                                        "Column Chart", "Stacked Column Chart"}));
+    TSSheet* sheet = view()->sheet();
+    view()->setSelectionFrom(_TSPoint{0, 0}, _TSPoint{2, 3});
+    entry(button->popUpMenu(), QStringLiteral("Stacked Area Chart"))->trigger();
+    document->noteEventEnded();
+    ASSERT_EQ(sheet->graphicObjects().size(), 1);
+    auto* chart = dynamic_cast<TSChart*>(sheet->graphicObjects()[0].get());
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->chartView()->chartType(), 5);
+    document->undo();
+    EXPECT_TRUE(sheet->graphicObjects().isEmpty());
+}
+
+// Function and Chart need a current cell on an unlocked sheet; Bigger and Smaller follow the
+// font commands; the others always apply.
+TEST_F(ToolbarTest, FunctionAndChartApplyOnlyToACellOfAnUnlockedSheet)
+{
+    UserDefaults::standard().setValue(T::Identifier, T::allowedItemIdentifiers());
+    toolbar()->rebuild();
+    TSSheet* sheet = view()->sheet();
+    auto state = [&] {
+        document->updateInspector();
+        return std::pair{toolbar()->functionButton()->isEnabled(), toolbar()->chartButton()->isEnabled()};
+    };
+    view()->setSelectionFrom(_TSPoint{0, 0}, _TSPoint{0, 0});
+    EXPECT_EQ(state(), std::pair(true, true));
+    EXPECT_TRUE(toolbar()->item(T::TextBiggerItemIdentifier)->isEnabled());
+
+    sheet->setLocked(true);
+    EXPECT_EQ(state(), std::pair(false, false));
+    EXPECT_FALSE(toolbar()->item(T::TextSmallerItemIdentifier)->isEnabled());
+    for (const QString* always : {&T::PrintItemIdentifier, &T::SheetItemIdentifier, &T::ZoomInItemIdentifier,
+                                  &T::InspectorItemIdentifier, &T::ToggleColorsItemIdentifier})
+        EXPECT_TRUE(toolbar()->item(*always)->isEnabled()) << always->toStdString();
+    // A locked sheet takes no chart from the pop-up either.
+    entry(toolbar()->chartButton()->popUpMenu(), QStringLiteral("Pie Chart"))->trigger();
+    EXPECT_TRUE(sheet->graphicObjects().isEmpty());
+    sheet->setLocked(false);
+
+    Ref<TSImageObject> picture = addImage(sheet, QRectF(10, 10, 40, 40));
+    view()->clearSelection();
+    view()->selectGraphics({picture});
+    EXPECT_EQ(state(), std::pair(false, false));
+    view()->unselectGraphics();
+    view()->setSelectionFrom(_TSPoint{1, 1}, _TSPoint{1, 1});
+    EXPECT_EQ(state(), std::pair(true, true));
+}
+
+TEST_F(ToolbarTest, TheViewMenuHidesAndShowsTheToolbar)
+{
+    QAction* toggle = document->mainWindow()->action(QStringLiteral("toggleToolbar"));
+    auto* viewMenu = document->mainWindow()->findChild<QMenu*>(QStringLiteral("viewMenu"));
+    ASSERT_TRUE(toggle && viewMenu);
+    for (const bool hidden : {true, false}) {
+        emit viewMenu->aboutToShow();
+        EXPECT_EQ(toggle->text(), hidden ? QStringLiteral("Hide &Toolbar") : QStringLiteral("Show &Toolbar"));
+        ASSERT_TRUE(toggle->isEnabled());
+        toggle->trigger();
+        EXPECT_EQ(toolbar()->isHidden(), hidden);
+    }
+}
+
+// The user's order is stored once for every window; the default set stores nothing.
+TEST_F(ToolbarTest, TheCustomizationDialogStoresTheOrderForEveryWindow)
+{
+    PLDocument* second = newShownDocument(700, 500);
+    QAction* customize = document->mainWindow()->action(QStringLiteral("runToolbarCustomizationPalette"));
+    ASSERT_TRUE(customize);
+    customize->trigger();
+    auto* dialog = document->mainWindow()->findChild<QDialog*>(QStringLiteral("customizeToolbarDialog"));
+    ASSERT_TRUE(dialog);
+    auto* shown = dialog->findChild<QListWidget*>(QStringLiteral("shownItems"));
+    auto* available = dialog->findChild<QListWidget*>(QStringLiteral("availableItems"));
+    auto press = [&](const char* name) { dialog->findChild<QPushButton*>(QString::fromLatin1(name))->click(); };
+    ASSERT_EQ(shown->count(), T::defaultItemIdentifiers().size());
+    // Print goes, Zoom In comes after the first item, Sheet moves up, and a second Chart is refused.
+    shown->setCurrentRow(0);
+    press("removeItem");
+    shown->setCurrentRow(0);
+    available->setCurrentRow(int(T::allowedItemIdentifiers().indexOf(T::ZoomInItemIdentifier)));
+    press("addItem");
+    available->setCurrentRow(int(T::allowedItemIdentifiers().indexOf(T::ChartItemIdentifier)));
+    press("addItem");
+    shown->setCurrentRow(2);
+    press("moveItemUp");
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    const QStringList expected{T::SeparatorItemIdentifier, T::SheetItemIdentifier, T::ZoomInItemIdentifier,
+                               T::FunctionItemIdentifier, T::ChartItemIdentifier, T::FlexibleSpaceItemIdentifier,
+                               T::InspectorItemIdentifier, T::ToggleFontsItemIdentifier, T::SearchDocItemIdentifier};
+    EXPECT_EQ(UserDefaults::standard().value(T::Identifier).toStringList(), expected);
+    for (PLDocument* d : {document, second})
+        EXPECT_EQ(toolbarOf(d)->itemIdentifiers(), expected);
+    // The search field came back with the rebuilt toolbar.
+    EXPECT_TRUE(PLSearchController::of(second)->searchField());
+
+    T::setConfiguredItemIdentifiers(T::defaultItemIdentifiers());
+    EXPECT_FALSE(UserDefaults::standard().value(T::Identifier).isValid());
+    EXPECT_EQ(toolbar()->itemIdentifiers(), T::defaultItemIdentifiers());
+}
+
+} // namespace
