@@ -487,6 +487,8 @@ public:
         Ref<TSChangeController> controller = std::move(m_controller);
         controller->fireChanges();
     }
+    // Null when an outer operation owns the transaction.
+    TSChangeController* owned() const { return m_controller.get(); }
 
 private:
     Ref<TSChangeController> m_controller;
@@ -645,9 +647,11 @@ void TSSheet::removeRowsAtIndex(int index, int count)
     const QList<Ref<TSRow>> removed = m_rows.mid(index, end - index);
     const QVariantMap info{{TSUserInfo::RowIndex, index}, {TSUserInfo::RowCount, end - index}};
     NotificationCenter::defaultCenter().post(TSNotification::WillRemoveRow, this, info);
+    // What read the removed cells is evaluated once, when the block has gone, rather than
+    // after each cell while its neighbours are half removed.
     for (int r = end - 1; r >= index; --r) {
         if (TSRow* row = m_rows[r].get()) {
-            removeCellsAtRow(row);
+            removeCellsAtRow(row, transaction.owned());
             row->setIndex(-1);
             row->setSheet(nullptr);
         }
@@ -934,7 +938,7 @@ void TSSheet::insertCell(TSCell* cell, int columnIndex, int rowIndex)
         insertCell(cell, column, row);
 }
 
-void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row)
+void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row, TSChangeController* deferred)
 {
     if (!column || !row)
         return;
@@ -948,7 +952,10 @@ void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row)
             UndoManager* um = undoManager();
             cell->setExpression(expression.get(), false, um && (um->isUndoing() || um->isRedoing()));
         });
-        cell->setExpression(nullptr, false);
+        if (deferred)
+            cell->setExpressionWithController(nullptr, deferred);
+        else
+            cell->setExpression(nullptr, false);
     }
     const int columnIndex = column->index();
     const int rowIndex = row->index();
@@ -967,7 +974,7 @@ void TSSheet::removeCellAtColumnIndex(int columnIndex, int rowIndex)
     removeCellAtColumn(column, row);
 }
 
-void TSSheet::removeCellsAtRow(TSRow* row)
+void TSSheet::removeCellsAtRow(TSRow* row, TSChangeController* deferred)
 {
     if (!row || !row->hasCells())
         return;
@@ -976,7 +983,7 @@ void TSSheet::removeCellsAtRow(TSRow* row)
         if (!row->hasCells())
             break;
         if (column)
-            removeCellAtColumn(column.get(), row);
+            removeCellAtColumn(column.get(), row, deferred);
     }
 }
 

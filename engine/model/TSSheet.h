@@ -27,6 +27,7 @@ class TSAppleScriptCell;
 class TSCell;
 class TSCellValue;
 class TSChangeProgressDelegate;
+class TSChangeController;
 class TSColumn;
 class TSColumnRange;
 class TSExpression;
@@ -150,9 +151,9 @@ public:
     TSCell* cellAtColumnIndex(int column, int row) const;
     void insertCell(TSCell* cell, TSColumn* column, TSRow* row);
     void insertCell(TSCell* cell, int columnIndex, int rowIndex);
-    void removeCellAtColumn(TSColumn* column, TSRow* row);
+    void removeCellAtColumn(TSColumn* column, TSRow* row, TSChangeController* deferred = nullptr);
     void removeCellAtColumnIndex(int columnIndex, int rowIndex);
-    void removeCellsAtRow(TSRow* row);
+    void removeCellsAtRow(TSRow* row, TSChangeController* deferred = nullptr);
     void removeAllCells();
     void recalculateRow(int index);
 
