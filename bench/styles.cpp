@@ -112,6 +112,33 @@ void BM_StyleIDsForSaving(benchmark::State& state)
 }
 BENCHMARK(BM_StyleIDsForSaving)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// Redefining a named style converts every cell that holds its style, then undo takes them
+// all back: both linear in the cells converted.
+void BM_RedefineStyleAndUndo(benchmark::State& state)
+{
+    const int cells = int(state.range(0));
+    NumberSheet data(cells / Columns);
+    Ref<TSStyle> named = data.document->styleManager()->addStyle(data.sheet->defaultStyle()->convertStyleToTopInset(3.0f).get());
+    data.document->setLoading(true);
+    for (int r = 0; r < cells / Columns; ++r)
+        for (int c = 0; c < Columns; ++c)
+            data.sheet->cellAtColumnIndex(c, r)->setStyle(named.get());
+    data.document->setLoading(false);
+    Ref<TSStyle> redefined = named->convertStyleToTopInset(6.0f);
+    for (auto _ : state) {
+        data.undo.beginUndoGrouping();
+        data.document->replaceStyle(named.get(), redefined.get());
+        data.undo.endUndoGrouping();
+        data.undo.undo();
+        state.PauseTiming();
+        data.undo.removeAllActions();
+        named = data.sheet->cellAtColumnIndex(0, 0)->style();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(cells);
+}
+BENCHMARK(BM_RedefineStyleAndUndo)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

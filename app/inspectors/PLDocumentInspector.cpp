@@ -3,6 +3,7 @@
 // items of the menus.
 
 #include "PLDocument.h"
+#include "PLNamedStyleCommands.h"
 
 #include "PLDocumentRegistry.h"
 #include "PLDocumentToolbar.h"
@@ -143,6 +144,7 @@ void PLDocument::updateInspector()
         context.setCanSplitMergedCells(state.canSplit);
         context.setStyles(cells ? std::optional(state.styles) : std::nullopt);
         context.setStyle(state.style.get());
+        PLNamedStyleCommands::showSelectedStyles(this, cells ? state.styles : QList<Ref<TSStyle>>(), state.style.get());
         context.setComments(cells ? std::optional(state.comments) : std::nullopt);
         context.setCellsLocked(cells ? std::optional(state.locked) : std::nullopt);
         context.setGraphics(cells ? std::nullopt : std::optional(graphics));

@@ -1,4 +1,5 @@
 #include "PLDocument.h"
+#include "PLStyleLibrary.h"
 
 #include "Exception.h"
 #include "PLAlert.h"
@@ -1286,6 +1287,7 @@ void PLDocument::buildUserData()
         }
     }
     m_document->setUserData(userData);
+    PLStyleLibrary::prepare(m_document.get());
 }
 
 void PLDocument::toggleReferences()

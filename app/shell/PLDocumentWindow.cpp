@@ -1,4 +1,5 @@
 #include "PLDocumentWindow.h"
+#include "PLStylesTableView.h"
 
 #include "PLDocument.h"
 #include "PLDocumentToolbar.h"
@@ -53,7 +54,8 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     setCentralWidget(central);
     m_drawer = new QDockWidget(PLLocalizedString(QStringLiteral("Styles")), this);
     m_drawer->setObjectName(QStringLiteral("stylesDrawer"));
-    m_drawer->setWidget(new QWidget(m_drawer));
+    m_stylesTable = new PLStylesTableView(document, m_drawer);
+    m_drawer->setWidget(m_stylesTable);
     addDockWidget(Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
     m_actions = PLMainMenu::build(menuBar(), document);

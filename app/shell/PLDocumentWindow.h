@@ -9,6 +9,7 @@ class PLDocumentToolbar;
 class PLEditTextField;
 class QLabel;
 class PLSeparatorLine;
+class PLStylesTableView;
 class QAction;
 class QDockWidget;
 class QKeyEvent;
@@ -31,6 +32,7 @@ public:
     // The styles drawer beside the sheet area. Its edge is counted as the original did:
     // 0 left, 1 bottom, 2 right, 3 top.
     QDockWidget* stylesDrawer() const { return m_drawer; }
+    PLStylesTableView* stylesTable() const { return m_stylesTable; }
     bool isStylesDrawerOpen() const;
     int stylesDrawerEdge() const;
     void setStylesDrawer(bool open, int edge);
@@ -67,6 +69,7 @@ private:
     QWidget* m_mainView = nullptr;
     PLSeparatorLine* m_separatorLine = nullptr;
     QDockWidget* m_drawer = nullptr;
+    PLStylesTableView* m_stylesTable = nullptr;
     PLEditTextField* m_formulaBar = nullptr;
     QLabel* m_currentCell = nullptr;
     PLDocumentToolbar* m_toolbar = nullptr;

@@ -368,6 +368,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"autofilter", "&Autofilter", {}},
         {"", "", {}},
         {"newStyle", "Ne&w Style...", {}},
+        {"renameStyle", "R&ename Style", {}},
+        {"deleteStyle", "&Delete Style", {}},
         {"", "", {}},
     });
     QMenu* arrange = addSubmenu(format, "Arran&ge", "arrangeMenu");

@@ -410,7 +410,7 @@ TEST_F(MenuDocumentTest, CopyStyleAndPasteStyleCarryACellsStyleWithUndo)
         EXPECT_TRUE(sheet->styleAtColumnIndex(p.column, p.row)->font().italic());
         EXPECT_EQ(sheet->styleAtColumnIndex(p.column, p.row)->backgroundColor(), QColor(Qt::yellow));
     }
-    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Paste Style"));
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Style at C3:D5"));
     document->undo();
     EXPECT_FALSE(sheet->styleAtColumnIndex(3, 4)->font().italic());
     // Undo also brings back the selection the paste acted on.

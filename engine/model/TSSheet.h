@@ -186,7 +186,8 @@ public:
     void setDefaultStyleAtRowIndex(TSStyle* style, int row);
     void setStyle(TSStyle* style, int column, int row, bool adjustRow);
     void removeStyleAtColumnIndex(int column, int row, bool adjustRow);
-    // Swaps one style object for another in every cell (row, column and sheet defaults stay).
+    // Swaps one style object for another in every stored cell (row, column and sheet
+    // defaults stay), in one pass and one undo step for the sheet.
     void replaceStyle(TSStyle* oldStyle, TSStyle* newStyle);
 
     // One attribute at a cell, a whole row (column -1), a whole column (row -1) or the
@@ -552,6 +553,12 @@ private:
     class StyleChange;
     Ref<TSStyle> intern(TSStyle* style) const;
     Ref<TSStyle> undoCopyOf(TSStyle* style);
+    struct CellPosition {
+        int column;
+        int row;
+    };
+    // Gives the cells at these places, which all hold one style, the interned style.
+    void restyleCells(std::vector<CellPosition> cells, TSStyle* style);
     void applyStyleChange(StyleChange& change, int column, int row);
     void changeStyleAtSheet(StyleChange& change);
     void changeStyleAtRow(StyleChange& change, int row);

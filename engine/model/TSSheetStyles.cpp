@@ -22,6 +22,7 @@
 #include <QSet>
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -269,23 +270,43 @@ void TSSheet::removeStyleAtColumnIndex(int column, int row, bool adjustRow)
 
 void TSSheet::replaceStyle(TSStyle* oldStyle, TSStyle* newStyle)
 {
-    std::unordered_map<TSStyle*, Ref<TSStyle>> copies;
-    auto* outer = std::exchange(m_undoCopies, &copies);
+    if (!oldStyle || oldStyle == newStyle)
+        return;
+    std::unordered_map<std::int64_t, int> columnIndexes;
+    columnIndexes.reserve(std::size_t(m_columns.size()));
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (const TSColumn* column = m_columns[c].get())
+            columnIndexes.emplace(column->hashId(), c);
+    // Found first and changed afterwards: making a cell kept as its parts changes the row.
+    std::vector<CellPosition> found;
     for (int r = 0; r < m_rows.size(); ++r) {
-        TSRow* row = m_rows[r].get();
+        const TSRow* row = m_rows[r].get();
         if (!row || !row->hasCells())
             continue;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            TSColumn* column = m_columns[c].get();
-            TSCell* cell = column ? row->cellAtColumn(column) : nullptr;
-            if (!cell || cell->style() != oldStyle)
+        for (auto it = row->cells().begin(); it != row->cells().end(); ++it) {
+            const TSRowCells::Entry& entry = it.entry();
+            const TSStyle* held = entry.isMade() ? entry.cell()->style() : entry.parts()->style();
+            if (held != oldStyle)
                 continue;
-            Ref<TSStyle> old = undoCopyOf(oldStyle);
-            registerUndo([this, old, c, r] { setStyle(old.get(), c, r, true); });
-            cell->setStyle(newStyle);
+            if (auto column = columnIndexes.find(it.key()); column != columnIndexes.end())
+                found.push_back({column->second, r});
         }
     }
-    m_undoCopies = outer;
+    restyleCells(std::move(found), newStyle);
+}
+
+void TSSheet::restyleCells(std::vector<CellPosition> cells, TSStyle* style)
+{
+    if (cells.empty())
+        return;
+    Ref<TSStyle> interned = intern(style);
+    const TSCell* first = cellAtColumnIndex(cells.front().column, cells.front().row);
+    // Every cell held one style before: one step takes them all back to it.
+    Ref<TSStyle> previous = TSStyle::styleWithStyle(first ? first->style() : nullptr);
+    for (const CellPosition& position : cells)
+        if (TSCell* cell = cellAtColumnIndex(position.column, position.row))
+            cell->setStyle(interned.get());
+    registerUndo([this, cells = std::move(cells), previous] { restyleCells(cells, previous.get()); });
 }
 
 // --- Attribute changes

@@ -8,7 +8,10 @@
 // "sheets" it prints every sheet: its name and size, its hidden rows, its saved autofilter,
 // then its cells; with "properties" the document properties and the sheet names in order.
 // With "print" the first sheet's print range, repeated rows and print scale; with "charts"
-// the kind and data range of each chart on the first sheet.
+// the kind and data range of each chart on the first sheet; with "library" each named style
+// and the cells of the first sheet (A1 to H20) that hold it.
+#include "ObjectVariant.h"
+#include "PLNamedStyle.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
@@ -49,8 +52,9 @@ int main(int argc, char** argv)
     const bool lines = argc == 3 && qstrcmp(argv[2], "lines") == 0;
     const bool print = argc == 3 && qstrcmp(argv[2], "print") == 0;
     const bool charts = argc == 3 && qstrcmp(argv[2], "charts") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print && !charts) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print|charts]\n");
+    const bool library = argc == 3 && qstrcmp(argv[2], "library") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print && !charts && !library) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print|charts|library]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -64,6 +68,23 @@ int main(int argc, char** argv)
     if (!model || model->count() == 0) {
         std::fprintf(stderr, "could not read %s: %s\n", argv[1], qPrintable(error.value(QStringLiteral("reason")).toString()));
         return 1;
+    }
+    if (library) {
+        TSSheet* first = model->sheetAtIndex(0);
+        for (const QVariant& value : model->userData().value(QStringLiteral("styles")).toList()) {
+            const PLNamedStyle* entry = variantObject<PLNamedStyle>(value);
+            if (!entry)
+                continue;
+            QStringList cells;
+            for (int r = 0; r < 20; ++r)
+                for (int c = 0; c < 8; ++c)
+                    if (const TSCell* cell = first->cellAtColumnIndex(c, r); cell && cell->style() == entry->style())
+                        cells << QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(r + 1);
+            std::printf("%s\t%s\t%s\n", qPrintable(entry->nameText()), qPrintable(cells.join(u',')),
+                        entry->style() && entry->style()->font().bold() ? "bold" : "plain");
+        }
+        model->close();
+        return 0;
     }
     if (properties) {
         const QVariantMap& data = model->userData();

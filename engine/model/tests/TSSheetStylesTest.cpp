@@ -239,15 +239,41 @@ TEST_F(SheetStyles, RemovedStyleOnALockedSheetStaysOnLockedCells)
     EXPECT_EQ(cell(1, 0)->style(), sheetDefault());
 }
 
-TEST_F(SheetStyles, ReplaceStyleSwapsCellsOnly)
+TEST_F(SheetStyles, ReplaceStyleSwapsTheCellsHoldingThatObjectInOneUndoStep)
 {
     Ref<TSStyle> old = document->styleManager()->addStyle(withTopInset(3.0f).get());
-    sheet->setStyle(old.get(), 0, 0, false);
-    sheet->setDefaultStyleAtRowIndex(old.get(), 4);
-    Ref<TSStyle> replacement = document->styleManager()->addStyle(withTopInset(8.0f).get());
+    Ref<TSStyle> other = document->styleManager()->addStyle(withTopInset(5.0f).get());
+    // Made cells, cells kept as their parts, an empty cell and a far column, all with the
+    // old style; a cell with another style and a row default that must stay.
+    for (int r = 0; r < 40; ++r)
+        number(r % 3, r, r);
+    sheet->setCellContent(QStringLiteral("text"), 20, 7);
+    for (int r = 0; r < 40; ++r)
+        sheet->setStyle(old.get(), r % 3, r, false);
+    sheet->setStyle(old.get(), 20, 7, false);
+    sheet->setStyle(old.get(), 9, 9, false);
+    sheet->setStyle(other.get(), 4, 4, false);
+    sheet->setDefaultStyleAtRowIndex(old.get(), 50);
+    sheet->compactCells();
+    endEvent();
+
+    Ref<TSStyle> replacement = withTopInset(8.0f);
     sheet->replaceStyle(old.get(), replacement.get());
-    EXPECT_EQ(cell(0, 0)->style(), replacement.get());
-    EXPECT_EQ(sheet->rowAtIndex(4)->style(), old.get());
+    endEvent();
+    Ref<TSStyle> interned = document->styleManager()->addStyle(replacement.get());
+    for (auto [c, r] : {std::pair{0, 0}, {1, 1}, {2, 38}, {20, 7}, {9, 9}})
+        EXPECT_EQ(cell(c, r)->style(), interned.get()) << c << "," << r;
+    EXPECT_EQ(cell(4, 4)->style(), other.get());
+    EXPECT_EQ(sheet->rowAtIndex(50)->style(), old.get());
+    EXPECT_EQ(undo.undoActionCount(), 1u);
+
+    undo.undo();
+    for (auto [c, r] : {std::pair{0, 0}, {1, 1}, {2, 38}, {20, 7}, {9, 9}})
+        EXPECT_TRUE(cell(c, r)->style()->isEqual(old.get())) << c << "," << r;
+    EXPECT_EQ(cell(4, 4)->style(), other.get());
+    undo.redo();
+    EXPECT_EQ(cell(1, 1)->style(), interned.get());
+    EXPECT_EQ(cell(9, 9)->style(), interned.get());
 }
 
 TEST_F(SheetStyles, StyleListings)
