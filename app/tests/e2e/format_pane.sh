@@ -45,13 +45,7 @@ mouse_to_cell 1 4
 xdotool keydown shift click 1 keyup shift
 sleep 0.3
 # View > Show Inspector, then its fourth pane button, Format.
-xdotool key --clearmodifiers alt+v
-sleep 0.5
-xdotool key e
-inspector=$(wait_for_window '^Document$' "$pid" "$work/plenar.log") || exit 1
-sleep 0.5
-xdotool mousemove --window "$inspector" 119 14 click 1
-sleep 0.8
+inspector=$(open_inspector_pane 3 "$work/plenar.log") || exit 1
 import -window root "$work/pane-opened.png"
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The kind pop-up opens on a click: Currency is its third item.

@@ -25,15 +25,8 @@ open_and_focus "$plenar" "$book" 'Inspect.plenar' "$work/plenar.log" || exit 1
 mouse_to_cell 1 1
 xdotool click 1
 sleep 0.3
-# View > Show Inspector, by its key letters.
-xdotool key --clearmodifiers alt+v
-sleep 0.5
-xdotool key e
-inspector=$(wait_for_window '^Document$' "$pid" "$work/plenar.log") || exit 1
-sleep 0.5
-# The panel's row of pane buttons, 34 pixels each: Text is the third.
-xdotool mousemove --window "$inspector" 85 14 click 1
-sleep 0.6
+# View > Show Inspector by its key letters, then its third pane button, Text.
+inspector=$(open_inspector_pane 2 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The centre segment, then the four insets from the top one on, one Tab each.
 xdotool mousemove --window "$inspector" 57 77 click 1
