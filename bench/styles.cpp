@@ -26,7 +26,7 @@ struct NumberSheet {
     explicit NumberSheet(int rows)
     {
         document->setUndoManager(&undo);
-        sheet->setDocument(document.get());
+        document->addSheet(sheet.get());
         sheet->setMaxRows(rows);
         document->setLoading(true);
         for (int r = 0; r < rows; ++r)
@@ -38,11 +38,7 @@ struct NumberSheet {
         document->setLoading(false);
         undo.removeAllActions();
     }
-    ~NumberSheet()
-    {
-        document->setUndoManager(nullptr);
-        sheet->close();
-    }
+    ~NumberSheet() { document->close(); }
 };
 
 void BM_WholeSheetFontChange(benchmark::State& state)
@@ -125,12 +121,24 @@ void BM_RedefineStyleAndUndo(benchmark::State& state)
             data.sheet->cellAtColumnIndex(c, r)->setStyle(named.get());
     data.document->setLoading(false);
     Ref<TSStyle> redefined = named->convertStyleToTopInset(6.0f);
+    const TSCell* last = data.sheet->cellAtColumnIndex(Columns - 1, cells / Columns - 1);
     for (auto _ : state) {
         data.undo.beginUndoGrouping();
         data.document->replaceStyle(named.get(), redefined.get());
         data.undo.endUndoGrouping();
+        state.PauseTiming();
+        // A workbook that does not list the sheet converts nothing: no figure then.
+        if (!last->style()->isEqual(redefined.get())) {
+            state.SkipWithError("the cells were not converted");
+            break;
+        }
+        state.ResumeTiming();
         data.undo.undo();
         state.PauseTiming();
+        if (!last->style()->isEqual(named.get())) {
+            state.SkipWithError("undo did not restore the cells");
+            break;
+        }
         data.undo.removeAllActions();
         named = data.sheet->cellAtColumnIndex(0, 0)->style();
         state.ResumeTiming();

@@ -3,7 +3,10 @@
 #include "PLColorPanel.h"
 
 #include <QColorDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QList>
+#include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -24,6 +27,7 @@ PLColorWell::PLColorWell(QWidget* parent)
     : QAbstractButton(parent)
 {
     setCheckable(false);
+    setAcceptDrops(true);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_active)
             deactivate();
@@ -115,4 +119,26 @@ void PLColorWell::paintEvent(QPaintEvent*)
     }
     if (!isEnabled())
         painter.fillRect(frame, QColor(255, 255, 255, 120));
+}
+
+void PLColorWell::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasColor() && qvariant_cast<QColor>(event->mimeData()->colorData()).isValid())
+        event->acceptProposedAction();
+}
+
+void PLColorWell::dropEvent(QDropEvent* event)
+{
+    const QColor color = qvariant_cast<QColor>(event->mimeData()->colorData());
+    if (!color.isValid())
+        return;
+    event->acceptProposedAction();
+    setColor(color);
+    if (m_active) {
+        // The panel follows its active well; that is no second choice.
+        QColorDialog* dialog = PLColorPanel::shared().panel();
+        const QSignalBlocker quiet(dialog);
+        dialog->setCurrentColor(color);
+    }
+    emit colorChosen(color);
 }

@@ -6,7 +6,8 @@
 // An inspector's colour swatch. A click makes it the active well: the colour panel opens on
 // its colour and what is picked there comes to this well alone (not to the document) until
 // it is clicked again or another well takes over. While any well is active, the panel's
-// switch between text and background colour is off.
+// switch between text and background colour is off. A colour dropped on it is chosen as if
+// picked.
 class PLColorWell : public QAbstractButton {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QColor m_color;

@@ -1,5 +1,6 @@
 #include "PLDocumentWindow.h"
 #include "PLStylesTableView.h"
+#include "PLTableHeaderView.h"
 
 #include "PLDocument.h"
 #include "PLDocumentToolbar.h"
@@ -54,8 +55,15 @@ PLDocumentWindow::PLDocumentWindow(PLDocument* document)
     setCentralWidget(central);
     m_drawer = new QDockWidget(PLLocalizedString(QStringLiteral("Styles")), this);
     m_drawer->setObjectName(QStringLiteral("stylesDrawer"));
-    m_stylesTable = new PLStylesTableView(document, m_drawer);
-    m_drawer->setWidget(m_stylesTable);
+    // The styles table shows no column titles: a plain header strip stands over it.
+    auto* drawerContent = new QWidget(m_drawer);
+    auto* drawerLayout = new QVBoxLayout(drawerContent);
+    drawerLayout->setContentsMargins(0, 0, 0, 0);
+    drawerLayout->setSpacing(0);
+    drawerLayout->addWidget(new PLTableHeaderView(drawerContent));
+    m_stylesTable = new PLStylesTableView(document, drawerContent);
+    drawerLayout->addWidget(m_stylesTable, 1);
+    m_drawer->setWidget(drawerContent);
     addDockWidget(Qt::RightDockWidgetArea, m_drawer);
     m_drawer->hide();
     m_actions = PLMainMenu::build(menuBar(), document);

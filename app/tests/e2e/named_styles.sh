@@ -27,11 +27,12 @@ click_cell() {
   sleep 0.3
 }
 # The centre of a row of the styles drawer, which sits at the window's right edge: its
-# table starts under the drawer's title, just above the grid's column headers, rows 30 high.
+# header strip (17 high) starts under the drawer's title, just above the grid's column
+# headers, and the table's rows under it are 30 high.
 click_drawer_row() {
   local width
   width=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, size, "x"); print size[1] }')
-  xdotool mousemove --window "$window" $((width - 60)) $((GRID_TOP - 19 + 30 * $1 + 15))
+  xdotool mousemove --window "$window" $((width - 60)) $((GRID_TOP - 19 + 17 + 30 * $1 + 15))
   sleep 0.3
   xdotool click 1
   sleep 0.5
