@@ -4,9 +4,15 @@
 #include "PLDocument.h"
 #include "PLFormulaController.h"
 #include "PLMainMenu.h"
+#include "StringTable.h"
+#include "TSDocument.h"
 #include "TSFunctionRegistry.h"
+#include "TSLocale.h"
+#include "TSParser.h"
 
 #include <QAction>
+#include <QCollator>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -28,13 +34,21 @@ QList<int> PLFunctionCommands::functionCategoryMasks()
 
 QStringList PLFunctionCommands::functionsForCategory(int mask)
 {
+    return functionsForCategory(TSFunctionRegistry::functionTableWithLocale({}), mask);
+}
+
+QStringList PLFunctionCommands::functionsForCategory(const TSFunctionTable& table, int mask, const QString& language)
+{
     QStringList names;
-    const TSFunctionTable table = TSFunctionRegistry::functionTableWithLocale({});
     for (auto it = table.begin(); it != table.end(); ++it)
         if (mask < 0 || (it.value()->functionCategory() & mask))
             names.append(it.key());
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    // Translated names hold accents and other letters that code order would put after Z.
+    QCollator collator(QLocale(language.isEmpty() ? StringTable::currentLanguage() : language));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
     });
     return names;
 }
@@ -49,12 +63,16 @@ void PLFunctionCommands::insertFunctionWithName(PLDocument* document, const QStr
 void PLFunctionCommands::fillMenus(QMenuBar* bar, PLDocument* document)
 {
     QPointer<PLDocument> guard(document);
+    // The titles are the names the document's parser takes back when an item types them.
+    const TSFunctionTable table = document && document->document()
+                                      ? document->document()->parser()->functions()
+                                      : TSFunctionRegistry::functionTableWithLocale(TSLocale::defaultLocale());
     const QList<int> masks = functionCategoryMasks();
     for (int i = 0; i < masks.size() && i < PLMainMenu::functionCategories().size(); ++i) {
         auto* menu = bar->findChild<QMenu*>(PLMainMenu::functionCategories()[i]);
         if (!menu)
             continue;
-        for (const QString& name : functionsForCategory(masks[i])) {
+        for (const QString& name : functionsForCategory(table, masks[i])) {
             QAction* item = menu->addAction(name);
             item->setObjectName(FunctionItemName);
             item->setData(name);

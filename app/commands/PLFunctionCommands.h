@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class TSFunctionClass;
 
 class PLCommandRegistry;
 class PLDocument;
@@ -14,7 +17,8 @@ class QMenuBar;
 class PLFunctionCommands {
 public:
     static void registerCommands(PLCommandRegistry& registry);
-    // Fills the document window's function submenus with their items.
+    // Fills the document window's function submenus with the names its workbook's parser
+    // knows, translated where function names are.
     static void fillMenus(QMenuBar* bar, PLDocument* document);
     // Every item of the function submenus: each is validated as "insertFunction".
     static QList<QAction*> functionItems(const QMenuBar* bar);
@@ -22,6 +26,10 @@ public:
     // The names of the built-in functions whose category shares a bit with `mask` (every
     // function for a negative mask), sorted without regard to case.
     static QStringList functionsForCategory(int mask);
+    // The same from a parser's table of names, in the order a reader of `language` expects
+    // (the program's language when empty), case aside.
+    static QStringList functionsForCategory(const QHash<QString, const TSFunctionClass*>& table, int mask,
+                                            const QString& language = QString());
     // The category masks of the ten function submenus, in the menus' order.
     static QList<int> functionCategoryMasks();
     // Starts cell input when none runs and types the function's name with its opening
