@@ -25,7 +25,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QActionGroup>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +51,7 @@ const QString PLDocumentToolbar::SearchDocItemIdentifier = QStringLiteral("Searc
 const QString PLDocumentToolbar::SeparatorItemIdentifier = QStringLiteral("Separator");
 const QString PLDocumentToolbar::SpaceItemIdentifier = QStringLiteral("Space");
 const QString PLDocumentToolbar::FlexibleSpaceItemIdentifier = QStringLiteral("Flexible Space");
+const QString PLDocumentToolbar::DisplayModeKey = QStringLiteral("Plenar Toolbar Display Mode");
 
 namespace {
 
@@ -72,6 +77,28 @@ const Plain plainItems[] = {
     {&PLDocumentToolbar::SheetItemIdentifier, "Sheet", "Insert a sheet", "SheetAdd", ""},
     {&PLDocumentToolbar::InspectorItemIdentifier, "Inspector", "Show or hide the Inspector window", "Inspector", "document-properties"},
 };
+
+struct Mode {
+    PLDocumentToolbar::DisplayMode mode;
+    const char* stored;
+    const char* title;
+    const char* name;
+    Qt::ToolButtonStyle style;
+};
+
+const Mode displayModes[] = {
+    {PLDocumentToolbar::DisplayMode::IconAndLabel, "IconAndLabel", "Icon and Text", "iconAndLabelMode", Qt::ToolButtonTextUnderIcon},
+    {PLDocumentToolbar::DisplayMode::IconOnly, "IconOnly", "Icon Only", "iconOnlyMode", Qt::ToolButtonIconOnly},
+    {PLDocumentToolbar::DisplayMode::LabelOnly, "LabelOnly", "Text Only", "labelOnlyMode", Qt::ToolButtonTextOnly},
+};
+
+const Mode& modeEntry(PLDocumentToolbar::DisplayMode mode)
+{
+    for (const Mode& entry : displayModes)
+        if (entry.mode == mode)
+            return entry;
+    return displayModes[0];
+}
 
 struct ChartKind {
     const char* title;
@@ -128,6 +155,14 @@ PLToolbarItem* popUpButton(const QString& identifier, const char* image, const c
     return button;
 }
 
+// A titled item without an action that opens the submenu.
+QAction* menuForm(const QString& title, QMenu* submenu)
+{
+    auto* item = new QAction(title, submenu->parent());
+    item->setMenu(submenu);
+    return item;
+}
+
 // Whether the registered command of that name applies to the document now.
 bool applies(PLDocument* document, const char* command)
 {
@@ -148,15 +183,14 @@ PLDocumentToolbar::PLDocumentToolbar(PLDocument* document, QWidget* parent)
     setMovable(false);
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(24, 24));
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* customize = new QAction(PLLocalizedString(QStringLiteral("Customize Toolbar...")), this);
-    customize->setObjectName(QStringLiteral("customizeToolbar"));
-    connect(customize, &QAction::triggered, this, &PLDocumentToolbar::runCustomizationDialog);
+    m_customize = new QAction(PLLocalizedString(QStringLiteral("Customize Toolbar...")), this);
+    m_customize->setObjectName(QStringLiteral("customizeToolbar"));
+    connect(m_customize, &QAction::triggered, this, &PLDocumentToolbar::runCustomizationDialog);
     // The context menu lists the toolbar's own actions; its items are buttons, not actions of it.
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, [this, customize](const QPoint& at) {
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(customize);
+        fillContextMenu(&menu);
         menu.exec(mapToGlobal(at));
     });
     NotificationCenter::defaultCenter().addObserver(this, ToolbarFunctionsChanged, nullptr,
@@ -212,6 +246,66 @@ void PLDocumentToolbar::setConfiguredItemIdentifiers(const QStringList& identifi
                 window->toolbar()->rebuild();
 }
 
+PLDocumentToolbar::DisplayMode PLDocumentToolbar::displayMode()
+{
+    const QString stored = UserDefaults::standard().value(DisplayModeKey).toString();
+    for (const Mode& entry : displayModes)
+        if (stored == QLatin1String(entry.stored))
+            return entry.mode;
+    return DisplayMode::IconAndLabel;
+}
+
+void PLDocumentToolbar::setDisplayMode(DisplayMode mode)
+{
+    if (mode == DisplayMode::IconAndLabel)
+        UserDefaults::standard().removeValue(DisplayModeKey);
+    else
+        UserDefaults::standard().setValue(DisplayModeKey, QString::fromLatin1(modeEntry(mode).stored));
+    for (PLDocument* document : PLDocumentRegistry::shared().documents())
+        if (PLDocumentWindow* window = document->mainWindow())
+            if (window->toolbar())
+                window->toolbar()->applyDisplayMode();
+}
+
+void PLDocumentToolbar::applyDisplayMode()
+{
+    const DisplayMode mode = displayMode();
+    setToolButtonStyle(modeEntry(mode).style);
+    // A field has no label to show: a labelled entry stands in for it.
+    if (QAction* field = item(SearchDocItemIdentifier))
+        field->setVisible(mode != DisplayMode::LabelOnly);
+    if (m_searchMenuForm)
+        m_searchMenuForm->setVisible(mode == DisplayMode::LabelOnly);
+}
+
+void PLDocumentToolbar::toolbarDisplayMode()
+{
+    if (displayMode() == DisplayMode::LabelOnly)
+        setDisplayMode(DisplayMode::IconAndLabel);
+    QLineEdit* field = m_document ? PLSearchController::of(m_document)->searchField() : nullptr;
+    if (!field)
+        return;
+    window()->activateWindow();
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+}
+
+void PLDocumentToolbar::fillContextMenu(QMenu* menu)
+{
+    const DisplayMode current = displayMode();
+    auto* modes = new QActionGroup(menu);
+    for (const Mode& entry : displayModes) {
+        QAction* choice = menu->addAction(PLLocalizedString(QLatin1String(entry.title)));
+        choice->setObjectName(QLatin1String(entry.name));
+        choice->setCheckable(true);
+        choice->setChecked(entry.mode == current);
+        choice->setActionGroup(modes);
+        connect(choice, &QAction::triggered, this, [mode = entry.mode] { setDisplayMode(mode); });
+    }
+    menu->addSeparator();
+    menu->addAction(m_customize);
+}
+
 QStringList PLDocumentToolbar::itemIdentifiers() const
 {
     QStringList identifiers;
@@ -247,6 +341,8 @@ void PLDocumentToolbar::rebuild()
         delete old;
     }
     m_items.clear();
+    delete m_searchMenuForm;
+    m_searchMenuForm = nullptr;
     for (const QString& identifier : configuredItemIdentifiers()) {
         // The search field is the search controller's; it is made again when a rebuild dropped it.
         QAction* made = identifier == SearchDocItemIdentifier
@@ -257,11 +353,17 @@ void PLDocumentToolbar::rebuild()
         if (identifier == SearchDocItemIdentifier) {
             made->setObjectName(identifier);
             made->setText(label(identifier));
+            m_searchMenuForm = new QAction(label(identifier), this);
+            m_searchMenuForm->setObjectName(QStringLiteral("searchMenuForm"));
+            m_searchMenuForm->setToolTip(PLLocalizedString(QStringLiteral("Search the document or current sheet")));
+            connect(m_searchMenuForm, &QAction::triggered, this, &PLDocumentToolbar::toolbarDisplayMode);
+            addAction(m_searchMenuForm);
         } else {
             addAction(made);
         }
         m_items.append(made);
     }
+    applyDisplayMode();
     validate();
 }
 
@@ -321,12 +423,12 @@ QAction* PLDocumentToolbar::makeItem(const QString& identifier)
 
 QAction* PLDocumentToolbar::makeButtonItem(const QString& identifier, PLToolbarItem* button)
 {
-    button->setToolButtonStyle(toolButtonStyle());
+    button->setDisplayStyle(toolButtonStyle());
     // The toolbar's buttons size themselves to their label.
     button->setMinimumSize(0, 0);
     button->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     button->setIconSize(iconSize());
-    connect(this, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
+    connect(this, &QToolBar::toolButtonStyleChanged, button, &PLToolbarItem::setDisplayStyle);
     auto* item = new QWidgetAction(this);
     item->setObjectName(identifier);
     item->setText(label(identifier));
@@ -339,14 +441,20 @@ QAction* PLDocumentToolbar::makeChartItem()
     PLToolbarItem* button = popUpButton(ChartItemIdentifier, "Chart", "Insert a chart");
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("chartKinds"));
-    for (const ChartKind& kind : chartKinds) {
-        QAction* entry = menu->addAction(icon(kind.image), PLLocalizedString(QLatin1String(kind.title)));
-        entry->setData(kind.kind);
-        connect(entry, &QAction::triggered, this, [this, chartKind = kind.kind] {
-            if (m_document && applies(m_document, "insertChart"))
-                m_document->perform([this, chartKind] { PLGraphicCommands::insertChart(m_document, chartKind); });
-        });
+    // The same kinds again in the submenu that stands for the button when labels only show.
+    auto* form = new QMenu(button);
+    form->setObjectName(QStringLiteral("chartMenuForm"));
+    for (QMenu* into : {menu, form}) {
+        for (const ChartKind& kind : chartKinds) {
+            QAction* entry = into->addAction(icon(kind.image), PLLocalizedString(QLatin1String(kind.title)));
+            entry->setData(kind.kind);
+            connect(entry, &QAction::triggered, this, [this, chartKind = kind.kind] {
+                if (m_document && applies(m_document, "insertChart"))
+                    m_document->perform([this, chartKind] { PLGraphicCommands::insertChart(m_document, chartKind); });
+            });
+        }
     }
+    button->setMenuFormRepresentation(menuForm(label(ChartItemIdentifier), form));
     button->setPopUpMenu(menu);
     button->setMenuOffset(QPoint(0, 5));
     // Every press opens the kinds: the button itself inserts nothing.
@@ -369,13 +477,27 @@ QAction* PLDocumentToolbar::makeFunctionItem()
     if (!names.isEmpty()) {
         auto* menu = new QMenu(button);
         menu->setObjectName(QStringLiteral("favouriteFunctions"));
-        for (const QString& name : std::as_const(names)) {
-            QAction* entry = menu->addAction(name);
-            connect(entry, &QAction::triggered, this, [this, name] {
-                if (m_document && applies(m_document, "insertFunction"))
-                    m_document->perform([this, name] { PLFunctionCommands::insertFunctionWithName(m_document, name); });
-            });
+        // Labels only: the button opens the function browser's item and the favourites.
+        auto* form = new QMenu(button);
+        form->setObjectName(QStringLiteral("functionMenuForm"));
+        // The window is still being made when its first toolbar is.
+        const auto* owner = qobject_cast<const PLDocumentWindow*>(parentWidget());
+        const QAction* browser = owner ? owner->action(QStringLiteral("showFunctionBrowser")) : nullptr;
+        QAction* browse = form->addAction(browser ? browser->icon() : QIcon(),
+                                          browser ? browser->text() : PLLocalizedString(QStringLiteral("Function &Browser...")));
+        browse->setObjectName(QStringLiteral("showFunctionBrowser"));
+        connect(browse, &QAction::triggered, this, [this] { runCommand("showFunctionBrowser"); });
+        form->addSeparator();
+        for (QMenu* into : {menu, form}) {
+            for (const QString& name : std::as_const(names)) {
+                QAction* entry = into->addAction(name);
+                connect(entry, &QAction::triggered, this, [this, name] {
+                    if (m_document && applies(m_document, "insertFunction"))
+                        m_document->perform([this, name] { PLFunctionCommands::insertFunctionWithName(m_document, name); });
+                });
+            }
         }
+        button->setMenuFormRepresentation(menuForm(label(FunctionItemIdentifier), form));
         button->setPopUpMenu(menu);
         button->setMenuOffset(QPoint(0, 5));
     }
@@ -478,14 +600,28 @@ void PLDocumentToolbar::runCustomizationDialog()
     connect(button("&Up", "moveItemUp", 3), &QPushButton::clicked, dialog, [=] { move(-1); });
     connect(button("&Down", "moveItemDown", 4), &QPushButton::clicked, dialog, [=] { move(1); });
     connect(button("De&fault Set", "defaultItems", 5), &QPushButton::clicked, dialog, [=] { fill(defaultItemIdentifiers()); });
+    auto* show = new QComboBox(dialog);
+    show->setObjectName(QStringLiteral("displayMode"));
+    for (const Mode& mode : displayModes)
+        show->addItem(PLLocalizedString(QLatin1String(mode.title)), int(mode.mode));
+    show->setCurrentIndex(show->findData(int(displayMode())));
+    auto* showLabel = new QLabel(PLLocalizedString(QStringLiteral("&Show:")), dialog);
+    showLabel->setBuddy(show);
+    auto* showRow = new QHBoxLayout;
+    showRow->addWidget(showLabel);
+    showRow->addWidget(show);
+    showRow->addStretch();
+    layout->addLayout(showRow, 6, 0, 1, 3);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    layout->addWidget(buttons, 6, 0, 1, 3);
+    layout->addWidget(buttons, 7, 0, 1, 3);
     connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
         QStringList identifiers;
         for (int i = 0; i < shown->count(); ++i)
             identifiers.append(shown->item(i)->data(Qt::UserRole).toString());
+        const auto mode = DisplayMode(show->currentData().toInt());
         dialog->accept();
         setConfiguredItemIdentifiers(identifiers);
+        setDisplayMode(mode);
     });
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     dialog->setWindowModality(Qt::WindowModal);

@@ -7,6 +7,7 @@
 class PLDocument;
 class PLToolbarItem;
 class QAction;
+class QMenu;
 
 // The toolbar of a document window: printing, text size, zoom, a new sheet, a chart of a
 // chosen kind, the favourite functions, the inspector, the colour and font panels and the
@@ -36,6 +37,13 @@ public:
     static const QString SpaceItemIdentifier;
     static const QString FlexibleSpaceItemIdentifier;
 
+    // What the items show; every window shares the choice, kept under DisplayModeKey.
+    enum class DisplayMode { IconAndLabel, IconOnly, LabelOnly };
+    static const QString DisplayModeKey;
+    static DisplayMode displayMode();
+    // Stores the mode (nothing for icon and label) and shows it in every open toolbar.
+    static void setDisplayMode(DisplayMode mode);
+
     static QStringList defaultItemIdentifiers();
     static QStringList allowedItemIdentifiers();
     // The stored order, without identifiers this program does not know; the default set
@@ -62,6 +70,12 @@ public:
     void validate();
     // The dialog in which the user chooses and orders the items.
     void runCustomizationDialog();
+    // The toolbar's context menu: the display modes and the customisation dialog.
+    void fillContextMenu(QMenu* menu);
+    // The search item's stand-in while labels only are shown: back to icons and labels,
+    // then the keyboard focus in the search field.
+    void toolbarDisplayMode();
+    QAction* searchMenuForm() const { return m_searchMenuForm; }
 
 private:
     QAction* makeItem(const QString& identifier);
@@ -69,7 +83,10 @@ private:
     QAction* makeChartItem();
     QAction* makeButtonItem(const QString& identifier, PLToolbarItem* button);
     void runCommand(const char* command);
+    void applyDisplayMode();
 
     QPointer<PLDocument> m_document;
     QList<QAction*> m_items;
+    QAction* m_searchMenuForm = nullptr;
+    QAction* m_customize = nullptr;
 };

@@ -17,13 +17,34 @@ PLToolbarItem::PLToolbarItem(QWidget* parent)
 void PLToolbarItem::setPopUpMenu(QMenu* menu)
 {
     m_menu = menu;
-    setMenu(menu);
+    updateMenu();
 }
 
 void PLToolbarItem::setAlwaysOpenPopUpMenu(bool always)
 {
     m_alwaysOpen = always;
-    setPopupMode(always ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
+    updateMenu();
+}
+
+void PLToolbarItem::setMenuFormRepresentation(QAction* item)
+{
+    if (item && !item->parent())
+        item->setParent(this);
+    m_menuForm = item;
+    updateMenu();
+}
+
+void PLToolbarItem::setDisplayStyle(Qt::ToolButtonStyle style)
+{
+    setToolButtonStyle(style);
+    updateMenu();
+}
+
+void PLToolbarItem::updateMenu()
+{
+    QMenu* form = toolButtonStyle() == Qt::ToolButtonTextOnly && m_menuForm ? m_menuForm->menu() : nullptr;
+    setMenu(form ? form : m_menu.data());
+    setPopupMode(form || m_alwaysOpen ? QToolButton::InstantPopup : QToolButton::DelayedPopup);
 }
 
 QSize PLToolbarItem::itemSize(bool small)
@@ -49,16 +70,16 @@ QRect PLToolbarItem::triangleZone() const
 
 void PLToolbarItem::openMenu()
 {
-    if (!m_menu)
+    if (!menu())
         return;
     setDown(true);
-    m_menu->exec(mapToGlobal(QPoint(0, height()) + m_menuOffset));
+    menu()->exec(mapToGlobal(QPoint(0, height()) + m_menuOffset));
     setDown(false);
 }
 
 void PLToolbarItem::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_menu && triangleZone().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && menu() && triangleZone().contains(event->position().toPoint())) {
         openMenu();
         event->accept();
         return;
@@ -69,7 +90,7 @@ void PLToolbarItem::mousePressEvent(QMouseEvent* event)
 void PLToolbarItem::paintEvent(QPaintEvent* event)
 {
     QToolButton::paintEvent(event);
-    if (!m_menu)
+    if (!menu())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <functional>
 
+#include <QAction>
 #include <QMenu>
 
 // A toolbar button that carries a menu besides its action (the chart kinds, the toolbar's
@@ -24,6 +25,14 @@ public:
     QPoint menuOffset() const { return m_menuOffset; }
     void setMenuOffset(QPoint offset) { m_menuOffset = offset; }
 
+    // The titled item with a submenu that stands for the button in a toolbar showing labels
+    // only; the button keeps it.
+    QAction* menuFormRepresentation() const { return m_menuForm; }
+    void setMenuFormRepresentation(QAction* item);
+    // The button's style; with labels only a press opens the menu form's submenu, where
+    // there is one, in place of the pop-up and the action.
+    void setDisplayStyle(Qt::ToolButtonStyle style);
+
     // 35 × 32, or 27 × 24 in a toolbar of small size.
     void setSmallSize(bool small);
     static QSize itemSize(bool small);
@@ -42,8 +51,10 @@ protected:
 
 private:
     void openMenu();
+    void updateMenu();
 
     QPointer<QMenu> m_menu;
+    QPointer<QAction> m_menuForm;
     bool m_alwaysOpen = false;
     QPoint m_menuOffset;
     Validator m_validator;

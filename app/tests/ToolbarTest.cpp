@@ -14,6 +14,8 @@
 #include "TSImageObject.h"
 #include "TSSelection.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -34,6 +36,8 @@ protected:
         AppTest::SetUp();
         changedDefaults.append(T::Identifier);
         changedDefaults.append(QStringLiteral("ToolbarFunctions"));
+        changedDefaults.append(T::DisplayModeKey);
+        UserDefaults::standard().removeValue(T::DisplayModeKey);
         UserDefaults::standard().removeValue(T::Identifier);
         UserDefaults::standard().removeValue(QStringLiteral("ToolbarFunctions"));
         document = newShownDocument(900, 600);
@@ -266,6 +270,136 @@ TEST_F(ToolbarTest, TheCustomizationDialogStoresTheOrderForEveryWindow)
     T::setConfiguredItemIdentifiers(T::defaultItemIdentifiers());
     EXPECT_FALSE(UserDefaults::standard().value(T::Identifier).isValid());
     EXPECT_EQ(toolbar()->itemIdentifiers(), T::defaultItemIdentifiers());
+}
+
+// The mode chosen in the context menu is kept once for every window, a window opened later
+// included; each mode shows what it says, the search field giving way to a labelled entry.
+TEST_F(ToolbarTest, TheDisplayModeFromTheContextMenuHoldsForEveryWindow)
+{
+    PLDocument* second = newShownDocument(700, 500);
+    struct Case {
+        const char* choice;
+        QVariant stored;
+        Qt::ToolButtonStyle style;
+        bool field;
+    };
+    const Case cases[] = {
+        {"labelOnlyMode", QStringLiteral("LabelOnly"), Qt::ToolButtonTextOnly, false},
+        {"iconOnlyMode", QStringLiteral("IconOnly"), Qt::ToolButtonIconOnly, true},
+        // The default stores nothing.
+        {"iconAndLabelMode", QVariant(), Qt::ToolButtonTextUnderIcon, true},
+    };
+    for (const Case& c : cases) {
+        QMenu menu;
+        toolbar()->fillContextMenu(&menu);
+        QAction* choice = menu.findChild<QAction*>(QString::fromLatin1(c.choice));
+        ASSERT_TRUE(choice) << c.choice;
+        EXPECT_FALSE(choice->isChecked());
+        choice->trigger();
+        EXPECT_EQ(UserDefaults::standard().value(T::DisplayModeKey), c.stored) << c.choice;
+        PLDocument* later = newShownDocument(600, 400);
+        for (PLDocument* d : {document, second, later}) {
+            PLDocumentToolbar* bar = toolbarOf(d);
+            EXPECT_EQ(bar->toolButtonStyle(), c.style) << c.choice;
+            EXPECT_EQ(bar->functionButton()->toolButtonStyle(), c.style) << c.choice;
+            EXPECT_EQ(bar->chartButton()->toolButtonStyle(), c.style) << c.choice;
+            EXPECT_EQ(bar->item(T::SearchDocItemIdentifier)->isVisible(), c.field) << c.choice;
+            EXPECT_EQ(bar->searchMenuForm()->isVisible(), !c.field) << c.choice;
+        }
+        later->close();
+        QMenu again;
+        toolbar()->fillContextMenu(&again);
+        EXPECT_TRUE(again.findChild<QAction*>(QString::fromLatin1(c.choice))->isChecked());
+        EXPECT_EQ(again.actions().last()->objectName(), QStringLiteral("customizeToolbar"));
+    }
+    UserDefaults::standard().setValue(T::DisplayModeKey, QStringLiteral("Sideways"));
+    EXPECT_EQ(T::displayMode(), T::DisplayMode::IconAndLabel);
+}
+
+// With labels only, Chart and Function open their menu forms: the six kinds, and the function
+// browser's item with the favourites; a Function item without favourites stays a plain button.
+TEST_F(ToolbarTest, WithLabelsOnlyChartAndFunctionOpenTheirMenuForms)
+{
+    T::setDisplayMode(T::DisplayMode::LabelOnly);
+    PLToolbarItem* chart = toolbar()->chartButton();
+    PLToolbarItem* function = toolbar()->functionButton();
+    ASSERT_TRUE(chart->menuFormRepresentation() && function->menuFormRepresentation());
+    EXPECT_EQ(chart->menuFormRepresentation()->text(), QStringLiteral("Chart"));
+    EXPECT_EQ(function->menuFormRepresentation()->text(), QStringLiteral("Function"));
+    for (PLToolbarItem* button : {chart, function}) {
+        EXPECT_EQ(button->menu(), button->menuFormRepresentation()->menu());
+        EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+    }
+    EXPECT_EQ(titles(chart->menu()), titles(chart->popUpMenu()));
+    EXPECT_EQ(titles(function->menu()),
+              (QStringList{"Function &Browser...", "", "SUM", "MIN", "MAX", "MEDIAN", "AVERAGE"}));
+
+    TSSheet* sheet = view()->sheet();
+    view()->setSelectionFrom(_TSPoint{0, 0}, _TSPoint{2, 3});
+    entry(chart->menu(), QStringLiteral("Stacked Area Chart"))->trigger();
+    document->noteEventEnded();
+    ASSERT_EQ(sheet->graphicObjects().size(), 1);
+    EXPECT_EQ(dynamic_cast<TSChart*>(sheet->graphicObjects()[0].get())->chartView()->chartType(), 5);
+    view()->unselectGraphics();
+    view()->setSelectionFrom(_TSPoint{5, 5}, _TSPoint{5, 5});
+    entry(function->menu(), QStringLiteral("MAX"))->trigger();
+    ASSERT_TRUE(document->isInputRunning());
+    EXPECT_TRUE(document->content()->toPlainText().startsWith(QStringLiteral("=MAX(")));
+
+    // Back to icons: the pop-ups and the click again.
+    T::setDisplayMode(T::DisplayMode::IconAndLabel);
+    EXPECT_EQ(chart->menu(), chart->popUpMenu());
+    EXPECT_EQ(function->menu(), function->popUpMenu());
+    EXPECT_EQ(function->popupMode(), QToolButton::DelayedPopup);
+
+    T::setDisplayMode(T::DisplayMode::LabelOnly);
+    UserDefaults::standard().setValue(QStringLiteral("ToolbarFunctions"), QVariantList{});
+    toolbar()->toolbarFunctionsChanged();
+    function = toolbar()->functionButton();
+    EXPECT_FALSE(function->menuFormRepresentation());
+    EXPECT_FALSE(function->menu());
+    EXPECT_EQ(function->toolButtonStyle(), Qt::ToolButtonTextOnly);
+}
+
+// The search entry of a labels-only toolbar brings the icons back and the focus to the field;
+// in the other modes it only focuses the field.
+TEST_F(ToolbarTest, TheSearchEntryFocusesTheSearchField)
+{
+    QApplication::setActiveWindow(document->mainWindow());
+    struct Case {
+        T::DisplayMode before;
+        T::DisplayMode after;
+    };
+    const Case cases[] = {
+        {T::DisplayMode::LabelOnly, T::DisplayMode::IconAndLabel},
+        {T::DisplayMode::IconOnly, T::DisplayMode::IconOnly},
+        {T::DisplayMode::IconAndLabel, T::DisplayMode::IconAndLabel},
+    };
+    QLineEdit* field = PLSearchController::of(document)->searchField();
+    for (const Case& c : cases) {
+        T::setDisplayMode(c.before);
+        view()->setFocus();
+        toolbar()->searchMenuForm()->trigger();
+        EXPECT_EQ(T::displayMode(), c.after);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_TRUE(waitFor([&] { return field->hasFocus(); }));
+    }
+}
+
+TEST_F(ToolbarTest, TheCustomizationDialogChoosesTheDisplayMode)
+{
+    toolbar()->runCustomizationDialog();
+    auto* dialog = document->mainWindow()->findChild<QDialog*>(QStringLiteral("customizeToolbarDialog"));
+    ASSERT_TRUE(dialog);
+    auto* show = dialog->findChild<QComboBox*>(QStringLiteral("displayMode"));
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->currentText(), QStringLiteral("Icon and Text"));
+    show->setCurrentIndex(show->findText(QStringLiteral("Text Only")));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(UserDefaults::standard().value(T::DisplayModeKey).toString(), QStringLiteral("LabelOnly"));
+    EXPECT_EQ(toolbar()->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    // The order was left as it was: nothing stored for it.
+    EXPECT_FALSE(UserDefaults::standard().value(T::Identifier).isValid());
 }
 
 } // namespace
