@@ -171,7 +171,9 @@ TEST_F(FunctionMenusTest, TranslatedNamesSortByTheProgramsLanguage)
     EXPECT_FALSE(bar.findChild<QMenu*>(QStringLiteral("Logical"))->isEnabled());
 
     document->editView()->setSelectionTo({1, 1});
-    item(statistical, QStringLiteral("MÉDIANE"))->trigger();
+    QAction* median = item(statistical, QStringLiteral("MÉDIANE"));
+    ASSERT_TRUE(median);
+    median->trigger();
     ASSERT_TRUE(document->isInputRunning());
     EXPECT_TRUE(document->inputField()->stringValue().startsWith(QStringLiteral("=MÉDIANE(")));
 }
@@ -182,7 +184,9 @@ TEST_F(FunctionMenusTest, AnItemActsOnTheDocumentOfItsWindow)
     PLDocument* second = newShownDocument(800, 500);
     for (PLDocument* d : {document, second})
         d->editView()->setSelectionTo({0, 0});
-    item(second->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("Date and Time")), QStringLiteral("TODAY"))->trigger();
+    QAction* today = item(second->mainWindow()->menuBar()->findChild<QMenu*>(QStringLiteral("Date and Time")), QStringLiteral("TODAY"));
+    ASSERT_TRUE(today);
+    today->trigger();
     EXPECT_TRUE(second->isInputRunning());
     EXPECT_FALSE(document->isInputRunning());
     EXPECT_EQ(second->inputField()->stringValue(), QStringLiteral("=TODAY()"));
