@@ -286,6 +286,26 @@ struct TSChangeController::Graph {
             ordered.push_back(i);
         return ordered;
     }
+    // Each collected cell's place in the order; -1 for the others.
+    std::vector<int> ranks() const
+    {
+        std::vector<int> rank(nodes.size(), -1);
+        int position = 0;
+        for (int i = head; i >= 0; i = next[std::size_t(i)])
+            rank[std::size_t(i)] = position++;
+        return rank;
+    }
+    // The first edge between collected cells whose reader is not placed after what it reads.
+    const std::pair<int, int>* edgeAgainstOrder(const std::vector<int>& rank) const
+    {
+        for (const auto& edge : edges) {
+            const int a = rank[std::size_t(edge.first)];
+            const int b = rank[std::size_t(edge.second)];
+            if (a >= 0 && b >= 0 && a >= b)
+                return &edge;
+        }
+        return nullptr;
+    }
     void clearEdges()
     {
         edges.clear();
@@ -583,22 +603,15 @@ void TSChangeController::ensureStartOrder()
         return;
     m_orderToCheck = false;
     Graph& g = *m_graph;
-    std::vector<int> rank(g.nodes.size(), -1);
-    int position = 0;
-    for (int i = g.head; i >= 0; i = g.next[std::size_t(i)])
-        rank[std::size_t(i)] = position++;
-    for (const auto& [from, to] : g.edges) {
-        const int a = rank[std::size_t(from)];
-        const int b = rank[std::size_t(to)];
-        if (a >= 0 && b >= 0 && a > b) {
-            qWarning().noquote() << QStringLiteral("Error: orderDependancies %1(%2)->%3(%4)")
-                                        .arg(g.nodes[std::size_t(from)]->objectDescription())
-                                        .arg(a)
-                                        .arg(g.nodes[std::size_t(to)]->objectDescription())
-                                        .arg(b);
-            topologicalSort();
-            return;
-        }
+    const std::vector<int> rank = g.ranks();
+    if (const auto* edge = g.edgeAgainstOrder(rank)) {
+        const auto [from, to] = *edge;
+        qWarning().noquote() << QStringLiteral("Error: orderDependancies %1(%2)->%3(%4)")
+                                    .arg(g.nodes[std::size_t(from)]->objectDescription())
+                                    .arg(rank[std::size_t(from)])
+                                    .arg(g.nodes[std::size_t(to)]->objectDescription())
+                                    .arg(rank[std::size_t(to)]);
+        topologicalSort();
     }
 }
 
@@ -608,6 +621,11 @@ void TSChangeController::topologicalSort()
 {
     Graph& g = *m_graph;
     const std::size_t n = g.nodes.size();
+    // Cells mostly arrive after the cells they read (a recalculation in sheet order): that
+    // order then stands, and the evaluation walks the cells in the order they lie in memory.
+    if (!g.edgeAgainstOrder(g.ranks()))
+        return;
+    const std::vector<int> ordered = g.order();
     std::vector<int> count(n, 0);
     // Children in one flat array (counting sort by parent).
     std::vector<int> firstChild(n + 1, 0);
@@ -626,7 +644,6 @@ void TSChangeController::topologicalSort()
             continue;
         children[std::size_t(fill[std::size_t(from)]++)] = to;
     }
-    const std::vector<int> ordered = g.order();
     std::vector<int> queue;
     queue.reserve(ordered.size());
     for (int i : ordered)

@@ -121,6 +121,25 @@ struct ControllerScope {
     ~ControllerScope() { setControllerInFlight(flights, node, nullptr); }
 };
 
+// Ends the entry an announcement pushed, which nested announcements have left on top.
+struct PushedControllerScope {
+    Flights& flights;
+    const TSExpression* node;
+    std::size_t place;
+    ~PushedControllerScope()
+    {
+        if (place >= flights.size() || flights[place].node != node) {
+            // A node let go of meanwhile moved the entries.
+            setControllerInFlight(flights, node, nullptr);
+            return;
+        }
+        // The controller may go with its entry, and its going may reach this table again.
+        Ref<TSChangeController> leaving = std::move(flights[place].controller);
+        flights.erase(flights.begin() + std::ptrdiff_t(place));
+        flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
+    }
+};
+
 } // namespace
 
 TSExpression::TSExpression() = default;
@@ -184,8 +203,18 @@ void TSExpression::setChangeController(TSChangeController* controller)
 void TSExpression::announceChange(TSChangeController* controller)
 {
     Flights& flights = controllersInFlight;
-    setControllerInFlight(flights, this, controller);
-    ControllerScope scope{flights, this};
+    if (!controller) {
+        setControllerInFlight(flights, this, nullptr);
+        ControllerScope scope{flights, this};
+        willChangeValueForKey(ObservationKey::value());
+        didChangeValueForKey(ObservationKey::value());
+        return;
+    }
+    // Pushed without a search through the announcements in flight, which a long chain nests
+    // deep: an announcement of the node inside its own shadows the outer one until it returns.
+    flights.push_back({this, controller});
+    flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
+    PushedControllerScope scope{flights, this, flights.size() - 1};
     willChangeValueForKey(ObservationKey::value());
     didChangeValueForKey(ObservationKey::value());
 }

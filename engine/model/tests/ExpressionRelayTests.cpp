@@ -283,6 +283,87 @@ TEST(ExpressionRelay, ControllerIsDroppedWhenAnObserverThrows)
     node->Observable::removeObserver(&thrower);
 }
 
+// A node that announces again inside its own announcement (a second transaction started while
+// the first is told) carries the second controller for that time, and the first one again
+// once it returns; nothing is left in flight afterwards.
+TEST(ExpressionRelay, NestedAnnouncementOfTheSameNodeRestoresTheOuterController)
+{
+    struct Nester : Observer {
+        TSExpression* node = nullptr;
+        TSChangeController* inner = nullptr;
+        std::vector<TSChangeController*> seen;
+        void observeValueForKey(ObservationKey, Observable*, ObservationPhase phase, void*) override
+        {
+            if (phase != ObservationPhase::Did)
+                return;
+            seen.push_back(node->value());
+            if (seen.size() == 1) {
+                node->announceChange(inner);
+                seen.push_back(node->value());
+            }
+        }
+    } nester;
+    auto node = makeRef<StubCell>("A1");
+    auto outer = makeRef<TSChangeController>();
+    auto inner = makeRef<TSChangeController>();
+    nester.node = node.get();
+    nester.inner = inner.get();
+    node->Observable::addObserver(&nester, ObservationKey::value());
+    node->announceChange(outer.get());
+    EXPECT_EQ(nester.seen, (std::vector<TSChangeController*>{outer.get(), inner.get(), outer.get()}));
+    EXPECT_EQ(node->value(), nullptr);
+    EXPECT_EQ(outer->refCount(), 1u);
+    EXPECT_EQ(inner->refCount(), 1u);
+    node->Observable::removeObserver(&nester);
+}
+
+// An announcing node let go of by an announcement nested in its own takes its entry with it;
+// the nested node still carries its controller until it returns, and then nothing is in flight.
+TEST(ExpressionRelay, NodeLetGoOfWhileItAnnouncesLeavesNothingInFlight)
+{
+    auto outerNode = makeRef<StubCell>("A1");
+    auto innerNode = makeRef<StubCell>("B1");
+    auto outer = makeRef<TSChangeController>();
+    auto inner = makeRef<TSChangeController>();
+    struct Starter : Observer {
+        TSExpression* next = nullptr;
+        TSChangeController* controller = nullptr;
+        void observeValueForKey(ObservationKey, Observable*, ObservationPhase phase, void*) override
+        {
+            if (phase == ObservationPhase::Did)
+                next->announceChange(controller);
+        }
+    } starter;
+    struct Dropper : Observer {
+        Ref<StubCell>* dropped = nullptr;
+        TSExpression* node = nullptr;
+        TSChangeController* carried = nullptr;
+        TSChangeController* afterDrop = nullptr;
+        void observeValueForKey(ObservationKey, Observable*, ObservationPhase phase, void*) override
+        {
+            if (phase != ObservationPhase::Did)
+                return;
+            carried = node->value();
+            *dropped = nullptr;
+            afterDrop = node->value();
+        }
+    } dropper;
+    starter.next = innerNode.get();
+    starter.controller = inner.get();
+    dropper.dropped = &outerNode;
+    dropper.node = innerNode.get();
+    outerNode->Observable::addObserver(&starter, ObservationKey::value());
+    innerNode->Observable::addObserver(&dropper, ObservationKey::value());
+    outerNode->announceChange(outer.get());
+    EXPECT_EQ(outerNode.get(), nullptr);
+    EXPECT_EQ(dropper.carried, inner.get());
+    EXPECT_EQ(dropper.afterDrop, inner.get());
+    EXPECT_EQ(innerNode->value(), nullptr);
+    EXPECT_EQ(outer->refCount(), 1u);
+    EXPECT_EQ(inner->refCount(), 1u);
+    innerNode->Observable::removeObserver(&dropper);
+}
+
 TEST(ExpressionRelay, OtherKeysAndNonExpressionsAreIgnored)
 {
     auto a = makeRef<StubCell>("A1");
