@@ -8,11 +8,25 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <ctime>
 #include <fstream>
 #include <string>
+
+// Present where the program's heap is mimalloc's or a sanitizer's (see liveHeapBytes).
+extern "C" {
+struct mi_heap_s;
+struct mi_heap_area_s;
+void mi_collect(bool force) __attribute__((weak));
+mi_heap_s* mi_heap_get_backing() __attribute__((weak));
+bool mi_heap_visit_blocks(const mi_heap_s* heap, bool visitAllBlocks,
+                          bool (*visitor)(const mi_heap_s*, const mi_heap_area_s*, void*, size_t, void*),
+                          void* argument) __attribute__((weak));
+size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+}
 
 namespace plenarbench {
 
@@ -59,6 +73,31 @@ inline double residentBytes(const char* key)
 }
 inline double peakResident() { return residentBytes("VmHWM:"); }
 inline double currentResident() { return residentBytes("VmRSS:"); }
+
+// The bytes of the blocks the program holds now, whatever the allocator keeps for reuse: what
+// a finished job still holds shows here, while the resident size also counts the pages the
+// allocator has not handed back yet and the library code the job was first to run. With
+// mimalloc the forced collection first takes in what finished threads left; the count is of
+// the main thread's heap, so blocks a running thread holds are not in it.
+inline double liveHeapBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes)
+        return double(__sanitizer_get_current_allocated_bytes());
+    if (mi_collect && mi_heap_get_backing && mi_heap_visit_blocks) {
+        mi_collect(true);
+        size_t bytes = 0;
+        mi_heap_visit_blocks(mi_heap_get_backing(), true,
+                             [](const mi_heap_s*, const mi_heap_area_s*, void* block, size_t size, void* sum) {
+                                 if (block)
+                                     *static_cast<size_t*>(sum) += size;
+                                 return true;
+                             },
+                             &bytes);
+        return double(bytes);
+    }
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
 
 // Sets the resident high-water mark back to the current size.
 inline void resetPeak()

@@ -2,8 +2,13 @@
 // with --convert IN OUT): CSV to CSV, CSV to .ods, CSV to .xls, .ods to .xls and CSV to the
 // native package, at two sizes so that growth shows as a ratio. The child reports the open's
 // and the write's times, the resident high-water mark after the open, what the write adds to
-// it and what stays resident once the writer is gone. bench/compare_with_libreoffice.sh runs
-// the same children side by side with LibreOffice converting the same files.
+// it, the heap the write leaves held once the writer is gone (kept_MB) and what it leaves
+// resident (resident_kept_MB: that also counts freed pages the allocator keeps for the next
+// allocation and library code first run by the writer, and varies by some megabytes from run
+// to run). The same file is then written once more: what that second write leaves held
+// (again_kept_MB) is what a cache grows by per write, the first write's figure also holds
+// what is made once per process. bench/compare_with_libreoffice.sh runs the same children side by side with
+// LibreOffice converting the same files.
 
 #include "TSCSVExporter.h"
 #include "TSCSVLoader.h"
@@ -30,13 +35,10 @@
 #include "BenchInputs.h"
 #include "QtBenchMain.h"
 
-// mimalloc's, where the program's heap is mimalloc's: it hands freed pages back, so that
-// what stays resident is what is still held.
-extern "C" void mi_collect(bool force) __attribute__((weak));
-
 namespace {
 
 using plenarbench::currentResident;
+using plenarbench::liveHeapBytes;
 using plenarbench::peakResident;
 using plenarbench::resetPeak;
 
@@ -72,16 +74,9 @@ bool writeFile(TSDocument* document, const QString& path)
     return document->writeToPath(path, QString(), false, nullptr, &error);
 }
 
-double heldResident()
-{
-    if (mi_collect)
-        mi_collect(true);
-    return currentResident();
-}
-
 // The child: opens `from`, writes `to` and prints the open's and the write's seconds, the
-// peak after the open, what the write adds to that peak and what the write leaves resident,
-// the last three in bytes.
+// peak after the open, what the write adds to that peak, the heap it leaves held, what it
+// leaves resident and the heap a second write leaves held, the last five in bytes.
 int convert(const QString& from, const QString& to)
 {
     QTemporaryDir preferences;
@@ -93,15 +88,21 @@ int convert(const QString& from, const QString& to)
     if (!document)
         return 1;
     const double openPeak = peakResident();
-    const double opened = heldResident();
+    const double heldOpened = liveHeapBytes();
+    const double opened = currentResident();
     resetPeak();
     start = std::chrono::steady_clock::now();
     if (!writeFile(document.get(), to))
         return 2;
     const double write = secondsSince(start);
     const double writePeak = peakResident() - opened;
-    const double kept = heldResident() - opened;
-    std::printf("%f %f %.0f %.0f %.0f\n", open, write, openPeak, writePeak, kept);
+    const double kept = liveHeapBytes() - heldOpened;
+    const double residentKept = currentResident() - opened;
+    const double heldWritten = liveHeapBytes();
+    if (!writeFile(document.get(), to))
+        return 2;
+    const double keptAgain = liveHeapBytes() - heldWritten;
+    std::printf("%f %f %.0f %.0f %.0f %.0f %.0f\n", open, write, openPeak, writePeak, kept, residentKept, keptAgain);
     std::fflush(stdout);
     // The process ends here: closing would only measure the allocator.
     std::_Exit(0);
@@ -127,13 +128,15 @@ void runConversion(benchmark::State& state, const QString& from, const QString& 
         QDir(to).removeRecursively();
         QFile::remove(to);
     }
-    if (figures.size() < 5)
+    if (figures.size() < 7)
         return;
     state.counters["open_s"] = figures[0].toDouble();
     state.counters["write_s"] = figures[1].toDouble();
     state.counters["open_peak_MB"] = figures[2].toDouble() / 1e6;
     state.counters["write_adds_MB"] = figures[3].toDouble() / 1e6;
     state.counters["kept_MB"] = figures[4].toDouble() / 1e6;
+    state.counters["resident_kept_MB"] = figures[5].toDouble() / 1e6;
+    state.counters["again_kept_MB"] = figures[6].toDouble() / 1e6;
 }
 
 // The mixed CSV as an .ods package of our own writing.
