@@ -9,6 +9,7 @@
 #include "PLInspectorWindowController.h"
 #include "PLObjectController.h"
 #include "TSSheet.h"
+#include "TSStyle.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -70,6 +71,16 @@ PLDocument* PLBasisController::currentDocument() const
 TSSheet* PLBasisController::sheet() const
 {
     return inspectorController()->sheet();
+}
+
+QList<TSStyle*> PLBasisController::selectedStyles() const
+{
+    QList<TSStyle*> list;
+    if (const auto& styles = inspectorController()->styles())
+        for (const Ref<TSStyle>& style : *styles)
+            if (style)
+                list.append(style.get());
+    return list;
 }
 
 UndoManager* PLBasisController::undoManager() const

@@ -16,6 +16,7 @@ class QFont;
 class QTableView;
 class QWidget;
 class TSSheet;
+class TSStyle;
 class UndoManager;
 
 // The base of the inspector panes. A pane shows what the shared inspector context holds,
@@ -44,6 +45,8 @@ public:
     PLInspectorController* inspectorController() const;
     PLDocument* currentDocument() const;
     TSSheet* sheet() const;
+    // The distinct styles of the selected cells; none while graphics are selected.
+    QList<TSStyle*> selectedStyles() const;
     // The workbook's undo manager.
     UndoManager* undoManager() const;
 

@@ -2,11 +2,11 @@
 
 #include "AppController.h"
 #include "PLBasisController.h"
-#include "PLBlankPane.h"
 #include "PLChartController.h"
 #include "PLColumnRowController.h"
 #include "PLDocumentController.h"
 #include "PLFormatController.h"
+#include "PLGraphicController.h"
 #include "PLMetricsController.h"
 #include "PLSheetController.h"
 #include "PLTextController.h"
@@ -34,32 +34,24 @@ QList<PLInspectorWindowController*>& panels()
 // The eight panes in tag order.
 std::unique_ptr<PLBasisController> makePane(int tag)
 {
-    if (tag == 0)
+    switch (tag) {
+    case 0:
         return std::make_unique<PLDocumentController>();
-    if (tag == 1)
+    case 1:
         return std::make_unique<PLSheetController>();
-    if (tag == 2)
+    case 2:
         return std::make_unique<PLTextController>();
-    if (tag == 3)
+    case 3:
         return std::make_unique<PLFormatController>();
-    if (tag == 5)
+    case 4:
+        return std::make_unique<PLGraphicController>();
+    case 5:
         return std::make_unique<PLMetricsController>();
-    if (tag == 6)
+    case 6:
         return std::make_unique<PLColumnRowController>();
-    if (tag == 7)
+    default:
         return std::make_unique<PLChartController>();
-    static const char* const blanks[][3] = {
-        {"Document", "InspectorDocument", "Document properties and sheets"},
-        {"Sheet", "InspectorSheet", "Sheet and print settings"},
-        {"Text", "InspectorText", "Text alignment, insets and language"},
-        {"Format", "InspectorFormat", "Number and date formats"},
-        {"Graphic", "InspectorGraphic", "Fill, lines and shadow"},
-        {"Metrics", "InspectorMetrics", "Size and position of graphics"},
-        {"Column/Row/Cell", "InspectorColumnAndRow", "Column widths, row heights, locks and comments"},
-        {"Charts", "InspectorChart", "Chart type, data and labels"},
-    };
-    const auto& blank = blanks[tag];
-    return std::make_unique<PLBlankPane>(QString::fromLatin1(blank[0]), QString::fromLatin1(blank[1]), QString::fromLatin1(blank[2]));
+    }
 }
 
 } // namespace

@@ -237,12 +237,7 @@ void PLTextController::close()
 
 QList<TSStyle*> PLTextController::styles() const
 {
-    QList<TSStyle*> list;
-    if (const auto& styles = inspectorController()->styles())
-        for (const Ref<TSStyle>& style : *styles)
-            if (style)
-                list.append(style.get());
-    return list;
+    return selectedStyles();
 }
 
 void PLTextController::styleChanged()

@@ -50,19 +50,7 @@ import -window root "$work/chart-inserted.png"
 mouse_to_cell 7 2
 xdotool click 1
 sleep 0.3
-xdotool key --clearmodifiers alt+i
-sleep 0.6
-xdotool key --delay 100 i
-wait_for_window '^Insert Image$' "$pid" "$work/plenar.log" >/dev/null || exit 1
-sleep 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/picture.png"
-sleep 0.3
-import -window root "$work/image-dialog.png"
-xdotool key --clearmodifiers Return
-sleep 1.5
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 0.3
+insert_image_through_dialog "$work/picture.png" "$work/plenar.log" "$work/image-dialog.png" || exit 1
 import -window root "$work/picture-inserted.png"
 # The picture is selected: copy it; then the chart, clicked inside its frame.
 xdotool key --clearmodifiers ctrl+c

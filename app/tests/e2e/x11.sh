@@ -109,6 +109,26 @@ open_inspector_pane() {
   echo "$inspector"
 }
 
+# Insert > Image... from the document window, the picture's path typed into the file dialog,
+# and the keyboard back to the document window, where the picture comes in selected. Uses
+# the drive script's window and pid. Arguments: the picture, the log file, and a screenshot
+# of the dialog to take (none when empty).
+insert_image_through_dialog() {
+  local picture="$1" log="$2" shot="${3:-}"
+  xdotool key --clearmodifiers alt+i
+  sleep 0.6
+  xdotool key --delay 100 i
+  wait_for_window '^Insert Image$' "$pid" "$log" >/dev/null || return 1
+  sleep 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$picture"
+  sleep 0.3
+  if [ -n "$shot" ]; then import -window root "$shot"; fi
+  xdotool key --clearmodifiers Return
+  sleep 1.5
+  refocus
+}
+
 # The top of a new document window's grid, in window pixels: under the menus, the toolbar
 # with its labels and the formula bar.
 GRID_TOP=116
