@@ -10,6 +10,7 @@
 #include "PLLocalizedFormat.h"
 #include "PLObjectController.h"
 #include "PLSliderAngleTransformer.h"
+#include "PLStylePreview.h"
 #include "TSChart.h"
 #include "TSColor.h"
 #include "TSGraphicObject.h"
@@ -24,7 +25,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -314,12 +314,10 @@ PLGraphicController::PLGraphicController()
         segments->addWidget(button, segment / 5, segment % 5);
     }
     borderGrid->addLayout(segments, 1, 0, 1, 2);
-    auto* preview = new QFrame(border);
-    preview->setObjectName(QStringLiteral("stylePreview"));
-    preview->setFrameShape(QFrame::StyledPanel);
-    preview->setFixedSize(44, 44);
-    m_stylePreview = preview;
-    borderGrid->addWidget(m_stylePreview, 1, 2);
+    m_stylePreview = new PLStylePreview(border);
+    m_stylePreview->setObjectName(QStringLiteral("stylePreview"));
+    m_stylePreview->setAccessibleName(PLLocalizedString(QStringLiteral("Style of the current cell")));
+    borderGrid->addWidget(m_stylePreview, 1, 2, Qt::AlignCenter);
     m_strokeTabs->addWidget(border);
     layout->addWidget(m_strokeTabs);
 
@@ -492,8 +490,7 @@ void PLGraphicController::contextChanged(int key)
 
 void PLGraphicController::showStyle()
 {
-    // The style swatch takes the current cell's style here.
-    m_stylePreview->update();
+    m_stylePreview->setStyle(inspectorController()->style());
 }
 
 void PLGraphicController::updateContent()

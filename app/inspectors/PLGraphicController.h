@@ -12,6 +12,7 @@
 
 class PLColorWell;
 class PLLengthField;
+class PLStylePreview;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -106,7 +107,7 @@ public:
     QComboBox* borderTypeButton() const { return m_borderType; }
     PLColorWell* borderColorWell() const { return m_borderColorWell; }
     QButtonGroup* borderSegments() const { return m_borderSegments; }
-    QWidget* stylePreview() const { return m_stylePreview; }
+    PLStylePreview* stylePreview() const { return m_stylePreview; }
     QCheckBox* shadowButton() const { return m_shadowButton; }
     PLColorWell* shadowColorWell() const { return m_shadowColor; }
     QDial* shadowAngleDial() const { return m_shadowAngleDial; }
@@ -141,7 +142,7 @@ private:
     QComboBox* m_borderType = nullptr;
     QPointer<PLColorWell> m_borderColorWell;
     QButtonGroup* m_borderSegments = nullptr;
-    QWidget* m_stylePreview = nullptr;
+    PLStylePreview* m_stylePreview = nullptr;
     QCheckBox* m_shadowButton = nullptr;
     QPointer<PLColorWell> m_shadowColor;
     QDial* m_shadowAngleDial = nullptr;

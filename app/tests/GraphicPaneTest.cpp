@@ -7,6 +7,7 @@
 #include "PLInspectorWindow.h"
 #include "PLInspectorWindowController.h"
 #include "PLLengthField.h"
+#include "PLStylePreview.h"
 #include "TSChart.h"
 #include "TSColor.h"
 #include "TSImageObject.h"
@@ -153,6 +154,8 @@ TEST_F(GraphicPaneTest, ASegmentDrawsTheSharedLineOfTheChosenStyleAndColour)
         EXPECT_EQ(s->rightLine(), doubleRed);
     }
     EXPECT_EQ(undo()->undoActionName(), QStringLiteral("change border at B2:C3"));
+    // The swatch shows the current cell's new style.
+    EXPECT_EQ(pane->stylePreview()->style(), style(1, 1));
 
     // Only the top of the block.
     pane->borderTypeButton()->setCurrentIndex(offered.indexOf(6));
@@ -181,6 +184,7 @@ TEST_F(GraphicPaneTest, MixedShadowsLandOnOneStateAndUndoRestoresEach)
     pictures[0]->setShadow(true);
     pictures[1]->setShadow(true);
     selectGraphics(allPictures());
+    EXPECT_EQ(pane->stylePreview()->style(), nullptr);
     EXPECT_EQ(pane->strokeTab(), 0);
     EXPECT_EQ(pane->isShadow(), -1);
     EXPECT_EQ(pane->shadowButton()->checkState(), Qt::PartiallyChecked);
