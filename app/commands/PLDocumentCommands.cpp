@@ -66,10 +66,14 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
         PLMainMenu::validate(actions, guard);
         // The clipboard commands check their own state when they run: the clipboard may
         // change in another program, so their shortcuts stay on while the menus are closed.
-        for (const char* command : {"cut", "copy", "paste", "pasteSpecial"})
+        // Undo and Redo look at the stack when they run, and a key pressed in the same turn
+        // as the change that made them apply must not be lost.
+        for (const char* command : {"cut", "copy", "paste", "pasteSpecial", "undo", "redo"})
             if (QAction* a = actions.value(QString::fromLatin1(command)); a && PLMenuValidation::works(a))
                 a->setEnabled(true);
     });
+    // A change that leaves the selection (a sheet put in, a cell made bold) moves them too.
+    QObject::connect(document, &PLDocument::inspectorUpdated, pending, qOverload<>(&QTimer::start));
     NotificationCenter::defaultCenter().addObserver(pending, TSSelection::SelectionChanged, nullptr,
                                                     [guard, pending = QPointer<QTimer>(pending)](const Notification& n) {
         if (!guard || !pending || !guard->editView() || n.object != guard->editView()->selection())

@@ -176,6 +176,7 @@ void PLDocument::updateInspector()
             toolbar->validate();
     }
     m_updatingInspector = false;
+    emit inspectorUpdated();
 }
 
 void PLDocument::clearInspectors()

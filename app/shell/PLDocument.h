@@ -381,6 +381,8 @@ signals:
     void documentEditedChanged(bool edited);
     void displayNameChanged();
     void closed();
+    // At the end of every inspector update: the items' states may have changed with it.
+    void inspectorUpdated();
 
 private:
     // The cell selection the clipboard commands work on: none when empty or locked.

@@ -244,7 +244,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     addItems(insert, actions, {
         {"insertColumn", "&Columns", {}},
         {"insertRow", "&Rows", {}},
-        {"insertCellsAndShiftCellsRight", "Cells, Shift &Right", {}},
+        {"insertCellsAndShiftCellsRight", "Cells, Shift Ri&ght", {}},
         {"insertCellsAndShiftCellsDown", "Cells, Shift &Down", {}},
         {"", "", {}},
         {"insertSheet", "&Sheet", {}},

@@ -53,6 +53,43 @@ const QIcon& mixedIcon()
     return icon;
 }
 
+// The letter after a single '&', or none.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1];
+        ++i;
+    }
+    return {};
+}
+
+// A title a rule gives keeps the item's key letter where it holds that letter, so that a
+// retitled item ("Columns" to "Column", "Hide Grid" to "Show Grid") is still reached by it.
+QString keepingMnemonic(QAction* action, const QString& title)
+{
+    static const char* const key = "mnemonic";
+    if (!action->property(key).isValid())
+        action->setProperty(key, mnemonicOf(action->text()));
+    const QChar letter = action->property(key).toChar();
+    if (letter.isNull() || !mnemonicOf(title).isNull())
+        return title;
+    // The letter as it stood, at the start of a word if it can be, else anywhere.
+    qsizetype at = -1;
+    for (Qt::CaseSensitivity sense : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (qsizetype i = title.indexOf(letter, 0, sense); i >= 0 && at < 0; i = title.indexOf(letter, i + 1, sense))
+            if (i == 0 || title[i - 1] == u' ')
+                at = i;
+        if (at < 0)
+            at = title.indexOf(letter, 0, sense);
+        if (at >= 0)
+            break;
+    }
+    return at < 0 ? title : title.left(at) + u'&' + title.mid(at);
+}
+
 } // namespace
 
 PLMenuValidation::PLMenuValidation(const State& state)
@@ -269,7 +306,7 @@ void PLMenuValidation::apply(QAction* action, const Item& item)
 {
     action->setEnabled(item.enabled && works(action));
     if (!item.title.isNull())
-        action->setText(item.title);
+        action->setText(keepingMnemonic(action, item.title));
     if (item.state) {
         action->setCheckable(true);
         action->setChecked(*item.state == On);

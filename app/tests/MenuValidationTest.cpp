@@ -9,6 +9,7 @@
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
 #include "PLSelectionSummary.h"
+#include "PLSheetCommands.h"
 #include "PLTextField.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -372,6 +373,33 @@ TEST_F(MenuDocumentTest, ItemsFollowTheSelectionWithoutAMenuOpeningAndShowTheMix
     EXPECT_TRUE(sheet->styleAtColumnIndex(0, 0)->font().bold());
 }
 
+// Keys act while the menus are closed: their items follow every change, not only a moving
+// selection (a sheet put in after the first one, the sheet locked under the current cell).
+TEST_F(MenuDocumentTest, ItemsWithKeysFollowChangesThatLeaveTheSelection)
+{
+    document->setCurrentSheet(sheet);
+    view()->setSelectionTo({1, 1});
+    view()->setSelectionTo({0, 0});
+    settle();
+    QAction* previous = action("previousSheet");
+    ASSERT_TRUE(previous);
+    EXPECT_FALSE(previous->isEnabled());
+
+    document->perform([&] { PLSheetCommands::insertNewSheet(document, PLSheetCommands::newSheet(document->document()).get(), 1); });
+    document->noteEventEnded();
+    settle();
+    ASSERT_EQ(document->currentSheetIndex(), 1);
+    EXPECT_TRUE(previous->isEnabled());
+
+    QAction* boldItem = action("bold");
+    EXPECT_TRUE(boldItem->isEnabled());
+    document->perform([&] { PLSheetCommands::sheetLocked(document); });
+    document->noteEventEnded();
+    settle();
+    ASSERT_TRUE(document->currentSheet()->isLocked());
+    EXPECT_FALSE(boldItem->isEnabled());
+}
+
 TEST_F(MenuDocumentTest, TheWarningsItemShowsAndHidesThePanelAndSaysWhich)
 {
     QAction* warnings = action("showDocumentWarnings");
@@ -379,11 +407,11 @@ TEST_F(MenuDocumentTest, TheWarningsItemShowsAndHidesThePanelAndSaysWhich)
     ASSERT_TRUE(PLDocumentWarningsController::existing());
     EXPECT_TRUE(PLDocumentWarningsController::existing()->isVisible());
     PLMainMenu::validate(document->mainWindow()->actions(), document);
-    EXPECT_EQ(warnings->text(), QStringLiteral("Hide Document Warnings"));
+    EXPECT_EQ(warnings->text(), QStringLiteral("Hide Document &Warnings"));
     warnings->trigger();
     EXPECT_FALSE(PLDocumentWarningsController::existing()->isVisible());
     PLMainMenu::validate(document->mainWindow()->actions(), document);
-    EXPECT_EQ(warnings->text(), QStringLiteral("Show Document Warnings"));
+    EXPECT_EQ(warnings->text(), QStringLiteral("Show Document &Warnings"));
 }
 
 TEST_F(MenuDocumentTest, CopyStyleAndPasteStyleCarryACellsStyleWithUndo)

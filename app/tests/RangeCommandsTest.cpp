@@ -174,7 +174,7 @@ TEST_F(RangeCommandsTest, InsertRowsTakesTheSelectedRowsAndInsertColumnsTheCurre
     // all of them at once, told once.
     select({1, 1}, {3, 3}, _TSPoint{3, 3});
     PLMainMenu::validate(document->mainWindow()->actions(), document);
-    EXPECT_EQ(action("insertRow")->text(), QStringLiteral("Rows"));
+    EXPECT_EQ(action("insertRow")->text(), QStringLiteral("&Rows"));
     int added = 0;
     NotificationCenter::defaultCenter().addObserver(this, TSNotification::DidAddRow, sheet, [&](const Notification&) { ++added; });
     choose("insertRow");
