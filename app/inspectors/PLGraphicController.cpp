@@ -497,6 +497,9 @@ void PLGraphicController::updateContent()
 {
     m_refreshing = true;
     PLBasisController::updateContent();
+    // A locked sheet shows its looks but takes no changes, as the Format menu does.
+    if (controller()->content() && !isSheetEditable())
+        controller()->setEditable(false);
     if (controller()->content() && controller()->isEditable()) {
         // Within what the panel allows, each control is live only where it applies.
         const bool cells = graphics().isEmpty();

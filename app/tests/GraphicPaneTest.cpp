@@ -123,6 +123,16 @@ TEST_F(GraphicPaneTest, CellsShowTheBorderPageAndNoGraphicValues)
     document->undo();
     EXPECT_EQ(style(2, 2)->backgroundColor(), QColor(Qt::red));
 
+    // A locked sheet shows the values and takes no changes.
+    sheet->setLocked(true);
+    document->updateInspector();
+    EXPECT_EQ(pane->fillColor(), TSColor::clearColor());
+    EXPECT_FALSE(pane->fillColorWell()->isEnabled());
+    EXPECT_FALSE(pane->borderSegments()->button(3)->isEnabled());
+    sheet->setLocked(false);
+    document->updateInspector();
+    EXPECT_TRUE(pane->borderSegments()->button(3)->isEnabled());
+
     // Nothing selected at all: no content.
     PLInspectorController::sharedInstance().setStyles(std::nullopt);
     PLInspectorController::sharedInstance().setGraphics(std::nullopt);
