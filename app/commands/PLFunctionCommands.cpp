@@ -43,6 +43,12 @@ QStringList PLFunctionCommands::functionsForCategory(const TSFunctionTable& tabl
     for (auto it = table.begin(); it != table.end(); ++it)
         if (mask < 0 || (it.value()->functionCategory() & mask))
             names.append(it.key());
+    sortFunctionNames(names, language);
+    return names;
+}
+
+void PLFunctionCommands::sortFunctionNames(QStringList& names, const QString& language)
+{
     // Translated names hold accents and other letters that code order would put after Z.
     QCollator collator(QLocale(language.isEmpty() ? StringTable::currentLanguage() : language));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -50,7 +56,11 @@ QStringList PLFunctionCommands::functionsForCategory(const TSFunctionTable& tabl
         const int order = collator.compare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
-    return names;
+}
+
+TSFunctionTable PLFunctionCommands::functionTable(const TSParser* parser)
+{
+    return parser ? parser->functions() : TSFunctionRegistry::functionTableWithLocale(TSLocale::defaultLocale());
 }
 
 void PLFunctionCommands::insertFunctionWithName(PLDocument* document, const QString& name)
@@ -64,9 +74,7 @@ void PLFunctionCommands::fillMenus(QMenuBar* bar, PLDocument* document)
 {
     QPointer<PLDocument> guard(document);
     // The titles are the names the document's parser takes back when an item types them.
-    const TSFunctionTable table = document && document->document()
-                                      ? document->document()->parser()->functions()
-                                      : TSFunctionRegistry::functionTableWithLocale(TSLocale::defaultLocale());
+    const TSFunctionTable table = functionTable(document && document->document() ? document->document()->parser() : nullptr);
     const QList<int> masks = functionCategoryMasks();
     for (int i = 0; i < masks.size() && i < PLMainMenu::functionCategories().size(); ++i) {
         auto* menu = bar->findChild<QMenu*>(PLMainMenu::functionCategories()[i]);
@@ -100,5 +108,9 @@ void PLFunctionCommands::registerCommands(PLCommandRegistry& registry)
     // Every item of the function submenus has this name; the submenus connect them.
     registry.add("insertFunction", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); });
     registry.add("showFunctionBrowser", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); },
-                 [](PLDocument* d) { PLFormulaController::sharedInstance()->showWindow(d); });
+                 [](PLDocument* d) {
+                     PLFormulaController* browser = PLFormulaController::sharedInstance();
+                     browser->setParser(d && d->document() ? d->document()->parser() : nullptr);
+                     browser->showWindow(d);
+                 });
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class TSFunctionClass;
+class TSParser;
 
 class PLCommandRegistry;
 class PLDocument;
@@ -30,6 +31,11 @@ public:
     // (the program's language when empty), case aside.
     static QStringList functionsForCategory(const QHash<QString, const TSFunctionClass*>& table, int mask,
                                             const QString& language = QString());
+    // The names a parser takes back, translated where function names are; without a parser,
+    // the built-in functions under the names of the default locale.
+    static QHash<QString, const TSFunctionClass*> functionTable(const TSParser* parser);
+    // Sorts function names as the submenus and the function browser list them.
+    static void sortFunctionNames(QStringList& names, const QString& language = QString());
     // The category masks of the ten function submenus, in the menus' order.
     static QList<int> functionCategoryMasks();
     // Starts cell input when none runs and types the function's name with its opening

@@ -7,6 +7,7 @@
 #include "PLMainMenu.h"
 #include "StringTable.h"
 #include "TSFunctionRegistry.h"
+#include "TSParser.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,6 +34,12 @@ QString describe(const QString& key)
 QString heading(const char* key)
 {
     return StringTable::localizedString(DescriptionTable, QString::fromLatin1(key));
+}
+
+// Descriptions are kept under the internal name, whatever name the parser lists.
+QString descriptionOf(const TSFunctionClass* function, const QString& name)
+{
+    return describe(QStringLiteral("%1 Description").arg(function ? function->intName() : name));
 }
 
 QString grey(const QString& text, bool on)
@@ -92,6 +99,19 @@ PLFormulaController::PLFormulaController()
     changedCategory();
 }
 
+PLFormulaController::~PLFormulaController() = default;
+
+void PLFormulaController::setParser(TSParser* parser)
+{
+    m_parser = parser;
+    changedCategory();
+}
+
+const TSFunctionClass* PLFormulaController::functionNamed(const QString& name) const
+{
+    return PLFunctionCommands::functionTable(m_parser.get()).value(name);
+}
+
 void PLFormulaController::showWindow(PLDocument* document)
 {
     m_document = document;
@@ -106,7 +126,8 @@ void PLFormulaController::changedCategory()
     if (!m_searchField->text().isEmpty())
         search();
     else
-        setFunctions(PLFunctionCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()));
+        setFunctions(PLFunctionCommands::functionsForCategory(PLFunctionCommands::functionTable(m_parser.get()),
+                                                              m_categoryPopUp->currentData().toInt()));
 }
 
 void PLFormulaController::search()
@@ -116,9 +137,10 @@ void PLFormulaController::search()
         changedCategory();
         return;
     }
+    const TSFunctionTable table = PLFunctionCommands::functionTable(m_parser.get());
     QStringList found;
-    for (const QString& name : PLFunctionCommands::functionsForCategory(m_categoryPopUp->currentData().toInt()))
-        if (name.contains(text, Qt::CaseInsensitive) || descriptionOfFunction(name).contains(text, Qt::CaseInsensitive))
+    for (const QString& name : PLFunctionCommands::functionsForCategory(table, m_categoryPopUp->currentData().toInt()))
+        if (name.contains(text, Qt::CaseInsensitive) || descriptionOf(table.value(name), name).contains(text, Qt::CaseInsensitive))
             found.append(name);
     setFunctions(found);
 }
@@ -126,8 +148,7 @@ void PLFormulaController::search()
 void PLFormulaController::setFunctions(const QStringList& functions)
 {
     m_functions = functions;
-    std::sort(m_functions.begin(), m_functions.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    PLFunctionCommands::sortFunctionNames(m_functions);
     const QSignalBlocker blocker(m_functionTable);
     m_functionTable->clear();
     m_functionTable->addItems(m_functions);
@@ -135,18 +156,17 @@ void PLFormulaController::setFunctions(const QStringList& functions)
     selectionChanged();
 }
 
-QString PLFormulaController::descriptionOfFunction(const QString& name)
+QString PLFormulaController::descriptionOfFunction(const QString& name) const
 {
-    const TSFunctionClass* function = TSFunctionRegistry::functionTableWithLocale({}).value(name);
-    return describe(QStringLiteral("%1 Description").arg(function ? function->intName() : name));
+    return descriptionOf(functionNamed(name), name);
 }
 
-QString PLFormulaController::descriptionText(const QString& name)
+QString PLFormulaController::descriptionText(const QString& name) const
 {
-    const TSFunctionClass* function = TSFunctionRegistry::functionTableWithLocale({}).value(name);
+    const TSFunctionClass* function = functionNamed(name);
     const TSParameterDescriptions* parameters = function ? function->parameterDescriptions() : nullptr;
     const QString title = QStringLiteral("<p><b style=\"font-size:13pt\">%1</b></p>").arg(name.toHtmlEscaped());
-    const QString description = QStringLiteral("<p>%1</p>").arg(descriptionOfFunction(name).toHtmlEscaped());
+    const QString description = QStringLiteral("<p>%1</p>").arg(descriptionOf(function, name).toHtmlEscaped());
     QString syntax = QStringLiteral("<p><b>%1:</b> =%2(").arg(heading("Syntax"), name.toHtmlEscaped());
     const qsizetype count = parameters ? parameters->size() : 0;
     for (qsizetype i = 0; i < count; ++i) {

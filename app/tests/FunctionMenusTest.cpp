@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "PLEditView.h"
+#include "PLFormulaController.h"
 #include "PLFunctionCommands.h"
 #include "PLMainMenu.h"
 #include "PLTextFieldEditor.h"
@@ -14,8 +15,13 @@
 #include "TSParser.h"
 #include "TSSelection.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTextBrowser>
 
 namespace {
 
@@ -176,6 +182,54 @@ TEST_F(FunctionMenusTest, TranslatedNamesSortByTheProgramsLanguage)
     median->trigger();
     ASSERT_TRUE(document->isInputRunning());
     EXPECT_TRUE(document->inputField()->stringValue().startsWith(QStringLiteral("=MÉDIANE(")));
+}
+
+// The function browser lists the names of the document's parser, finds a translated name by
+// the description kept under its own name, and OK types a name the formula then reads.
+TEST_F(FunctionMenusTest, TheFunctionBrowserListsAndTypesTheParsersNames)
+{
+    closeAllDocuments();
+    PLFormulaController* browser = PLFormulaController::sharedInstance();
+    // The browser is shared by every test: it goes back to an unfiltered list of English names,
+    // after the names are English again.
+    struct Reset {
+        PLFormulaController* browser;
+        ~Reset()
+        {
+            browser->close();
+            browser->searchField()->clear();
+            browser->categoryPopUp()->setCurrentIndex(0);
+            browser->setParser(nullptr);
+        }
+    } reset{browser};
+    const TranslatedFunctionNames german(QStringLiteral("de"));
+    document = newShownDocument(800, 500);
+    document->editView()->setSelectionTo({0, 0});
+    QAction* open = document->mainWindow()->action(QStringLiteral("showFunctionBrowser"));
+    ASSERT_TRUE(open);
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    ASSERT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->parser(), document->document()->parser());
+
+    browser->searchField()->clear();
+    browser->categoryPopUp()->setCurrentIndex(browser->categoryPopUp()->findData(int(TSFunctionRegistry::Logical)));
+    EXPECT_EQ(browser->functions(), (QStringList{"AND", "FALSCH", "IF", "NOT", "OR", "WAHR"}));
+    browser->categoryPopUp()->setCurrentIndex(0);
+    EXPECT_TRUE(browser->functions().contains(QStringLiteral("WAHR")));
+    EXPECT_FALSE(browser->functions().contains(QStringLiteral("TRUE")));
+
+    browser->searchField()->setText(QStringLiteral("logical value true"));
+    ASSERT_EQ(browser->functions(), QStringList{"WAHR"});
+    browser->functionTable()->setCurrentRow(0);
+    const QString shown = browser->descriptionField()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Returns the logical value TRUE."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("=WAHR()"))) << shown.toStdString();
+    browser->okButton()->click();
+    ASSERT_TRUE(document->isInputRunning());
+    EXPECT_EQ(document->inputField()->stringValue(), QStringLiteral("=WAHR()"));
+    EXPECT_TRUE(document->document()->parser()->functions().contains(QStringLiteral("WAHR")));
 }
 
 // Each window's submenus are its own document's: an item acts on the document of its window.

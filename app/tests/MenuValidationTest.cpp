@@ -622,7 +622,7 @@ TEST_F(MenuDocumentTest, TheFunctionBrowserFiltersByCategoryAndDescriptionAndIns
     EXPECT_EQ(browser->functions(), PLFunctionCommands::functionsForCategory(0x1));
 
     // A function without parameters shows "none" under its arguments.
-    const QString pi = QTextDocumentFragment::fromHtml(PLFormulaController::descriptionText(QStringLiteral("PI"))).toPlainText();
+    const QString pi = QTextDocumentFragment::fromHtml(browser->descriptionText(QStringLiteral("PI"))).toPlainText();
     EXPECT_TRUE(pi.contains(QStringLiteral("Returns the value of pi.")));
     EXPECT_TRUE(pi.contains(QStringLiteral("Syntax: =PI()"))) << pi.toStdString();
     EXPECT_TRUE(pi.contains(QStringLiteral("Arguments: none")));
