@@ -48,6 +48,7 @@ const QString PLDocumentToolbar::InspectorItemIdentifier = QStringLiteral("Info 
 const QString PLDocumentToolbar::ToggleColorsItemIdentifier = QStringLiteral("Toggle Colors Item Identifier");
 const QString PLDocumentToolbar::ToggleFontsItemIdentifier = QStringLiteral("Toggle Fonts Item Identifier");
 const QString PLDocumentToolbar::SearchDocItemIdentifier = QStringLiteral("Search Document Item Identifier");
+const QString PLDocumentToolbar::CustomizeItemIdentifier = QStringLiteral("Customize");
 const QString PLDocumentToolbar::SeparatorItemIdentifier = QStringLiteral("Separator");
 const QString PLDocumentToolbar::SpaceItemIdentifier = QStringLiteral("Space");
 const QString PLDocumentToolbar::FlexibleSpaceItemIdentifier = QStringLiteral("Flexible Space");
@@ -76,6 +77,7 @@ const Plain plainItems[] = {
     {&PLDocumentToolbar::ZoomOutItemIdentifier, "Zoom Out", "Zoom Out", "ZoomOut", "zoom-out"},
     {&PLDocumentToolbar::SheetItemIdentifier, "Sheet", "Insert a sheet", "SheetAdd", ""},
     {&PLDocumentToolbar::InspectorItemIdentifier, "Inspector", "Show or hide the Inspector window", "Inspector", "document-properties"},
+    {&PLDocumentToolbar::CustomizeItemIdentifier, "Customize", "Customize this toolbar", "Customize", ""},
 };
 
 struct Mode {
@@ -215,7 +217,7 @@ QStringList PLDocumentToolbar::allowedItemIdentifiers()
     return {PrintItemIdentifier, TextBiggerItemIdentifier, TextSmallerItemIdentifier, ZoomInItemIdentifier,
             ZoomOutItemIdentifier, SheetItemIdentifier, FunctionItemIdentifier, ChartItemIdentifier,
             InspectorItemIdentifier, ToggleColorsItemIdentifier, ToggleFontsItemIdentifier, SearchDocItemIdentifier,
-            SeparatorItemIdentifier, FlexibleSpaceItemIdentifier, SpaceItemIdentifier};
+            CustomizeItemIdentifier, SeparatorItemIdentifier, FlexibleSpaceItemIdentifier, SpaceItemIdentifier};
 }
 
 QStringList PLDocumentToolbar::configuredItemIdentifiers()
@@ -395,6 +397,8 @@ QAction* PLDocumentToolbar::makeItem(const QString& identifier)
                 runCommand("insertSheet");
             } else if (identifier == InspectorItemIdentifier) {
                 AppController::shared().toggleInspector();
+            } else if (identifier == CustomizeItemIdentifier) {
+                runCustomizationDialog();
             }
         });
         return item;

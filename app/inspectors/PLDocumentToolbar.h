@@ -33,6 +33,8 @@ public:
     static const QString ToggleColorsItemIdentifier;
     static const QString ToggleFontsItemIdentifier;
     static const QString SearchDocItemIdentifier;
+    // A button that opens the customisation dialog; shown only where the user places it.
+    static const QString CustomizeItemIdentifier;
     static const QString SeparatorItemIdentifier;
     static const QString SpaceItemIdentifier;
     static const QString FlexibleSpaceItemIdentifier;

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(ToolbarTest, FunctionAndChartApplyOnlyToACellOfAnUnlockedSheet)
     EXPECT_EQ(state(), std::pair(false, false));
     EXPECT_FALSE(toolbar()->item(T::TextSmallerItemIdentifier)->isEnabled());
     for (const QString* always : {&T::PrintItemIdentifier, &T::SheetItemIdentifier, &T::ZoomInItemIdentifier,
-                                  &T::InspectorItemIdentifier, &T::ToggleColorsItemIdentifier})
+                                  &T::InspectorItemIdentifier, &T::ToggleColorsItemIdentifier, &T::CustomizeItemIdentifier})
         EXPECT_TRUE(toolbar()->item(*always)->isEnabled()) << always->toStdString();
     // A locked sheet takes no chart from the pop-up either.
     entry(toolbar()->chartButton()->popUpMenu(), QStringLiteral("Pie Chart"))->trigger();
@@ -270,6 +271,53 @@ TEST_F(ToolbarTest, TheCustomizationDialogStoresTheOrderForEveryWindow)
     T::setConfiguredItemIdentifiers(T::defaultItemIdentifiers());
     EXPECT_FALSE(UserDefaults::standard().value(T::Identifier).isValid());
     EXPECT_EQ(toolbar()->itemIdentifiers(), T::defaultItemIdentifiers());
+}
+
+// The customise button is offered among the items, not shown by default; once the user
+// places it through the dialog, a click on it opens the dialog again.
+TEST_F(ToolbarTest, TheCustomizeItemIsPlacedByTheUserAndOpensTheDialog)
+{
+    const QStringList allowed = T::allowedItemIdentifiers();
+    EXPECT_EQ(allowed.indexOf(T::CustomizeItemIdentifier), allowed.indexOf(T::SearchDocItemIdentifier) + 1);
+    EXPECT_FALSE(T::defaultItemIdentifiers().contains(T::CustomizeItemIdentifier));
+    EXPECT_FALSE(toolbar()->item(T::CustomizeItemIdentifier));
+
+    auto openDialog = [this]() -> QDialog* {
+        for (auto* dialog : document->mainWindow()->findChildren<QDialog*>(QStringLiteral("customizeToolbarDialog")))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
+    };
+    toolbar()->runCustomizationDialog();
+    QDialog* dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    auto* available = dialog->findChild<QListWidget*>(QStringLiteral("availableItems"));
+    auto* shown = dialog->findChild<QListWidget*>(QStringLiteral("shownItems"));
+    const int row = int(allowed.indexOf(T::CustomizeItemIdentifier));
+    EXPECT_EQ(available->item(row)->text(), QStringLiteral("Customize"));
+    available->setCurrentRow(row);
+    shown->setCurrentRow(shown->count() - 1);
+    dialog->findChild<QPushButton*>(QStringLiteral("addItem"))->click();
+    // One customise button is enough: a second is refused.
+    dialog->findChild<QPushButton*>(QStringLiteral("addItem"))->click();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    ASSERT_FALSE(openDialog());
+
+    QStringList expected = T::defaultItemIdentifiers();
+    expected.append(T::CustomizeItemIdentifier);
+    EXPECT_EQ(UserDefaults::standard().value(T::Identifier).toStringList(), expected);
+    EXPECT_EQ(toolbar()->itemIdentifiers(), expected);
+    QAction* customize = toolbar()->item(T::CustomizeItemIdentifier);
+    ASSERT_TRUE(customize);
+    EXPECT_EQ(customize->text(), QStringLiteral("Customize"));
+    EXPECT_FALSE(customize->icon().isNull());
+    auto* button = qobject_cast<QToolButton*>(toolbar()->widgetForAction(customize));
+    ASSERT_TRUE(button);
+    button->click();
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QListWidget*>(QStringLiteral("shownItems"))->count(), expected.size());
+    dialog->reject();
 }
 
 // The mode chosen in the context menu is kept once for every window, a window opened later
