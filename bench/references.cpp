@@ -1,5 +1,6 @@
 // Cell and range references at 10,000 and 100,000 rows: filling a column under a sum over
-// all of it, inserting a row above running totals, and one edit read by many formulas.
+// all of it, inserting a row above running totals (also at 300,000, past the cache), and one
+// edit read by many formulas.
 
 #include "../engine/model/tests/TestNodes.h"
 #include "NotificationCenter.h"
@@ -108,7 +109,7 @@ static void BM_InsertRowAboveRunningTotals(benchmark::State& state)
         state.SkipWithError("a running total did not follow");
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_InsertRowAboveRunningTotals)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InsertRowAboveRunningTotals)->Arg(10'000)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Ck = $A$1*Bk typed for k = 1..n, then A1 edited: every product is evaluated once.
 static void BM_EditUnderAbsoluteProducts(benchmark::State& state)

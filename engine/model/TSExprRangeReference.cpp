@@ -189,16 +189,20 @@ void TSExprRangeReference::setCorner(Ref<TSColumn>& corner, const Ref<TSColumn>&
         sheet()->rangeIndex()->updateRange(this);
 }
 
-void TSExprRangeReference::setCorner(Ref<TSRow>& corner, const Ref<TSRow>& other, TSRow* row)
+void TSExprRangeReference::setCorner(Ref<TSRow>& corner, TSRow* row)
 {
     if (row == corner.get())
         return;
     willChangeValueForKey(ObservationKey::description());
     Ref<TSRow> old = corner;
-    if (row && row != other.get())
-        row->addNameObserver(this);
-    if (old && old != other)
-        old->removeNameObserver(this);
+    // The last row's name reaches the description and the count of cells; of the first row
+    // only its leaving the sheet matters, and a row that is the first of many ranges is
+    // renumbered by every insertion above it.
+    const ObservationKey key = &corner == &m_fromRow ? TSRow::unplacedKey() : ObservationKey::name_();
+    if (row)
+        row->addObserver(this, key);
+    if (old)
+        old->removeObserver(this, key);
     corner = row;
     didChangeValueForKey(ObservationKey::description());
     if (m_indexSlot >= 0)
@@ -217,12 +221,12 @@ void TSExprRangeReference::setToColumn(TSColumn* column)
 
 void TSExprRangeReference::setFromRow(TSRow* row)
 {
-    setCorner(m_fromRow, m_toRow, row);
+    setCorner(m_fromRow, row);
 }
 
 void TSExprRangeReference::setToRow(TSRow* row)
 {
-    setCorner(m_toRow, m_fromRow, row);
+    setCorner(m_toRow, row);
 }
 
 // --- Covered cells
@@ -717,7 +721,7 @@ void TSExprRangeReference::didMoveRowOnSheet(const QVariantMap& info)
 
 void TSExprRangeReference::observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void*)
 {
-    if (key == ObservationKey::name_() && phase == ObservationPhase::Did)
+    if ((key == ObservationKey::name_() || key == TSRow::unplacedKey()) && phase == ObservationPhase::Did)
         nameChanged(object);
 }
 

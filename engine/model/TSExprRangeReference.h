@@ -131,7 +131,7 @@ private:
     TSExpression* firstValue() const;
     void attachNotifications();
     void setCorner(Ref<TSColumn>& corner, const Ref<TSColumn>& other, TSColumn* column);
-    void setCorner(Ref<TSRow>& corner, const Ref<TSRow>& other, TSRow* row);
+    void setCorner(Ref<TSRow>& corner, TSRow* row);
     void registerUndo(std::function<void()> action);
     void handToDocument();
     void triggerChangesFrom(TSExpression* changed);

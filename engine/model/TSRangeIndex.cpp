@@ -485,7 +485,8 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
     if (m_count == 0)
         return;
     // After lines moved the trees are built again only for the next cell that asks: a
-    // notification meanwhile is offered to every range, which checks its own corners.
+    // notification meanwhile is offered to every range, which checks its own corners (added
+    // rows only to the ranges whose corners span them).
     enum class Kind { Add, Remove, Move };
     const Kind kind = name == TSNotification::DidAddRow ? Kind::Add
         : name == TSNotification::WillRemoveRow        ? Kind::Remove
@@ -493,6 +494,11 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
     const int index = info.value(TSUserInfo::RowIndex).toInt();
     // A block of rows is offered to every range, which checks its own corners.
     const bool block = info.value(TSUserInfo::RowCount, 1).toInt() > 1;
+    if (kind == Kind::Add && (m_stale || block)) {
+        offerAddedRows(index, info);
+        rebuildSettled();
+        return;
+    }
     Found ranges;
     if (kind == Kind::Move || m_stale || block) {
         ranges = allRanges();
@@ -510,6 +516,28 @@ void TSRangeIndex::rowNotification(const QString& name, const QVariantMap& info)
     }
     if (kind != Kind::Remove)
         rebuildSettled();
+}
+
+void TSRangeIndex::offerAddedRows(int index, const QVariantMap& info)
+{
+    // Only a range whose rows span the new ones has anything to do. Its corners are read
+    // through the slots, so that the many ranges above or below the new rows are not
+    // touched: a walk over them all costs a cache miss each on a large sheet.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> spanning;
+    for (std::uint32_t slot = m_firstSlot; slot != NoSlot; slot = m_slots[slot].next) {
+        const Slot& s = m_slots[slot];
+        const auto* fromRow = static_cast<const TSRow*>(s.watched[1]);
+        const auto* toRow = static_cast<const TSRow*>(s.watched[3]);
+        if (fromRow && toRow && fromRow->index() <= index && index <= toRow->index())
+            spanning.emplace_back(slot, s.sequence);
+    }
+    for (const auto& [slot, sequence] : spanning) {
+        const Slot& s = m_slots[slot];
+        if (!s.range || s.sequence != sequence)
+            continue;
+        Ref<TSExprRangeReference> range(s.range);
+        range->didAddRowToSheet(index, info);
+    }
 }
 
 void TSRangeIndex::columnNotification(const QString& name, const QVariantMap& info)

@@ -127,6 +127,8 @@ private:
     void rebuildSettled();
     void rowNotification(const QString& name, const QVariantMap& info);
     void columnNotification(const QString& name, const QVariantMap& info);
+    // Tells of added rows the ranges whose rows span them, in the order they were made.
+    void offerAddedRows(int index, const QVariantMap& info);
 
     TSSheet* m_sheet;
     std::vector<Slot> m_slots;

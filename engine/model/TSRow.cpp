@@ -36,6 +36,20 @@ QString TSRow::stringForIndex(int index)
     return QString::number(std::int64_t(index < 0 ? 0 : index) + 1);
 }
 
+ObservationKey TSRow::unplacedKey()
+{
+    static const ObservationKey key = ObservationKey::named(QStringLiteral("unplaced"));
+    return key;
+}
+
+template <typename F>
+void TSRow::announceName(F&& change)
+{
+    changeValueForKey(ObservationKey::name_(), std::forward<F>(change));
+    if (m_index < 0)
+        changeValueForKey(unplacedKey(), [] {});
+}
+
 void TSRow::setIndex(int index)
 {
     // Before and after the observers: geometry cached by one of them is stale again.
@@ -43,7 +57,7 @@ void TSRow::setIndex(int index)
     changeValueForKey(ObservationKey::index(), [&] { m_index = index; });
     // The shown name follows the index unless the row has a name of its own.
     if (!m_name)
-        changeValueForKey(ObservationKey::name_(), [] {});
+        announceName([] {});
     TSGeometryStamp::rowsChanged();
 }
 
@@ -55,7 +69,7 @@ const QString& TSRow::name() const
 
 void TSRow::setName(const QString& name)
 {
-    changeValueForKey(ObservationKey::name_(), [&] { m_name = name.isNull() ? nullptr : std::make_unique<QString>(name); });
+    announceName([&] { m_name = name.isNull() ? nullptr : std::make_unique<QString>(name); });
 }
 
 void TSRow::setStyle(TSStyle* style)

@@ -94,10 +94,17 @@ public:
 
     void addNameObserver(Observer* observer) { addObserver(observer, ObservationKey::name_()); }
     void removeNameObserver(Observer* observer) { removeObserver(observer, ObservationKey::name_()); }
+    // Announced with "name" while the row has no index: for an observer that cares only
+    // whether the row left the sheet, and would otherwise be told of every renumbering (the
+    // first row of many ranges).
+    static ObservationKey unplacedKey();
 
     QString description() const;
 
 private:
+    template <typename F>
+    void announceName(F&& change);
+
     int m_index = 0;
     float m_height = 0.0f;
     bool m_hidden = false;

@@ -258,6 +258,55 @@ TEST_F(Ranges, DeletingTheOnlyLineBreaksTheRange)
     EXPECT_EQ(valueAt(2, 0), 5.0);
 }
 
+// Undoing the making of the rows a range's corners made takes each row object out of the
+// sheet without a row removal the range hears of: the range is broken once its first row
+// has gone, whichever corner goes first.
+TEST_F(Ranges, ARowLeavingTheSheetUnannouncedBreaksTheRangeItBegins)
+{
+    for (const bool lastFirst : {true, false}) {
+        auto range = makeRef<TSExprRangeReference>(sheet.get(), 0, false, 1, false, 0, false, 3, false);
+        endEvent();
+        ASSERT_EQ(range->descriptionWithLocale({}), "A2:A4");
+        Ref<TSRow> first(range->fromRow());
+        if (lastFirst) {
+            undo.undo();
+        } else {
+            // The first row alone, through the same replacement the undo makes.
+            sheet->replaceRowAtIndex(1, nullptr);
+            endEvent();
+        }
+        EXPECT_EQ(first->index(), -1);
+        EXPECT_EQ(range->fromRow(), nullptr) << lastFirst;
+        EXPECT_EQ(range->toRow(), nullptr) << lastFirst;
+        EXPECT_TRUE(range->isEmpty()) << lastFirst;
+        EXPECT_THROW(range->checkReference(), Exception) << lastFirst;
+    }
+}
+
+// A row with a name of its own announces no new name when it is renumbered: a range that
+// ends on one learns from the insertion alone that it spans more rows, and its formula is
+// evaluated again, once, as for a range ending on any other row.
+TEST_F(Ranges, RowsInsertedInsideARangeEndingOnANamedRowReachItsFormula)
+{
+    fill(0, 0, 0, 4);
+    TestRangeSum* plain = formula(2, 0, "A1:A4");
+    TestRangeSum* named = formula(3, 0, "A1:A5");
+    sheet->rowAtIndex(4)->setName(QStringLiteral("Total"));
+    const struct {
+        const char* what;
+        int index, count;
+    } cases[] = {{"one row", 2, 1}, {"a block", 1, 3}};
+    for (const auto& c : cases) {
+        const int plainBefore = plain->evaluations, namedBefore = named->evaluations;
+        sheet->insertRowsAtIndex(c.index, c.count);
+        endEvent();
+        EXPECT_EQ(rangeOf(named)->numberOfCells(), 5 + c.count) << c.what;
+        EXPECT_EQ(plain->evaluations - plainBefore, 1) << c.what;
+        EXPECT_EQ(named->evaluations - namedBefore, 1) << c.what;
+        undo.undo();
+    }
+}
+
 TEST_F(Ranges, MovesInAndOutOfTheSpan)
 {
     fill(0, 0, 0, 9);
