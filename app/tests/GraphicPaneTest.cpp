@@ -21,6 +21,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -382,4 +384,25 @@ TEST_F(GraphicPaneTest, UndoAfterThePanelThatMadeTheChangeClosed)
     EXPECT_FLOAT_EQ(pictures[1]->opacity(), 1.0f);
     document->redo();
     EXPECT_FLOAT_EQ(pictures[1]->opacity(), 0.5f);
+}
+
+// The swatch's background dragged onto the fill well colours the cells then selected.
+TEST_F(GraphicPaneTest, TheSwatchsColourDroppedOnTheFillWellFillsTheSelection)
+{
+    selectCells({1, 1}, {1, 1});
+    pane->setFillColor(QColor(0, 128, 255));
+    endEvent();
+    ASSERT_EQ(pane->stylePreview()->style(), style(1, 1));
+    std::unique_ptr<QMimeData> data(pane->stylePreview()->dragMimeData());
+    ASSERT_TRUE(data);
+    selectCells({3, 4}, {4, 4});
+    QDragEnterEvent enter(QPoint(5, 5), PLStylePreview::DragActions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->fillColorWell(), &enter);
+    QDropEvent drop(QPointF(5, 5), PLStylePreview::DragActions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane->fillColorWell(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    endEvent();
+    EXPECT_EQ(style(3, 4)->backgroundColor(), QColor(0, 128, 255));
+    EXPECT_EQ(style(4, 4)->backgroundColor(), QColor(0, 128, 255));
+    EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Background at D5:E5"));
 }
