@@ -419,15 +419,6 @@ Observer* Observable::soleObserver() const noexcept
     return (m_observers & SoleTag) ? reinterpret_cast<Observer*>(m_observers & ~TagBits) : nullptr;
 }
 
-std::uintptr_t Observable::soleKeyBit(ObservationKey key) noexcept
-{
-    if (key == ObservationKey::value())
-        return SoleValue;
-    if (key == ObservationKey::description())
-        return SoleDescription;
-    return 0;
-}
-
 Observable::List* Observable::madeList()
 {
     if (List* l = observerList())
@@ -518,16 +509,6 @@ std::size_t Observable::observerCount(ObservationKey key) const noexcept
     for (const auto& e : l->entries)
         n += (e.live() && e.key() == key.id());
     return n;
-}
-
-void Observable::willChangeValueForKey(ObservationKey key)
-{
-    deliver(key, ObservationPhase::Will);
-}
-
-void Observable::didChangeValueForKey(ObservationKey key)
-{
-    deliver(key, ObservationPhase::Did);
 }
 
 void Observable::deliver(ObservationKey key, ObservationPhase phase)

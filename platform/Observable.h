@@ -67,8 +67,23 @@ public:
     // Removes every registration of the observer.
     void removeObserver(Observer* observer);
 
-    void willChangeValueForKey(ObservationKey key);
-    void didChangeValueForKey(ObservationKey key);
+    // Inline, so that the commonest case (one observer in place, which never asks for prior
+    // announcements) costs no call into this library.
+    void willChangeValueForKey(ObservationKey key)
+    {
+        if (m_observers && !(m_observers & SoleTag))
+            deliver(key, ObservationPhase::Will);
+    }
+    void didChangeValueForKey(ObservationKey key)
+    {
+        if (m_observers & SoleTag) {
+            if (const std::uintptr_t bit = soleKeyBit(key); bit && (m_observers & bit))
+                reinterpret_cast<Observer*>(m_observers & ~TagBits)->observeValueForKey(key, this, ObservationPhase::Did, nullptr);
+            return;
+        }
+        if (m_observers)
+            deliver(key, ObservationPhase::Did);
+    }
     // willChange + change + didChange around a callable.
     template <typename F>
     void changeValueForKey(ObservationKey key, F&& change)
@@ -96,7 +111,10 @@ private:
     List* observerList() const noexcept;
     Observer* soleObserver() const noexcept;
     List* madeList();
-    static std::uintptr_t soleKeyBit(ObservationKey key) noexcept;
+    static std::uintptr_t soleKeyBit(ObservationKey key) noexcept
+    {
+        return key == ObservationKey::value() ? SoleValue : key == ObservationKey::description() ? SoleDescription : 0;
+    }
     // Most objects have one observer, of "value" and maybe "description", without prior or
     // context: it is kept in place of a list, with its keys in the low bits. Otherwise a
     // List*, or 0 for none.

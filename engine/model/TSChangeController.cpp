@@ -363,6 +363,8 @@ void TSChangeController::beginWithObject(TSExpression* object)
 void TSChangeController::clear()
 {
     m_startObject = nullptr;
+    if (m_evaluating > 0)
+        m_retired.push_back(std::move(m_graph));
     m_graph = std::make_unique<Graph>();
     m_graphics.clear();
     m_circular = false;
@@ -669,14 +671,22 @@ void TSChangeController::topologicalSort()
 
 void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, float from)
 {
-    // The count is taken once: cells collected while evaluating wait for the next pass.
-    std::vector<Ref<TSExpression>> cells;
-    cells.reserve(std::size_t(m_graph->collectedCount));
-    for (int i = m_graph->head; i >= 0; i = m_graph->next[std::size_t(i)])
-        cells.push_back(m_graph->nodes[std::size_t(i)]);
-    const std::size_t n = cells.size();
+    // The count is taken once: cells collected while evaluating wait for the next pass. Each
+    // cell is retained only while it is evaluated, when it is at hand; the graph, which keeps
+    // every cell, outlives the pass even if the transaction is cleared meanwhile.
+    Graph& g = *m_graph;
+    const std::vector<int> ordered = g.order();
+    struct Evaluating {
+        TSChangeController* c;
+        explicit Evaluating(TSChangeController* controller) : c(controller) { ++c->m_evaluating; }
+        ~Evaluating()
+        {
+            if (--c->m_evaluating == 0)
+                c->m_retired.clear();
+        }
+    } evaluating(this);
+    const std::size_t n = ordered.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Ref<TSExpression>& cell = cells[i];
         // Long passes report on their way; the delegate decides how often it shows it.
         if (delegate && i && (i & 1023) == 0)
             delegate->setProgress(from + (1.0f - from) * float(i) / float(n));
@@ -684,6 +694,7 @@ void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, f
             m_stopped = true;
             return;
         }
+        const Ref<TSExpression> cell = g.nodes[std::size_t(ordered[i])];
         if (cell->isCell())
             cell->executeExpression();
         else

@@ -131,6 +131,9 @@ private:
 
     Ref<TSExpression> m_startObject;
     std::unique_ptr<Graph> m_graph;
+    // Graphs cleared while their cells are evaluated, let go of when the evaluation ends.
+    std::vector<std::unique_ptr<Graph>> m_retired;
+    int m_evaluating = 0;
     std::vector<TSChangeGraphic*> m_graphics;
     std::vector<Ref<TSExpression>> m_pending;
     int m_relayDepth = 0;

@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QSet>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -74,14 +73,31 @@ struct ControllerInFlight {
     const TSExpression* node;
     Ref<TSChangeController> controller;
 };
-// The library is linked, never loaded later, so the table can sit in the static TLS block and be
-// reached without a call.
-[[gnu::tls_model("initial-exec")]] thread_local std::vector<ControllerInFlight> controllersInFlight;
-// Their number over all threads, so that the many nodes made and let go of while none is in
-// flight do not reach for their thread's table.
-std::atomic<std::uint32_t> flightsInAnyThread{0};
-
 using Flights = std::vector<ControllerInFlight>;
+
+// The thread's table. The library is linked, never loaded later, so a plain pointer to it can
+// sit in the static TLS block and be read without a call, which the table itself, having a
+// destructor, could not.
+[[gnu::tls_model("initial-exec")]] thread_local Flights* threadFlights = nullptr;
+
+Flights& flightsOfThread()
+{
+    if (Flights* flights = threadFlights)
+        return *flights;
+    thread_local struct Owner {
+        Flights table;
+        ~Owner() { threadFlights = nullptr; }
+    } owner;
+    threadFlights = &owner.table;
+    return owner.table;
+}
+
+// The table when something is in flight on this thread, else nullptr.
+Flights* flightsInThread()
+{
+    Flights* flights = threadFlights;
+    return flights && !flights->empty() ? flights : nullptr;
+}
 
 ControllerInFlight* controllerInFlight(Flights& flights, const TSExpression* node)
 {
@@ -101,7 +117,6 @@ void setControllerInFlight(Flights& flights, const TSExpression* node, TSChangeC
             flight->controller = controller;
         } else {
             flights.push_back({node, controller});
-            flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
         }
         return;
     }
@@ -111,7 +126,6 @@ void setControllerInFlight(Flights& flights, const TSExpression* node, TSChangeC
     Ref<TSChangeController> leaving = std::move(flight->controller);
     *flight = std::move(flights.back());
     flights.pop_back();
-    flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // Restores the controller however the announcement ends.
@@ -136,7 +150,6 @@ struct PushedControllerScope {
         // The controller may go with its entry, and its going may reach this table again.
         Ref<TSChangeController> leaving = std::move(flights[place].controller);
         flights.erase(flights.begin() + std::ptrdiff_t(place));
-        flightsInAnyThread.fetch_sub(1, std::memory_order_relaxed);
     }
 };
 
@@ -147,7 +160,7 @@ TSExpression::TSExpression() = default;
 TSExpression::~TSExpression()
 {
     // A node let go of while it announces leaves no controller for a later node at its address.
-    if (flightsInAnyThread.load(std::memory_order_relaxed) != 0)
+    if (flightsInThread())
         setChangeController(nullptr);
 }
 
@@ -187,22 +200,22 @@ void TSExpression::observeValueForKey(ObservationKey key, Observable* object, Ob
 
 TSChangeController* TSExpression::changeController() const
 {
-    if (flightsInAnyThread.load(std::memory_order_relaxed) == 0)
-        return nullptr;
-    ControllerInFlight* flight = controllerInFlight(controllersInFlight, this);
+    Flights* flights = flightsInThread();
+    ControllerInFlight* flight = flights ? controllerInFlight(*flights, this) : nullptr;
     return flight ? flight->controller.get() : nullptr;
 }
 
 void TSExpression::setChangeController(TSChangeController* controller)
 {
-    if (!controller && flightsInAnyThread.load(std::memory_order_relaxed) == 0)
-        return;
-    setControllerInFlight(controllersInFlight, this, controller);
+    if (controller)
+        setControllerInFlight(flightsOfThread(), this, controller);
+    else if (Flights* flights = flightsInThread())
+        setControllerInFlight(*flights, this, nullptr);
 }
 
 void TSExpression::announceChange(TSChangeController* controller)
 {
-    Flights& flights = controllersInFlight;
+    Flights& flights = flightsOfThread();
     if (!controller) {
         setControllerInFlight(flights, this, nullptr);
         ControllerScope scope{flights, this};
@@ -213,7 +226,6 @@ void TSExpression::announceChange(TSChangeController* controller)
     // Pushed without a search through the announcements in flight, which a long chain nests
     // deep: an announcement of the node inside its own shadows the outer one until it returns.
     flights.push_back({this, controller});
-    flightsInAnyThread.fetch_add(1, std::memory_order_relaxed);
     PushedControllerScope scope{flights, this, flights.size() - 1};
     willChangeValueForKey(ObservationKey::value());
     didChangeValueForKey(ObservationKey::value());

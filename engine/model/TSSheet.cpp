@@ -1182,7 +1182,7 @@ void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
         // Formulas that read the old object find the cell now at its position and recalculate.
         for (const Ref<TSCell>& dependant : dependants)
             dependant->updateReference();
-        recalculateCells(dependants, nullptr);
+        recalculateCells(std::move(dependants), nullptr);
     }
     if (!hasSheetChangedObservers()) {
         TSPrintStamp::changed();
@@ -1695,7 +1695,7 @@ private:
 
 } // namespace
 
-void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate)
+void TSSheet::recalculateCells(std::vector<Ref<TSCell>> cells, TSChangeProgressDelegate* delegate)
 {
     if (cells.empty())
         return;
@@ -1708,7 +1708,10 @@ void TSSheet::recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangePr
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
-        controller->collectChangedCell(cells[i].get());
+        // The controller keeps the cell from here on: let go of it while it is at hand rather
+        // than in a pass of its own over every cell.
+        const Ref<TSCell> cell = std::move(cells[i]);
+        controller->collectChangedCell(cell.get());
         if ((i & 1023) == 0)
             progress.setProgress(float(i) / float(count));
         if (delegate && (i & 15) == 15 && !progress.shouldContinue()) {
@@ -1738,7 +1741,7 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
         }
         cells.push_back(std::move(cell));
     }
-    recalculateCells(cells, delegate);
+    recalculateCells(std::move(cells), delegate);
 }
 
 void TSSheet::recalculateColumn(TSColumn* column)
@@ -1751,7 +1754,7 @@ void TSSheet::recalculateColumn(TSColumn* column)
         if (cell && cell->hasContent() && !cell->hasPlainConstant() && !cell->expression()->isResult())
             cells.emplace_back(cell);
     }
-    recalculateCells(cells, nullptr);
+    recalculateCells(std::move(cells), nullptr);
 }
 
 bool TSSheet::updateTransient()
@@ -1765,11 +1768,12 @@ bool TSSheet::updateTransient()
         registerUndo([this, keep, old] { undoUpdateTransientForCell(keep.get(), old); });
         cells.push_back(std::move(cell));
     }
-    recalculateCells(cells, nullptr);
+    const bool any = !cells.empty();
+    recalculateCells(std::move(cells), nullptr);
     UndoManager* um = undoManager();
-    if (!cells.empty() && um && um->groupingLevel() >= 1)
+    if (any && um && um->groupingLevel() >= 1)
         undoUpdateTransient();
-    return !cells.empty();
+    return any;
 }
 
 void TSSheet::undoUpdateTransient()

@@ -565,7 +565,7 @@ private:
     void changeStyleAtColumn(StyleChange& change, int column);
     // Evaluates the cells and everything that depends on them, once each, in one
     // transaction without start cell.
-    void recalculateCells(const std::vector<Ref<TSCell>>& cells, TSChangeProgressDelegate* delegate);
+    void recalculateCells(std::vector<Ref<TSCell>> cells, TSChangeProgressDelegate* delegate);
     // The cells of the sheet holding an expression, row by row, left to right.
     std::vector<Ref<TSCell>> cellsWithExpression() const;
     _TSPoint walkUnlocked(_TSPoint point, int step) const;

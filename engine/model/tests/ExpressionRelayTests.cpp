@@ -364,6 +364,45 @@ TEST(ExpressionRelay, NodeLetGoOfWhileItAnnouncesLeavesNothingInFlight)
     innerNode->Observable::removeObserver(&dropper);
 }
 
+// A cell whose evaluation clears the transaction does not take the rest of the pass with it:
+// the cells after it, held by nothing but the transaction, are still evaluated, once each.
+TEST(ExpressionRelay, ClearingTheTransactionWhileItsCellsAreEvaluatedFinishesThePass)
+{
+    struct Cell : StubCell {
+        using StubCell::StubCell;
+        TSChangeController* clears = nullptr;
+        int* executed = nullptr;
+        bool* gone = nullptr;
+        ~Cell() override { *gone = true; }
+        void executeExpression() override
+        {
+            ++*executed;
+            if (clears)
+                clears->clear();
+        }
+    };
+    auto controller = makeRef<TSChangeController>();
+    int executed[2] = {0, 0};
+    bool gone[2] = {false, false};
+    {
+        auto first = makeRef<Cell>("A1");
+        auto later = makeRef<Cell>("B1");
+        first->clears = controller.get();
+        for (int i : {0, 1}) {
+            Cell* cell = i == 0 ? first.get() : later.get();
+            cell->executed = &executed[i];
+            cell->gone = &gone[i];
+            controller->addChangedCell(cell);
+        }
+    }
+    controller->fireChanges();
+    EXPECT_EQ(executed[0], 1);
+    EXPECT_EQ(executed[1], 1);
+    EXPECT_TRUE(gone[0]);
+    EXPECT_TRUE(gone[1]);
+    EXPECT_EQ(controller->numberOfObserver(), 0);
+}
+
 TEST(ExpressionRelay, OtherKeysAndNonExpressionsAreIgnored)
 {
     auto a = makeRef<StubCell>("A1");
