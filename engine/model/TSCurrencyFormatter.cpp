@@ -3,11 +3,27 @@
 #include "TSICUSupport.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
 #include <unicode/dcfmtsym.h>
 
 namespace {
 const QString CurrencySymbolKey = QStringLiteral("CurrencySymbol");
 const QString CurrencySymbolArchiveKey = QStringLiteral("currencySymbol");
+
+// Some locales' currency patterns group no digits (the POSIX one is "¤ 0.00"): a thousands
+// separator asked for then goes in front of the integer digits of each part.
+QString withGrouping(const QString& pattern)
+{
+    static const QRegularExpression integerDigits(QStringLiteral("#*0"));
+    QStringList parts = pattern.split(u';');
+    for (QString& part : parts) {
+        const QRegularExpressionMatch digits = integerDigits.match(part);
+        if (digits.hasMatch() && !part.contains(u',') && !part.contains(u'\''))
+            part.replace(digits.capturedStart(), digits.capturedLength(), QStringLiteral("#,##0"));
+    }
+    return parts.join(u';');
+}
 }
 
 TSCurrencyFormatter::TSCurrencyFormatter()
@@ -106,6 +122,8 @@ std::unique_ptr<TSICUNumberFormat> TSCurrencyFormatter::buildFormatter() const
         const QString positive = pattern.section(u';', 0, 0);
         pattern = positive + QStringLiteral(";(") + positive + u')';
     }
+    if (isThousandsSeparator())
+        pattern = withGrouping(pattern);
     UErrorCode status = U_ZERO_ERROR;
     format->applyPattern(toUnicode(pattern), status);
     if (U_FAILURE(status))

@@ -113,6 +113,6 @@ run_drive "$work" "$plenar" "$work" "$book"
 echo "shown:"; cat "$work/shown.txt"
 # 46392 days after 1 January 1904 is Monday, 6 January 2031; the currency symbol stands
 # before a no-break space.
-printf 'B2\t$\xc2\xa01234.50\nC2\tMon, 6 Jan\nB3\t$\xc2\xa042.00\nB4\t$\xc2\xa00.00\nB5\t$\xc2\xa07.00\n' > "$work/expected.txt"
+printf 'B2\t$\xc2\xa01,234.50\nC2\tMon, 6 Jan\nB3\t$\xc2\xa042.00\nB4\t$\xc2\xa00.00\nB5\t$\xc2\xa07.00\n' > "$work/expected.txt"
 diff "$work/expected.txt" "$work/shown.txt"
 echo "screenshots: $work/currency.png $work/assistant.png $work/custom-applied.png $work/reopened.png"

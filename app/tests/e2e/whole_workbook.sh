@@ -245,7 +245,7 @@ cat "$work/pdfinfo.txt"
 pages=$(awk '/^Pages:/ {print $2}' "$work/pdfinfo.txt")
 [ "${pages:-0}" -ge 1 ] || { echo "the PDF has no page"; exit 1; }
 pdftotext -layout "$work/out/Printed.pdf" "$work/printed.txt"
-for text in Amount Count 2500 "5,000.00"; do
+for text in Amount Count "5,000.00"; do
   grep -q -- "$text" "$work/printed.txt" || { echo "the PDF lacks $text:"; cat "$work/printed.txt"; exit 1; }
 done
 amounts=$(grep -oE '\$ ?[0-9,]+' "$work/printed.txt" | tr -d ' ,' | tr '\n' ' ')

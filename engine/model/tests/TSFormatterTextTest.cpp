@@ -106,6 +106,10 @@ const Case cases[] = {
     {"currency parentheses", [] { return currency(2, true, 32); }, "en_US", -1234.5, "($1,234.50)"},
     {"currency own symbol", [] { return currency(2, true, 0, "EUR"); }, "en_US", 5, "EUR\u00a05.00"},
     {"currency German", [] { return currency(2); }, "de_DE", 1234.5, "1.234,50\u00a0\u20ac"},
+    // The POSIX locale's currency pattern groups no digits: the separator is the formatter's.
+    {"currency grouped in POSIX", [] { return currency(0); }, "en_US_POSIX", 22000, "$\u00a022,000"},
+    {"currency grouped in POSIX with parentheses", [] { return currency(2, true, 32); }, "en_US_POSIX", -1234.5, "($\u00a01,234.50)"},
+    {"currency ungrouped in POSIX", [] { return currency(2, false); }, "en_US_POSIX", 1234.5, "$\u00a01234.50"},
 
     // Dates by style.
     {"no date, no time", [] { return date(0, 0); }, "en_US", May17, ""},
