@@ -2,11 +2,13 @@
 
 #include "FontConversion.h"
 #include "PLColorPanel.h"
+#include "PLColumnRowController.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLEditView.h"
 #include "PLFontManager.h"
 #include "PLHeaderFooterTextView.h"
+#include "PLInspectorWindowController.h"
 #include "PLLocalizedFormat.h"
 #include "PLSpellCheckerLanguageTransformer.h"
 #include "TSCurrencyFormatter.h"
@@ -29,6 +31,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QVariant>
@@ -287,6 +290,21 @@ void PLCellFormatCommands::setCellFormatterValue(PLDocument* document, const QVa
 
 // --- Comment, lock, merged blocks
 
+void PLCellFormatCommands::insertComment(PLDocument*)
+{
+    // The tag of the Column/Row/Cell pane.
+    constexpr int columnRowCellPane = 6;
+    PLInspectorWindowController::showInspectors();
+    PLInspectorWindowController* panel = PLInspectorWindowController::inspectors().value(0);
+    if (!panel)
+        return;
+    panel->setSelection(columnRowCellPane);
+    if (auto* pane = dynamic_cast<PLColumnRowController*>(panel->pane(columnRowCellPane)); pane && pane->commentView()) {
+        pane->commentView()->window()->activateWindow();
+        pane->commentView()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void PLCellFormatCommands::setComment(PLDocument* document, const QString& comment)
 {
     format(document, "Comment at %@", [comment](TSSelection* s) { s->setComment(comment); });
@@ -430,6 +448,8 @@ void PLCellFormatCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("italic", [](const V& v, bool) { return fontTraitItem(v, false); },
                  [](PLDocument* d) { toggleTrait(d, "italic", FontConversion::Italic); });
     // Cell styles carry no underline: it is the page header and footer text's.
+    registry.add("insertComment", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked()); },
+                 insertComment);
     registry.add("underline",
                  [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.state().placeholderEditing && !v.state().locked); },
                  [](PLDocument* d) {

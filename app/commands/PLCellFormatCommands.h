@@ -55,6 +55,9 @@ public:
     // --- Comment, lock, merged blocks
     // The inspectors follow a new comment also when nothing could be undone.
     static void setComment(PLDocument* document, const QString& comment);
+    // Insert > Comment: a comment is written on the Column/Row/Cell pane, which comes to the
+    // front with its comment field ready for typing.
+    static void insertComment(PLDocument* document);
     static void setCellLocked(PLDocument* document, bool locked);
     static void mergeCells(PLDocument* document);
     static void splitMergedCells(PLDocument* document);

@@ -3,18 +3,23 @@
 #include "NotificationCenter.h"
 #include "PLApplication.h"
 #include "PLBasisController.h"
+#include "PLColumnRowController.h"
 #include "PLDocumentWindow.h"
 #include "PLInspectorController.h"
 #include "PLInspectorWindow.h"
 #include "PLInspectorWindowController.h"
 #include "PLInsprectorMatrix.h"
 #include "PLInsprectorMatrixCell.h"
+#include "PLMainMenu.h"
 #include "PLObjectController.h"
+#include "TSDocument.h"
+#include "TSSheet.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSizeGrip>
 #include <QTest>
 
@@ -279,4 +284,26 @@ TEST_F(InspectorWindowTest, APanelInFrontLeavesTheDocumentCurrent)
     // The context keeps the document's selection for the panes.
     EXPECT_EQ(PLInspectorController::sharedInstance().currentDocument(), document);
     EXPECT_TRUE(PLInspectorController::sharedInstance().styles().has_value());
+}
+
+// Insert > Comment brings the Column/Row/Cell pane forward with its comment field for
+// typing; on a locked sheet the item is off.
+TEST_F(InspectorWindowTest, InsertCommentOpensTheCommentFieldOfTheCellPane)
+{
+    PLDocument* document = newShownDocument(800, 600);
+    QAction* comment = document->mainWindow()->action(QStringLiteral("insertComment"));
+    ASSERT_TRUE(comment);
+    chooseMenuItem(document, "insertComment");
+    ASSERT_TRUE(PLInspectorWindowController::isVisible());
+    PLInspectorWindowController* panel = PLInspectorWindowController::inspectors().value(0);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->selection(), 6);
+    auto* pane = dynamic_cast<PLColumnRowController*>(panel->pane(6));
+    ASSERT_TRUE(pane && pane->commentView());
+    EXPECT_TRUE(pane->commentView()->isVisible());
+    EXPECT_TRUE(waitFor([&] { return pane->commentView()->hasFocus(); }));
+
+    document->document()->sheetAtIndex(0)->setLocked(true);
+    PLMainMenu::validate(document->mainWindow()->actions(), document);
+    EXPECT_FALSE(comment->isEnabled());
 }
