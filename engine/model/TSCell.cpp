@@ -511,6 +511,11 @@ void TSCell::setExpressionWithController(TSExpression* expression, TSChangeContr
     }
 }
 
+void TSCell::suspendExpression()
+{
+    detachExpression();
+}
+
 void TSCell::collectObserver(TSChangeController* controller)
 {
     Ref<TSCell> keep(this);

@@ -109,6 +109,10 @@ public:
     void setExpression(TSExpression* expression, bool loading, bool isUndoing = false);
     // New content within a transaction the caller manages (paste, fill, loaders).
     void setExpressionWithController(TSExpression* expression, TSChangeController* controller);
+    // The formula stops reading while its cell leaves the sheet with its rows, and the cell
+    // keeps what it shows: a formula on a cycle is not evaluated again when undo puts it back.
+    // Its readers hear of it as the cell leaves its row.
+    void suspendExpression();
     void collectObserver(TSChangeController* controller);
     bool hasObserver();
     void recalculate(TSChangeController* controller);

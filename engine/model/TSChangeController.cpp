@@ -496,6 +496,16 @@ void TSChangeController::collectChangedCell(TSExpression* cell)
     relayFrom(cell);
 }
 
+void TSChangeController::announceCollectedAgain()
+{
+    // Cells collected on the way announce as they arrive.
+    for (int i : m_graph->order()) {
+        Ref<TSExpression> node = m_graph->nodes[std::size_t(i)];
+        m_graph->announced[std::size_t(i)] = 1;
+        relayFrom(node.get());
+    }
+}
+
 void TSChangeController::reserve(std::size_t cells)
 {
     Graph& g = *m_graph;
@@ -651,22 +661,101 @@ void TSChangeController::topologicalSort()
     for (int i : ordered)
         if (count[std::size_t(i)] == 0)
             queue.push_back(i);
-    for (std::size_t q = 0; q < queue.size(); ++q) {
-        const int i = queue[q];
-        for (int k = firstChild[std::size_t(i)]; k < firstChild[std::size_t(i) + 1]; ++k) {
-            const int child = children[std::size_t(k)];
-            if (--count[std::size_t(child)] == 0)
-                queue.push_back(child);
+    std::size_t q = 0;
+    const auto drain = [&] {
+        for (; q < queue.size(); ++q) {
+            const int i = queue[q];
+            for (int k = firstChild[std::size_t(i)]; k < firstChild[std::size_t(i) + 1]; ++k) {
+                const int child = children[std::size_t(k)];
+                if (--count[std::size_t(child)] == 0)
+                    queue.push_back(child);
+            }
+        }
+    };
+    drain();
+    if (queue.size() < ordered.size()) {
+        m_circular = true; // cells on a cycle never become ready and are left out
+        if (m_evaluatePastCycles) {
+            std::vector<int> left;
+            for (int i : ordered)
+                if (count[std::size_t(i)] > 0)
+                    left.push_back(i);
+            const std::vector<char> cyclic = cyclesAmong(left, firstChild, children);
+            for (int i : left) {
+                if (!cyclic[std::size_t(i)])
+                    continue;
+                for (int k = firstChild[std::size_t(i)]; k < firstChild[std::size_t(i) + 1]; ++k) {
+                    const int child = children[std::size_t(k)];
+                    if (!cyclic[std::size_t(child)] && --count[std::size_t(child)] == 0)
+                        queue.push_back(child);
+                }
+            }
+            drain();
         }
     }
-    if (queue.size() < ordered.size())
-        m_circular = true; // cells on a cycle never become ready and are left out
     for (int i : ordered)
         g.collected[std::size_t(i)] = 0;
     g.head = g.tail = -1;
     g.collectedCount = 0;
     for (int i : queue)
         g.append(i);
+}
+
+// Tarjan's algorithm, without recursion, over the cells the sort left out: every edge out of
+// such a cell leads to another one.
+std::vector<char> TSChangeController::cyclesAmong(const std::vector<int>& left, const std::vector<int>& firstChild,
+                                                  const std::vector<int>& children)
+{
+    const std::size_t n = firstChild.size() - 1;
+    std::vector<char> cyclic(n, 0);
+    std::vector<int> number(n, -1);
+    std::vector<int> low(n, 0);
+    std::vector<char> onStack(n, 0);
+    std::vector<int> stack;
+    // The cells being visited and the next of their edges to follow.
+    std::vector<std::pair<int, int>> path;
+    int counter = 0;
+    const auto visit = [&](int i) {
+        number[std::size_t(i)] = low[std::size_t(i)] = counter++;
+        stack.push_back(i);
+        onStack[std::size_t(i)] = 1;
+        path.emplace_back(i, firstChild[std::size_t(i)]);
+    };
+    for (int root : left) {
+        if (number[std::size_t(root)] >= 0)
+            continue;
+        visit(root);
+        while (!path.empty()) {
+            const int i = path.back().first;
+            const int k = path.back().second;
+            if (k < firstChild[std::size_t(i) + 1]) {
+                ++path.back().second;
+                const int child = children[std::size_t(k)];
+                if (number[std::size_t(child)] < 0)
+                    visit(child);
+                else if (onStack[std::size_t(child)])
+                    low[std::size_t(i)] = std::min(low[std::size_t(i)], number[std::size_t(child)]);
+                continue;
+            }
+            path.pop_back();
+            if (!path.empty()) {
+                const int parent = path.back().first;
+                low[std::size_t(parent)] = std::min(low[std::size_t(parent)], low[std::size_t(i)]);
+            }
+            if (low[std::size_t(i)] != number[std::size_t(i)])
+                continue;
+            const std::size_t first = std::size_t(std::find(stack.rbegin(), stack.rend(), i).base() - stack.begin()) - 1;
+            bool loop = stack.size() - first > 1;
+            for (int k2 = firstChild[std::size_t(i)]; !loop && k2 < firstChild[std::size_t(i) + 1]; ++k2)
+                loop = children[std::size_t(k2)] == i;
+            for (std::size_t s = first; s < stack.size(); ++s) {
+                onStack[std::size_t(stack[s])] = 0;
+                cyclic[std::size_t(stack[s])] = loop;
+            }
+            stack.resize(first);
+        }
+    }
+    return cyclic;
 }
 
 void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, float from)

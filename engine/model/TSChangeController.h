@@ -55,6 +55,9 @@ public:
     // announced in this transaction already (a dependant collected on the way): a cell's
     // readers are all found by its first announcement.
     void collectChangedCell(TSExpression* cell);
+    // Every collected cell announces once more, so that the edges are those of the cells as
+    // they now stand: for a bulk edit that put back, piece by piece, what its cells read.
+    void announceCollectedAgain();
     // Room for about this many collected cells and edges, for transactions known to be large.
     void reserve(std::size_t cells);
     // Lets `node` announce its change carrying this controller, nested inside the announcement
@@ -76,6 +79,9 @@ public:
     bool wasStopped() const { return m_stopped; }
     bool checkCircular() const { return m_checkCircular; }
     void setCheckCircular(bool check) { m_checkCircular = check; }
+    // Cells that read a cycle are evaluated from what the cycle's cells hold, which keep it,
+    // rather than left out with them (putting back cells that held a cycle before).
+    void setEvaluatePastCycles(bool evaluate) { m_evaluatePastCycles = evaluate; }
     bool checkObserver() const { return m_checkObserver; }
     void setCheckObserver(bool check) { m_checkObserver = check; }
 
@@ -126,6 +132,10 @@ private:
     void recordEdge(int from, int to);
     bool reachesUpstream(int object, int observer);
     void topologicalSort();
+    // The cells left out by the sort that lie on a cycle (a strongly connected group, or a
+    // cell that reads itself).
+    static std::vector<char> cyclesAmong(const std::vector<int>& left, const std::vector<int>& firstChild,
+                                         const std::vector<int>& children);
     void ensureStartOrder();
     void evaluateObservers(TSChangeProgressDelegate* delegate, float from);
 
@@ -142,4 +152,5 @@ private:
     bool m_stopped = false;
     bool m_checkCircular = true;
     bool m_checkObserver = false;
+    bool m_evaluatePastCycles = false;
 };

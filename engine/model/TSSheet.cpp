@@ -37,6 +37,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -644,14 +645,18 @@ void TSSheet::removeRowsAtIndex(int index, int count)
     }
     UndoManager* um = undoManager();
     LineTransaction transaction;
-    const QList<Ref<TSRow>> removed = m_rows.mid(index, end - index);
+    const bool undoable = um && um->isUndoRegistrationEnabled();
+    auto removed = std::make_shared<RemovedRows>(m_rows.mid(index, end - index), index);
+    // Undo runs this last: what the removal registers from here on runs inside its transaction.
+    if (undoable)
+        registerUndo([this, removed] { putBackFormulas(*removed); });
     const QVariantMap info{{TSUserInfo::RowIndex, index}, {TSUserInfo::RowCount, end - index}};
     NotificationCenter::defaultCenter().post(TSNotification::WillRemoveRow, this, info);
     // What read the removed cells is evaluated once, when the block has gone, rather than
     // after each cell while its neighbours are half removed.
+    takeCellsOfRows(index, end, transaction.owned() != nullptr, undoable ? removed.get() : nullptr);
     for (int r = end - 1; r >= index; --r) {
         if (TSRow* row = m_rows[r].get()) {
-            removeCellsAtRow(row, transaction.owned());
             row->setIndex(-1);
             row->setSheet(nullptr);
         }
@@ -660,11 +665,95 @@ void TSSheet::removeRowsAtIndex(int index, int count)
     for (int i = index; i < m_rows.size(); ++i)
         if (m_rows[i])
             m_rows[i]->setIndex(i);
-    registerUndo([this, removed, index] { insertRows(removed, index); });
+    if (undoable)
+        registerUndo([this, removed] { putBackRows(*removed); });
     postSheetChanged(QStringLiteral("maxRows"), info);
     if (m_dynamicSize && !(um && um->isUndoing()))
         setMaxRows(m_maxRows - count);
     transaction.finish();
+}
+
+struct TSSheet::RemovedRows {
+    RemovedRows(QList<Ref<TSRow>> r, int i) : rows(std::move(r)), index(i) {}
+    struct Cell {
+        Ref<TSCell> cell;
+        Ref<TSExpression> expression;
+        int column;
+        int row;
+    };
+    QList<Ref<TSRow>> rows;
+    int index;
+    std::vector<Cell> cells;
+    // Open from putting back the rows until the formulas read again.
+    std::optional<LineTransaction> putBack;
+};
+
+void TSSheet::takeCellsOfRows(int index, int end, bool deferred, RemovedRows* removed)
+{
+    std::vector<RemovedRows::Cell> local;
+    std::vector<RemovedRows::Cell>& cells = removed ? removed->cells : local;
+    const QList<Ref<TSColumn>> columns = m_columns;
+    for (int r = end - 1; r >= index; --r) {
+        TSRow* row = m_rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        for (const Ref<TSColumn>& column : columns)
+            if (TSCell* cell = column ? row->cellAtColumn(column.get()) : nullptr)
+                cells.push_back({cell, cell->expression(), column->index(), r});
+    }
+    // No formula of the block is told of its neighbours going, and each keeps what it shows.
+    for (const RemovedRows::Cell& c : cells) {
+        if (!c.expression)
+            continue;
+        // Inside an outer transaction the cell stops reading as a single removal has it.
+        if (deferred)
+            c.cell->suspendExpression();
+        else
+            c.cell->setExpression(nullptr, false);
+    }
+    for (const RemovedRows::Cell& c : cells)
+        m_rows[c.row]->removeCellAtColumn(columns[c.column].get());
+}
+
+void TSSheet::putBackRows(RemovedRows& removed)
+{
+    removed.putBack.emplace();
+    // What read a cycle among the cells is evaluated from what the cycle's cells still show.
+    if (TSChangeController* own = removed.putBack->owned())
+        own->setEvaluatePastCycles(true);
+    // Redo removes the rows with their cells again.
+    insertRows(removed.rows, removed.index);
+    for (auto it = removed.cells.rbegin(); it != removed.cells.rend(); ++it) {
+        TSRow* row = createRowAtIndex(it->row);
+        TSColumn* column = createColumnAtIndex(it->column);
+        if (!row || !column)
+            continue;
+        row->setCell(it->cell.get(), column);
+        if (hasSheetChangedObservers())
+            postSheetChanged(QStringLiteral("insertCell"), {{TSUserInfo::Column, objectVariant(column)},
+                                                            {TSUserInfo::Row, objectVariant(row)},
+                                                            {TSUserInfo::Cell, objectVariant(it->cell.get())}});
+    }
+}
+
+void TSSheet::putBackFormulas(RemovedRows& removed)
+{
+    if (!removed.putBack)
+        return;
+    for (auto it = removed.cells.rbegin(); it != removed.cells.rend(); ++it)
+        if (it->expression)
+            it->cell->setExpressionWithController(it->expression.get(), nullptr);
+    // What was told of the rows, cells and references coming back heard of them before the
+    // formulas read again: everything announces once more, in the order they now read.
+    if (TSChangeController* open = TSChangeController::openTransaction()) {
+        for (auto it = removed.cells.rbegin(); it != removed.cells.rend(); ++it)
+            if (it->expression)
+                open->addChangedCell(it->cell.get());
+        open->announceCollectedAgain();
+    }
+    std::optional<LineTransaction> transaction = std::move(removed.putBack);
+    removed.putBack.reset();
+    transaction->finish();
 }
 
 void TSSheet::insertColumn(TSColumn* column, int index)
@@ -938,7 +1027,7 @@ void TSSheet::insertCell(TSCell* cell, int columnIndex, int rowIndex)
         insertCell(cell, column, row);
 }
 
-void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row, TSChangeController* deferred)
+void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row)
 {
     if (!column || !row)
         return;
@@ -952,10 +1041,7 @@ void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row, TSChangeControlle
             UndoManager* um = undoManager();
             cell->setExpression(expression.get(), false, um && (um->isUndoing() || um->isRedoing()));
         });
-        if (deferred)
-            cell->setExpressionWithController(nullptr, deferred);
-        else
-            cell->setExpression(nullptr, false);
+        cell->setExpression(nullptr, false);
     }
     const int columnIndex = column->index();
     const int rowIndex = row->index();
@@ -974,7 +1060,7 @@ void TSSheet::removeCellAtColumnIndex(int columnIndex, int rowIndex)
     removeCellAtColumn(column, row);
 }
 
-void TSSheet::removeCellsAtRow(TSRow* row, TSChangeController* deferred)
+void TSSheet::removeCellsAtRow(TSRow* row)
 {
     if (!row || !row->hasCells())
         return;
@@ -983,7 +1069,7 @@ void TSSheet::removeCellsAtRow(TSRow* row, TSChangeController* deferred)
         if (!row->hasCells())
             break;
         if (column)
-            removeCellAtColumn(column.get(), row, deferred);
+            removeCellAtColumn(column.get(), row);
     }
 }
 

@@ -151,9 +151,9 @@ public:
     TSCell* cellAtColumnIndex(int column, int row) const;
     void insertCell(TSCell* cell, TSColumn* column, TSRow* row);
     void insertCell(TSCell* cell, int columnIndex, int rowIndex);
-    void removeCellAtColumn(TSColumn* column, TSRow* row, TSChangeController* deferred = nullptr);
+    void removeCellAtColumn(TSColumn* column, TSRow* row);
     void removeCellAtColumnIndex(int columnIndex, int rowIndex);
-    void removeCellsAtRow(TSRow* row, TSChangeController* deferred = nullptr);
+    void removeCellsAtRow(TSRow* row);
     void removeAllCells();
     void recalculateRow(int index);
 
@@ -550,6 +550,17 @@ private:
     void insertRows(const QList<Ref<TSRow>>& rows, int index);
     // Whether a merged block lies in the rows from `index` to before `end`.
     bool holdsMergedBlock(int index, int end) const;
+    // What removing a block of rows took out, for its undo (TSSheet.cpp).
+    struct RemovedRows;
+    // Takes the cells out of the rows from `index` to before `end`, every formula first, to
+    // `removed` when undo is to put them back. Unless `deferred`, each formula's readers are
+    // evaluated as it stops.
+    void takeCellsOfRows(int index, int end, bool deferred, RemovedRows* removed);
+    // The undo of a removed block, in two steps around what the removal registered between
+    // them (the references into its rows): the rows and their cells, then the formulas, all
+    // in one transaction.
+    void putBackRows(RemovedRows& removed);
+    void putBackFormulas(RemovedRows& removed);
     class StyleChange;
     Ref<TSStyle> intern(TSStyle* style) const;
     Ref<TSStyle> undoCopyOf(TSStyle* style);

@@ -7,8 +7,10 @@
 #include "TSDocument.h"
 #include "TSMergedCell.h"
 #include "TSNotifications.h"
+#include "TSNumberFormatter.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+#include "TSStyle.h"
 #include "UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +22,37 @@ namespace {
 
 constexpr int Rows = 30;
 
-// A sheet of numbers in A and formulas over them: a row's own cells, rows below, running
-// totals, and ranges that lie inside, across and at the edge of the rows a test moves.
-struct Book {
+// A workbook of one sheet with its undo stack.
+struct OneSheet {
     UndoManager undo;
     Ref<TSDocument> document = makeRef<TSDocument>();
     Ref<TSSheet> sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
 
+    OneSheet() { document->setUndoManager(&undo); }
+    ~OneSheet()
+    {
+        sheet->close();
+        document->close();
+    }
+
+    // Every position's formula text, shown value and comment in the first five columns.
+    QStringList contents() const
+    {
+        QStringList out;
+        for (int r = 0; r < sheet->rows().size(); ++r)
+            for (int c = 0; c < 5; ++c)
+                out << QStringLiteral("%1%2 %3|%4|%5")
+                           .arg(TSColumn::stringForIndex(c), TSRow::stringForIndex(r), sheet->cellContentAtColumnIndex(c, r),
+                                sheet->cellStringValueAtColumnIndex(c, r), sheet->cellCommentAtColumnIndex(c, r));
+        return out;
+    }
+};
+
+// A sheet of numbers in A and formulas over them: a row's own cells, rows below, running
+// totals, and ranges that lie inside, across and at the edge of the rows a test moves.
+struct Book : OneSheet {
     Book()
     {
-        document->setUndoManager(&undo);
         sheet->setMaxRows(2 * Rows);
         sheet->setDocument(document.get());
         document->addSheet(sheet.get());
@@ -51,21 +74,7 @@ struct Book {
         undo.enableUndoRegistration();
         undo.removeAllActions();
     }
-    ~Book()
-    {
-        sheet->close();
-        document->close();
-    }
 
-    // Every position's formula text and shown value.
-    QStringList contents() const
-    {
-        QStringList out;
-        for (int r = 0; r < sheet->rows().size(); ++r)
-            for (int c = 0; c < 5; ++c)
-                out << sheet->cellContentAtColumnIndex(c, r) + u'|' + sheet->cellStringValueAtColumnIndex(c, r);
-        return out;
-    }
 };
 
 struct Case {
@@ -251,6 +260,74 @@ TEST(RowBlocks, LeaveMergedBlocksAndFixedSheetsAsOneRowAtATime)
                 atOnce.undo.redo();
                 EXPECT_EQ(atOnce.state(), after);
             }
+        }
+    }
+}
+
+namespace {
+
+// Formulas that read rows below and above their own, a loaded cycle and what reads it,
+// comments and a number format: undo puts back what the block held, whatever order its cells
+// come back in.
+struct Kept : OneSheet {
+    static constexpr int Rows = 24;
+
+    Kept()
+    {
+        sheet->setDocument(document.get());
+        document->addSheet(sheet.get());
+        undo.disableUndoRegistration();
+        const Ref<TSStyle> twoPlaces = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(2).get());
+        for (int r = 0; r < Rows; ++r) {
+            const QString row = QString::number(r + 1);
+            sheet->setCellContent(QString::number(r * 7 % 11), 0, r);
+            // Down a chain to the last row, and up one from the first.
+            sheet->setCellContent(r + 1 < Rows ? QStringLiteral("=B%1+A%2").arg(r + 2).arg(row) : QStringLiteral("=A%1").arg(row), 1, r);
+            sheet->setCellContent(r ? QStringLiteral("=C%1+B%2").arg(r).arg(row) : QStringLiteral("=B1"), 2, r);
+            if (r % 3 == 0) {
+                sheet->setCellComment(QStringLiteral("note %1").arg(r), 0, r);
+                sheet->setStyle(twoPlaces.get(), 2, r, false);
+            }
+        }
+        sheet->setCellContent(QStringLiteral("=SUM(C5:C12)"), 3, 0);
+        sheet->setCellContent(QStringLiteral("=E9*2"), 3, 1);
+        // A cycle, as a file may hold one: the second formula is kept though it is refused.
+        sheet->setCellContent(QStringLiteral("=E10+1"), 4, 8);
+        EXPECT_ANY_THROW(sheet->setCellContent(QStringLiteral("=E9+1"), 4, 9));
+        sheet->recalculate();
+        undo.enableUndoRegistration();
+        undo.removeAllActions();
+    }
+};
+
+} // namespace
+
+TEST(RowBlocks, UndoPutsBackFormulasCommentsAndFormatsOfTheRemovedRows)
+{
+    struct Case {
+        int index;
+        int count;
+    };
+    // Inside, with the cycle, at the top, to the end.
+    const Case cases[] = {{4, 3}, {6, 8}, {0, 5}, {15, 9}, {1, 22}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "remove " << c.count << " at " << c.index);
+        Kept block, single;
+        const QStringList before = block.contents();
+        ASSERT_EQ(before, single.contents());
+        block.sheet->removeRowsAtIndex(c.index, c.count);
+        block.undo.endEventGroup();
+        for (int r = c.index + c.count - 1; r >= c.index; --r)
+            single.sheet->removeRowAtIndex(r);
+        single.undo.endEventGroup();
+        const QStringList after = single.contents();
+        EXPECT_EQ(block.contents(), after);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round ? "after redo" : "first undo");
+            EXPECT_NO_THROW(block.undo.undo());
+            EXPECT_EQ(block.contents(), before);
+            EXPECT_NO_THROW(block.undo.redo());
+            EXPECT_EQ(block.contents(), after);
         }
     }
 }
