@@ -1331,9 +1331,9 @@ TSSheet::ContentParser& contentParser()
 
 } // namespace
 
-void TSSheet::setContentParser(ContentParser parser)
+TSSheet::ContentParser TSSheet::setContentParser(ContentParser parser)
 {
-    contentParser() = std::move(parser);
+    return std::exchange(contentParser(), std::move(parser));
 }
 
 Ref<TSExpression> TSSheet::parseContent(const QString& text, TSSheet* sheet)

@@ -259,7 +259,8 @@ public:
     // Turns typed text into an expression. Until the formula parser is installed here, the
     // fallback stores numbers (C locale) and otherwise the text itself.
     using ContentParser = std::function<Ref<TSExpression>(const QString&, TSSheet*)>;
-    static void setContentParser(ContentParser parser);
+    // Gives back the parser it replaces, for a caller that puts it back.
+    static ContentParser setContentParser(ContentParser parser);
     static Ref<TSExpression> parseContent(const QString& text, TSSheet* sheet);
 
     // Searches; none changes anything.

@@ -264,16 +264,14 @@ TEST(TSCSVLoader, RefusedFieldsStayTextAndApostrophesStay)
 {
     CSVDefaults defaults(",");
     // A content parser that refuses one input, as recalculation refuses a cycle.
-    TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> {
+    TSSheet::ContentParser installed = TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> {
         if (t == "=cycle")
             throw Exception(QStringLiteral("CircularReference"), t);
         return TSExprString::stringWithString(t);
     });
     Workbook document = load("=cycle,after\n'quoted',x\n");
-    // Back to the workbook's parser that the engine installs.
-    TSSheet::setContentParser([](const QString& t, TSSheet* s) -> Ref<TSExpression> {
-        return s->document()->parser()->parseExpression(t, s);
-    });
+    // Back to the parser that the engine installs.
+    TSSheet::setContentParser(std::move(installed));
     ASSERT_TRUE(document);
     TSSheet* sheet = document->firstSheet();
     EXPECT_EQ(text(sheet, 0, 0), "=cycle");

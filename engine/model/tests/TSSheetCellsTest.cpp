@@ -142,9 +142,11 @@ TEST_F(SheetCells, TypedContentWithFallbackParserAndTextFormatter)
     sheet->setCellContent(QString(), 0, 0);
     EXPECT_EQ(cell(0, 0)->expression(), nullptr);
 
-    TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> { return TSExprString::stringWithString(t + u'!'); });
+    TSSheet::ContentParser installed =
+        TSSheet::setContentParser([](const QString& t, TSSheet*) -> Ref<TSExpression> { return TSExprString::stringWithString(t + u'!'); });
     sheet->setCellContent(QStringLiteral("7"), 1, 0);
-    TSSheet::setContentParser({});
+    // The formula parser the engine installed serves the tests that follow.
+    TSSheet::setContentParser(std::move(installed));
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 0), "7!");
 }
 
