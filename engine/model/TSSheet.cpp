@@ -1813,8 +1813,10 @@ void TSSheet::recalculateCells(std::vector<Ref<TSCell>> cells, TSChangeProgressD
 
 void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
 {
-    std::vector<Ref<TSCell>> cells;
-    for (Ref<TSCell>& cell : cellsWithExpressionOf(this, delegate)) {
+    // Filtered where they stand: a second list as long would be new memory to fault in.
+    std::vector<Ref<TSCell>> cells = cellsWithExpressionOf(this, delegate);
+    std::size_t kept = 0;
+    for (Ref<TSCell>& cell : cells) {
         if (cell->hasPlainConstant())
             continue;
         TSExpression* expression = cell->expression();
@@ -1825,8 +1827,9 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
         } else if (expression->isResult()) {
             continue;
         }
-        cells.push_back(std::move(cell));
+        cells[kept++] = std::move(cell);
     }
+    cells.resize(kept);
     recalculateCells(std::move(cells), delegate);
 }
 
