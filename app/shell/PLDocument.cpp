@@ -527,7 +527,6 @@ void PLDocument::nextSheet()
 
 void PLDocument::setFileURL(const QString& path)
 {
-    qInfo().noquote() << QStringLiteral("PLDocument setFileURL:%1 (%2)").arg(path, m_document ? m_document->documentPath() : QString());
     m_filePath = path;
     if (m_document)
         m_document->setDocumentPath(path);
