@@ -14,7 +14,10 @@
 #include <QDebug>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -299,12 +302,12 @@ void PLEditViewController::updateSheetPopUp()
     m_sheetsPopUp->setCurrentIndex(currentSheetIndex());
 }
 
-int PLEditViewController::sheetsPopUpWidth(const QList<qreal>& nameWidths)
+int PLEditViewController::sheetsPopUpWidth(const QList<qreal>& nameWidths, qreal chrome)
 {
     qreal width = 50.0;
     for (qreal name : nameWidths)
-        width = std::max(width, name + 25.0);
-    return std::min(int(width), 240);
+        width = std::max(width, name + chrome);
+    return std::min(int(std::ceil(width)), 240);
 }
 
 void PLEditViewController::resizeSheetsPopUp()
@@ -313,7 +316,15 @@ void PLEditViewController::resizeSheetsPopUp()
     QList<qreal> widths;
     for (const Ref<TSSheet>& sheet : std::as_const(m_sheets))
         widths.append(metrics.horizontalAdvance(sheet->name()));
-    const int width = sheetsPopUpWidth(widths);
+    // The style's frame and arrow may take more than the usual 25 pixels, and it clips the
+    // label to the rest (less a pixel each side): "Summary" lost its last letter.
+    QStyleOptionComboBox option;
+    option.initFrom(m_sheetsPopUp);
+    option.rect = QRect(0, 0, 200, StripHeight);
+    option.frame = m_sheetsPopUp->hasFrame();
+    const QRect field = m_sheetsPopUp->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, m_sheetsPopUp);
+    const qreal chrome = std::max<qreal>(25.0, option.rect.width() - field.width() + 2);
+    const int width = sheetsPopUpWidth(widths, chrome);
     m_sheetsPopUp->setFixedWidth(width);
     m_controllView->setFixedSize(width + m_zoomPopUp->width(), StripHeight);
     if (m_scrollView)

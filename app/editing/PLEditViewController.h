@@ -62,9 +62,10 @@ public:
     void setScaleFactor(float factor);
     void updateZoomPopUp();
     void updateSheetPopUp();
-    // The sheets pop-up fits the longest name (50 to 240 points).
+    // The sheets pop-up fits the longest name (50 to 240 pixels).
     void resizeSheetsPopUp();
-    static int sheetsPopUpWidth(const QList<qreal>& nameWidths);
+    // chrome: what the style's frame and arrow take beside the name.
+    static int sheetsPopUpWidth(const QList<qreal>& nameWidths, qreal chrome = 25.0);
 
     // Drops every sheet's view; the pane shows nothing.
     void closeAllSheets();

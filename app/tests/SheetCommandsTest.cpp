@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -174,6 +176,47 @@ TEST_F(SheetCommandsTest, DeleteMovesEveryPaneToTheNeighbourAndUndoBringsTheShee
     EXPECT_EQ(shown[0].title, QStringLiteral("Delete Sheet"));
     EXPECT_EQ(shown[0].message, QStringLiteral("A document must contain at least one sheet!\n\nInsert a new sheet first."));
     EXPECT_EQ(workbook->count(), 1);
+}
+
+TEST_F(SheetCommandsTest, SheetPopUpShowsNamesWholeUpToItsMaximumWidth)
+{
+    QComboBox* popUp = document->editViewController()->sheetsPopUp();
+    // The style draws the label in the edit field, a pixel in from each side, and clips the rest.
+    const auto labelWidth = [popUp] {
+        QStyleOptionComboBox option;
+        option.initFrom(popUp);
+        option.frame = popUp->hasFrame();
+        option.editable = popUp->isEditable();
+        const QRect field = popUp->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, popUp);
+        return field.width() - 2;
+    };
+    struct Case {
+        const char* name;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Summary", true},
+        {"MMMMMMM", true},
+        {"Quarterly figures 2024 A", true},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", false},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        answerName("renameSheet", name);
+        ASSERT_EQ(at(0)->name(), name);
+        EXPECT_EQ(popUp->currentText(), name);
+        const int needed = popUp->fontMetrics().horizontalAdvance(name);
+        if (c.whole) {
+            EXPECT_GE(labelWidth(), needed) << c.name;
+        } else {
+            EXPECT_LT(labelWidth(), needed) << c.name;
+            EXPECT_EQ(popUp->width(), 240) << c.name;
+        }
+    }
+    // Back to short names, the pop-up shrinks again.
+    answerName("renameSheet", QStringLiteral("S"));
+    EXPECT_LT(popUp->width(), 240);
+    EXPECT_GE(labelWidth(), popUp->fontMetrics().horizontalAdvance(QStringLiteral("S")));
 }
 
 TEST_F(SheetCommandsTest, RenameRefusesTakenAndBlankNamesAndNamesTheStepShortly)
