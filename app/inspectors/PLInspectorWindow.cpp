@@ -6,6 +6,12 @@
 #include "PLInspectorWindowController.h"
 #include "PLInsprectorMatrix.h"
 
+#include "PLDocumentWindow.h"
+
+#include <QAction>
+#include <QPointer>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QSizeGrip>
@@ -57,6 +63,37 @@ UndoManager* PLInspectorWindow::undoManager() const
 bool PLInspectorWindow::performKeyEquivalent(int key, Qt::KeyboardModifiers modifiers)
 {
     return m_controller && m_controller->performKeyEquivalent(key, modifiers);
+}
+
+bool PLInspectorWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        adoptMenuKeys();
+    return QWidget::event(event);
+}
+
+void PLInspectorWindow::adoptMenuKeys()
+{
+    for (const QPointer<QAction>& action : m_menuKeys)
+        if (action)
+            removeAction(action);
+    m_menuKeys.clear();
+    PLDocument* document = PLInspectorController::sharedInstance().currentDocument();
+    if (!document || document->isClosed() || !document->mainWindow())
+        return;
+    // Through the window's own shortcut map a field keeps the keys it overrides (Ctrl+C, V,
+    // Z in a text field); the panel's own keys stay its own, since a key two actions share
+    // would run neither.
+    QList<QKeySequence> own;
+    for (const QShortcut* shortcut : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        own += shortcut->keys();
+    for (QAction* action : document->mainWindow()->actions()) {
+        const QList<QKeySequence> keys = action->shortcuts();
+        if (keys.isEmpty() || std::any_of(keys.begin(), keys.end(), [&](const QKeySequence& k) { return own.contains(k); }))
+            continue;
+        addAction(action);
+        m_menuKeys.append(action);
+    }
 }
 
 void PLInspectorWindow::resizeEvent(QResizeEvent* event)

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class PLInspectorWindowController;
 class PLInsprectorMatrix;
 class QSizeGrip;
+class QAction;
 class UndoManager;
 
 // An inspector panel: a tool window with the row of pane buttons at its top and the shown
 // pane below. Undo and Redo typed in it act on the current document; Ctrl+Tab and
-// Ctrl+Shift+Tab go to its controller first.
+// Ctrl+Shift+Tab go to its controller first. A command key its fields leave alone runs the
+// front document's menu item, as it would in the document window: its items are taken on
+// when the panel becomes active.
 class PLInspectorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,7 @@ public:
     bool performKeyEquivalent(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -33,4 +39,7 @@ private:
     PLInsprectorMatrix* m_matrix;
     QWidget* m_paneArea;
     QSizeGrip* m_grip;
+    QList<QPointer<QAction>> m_menuKeys;
+
+    void adoptMenuKeys();
 };

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -306,4 +307,49 @@ TEST_F(InspectorWindowTest, InsertCommentOpensTheCommentFieldOfTheCellPane)
     document->document()->sheetAtIndex(0)->setLocked(true);
     PLMainMenu::validate(document->mainWindow()->actions(), document);
     EXPECT_FALSE(comment->isEnabled());
+}
+
+// With the keyboard in a panel, a menu key its field leaves alone runs the document's item; a
+// key the field uses stays the field's.
+TEST_F(InspectorWindowTest, MenuKeysReachTheDocumentFromAPanelButNotThoseItsFieldsUse)
+{
+    PLDocument* document = newShownDocument(3);
+    TSDocument* workbook = document->document();
+    ASSERT_EQ(document->currentSheet(), workbook->sheetAtIndex(0));
+    PLInspectorWindowController* panel = shownPanel(2);
+    // A spin box takes every key its text field leaves, so keys reach no parent from it.
+    auto* spin = new QDoubleSpinBox(panel->window()->paneArea());
+    spin->show();
+    auto* field = new QLineEdit(panel->window()->paneArea());
+    field->show();
+    panel->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel->window()));
+    field->setFocus();
+    ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+
+    struct Case {
+        Qt::Key key;
+        int sheet;
+    };
+    const Case cases[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 1}, {Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 1}};
+    for (const Case& c : cases) {
+        QWidget* target = c.sheet == 0 ? static_cast<QWidget*>(spin) : field;
+        QTest::keyClick(target, c.key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(document->currentSheet(), workbook->sheetAtIndex(c.sheet)) << c.key;
+    }
+    // A plain key a field misses does not reach the cells' commands.
+    QTest::keyClick(field, Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->currentSheet(), workbook->sheetAtIndex(1));
+
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(field->text().isEmpty()) << field->text().toStdString();
+    EXPECT_TRUE(field->hasFocus());
+    // Synthesized key releases leave the application's modifier state as the last press set
+    // it: a plain key clears Ctrl for the tests that follow.
+    QTest::keyClick(field, Qt::Key_End);
+    delete field;
+    delete spin;
 }
