@@ -96,8 +96,6 @@ const QString TypeKey = QStringLiteral("Type");
 const QString ResultTypeKey = QStringLiteral("ResultType");
 const QString ResultKey = QStringLiteral("Result");
 
-constexpr double FixedDateOffset = 3061152000.0;
-
 // Thrown when the load passes its cell budget.
 struct BudgetExceeded {};
 // Thrown when the content fills one sheet twice.
@@ -747,9 +745,11 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 const QString repeatCell = cell->valueForAttribute(RepeatKey);
                 kept.repeat = repeatCell.isNull() ? 1 : intValue(repeatCell);
                 kept.text = cell->character();
+                kept.type = shared(cell->valueForAttribute(TypeKey));
                 if (!kept.text.isNull())
                     kept.text = decoded(kept.text);
-                kept.type = shared(cell->valueForAttribute(TypeKey));
+                else if (kept.type == u"string")
+                    kept.text = QStringLiteral(""); // the empty text, written as a cell without content
                 kept.hasType = !kept.type.isNull();
                 kept.resultType = shared(cell->valueForAttribute(ResultTypeKey));
                 kept.result = decoded(cell->valueForAttribute(ResultKey));
@@ -938,21 +938,17 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
         return;
     const QString& type = cell.type;
     if (type == u"string") {
-        if (text.startsWith(u'\'')) {
-            auto quoted = TSExprString::stringWithString(m_version <= 179 ? text : text.mid(1));
-            quoted->setQuoted(true);
-            expression = quoted;
-        } else if (!text.isEmpty()) {
-            expression = TSExprString::stringWithString(text);
-        }
-        if (expression)
-            value = TSCellValue::string(static_cast<TSExprString*>(expression.get())->string());
+        Ref<TSExprString> string = TSExprString::stringWithString(
+            text.startsWith(u'\'') && m_version > 179 ? text.mid(1) : text);
+        string->setQuoted(text.startsWith(u'\''));
+        expression = string;
+        value = TSCellValue::string(string->string());
     } else if (type == u"number" || type == u"scientific") {
         expression = m_formulaParser->parseNumber(text);
         if (expression)
             value = TSCellValue::number(expression->doubleValue());
     } else if (type == u"date" || type == u"time") {
-        expression = m_formulaParser->parseDate(text, FixedDateOffset);
+        expression = m_formulaParser->parseDate(text, m_document->dateOffset());
         if (expression)
             value = TSCellValue::date(expression->dateValue());
     } else if (type == u"boolean") {
@@ -981,7 +977,7 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
                 if (Ref<TSExpression> number = m_formulaParser->parseNumber(result))
                     value = TSCellValue::number(number->doubleValue());
             } else if (resultType == u"date" || resultType == u"time") {
-                if (Ref<TSExpression> date = m_formulaParser->parseDate(result, FixedDateOffset))
+                if (Ref<TSExpression> date = m_formulaParser->parseDate(result, m_document->dateOffset()))
                     value = TSCellValue::date(date->dateValue());
             } else if (resultType == u"boolean") {
                 value = TSCellValue::boolean(result == u"1");

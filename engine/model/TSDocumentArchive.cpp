@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 const QString KeyIgnoredWords = QStringLiteral("ignoredWords");
@@ -20,6 +22,29 @@ const QString KeySheets = QStringLiteral("sheets");
 const QString KeyUserData = QStringLiteral("userData");
 const QString KeyStyleManager = QStringLiteral("styleManager");
 const QString KeyResourceManager = QStringLiteral("resourceManager");
+const QString KeySettings = QStringLiteral("settings");
+const QString KeyDateOffset = QStringLiteral("dateOffset");
+
+// The settings a package keeps: the date offset, when it is a number a date can be made of.
+// An offset beyond some ten thousand years is none of a workbook's.
+QVariantMap storedSettings(const QVariant& archived)
+{
+    QVariantMap settings = TSDocument::createSettings();
+    const QVariant offset = archived.toMap().value(KeyDateOffset);
+    switch (offset.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        break;
+    default:
+        return settings;
+    }
+    const double seconds = offset.toDouble();
+    if (std::isfinite(seconds) && std::fabs(seconds) < 3.2e11)
+        settings.insert(KeyDateOffset, seconds);
+    return settings;
+}
 
 thread_local const TSDocument* archiving = nullptr;
 
@@ -51,6 +76,8 @@ void TSDocument::encodeWithCoder(KeyedArchiver& coder) const
     coder.encodeObjectArray(sheets, KeySheets);
     coder.encodePropertyList(m_userData, KeyUserData);
     coder.encodeObject(m_styleManager.get(), KeyStyleManager);
+    // The date system: serial days count from the day the workbook was made with.
+    coder.encodePropertyList(QVariantMap{{KeyDateOffset, m_dateOffset}}, KeySettings);
 }
 
 void TSDocument::initWithCoder(KeyedUnarchiver& coder)
@@ -71,6 +98,9 @@ void TSDocument::initWithCoder(KeyedUnarchiver& coder)
             throw Exception(KeyedUnarchiver::ExceptionName, QStringLiteral("The workbook's user data is not a dictionary"));
         m_userData = userData.toMap();
     }
+    // Before the sheets: their cells' dates count from it.
+    if (coder.containsValueForKey(KeySettings))
+        setSettings(storedSettings(coder.decodePropertyList(KeySettings)));
     QList<Ref<TSSheet>> sheets;
     QSet<const TSSheet*> listed;
     for (Codable* object : coder.decodeObjectArray(KeySheets)) {

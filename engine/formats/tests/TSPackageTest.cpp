@@ -6,7 +6,9 @@
 #include "TSChart.h"
 #include "TSChartDataRange.h"
 #include "TSColumn.h"
+#include "TSDateSerial.h"
 #include "TSDocument.h"
+#include "TSExprDate.h"
 #include "TSExprError.h"
 #include "TSExprOperation.h"
 #include "TSExprString.h"
@@ -42,6 +44,8 @@
 #include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
@@ -870,5 +874,96 @@ TEST(Package, DefaultLineFlagsAndTheLinesThatDifferComeBack)
     // Column A was made before the default broke: it keeps its own flag.
     EXPECT_FALSE(again->columnAtIndex(0)->isPageBreak());
     EXPECT_FALSE(again->columnAtIndex(5));
+    read->close();
+}
+
+namespace {
+
+// A workbook archive whose settings hold what a damaged or foreign file may hold there.
+struct ArchivedSettings : Codable {
+    QVariant settings;
+    QString archiveClassName() const override { return QStringLiteral("TSDocument"); }
+    void encodeWithCoder(KeyedArchiver& coder) const override
+    {
+        coder.encodePropertyList(settings, QStringLiteral("settings"));
+    }
+    void initWithCoder(KeyedUnarchiver&) override {}
+};
+
+} // namespace
+
+// A workbook counts its serial days from the day its date system starts (1904, 1900 as Excel
+// has it, or 1899-12-30 as OpenDocument has it), and so does it when saved and opened again:
+// dates, times and what formulas make of them keep their numbers.
+TEST(Package, TheDateSystemComesBack)
+{
+    for (const double offset : {3061152000.0, 3187468800.0, 3187296000.0}) {
+        SCOPED_TRACE(offset);
+        Workbook book({QStringLiteral("Sheet1")});
+        book.document->setSettings({{QStringLiteral("dateOffset"), offset}});
+        TSSheet* sheet = book.sheet(0);
+        sheet->setCellExpression(TSExprDate::dateWithCalendarDate(dateWithDouble(43862.0, offset)).get(), 0, 0, false);
+        sheet->setCellExpression(TSExprTime::dateWithCalendarDate(dateWithDouble(1.5, offset)).get(), 1, 0, false);
+        sheet->setCellContent(QStringLiteral("=DATE(2020;2;1)"), 2, 0);
+        sheet->setCellContent(QStringLiteral("=A1+1"), 3, 0);
+        const double made = sheet->cellAtColumnIndex(2, 0)->doubleValue();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Dates.plenar"));
+        QVariantMap error;
+        ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+        Ref<TSDocument> read = reopen(path, &error);
+        ASSERT_TRUE(read) << reasonOf(error).toStdString();
+        EXPECT_EQ(read->dateOffset(), offset);
+        TSSheet* again = read->sheetAtIndex(0);
+        EXPECT_EQ(again->cellAtColumnIndex(0, 0)->doubleValue(), 43862.0);
+        EXPECT_TRUE(again->cellAtColumnIndex(1, 0)->isTime());
+        EXPECT_EQ(again->cellAtColumnIndex(1, 0)->doubleValue(), 1.5);
+        // Typed again, the formulas count as they did.
+        for (int c : {2, 3})
+            again->setCellContent(again->cellAtColumnIndex(c, 0)->content(), c, 0);
+        EXPECT_EQ(again->cellAtColumnIndex(2, 0)->doubleValue(), made);
+        EXPECT_EQ(again->cellAtColumnIndex(3, 0)->doubleValue(), 43863.0);
+        read->close();
+    }
+
+    // What no date system is leaves the workbook with the one of new workbooks.
+    const QVariant damaged[] = {QStringLiteral("3187468800"), std::numeric_limits<double>::quiet_NaN(), 1e300,
+                                QVariantList{3187468800.0}, QVariantMap{{QStringLiteral("dateOffset"), QVariantList{}}}};
+    for (const QVariant& settings : damaged) {
+        SCOPED_TRACE(settings.typeName());
+        ArchivedSettings archived;
+        archived.settings = settings.metaType() == QMetaType::fromType<QVariantMap>()
+                                ? settings
+                                : QVariant(QVariantMap{{QStringLiteral("dateOffset"), settings}});
+        KeyedArchiver archiver;
+        archiver.encodeObject(&archived, QStringLiteral("document"));
+        Ref<TSDocument> read = TSLoader().loadWithData(archiver.finishEncoding(),
+                                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document/>", nullptr);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->dateOffset(), TSDocument::DefaultDateOffset);
+        read->close();
+    }
+}
+
+// A cell holding the empty text is no empty cell, and comes back as it was.
+TEST(Package, TheEmptyTextComesBack)
+{
+    Workbook book({QStringLiteral("Sheet1")});
+    TSSheet* sheet = book.sheet(0);
+    // As a reader of Excel workbooks leaves a cell whose text is empty.
+    sheet->setCellExpression(TSExprString::stringWithString(QString()).get(), 0, 0, false);
+    sheet->cellAtColumnIndex(0, 0)->setObject(TSCellValue::string(QString()), true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Empty.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* again = read->sheetAtIndex(0);
+    TSCell* cell = again->cellAtColumnIndex(0, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isString());
+    EXPECT_TRUE(dynamic_cast<TSExprString*>(cell->expression()));
+    EXPECT_EQ(cell->object().stringValue(), QString());
     read->close();
 }
