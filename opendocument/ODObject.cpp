@@ -1,101 +1,15 @@
 #include "ODObject.h"
 
+#include "DecimalText.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QStringList>
 #include <QtDebug>
 
-#include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace {
-
-// The shortest decimal text that reads back as the value, rounded half to even to at
-// most maxFraction fraction digits, without exponent, grouping or trailing zeros.
-// Readers expect the digits 0-9, "." and "-", whatever the user's locale.
-QString decimalText(double value, int maxFraction)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    char text[64];
-    const char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr;
-    const bool negative = text[0] == '-';
-    const char* e = std::find(static_cast<const char*>(text), end, 'e');
-    char digits[32];
-    int count = 0;
-    for (const char* p = negative ? text + 1 : text; p < e; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    int exponent = 0;
-    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
-    // Digits before the decimal point: the first digit stands at 10^exponent.
-    int point = exponent + 1;
-
-    const int keep = point + maxFraction;
-    if (keep < count) {
-        if (keep < 0) {
-            count = 0;
-        } else {
-            const char next = digits[keep];
-            bool restNonZero = false;
-            for (int i = keep + 1; i < count && !restNonZero; ++i)
-                restNonZero = digits[i] != '0';
-            const bool lastOdd = keep > 0 && (digits[keep - 1] - '0') % 2 == 1;
-            const bool up = next > '5' || (next == '5' && (restNonZero || lastOdd));
-            count = keep;
-            if (up) {
-                int i = count - 1;
-                while (i >= 0 && digits[i] == '9')
-                    digits[i--] = '0';
-                if (i >= 0) {
-                    ++digits[i];
-                } else {
-                    std::memmove(digits + 1, digits, std::size_t(count));
-                    digits[0] = '1';
-                    ++count;
-                    ++point;
-                }
-            }
-        }
-    }
-    while (count > 0 && digits[count - 1] == '0')
-        --count;
-    if (count == 0)
-        return QStringLiteral("0");
-
-    // At most 20 fraction digits and 309 integer digits.
-    char out[400];
-    int n = 0;
-    if (negative)
-        out[n++] = '-';
-    if (point <= 0) {
-        out[n++] = '0';
-        out[n++] = '.';
-        for (int i = point; i < 0; ++i)
-            out[n++] = '0';
-        std::memcpy(out + n, digits, std::size_t(count));
-        n += count;
-    } else if (point >= count) {
-        std::memcpy(out + n, digits, std::size_t(count));
-        n += count;
-        for (int i = count; i < point; ++i)
-            out[n++] = '0';
-    } else {
-        std::memcpy(out + n, digits, std::size_t(point));
-        n += point;
-        out[n++] = '.';
-        std::memcpy(out + n, digits + point, std::size_t(count - point));
-        n += count - point;
-    }
-    return QString::fromLatin1(out, n);
-}
 
 QString centimetres(float points)
 {
@@ -188,12 +102,14 @@ QString ODObject::stringFromInt(int value)
 
 QString ODObject::stringFromFloat(float value)
 {
-    return decimalText(double(value), 3);
+    return DecimalText::rounded(double(value), 3);
 }
 
 QString ODObject::stringFromDouble(double value)
 {
-    return decimalText(value, 20);
+    // The shortest text that reads back as the value: an exponent where plain digits would
+    // need more than twenty places, as the number type of the format allows.
+    return DecimalText::shortest(value);
 }
 
 QString ODObject::stringFromPoint(float value)

@@ -34,7 +34,7 @@ public:
     static QString stringFromInt(int value);
     // At most 3 fraction digits, half to even, no grouping, "." as the separator.
     static QString stringFromFloat(float value);
-    // The same with at most 20 fraction digits.
+    // The shortest text that reads back as the same double (DecimalText::shortest).
     static QString stringFromDouble(double value);
     static QString stringFromPoint(float value);
     // A length in points as centimetres with up to three decimals ("2.646cm").

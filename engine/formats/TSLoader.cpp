@@ -11,6 +11,7 @@
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
 #include "TSExprError.h"
+#include "TSExprNumber.h"
 #include "TSExprRangeReference.h"
 #include "TSExprReference.h"
 #include "TSExprString.h"
@@ -945,6 +946,10 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
         value = TSCellValue::string(string->string());
     } else if (type == u"number" || type == u"scientific") {
         expression = m_formulaParser->parseNumber(text);
+        // A plain number too small or too precise for plain digits is written with a power
+        // of ten: it stays a plain number, shown as its format shows it.
+        if (type == u"number" && dynamic_cast<TSExprScientific*>(expression.get()))
+            expression = TSExprNumber::numberWithDouble(expression->doubleValue());
         if (expression)
             value = TSCellValue::number(expression->doubleValue());
     } else if (type == u"date" || type == u"time") {

@@ -1,42 +1,25 @@
 #include "TSExprNumber.h"
 
+#include "DecimalText.h"
 #include "TSLocaleEntry.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <charconv>
 #include <cmath>
-#include <unicode/numberformatter.h>
 
 namespace {
 
-// Immutable once built, so every thread may format through it: plain digits with "." and
-// no grouping; the locale's separators and signs are put in afterwards.
-const icu::number::LocalizedNumberFormatter& plainFormatter()
+// Digits written with "." in the locale's decimal separator and negative form.
+QString localized(QString digits, const QVariantMap& givenLocale, bool negative)
 {
-    static const icu::number::LocalizedNumberFormatter formatter = icu::number::NumberFormatter::with()
-                                                                       .precision(icu::number::Precision::minMaxFraction(0, 20))
-                                                                       .grouping(UNUM_GROUPING_OFF)
-                                                                       .locale(icu::Locale::getRoot());
-    return formatter;
-}
-
-QString plainDigits(double magnitude)
-{
-    // Between these bounds the shortest digits that read back as the number, written without
-    // exponent, are what the formatter gives (it rounds to 20 places below and pads the
-    // shortest digits with zeros above), at a fraction of its cost.
-    if (magnitude >= 1e-4 && magnitude < 1e15) {
-        char digits[48];
-        const auto written = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed);
-        if (written.ec == std::errc())
-            return QString::fromLatin1(digits, written.ptr - digits);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString text = plainFormatter().formatDouble(magnitude, status).toString(status);
-    if (U_FAILURE(status))
-        return QStringLiteral("0");
-    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+    const QVariantMap& locale = localeOrDefault(givenLocale);
+    const QString separator = localeEntry(locale, NSDecimalSeparator, QStringLiteral("."));
+    if (separator != QLatin1String("."))
+        digits.replace(QLatin1Char('.'), separator);
+    if (!negative)
+        return digits;
+    const QString prefix = localeEntry(locale, TSNegativePrefix, localeEntry(locale, TSMinusSign, QStringLiteral("-")));
+    return prefix + digits + localeEntry(locale, TSNegativeSuffix);
 }
 
 } // namespace
@@ -63,15 +46,8 @@ QString TSExprNumber::descriptionWithLocale(const QVariantMap& givenLocale, doub
 {
     if (value == 0.0)
         return QStringLiteral("0");
-    const QVariantMap& locale = localeOrDefault(givenLocale);
-    QString digits = plainDigits(std::fabs(value));
-    const QString separator = localeEntry(locale, NSDecimalSeparator, QStringLiteral("."));
-    if (separator != QLatin1String("."))
-        digits.replace(QLatin1Char('.'), separator);
-    if (!std::signbit(value))
-        return digits;
-    const QString prefix = localeEntry(locale, TSNegativePrefix, localeEntry(locale, TSMinusSign, QStringLiteral("-")));
-    return prefix + digits + localeEntry(locale, TSNegativeSuffix);
+    // The shortest digits that read back as the value: a file or a formula typed again keeps it.
+    return localized(DecimalText::shortest(std::fabs(value)), givenLocale, std::signbit(value));
 }
 
 QString TSExprNumber::descriptionWithLocale(const QVariantMap& locale) const
@@ -114,8 +90,9 @@ QString TSExprScientific::descriptionWithLocale(const QVariantMap& locale) const
 {
     if (value() == 0.0)
         return QStringLiteral("0");
-    const double mantissa = value() / std::pow(10.0, m_exponent);
-    return TSExprNumber::descriptionWithLocale(locale, mantissa) + QLatin1Char('E') + QString::number(m_exponent);
+    // The digits of the value itself with the point moved, not of a quotient that may round.
+    return localized(DecimalText::mantissa(std::fabs(value()), m_exponent) + QLatin1Char('E') + QString::number(m_exponent),
+                     locale, std::signbit(value()));
 }
 
 QStringList TSExprScientific::archiveClassChain() const

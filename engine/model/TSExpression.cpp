@@ -1,5 +1,7 @@
 #include "TSExpression.h"
 
+#include "DecimalText.h"
+
 #include "AttributedString.h"
 #include "ObjectVariant.h"
 #include "TSChangeController.h"
@@ -429,9 +431,8 @@ int TSExpression::compareDoubles(double a, double b)
 {
     if (a - b == 0.0)
         return 0;
-    // Values this close count as equal when they print alike.
-    if (std::fabs(a - b) < 1e-12
-        && TSExprNumber::descriptionWithLocale(QVariantMap(), a) == TSExprNumber::descriptionWithLocale(QVariantMap(), b))
+    // Values this close count as equal when they agree to twenty places.
+    if (std::fabs(a - b) < 1e-12 && DecimalText::rounded(a, 20) == DecimalText::rounded(b, 20))
         return 0;
     return (b <= a || std::isunordered(a, b)) ? 1 : -1;
 }

@@ -10,7 +10,7 @@
 
 #include <limits>
 
-TEST(ODValueTextTests, DoublesUseShortestDigitsUpToTwentyDecimals)
+TEST(ODValueTextTests, DoublesUseTheShortestDigitsThatReadBack)
 {
     const struct {
         double value;
@@ -25,10 +25,13 @@ TEST(ODValueTextTests, DoublesUseShortestDigitsUpToTwentyDecimals)
         {1.0 / 3.0, "0.3333333333333333"},
         {1e20, "100000000000000000000"},
         {1e-20, "0.00000000000000000001"},
-        {1e-21, "0"},
-        {-1e-25, "0"},
-        {5e-21, "0"},              // a tie rounds to the even 0
-        {1.5e-20, "0.00000000000000000002"}, // a tie rounds to the even 2
+        // Beyond twenty places the digits carry their power of ten instead of being cut.
+        {1e-21, "1E-21"},
+        {-1e-25, "-1E-25"},
+        {5e-21, "5E-21"},
+        {1.5e-20, "1.5E-20"},
+        {-1.01498312357553E-118, "-1.01498312357553E-118"},
+        {9.99200722162641E-16, "9.99200722162641E-16"},
         {123.456, "123.456"},
         {std::numeric_limits<double>::quiet_NaN(), "NaN"},
         {std::numeric_limits<double>::infinity(), "INF"},
@@ -36,6 +39,10 @@ TEST(ODValueTextTests, DoublesUseShortestDigitsUpToTwentyDecimals)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ODObject::stringFromDouble(c.value).toStdString(), c.text) << c.value;
+    // Every finite double reads back as itself.
+    for (const double value : {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::max(), 0.1 + 0.2, 1.0 / 7e30, 123456789.123456789e-40})
+        EXPECT_EQ(ODObject::stringFromDouble(value).toDouble(), value) << value;
 }
 
 TEST(ODValueTextTests, FloatsKeepThreeDecimalsRoundedHalfToEven)

@@ -10,6 +10,7 @@
 #include "TSDocument.h"
 #include "TSExprDate.h"
 #include "TSExprError.h"
+#include "TSExprNumber.h"
 #include "TSExprOperation.h"
 #include "TSExprString.h"
 #include "TSImageObject.h"
@@ -965,5 +966,50 @@ TEST(Package, TheEmptyTextComesBack)
     EXPECT_TRUE(cell->isString());
     EXPECT_TRUE(dynamic_cast<TSExprString*>(cell->expression()));
     EXPECT_EQ(cell->object().stringValue(), QString());
+    read->close();
+}
+
+// Numbers come back as the very same doubles, whatever their size: as values, as what
+// formulas hold and as the results formulas saved. A plain number stays plain, one typed with
+// an exponent keeps it.
+TEST(Package, NumbersComeBackBitForBit)
+{
+    const double values[] = {-1.01498312357553E-118, 9.99200722162641E-16, 1.5e-20, 0.1 + 0.2, 1.0 / 3.0,
+                             123456789012345678.0, 1e300, -2.2250738585072014e-308, 4.9e-324, 1e-5};
+    Workbook book({QStringLiteral("Sheet1")});
+    TSSheet* sheet = book.sheet(0);
+    int row = 0;
+    for (const double value : values) {
+        sheet->setCellExpression(TSExprNumber::numberWithDouble(value).get(), 0, row, false);
+        sheet->setCellExpression(TSExprScientific::numberWithDouble(value, -3).get(), 1, row, false);
+        // A formula holding the number, and one whose result is it.
+        Ref<TSExpression> formula = TSExprAdd::operationWithLeftExpression(TSExprNumber::numberWithDouble(value).get(),
+                                                                          TSExprNumber::numberWithDouble(0).get());
+        sheet->setCellExpression(formula.get(), 2, row, false);
+        sheet->setCellContent(QStringLiteral("=A%1").arg(row + 1), 3, row);
+        ++row;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Numbers.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* again = read->sheetAtIndex(0);
+    row = 0;
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(again->cellAtColumnIndex(c, row)->doubleValue(), value) << c;
+        TSExpression* plain = again->cellAtColumnIndex(0, row)->expression();
+        EXPECT_TRUE(dynamic_cast<TSExprNumber*>(plain) && !dynamic_cast<TSExprScientific*>(plain));
+        auto* scientific = dynamic_cast<TSExprScientific*>(again->cellAtColumnIndex(1, row)->expression());
+        ASSERT_TRUE(scientific);
+        EXPECT_EQ(scientific->exponent(), -3);
+        // The formula computes the same number again.
+        again->setCellContent(again->cellAtColumnIndex(2, row)->content(), 2, row);
+        EXPECT_EQ(again->cellAtColumnIndex(2, row)->doubleValue(), value);
+        ++row;
+    }
     read->close();
 }

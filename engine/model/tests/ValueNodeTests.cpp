@@ -55,7 +55,13 @@ TEST(ExprNumber, PrintsPerLocale)
         {1.0 / 3.0, internal, "0.3333333333333333"},
         {0.1 + 0.2, internal, "0.30000000000000004"},
         {1e20, internal, "100000000000000000000"},
-        {1.5e-20, internal, "0.00000000000000000002"},
+        {1e-20, internal, "0.00000000000000000001"},
+        // Past twenty places the digits keep their power of ten: cut there they would change.
+        {1.5e-20, internal, "1.5E-20"},
+        {-1.01498312357553E-118, internal, "-1.01498312357553E-118"},
+        {9.99200722162641E-16, internal, "9.99200722162641E-16"},
+        {9.99200722162641E-16, german, "9,99200722162641E-16"},
+        {-2.5e-300, accountingLocale(), "(2.5E-300)"},
         {123456789.123, internal, "123456789.123"},
         // Around the bounds of the quick path: the same digits on both sides.
         {1e-4, internal, "0.0001"},
@@ -158,6 +164,11 @@ TEST(ExprScientific, PrintsWithItsExponent)
     EXPECT_EQ(TSExprScientific::numberWithDouble(0.0015, -3)->descriptionWithLocale(germanLocale()), "1,5E-3");
     EXPECT_EQ(TSExprScientific::numberWithDouble(-2500, 3)->descriptionWithLocale(internalLocale()), "-2.5E3");
     EXPECT_EQ(TSExprScientific::numberWithDouble(0, 5)->descriptionWithLocale(internalLocale()), "0");
+    // The value's own digits, not those of a quotient that rounds (0.0003 / 1e-4 is 2.9999999999999996).
+    EXPECT_EQ(TSExprScientific::numberWithDouble(0.0003, -4)->descriptionWithLocale(internalLocale()), "3E-4");
+    EXPECT_EQ(TSExprScientific::numberWithDouble(1.01498312357553E-118, -118)->descriptionWithLocale(internalLocale()),
+              "1.01498312357553E-118");
+    EXPECT_EQ(TSExprScientific::numberWithDouble(1e-7, 2)->descriptionWithLocale(internalLocale()), "0.000000001E2");
 
     auto plain = TSExprScientific::numberWithDouble(1500);
     EXPECT_EQ(plain->exponent(), 0);
