@@ -688,6 +688,14 @@ private:
             writeValue(j, r, c, format, cell);
             return;
         }
+        // Add-in functions new to the workbook are declared before the formula that calls them.
+        const QStringList& addIns = m_exporter.addInFunctionNames();
+        for (; m_declaredAddIns < addIns.size(); ++m_declaredAddIns) {
+            m_out += 'x';
+            m_out += '\t';
+            appendHexOfUtf16(m_out, addIns[m_declaredAddIns]);
+            endRecord();
+        }
         QByteArray result;
         QByteArray kind;
         switch (value.kind()) {
@@ -763,6 +771,7 @@ private:
     std::unordered_map<const TSStyle*, int> m_styleIndex;
     std::set<QByteArray> m_derived;
     std::set<QString> m_reportedNames;
+    qsizetype m_declaredAddIns = 0;
 };
 
 // --- The exporter
@@ -807,6 +816,7 @@ bool TSXLSExporter::exportToPath(const QString& path, QVariantMap* error)
 QString TSXLSExporter::perlProgram()
 {
     m_colorMap = TSXLSColor::defaultColorMap();
+    m_addIns = {};
     if (!m_document)
         return QString();
     QByteArray text;
@@ -849,6 +859,7 @@ QByteArray TSXLSExporter::createExcelDocument()
     // The program goes to perl as it is made: perl compiles the few lines of code before the
     // records while the rest is still being written, and no more than a little waits in the pipe.
     m_colorMap = TSXLSColor::defaultColorMap();
+    m_addIns = {};
     ProgramWriter(*this, [&](const QByteArray& piece) {
         if (perl.write(piece) != piece.size())
             return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -101,12 +102,24 @@ public:
     NumberFormat excelFormatForFormatter(const TSFormatter* formatter) const;
 
     // --- Formula tokens. False, with the reason, when some node has no token form.
+    // Functions outside the built-in table are called as add-in functions, by name: the
+    // names in the order of their first use are addInFunctionNames(), which the workbook
+    // declares (the sheet references' entry after the sheets' own).
     bool tokensForFormula(const TSExpression* formula, QByteArray* tokens, QString* reason = nullptr) const;
+    const QStringList& addInFunctionNames() const { return m_addIns.names; }
     // The BIFF function number of an internal function name, -1 for none.
     static int tokenForFunction(const QString& name);
 
 private:
     class TokenWriter;
+    struct AddInFunctions {
+        QStringList names;
+        QHash<QString, int> positions;
+        int externSheetIndex = 0;
+        // The position of the name, added at the end when new.
+        int indexOf(const QString& name);
+        void truncate(qsizetype count);
+    };
     class ProgramWriter;
 
     void warn(const QString& reason, const QString& solution);
@@ -119,6 +132,7 @@ private:
     QList<QSizeF> m_paperSizes;
     // The built-in formats by index, for equality with a style's formatter.
     QList<QPair<int, Ref<TSFormatter>>> m_builtInFormats;
+    mutable AddInFunctions m_addIns;
     QVariantMap m_exportError;
     QStringList m_warnings;
 };

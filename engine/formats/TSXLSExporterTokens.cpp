@@ -9,6 +9,7 @@
 #include "TSExprComparison.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprNone.h"
 #include "TSExprNumber.h"
 #include "TSExprOperation.h"
 #include "TSExprQuote.h"
@@ -56,8 +57,9 @@ int operatorToken(const TSExprOperation* operation)
 // fails the whole formula: a half-written stream would make another formula of it.
 class TSXLSExporter::TokenWriter {
 public:
-    explicit TokenWriter(const TSDocument* document)
+    TokenWriter(const TSDocument* document, AddInFunctions* addIns)
         : m_document(document)
+        , m_addIns(addIns)
     {
     }
 
@@ -93,8 +95,22 @@ public:
             return addByte(0x1D) && addByte(boolean->booleanValue() ? 1 : 0);
         if (const auto* function = dynamic_cast<const TSFunction*>(node))
             return writeFunction(function->functionIntName(), function->parameter(), tokenClass, converted);
-        if (const auto* missing = dynamic_cast<const TSExprFuncNotAvailable*>(node))
-            return writeFunction(missing->name(), missing->parameter(), tokenClass, true);
+        // A call the engine cannot compute (a function it lacks, an argument count it
+        // refuses) is still the call the file or the user wrote.
+        if (const auto* call = dynamic_cast<const TSExprCallError*>(node))
+            return writeFunction(call->name(), call->parameter(), tokenClass, true);
+        if (dynamic_cast<const TSExprNone*>(node))
+            return addByte(0x16);
+        // A reference the workbook lost is a reference token without its cell, as Excel
+        // writes it: peers read an error constant #REF! in a reference's place otherwise.
+        if (dynamic_cast<const TSExprBrokenReference*>(node))
+            return addByte(0x2A + 0x20 * tokenClass) && addInt2(0) && addInt2(0);
+        if (const auto* error = dynamic_cast<const TSExprError*>(node)) {
+            const int code = literalErrorCode(error);
+            if (code < 0)
+                return fail(QStringLiteral("the error value %1, which Excel does not know").arg(error->content()));
+            return addByte(0x1C) && addByte(code);
+        }
         if (const auto* reference = dynamic_cast<const TSExprReference*>(node))
             return writeReference(reference, tokenClass);
         if (const auto* range = dynamic_cast<const TSExprRangeReference*>(node))
@@ -114,14 +130,14 @@ public:
 private:
     bool writeFunction(const QString& name, const TSExprList* parameter, int tokenClass, bool converted)
     {
-        const int number = tokenForFunction(name);
-        if (number < 0)
-            return fail(QStringLiteral("the function %1, which Excel does not know").arg(name));
-        const TSXLSFunction* entry = TSXLSFunction::functionAtIndex(number);
         QList<const TSExpression*> arguments;
         if (parameter)
             for (const Ref<TSExpression>& argument : parameter->expressions())
                 arguments.append(argument.get());
+        const int number = tokenForFunction(name);
+        if (number < 0)
+            return writeAddInCall(name, arguments, tokenClass);
+        const TSXLSFunction* entry = TSXLSFunction::functionAtIndex(number);
 
         if (name == TSFuncText::intName()) {
             arguments = arguments.mid(0, 2);
@@ -162,6 +178,40 @@ private:
         if (entry->isFixedParameter())
             return addByte(0x21 + 0x20 * tokenClass) && addInt2(number);
         return addByte(0x22 + 0x20 * tokenClass) && addByte(count) && addInt2(number);
+    }
+
+    // A function outside the built-in table (an add-in function such as EOMONTH or BESSELJ,
+    // or one no program knows) is called through its name: the add-in name token first, the
+    // arguments, then the add-in call (function 255) with one argument more.
+    bool writeAddInCall(const QString& name, const QList<const TSExpression*>& arguments, int tokenClass)
+    {
+        if (!m_addIns)
+            return fail(QStringLiteral("the function %1, which Excel does not know").arg(name));
+        if (name.isEmpty() || name.size() > 255)
+            return fail(QStringLiteral("a function name of %1 characters").arg(name.size()));
+        const int count = int(arguments.size()) + 1;
+        if (count > 30)
+            return fail(QStringLiteral("%1 with %2 arguments").arg(name).arg(count - 1));
+        const int index = m_addIns->indexOf(name);
+        // tNameX in reference class: the add-in entry of the sheet references, the name's
+        // number (from 1), two bytes unused.
+        if (!addByte(0x39) || !addInt2(m_addIns->externSheetIndex) || !addInt2(index + 1) || !addInt2(0))
+            return false;
+        for (const TSExpression* argument : arguments)
+            if (!write(argument, 0))
+                return false;
+        return addByte(0x22 + 0x20 * tokenClass) && addByte(count) && addInt2(AddInFunctionNumber);
+    }
+
+    // The BIFF code of an error value written in a formula; -1 for one Excel lacks.
+    static int literalErrorCode(const TSExprError* error)
+    {
+        if (dynamic_cast<const TSExprNullError*>(error) || dynamic_cast<const TSExprDivisionNull*>(error)
+            || dynamic_cast<const TSExprWrongDataType*>(error) || dynamic_cast<const TSExprBrokenReference*>(error)
+            || dynamic_cast<const TSExprWrongName*>(error) || dynamic_cast<const TSExprValueRange*>(error)
+            || dynamic_cast<const TSExprNotAvailable*>(error))
+            return excelErrorCodeForError(error);
+        return -1;
     }
 
     // IF(x<0; opposite(x; step); self(x; step)), without changing the workbook's formula.
@@ -242,14 +292,16 @@ private:
         return index;
     }
 
-    // At most 255 characters, as UTF-16 little-endian.
+    // At most 255 UTF-16 units, little-endian: a longer text has no token form, and cutting
+    // it would change what the formula computes.
     bool addString(const QString& text)
     {
-        const QString cut = text.left(255);
+        if (text.size() > 255)
+            return fail(QStringLiteral("a text of %1 characters, more than Excel's 255 in a formula").arg(text.size()));
         addByte(0x17);
-        addByte(int(cut.size()));
+        addByte(int(text.size()));
         addByte(0x01);
-        for (const QChar c : cut)
+        for (const QChar c : text)
             addInt2(c.unicode());
         return true;
     }
@@ -280,14 +332,20 @@ private:
         return false;
     }
 
+    static constexpr int AddInFunctionNumber = 255;
+
     const TSDocument* m_document;
+    AddInFunctions* m_addIns;
     QByteArray m_tokens;
     QString m_reason;
 };
 
 bool TSXLSExporter::tokensForFormula(const TSExpression* formula, QByteArray* tokens, QString* reason) const
 {
-    TokenWriter writer(m_document.get());
+    // The add-in names a failed formula would have added are not kept.
+    const qsizetype namesBefore = m_addIns.names.size();
+    m_addIns.externSheetIndex = m_document ? int(m_document->sheets().size()) : 0;
+    TokenWriter writer(m_document.get(), &m_addIns);
     bool written = writer.write(formula, 1);
     QString why = writer.reason();
     // Excel reads no formula of more token bytes.
@@ -295,11 +353,29 @@ bool TSXLSExporter::tokensForFormula(const TSExpression* formula, QByteArray* to
         written = false;
         why = QStringLiteral("a formula longer than Excel's %1 token bytes").arg(MaxTokenBytes);
     }
+    if (!written)
+        m_addIns.truncate(namesBefore);
     if (tokens)
         *tokens = written ? writer.tokens() : QByteArray();
     if (reason)
         *reason = why;
     return written;
+}
+
+int TSXLSExporter::AddInFunctions::indexOf(const QString& name)
+{
+    const auto found = positions.constFind(name);
+    if (found != positions.constEnd())
+        return *found;
+    positions.insert(name, int(names.size()));
+    names.append(name);
+    return int(names.size()) - 1;
+}
+
+void TSXLSExporter::AddInFunctions::truncate(qsizetype count)
+{
+    while (names.size() > count)
+        positions.remove(names.takeLast());
 }
 
 int TSXLSExporter::tokenForFunction(const QString& name)

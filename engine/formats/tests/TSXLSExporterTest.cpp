@@ -8,7 +8,13 @@
 #include "TSCustomDateFormatter.h"
 #include "TSDateFormatter.h"
 #include "TSDocument.h"
+#include "TSExprBoolean.h"
 #include "TSExprDate.h"
+#include "TSExprError.h"
+#include "TSExprList.h"
+#include "TSExprNone.h"
+#include "TSExprNumber.h"
+#include "TSFunctionRegistry.h"
 #include "TSNumberFormatter.h"
 #include "TSPatternedLine.h"
 #include "TSPercentFormatter.h"
@@ -127,14 +133,70 @@ TEST(TSXLSExporterTokens, FunctionsTakeTheirEntrysClassesAndCounts)
     EXPECT_EQ(TSXLSExporter::tokenForFunction(QStringLiteral("NOSUCHFUNCTION")), -1);
 }
 
-TEST(TSXLSExporterTokens, LongTextIsCutTo255Characters)
+TEST(TSXLSExporterTokens, TextsOfMoreThan255CharactersHaveNoTokenForm)
 {
+    // Cut, the text would make another formula of it: the formula fails, and its cell keeps
+    // its value with a warning.
     Workbook book({QStringLiteral("One")});
     TSSheet* sheet = book.sheet(0);
-    sheet->setCellContent(QStringLiteral("=\"%1\"").arg(QString(300, u'x')), 0, 0);
+    sheet->setCellContent(QStringLiteral("=\"%1\"").arg(QString(255, u'x')), 0, 0);
+    sheet->setCellContent(QStringLiteral("=LEN(\"%1\")").arg(QString(256, u'x')), 0, 1);
     const QByteArray tokens = tokensOf(sheet, 0, 0);
     ASSERT_EQ(tokens.size(), 3 + 2 * 255);
     EXPECT_EQ(quint8(tokens[1]), 255);
+    QString reason;
+    EXPECT_EQ(tokensOf(sheet, 0, 1, &reason), QByteArray("failed"));
+    EXPECT_TRUE(reason.contains(QLatin1String("255"))) << reason.toStdString();
+}
+
+TEST(TSXLSExporterTokens, AddInFunctionsErrorValuesAndEmptyArguments)
+{
+    Workbook book({QStringLiteral("One"), QStringLiteral("Two")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("=EOMONTH(A1;1)"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=BESSELJ(2;1)+EOMONTH(A1;0)"), 0, 1);
+    // Error values and a gap among the arguments, as a file's formula holds them.
+    auto call = [&](const char* name, const QList<TSExpression*>& arguments, int row) {
+        auto list = makeRef<TSExprList>();
+        for (TSExpression* argument : arguments)
+            list->addExpression(argument);
+        const Ref<TSExpression> node = TSFunctionRegistry::functionWithIntName(QString::fromLatin1(name))->factory()(list.get());
+        sheet->setCellExpression(node.get(), 0, row, false);
+    };
+    call("SUM", {TSExprBrokenReference::sharedInstance(), TSExprNotAvailable::sharedInstance(), TSExprDivisionNull::sharedInstance()}, 2);
+    call("IF", {TSExprBoolean::booleanTrue(), TSExprNone::noneExpression(), TSExprNumber::numberWithDouble(1).get()}, 3);
+    sheet->setCellContent(QStringLiteral("=ABS(1;2)"), 0, 4);
+    TSXLSExporter exporter(book.document.get(), nullptr);
+    auto tokens = [&](int row) {
+        QByteArray bytes;
+        QString reason;
+        EXPECT_TRUE(exporter.tokensForFormula(sheet->cellAtColumnIndex(0, row)->expression(), &bytes, &reason))
+            << reason.toStdString();
+        return bytes;
+    };
+    const QByteArray one = bytes({0x1F}) + doubleBytes(1.0);
+    const QByteArray two = bytes({0x1F}) + doubleBytes(2.0);
+    // The name (entry 2, after the two sheets; name 1), the arguments in reference class, then
+    // the add-in call with one argument more.
+    EXPECT_EQ(tokens(0), bytes({0x39, 2, 0, 1, 0, 0, 0, 0x24, 0, 0, 0, 0xC0}) + one + bytes({0x42, 3, 0xFF, 0x00}));
+    EXPECT_EQ(tokens(1), bytes({0x39, 2, 0, 2, 0, 0, 0}) + two + one + bytes({0x42, 3, 0xFF, 0x00, 0x39, 2, 0, 1, 0, 0, 0, 0x24, 0, 0, 0, 0xC0, 0x1F})
+                             + doubleBytes(0.0) + bytes({0x42, 3, 0xFF, 0x00, 0x03}));
+    EXPECT_EQ(exporter.addInFunctionNames(), QStringList({QStringLiteral("EOMONTH"), QStringLiteral("BESSELJ")}));
+
+    const int sum = TSXLSExporter::tokenForFunction(QStringLiteral("SUM"));
+        const int sumClass = int(TSXLSFunction::functionAtIndex(sum)->classTypeForArgumentAtIndex(0));
+    EXPECT_EQ(tokens(2), bytes({0x2A + 0x20 * sumClass, 0, 0, 0, 0, 0x1C, 0x2A, 0x1C, 0x07, 0x42, 3, sum & 0xFF, sum >> 8}));
+    const int ifNumber = TSXLSExporter::tokenForFunction(QStringLiteral("IF"));
+    EXPECT_EQ(tokens(3), bytes({0x1D, 1, 0x16}) + one + bytes({0x42, 3, ifNumber & 0xFF, ifNumber >> 8}));
+    // A built-in function with a count the engine refuses is still the file's call.
+    const int abs = TSXLSExporter::tokenForFunction(QStringLiteral("ABS"));
+    QString reason;
+    QByteArray absTokens;
+    EXPECT_FALSE(exporter.tokensForFormula(sheet->cellAtColumnIndex(0, 4)->expression(), &absTokens, &reason));
+    EXPECT_TRUE(reason.contains(QLatin1String("ABS with 2 arguments"))) << reason.toStdString();
+    EXPECT_GE(abs, 0);
+    // A failed formula declares no name.
+    EXPECT_EQ(exporter.addInFunctionNames().size(), 2);
 }
 
 TEST(TSXLSExporterTokens, CeilingAndFloorWithoutModeSwitchOnTheSign)
@@ -174,11 +236,11 @@ TEST(TSXLSExporterTokens, NodesWithoutTokenFormFailTheWholeFormula)
 {
     Workbook book({QStringLiteral("One")});
     TSSheet* sheet = book.sheet(0);
-    sheet->setCellContent(QStringLiteral("=NOSUCHFUNCTION(1)+1"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=NOSUCHFUNCTION(1)+LEN(\"%1\")").arg(QString(300, u'x')), 0, 0);
     sheet->setCellContent(QStringLiteral("=IV1+IW1"), 1, 0);
     QString reason;
     EXPECT_EQ(tokensOf(sheet, 0, 0, &reason), QByteArray("failed"));
-    EXPECT_TRUE(reason.contains(QLatin1String("NOSUCHFUNCTION"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QLatin1String("300 characters"))) << reason.toStdString();
     sheet->setMaxColumns(300);
     sheet->setCellContent(QStringLiteral("=IV1+IW1"), 1, 0);
     EXPECT_EQ(tokensOf(sheet, 1, 0, &reason), QByteArray("failed"));
@@ -333,7 +395,7 @@ TEST(TSXLSExporterProgram, WhatDoesNotFitIsReported)
     sheet->setCellContent(QStringLiteral("1"), 0, 0);
     sheet->setCellContent(QStringLiteral("2"), 256, 0);
     sheet->setCellContent(QStringLiteral("3"), 0, 65536);
-    sheet->setCellContent(QStringLiteral("=NOSUCHFUNCTION(1)"), 1, 0);
+    sheet->setCellContent(QStringLiteral("=LEN(\"%1\")").arg(QString(300, u'x')), 1, 0);
     TSXLSExporter exporter(book.document.get(), nullptr);
     const QString program = exporter.perlProgram();
     EXPECT_FALSE(program.contains(QStringLiteral("\t0\t0\t256\t")));
@@ -343,7 +405,7 @@ TEST(TSXLSExporterProgram, WhatDoesNotFitIsReported)
     EXPECT_TRUE(exporter.warnings()[1].contains(QLatin1String("'Wide' has 2 cells")));
     EXPECT_TRUE(exporter.warnings()[1].contains(QLatin1String("IW1")));
     // The formula's current value is written in its place.
-    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("\ne\t0\t0\t1\t\\d*\t29\n"))));
+    EXPECT_TRUE(program.contains(QRegularExpression(QStringLiteral("\nn\t0\t0\t1\t\\d*\t300\n"))));
 }
 
 // --- Running perl

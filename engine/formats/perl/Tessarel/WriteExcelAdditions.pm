@@ -83,6 +83,9 @@ sub write_records {
         elsif ($kind eq 'v') {
             $worksheets->[$f[0]]->set_v_pagebreaks(@f[1 .. $#f]);
         }
+        elsif ($kind eq 'x') {
+            push @{$workbook->{_tessarel_add_ins}}, pack('H*', $f[0]);
+        }
         elsif ($kind eq 'F') {
             $format{$f[0]} = $workbook->add_format();
         }
@@ -117,6 +120,62 @@ sub _tessarel_set_format {
     else {
         $format->$setting($value);
     }
+}
+
+package Spreadsheet::WriteExcel::Workbook;
+
+# Functions outside Excel's built-in table (add-in functions such as EOMONTH) are called by
+# name: the names are EXTERNNAME records of an add-in SUPBOOK that follows the workbook's own,
+# and the sheet references (EXTERNSHEET) end with an entry for that SUPBOOK, which the
+# formulas' name tokens give. The names arrive as UTF-16BE bytes in _tessarel_add_ins.
+{
+    no warnings 'redefine';
+    my $module_extern_sizes = \&Spreadsheet::WriteExcel::Workbook::_calculate_extern_sizes;
+    my $module_store_supbook = \&Spreadsheet::WriteExcel::Workbook::_store_supbook;
+
+    sub _tessarel_add_in_records {
+        my $self = shift;
+        my @names = @{$self->{_tessarel_add_ins} || []};
+        return '' if not @names;
+        my $records = pack('vvvv', 0x01AE, 4, 1, 0x3A01);
+        for my $name (@names) {
+            # The name as a 16-bit string with an 8-bit length, then its formula: #REF!.
+            my $text = pack('v*', unpack('n*', $name));
+            my $data = pack('vvv', 0, 0, 0) . pack('CC', length($name) / 2, 1) . $text . pack('vCC', 2, 0x1C, 0x17);
+            $records .= pack('vv', 0x0023, length $data) . $data;
+        }
+        return $records;
+    }
+
+    *Spreadsheet::WriteExcel::Workbook::_calculate_extern_sizes = sub {
+        my $self = shift;
+        my $length = $module_extern_sizes->($self, @_);
+        my $add_ins = _tessarel_add_in_records($self);
+        # The add-in SUPBOOK and its names, and one more 6-byte sheet reference.
+        $length += length($add_ins) + 6 if length $add_ins and $length;
+        return $length;
+    };
+
+    *Spreadsheet::WriteExcel::Workbook::_store_supbook = sub {
+        my $self = shift;
+        $module_store_supbook->($self, @_);
+        my $add_ins = _tessarel_add_in_records($self);
+        $self->_append($add_ins) if length $add_ins;
+    };
+
+    *Spreadsheet::WriteExcel::Workbook::_store_externsheet = sub {
+        my $self = shift;
+        my %ext_refs = %{$self->{_ext_refs}};
+        my @ext_refs = sort { $ext_refs{$a} <=> $ext_refs{$b} } keys %ext_refs;
+        my $rgxti = join '', map { pack('vvv', 0, split /:/) } @ext_refs;
+        my $cxti = scalar @ext_refs;
+        if (@{$self->{_tessarel_add_ins} || []}) {
+            $rgxti .= pack('vvv', 1, 0xFFFE, 0xFFFE);
+            $cxti++;
+        }
+        my $data = pack('v', $cxti) . $rgxti;
+        $self->_append(pack('vv', 0x0017, length $data), $data);
+    };
 }
 
 package Spreadsheet::WriteExcel::Format;
