@@ -53,10 +53,11 @@ namespace {
 
 // The workbook writes itself as Excel through this exporter.
 const bool exporterRegistered = [] {
-    TSDocument::setExporter(QStringLiteral("TSXLSExporter"),
-                            [](TSDocument* document, const QString& path, QVariantMap* error) {
-                                return TSXLSExporter::exportDocument(document, path, nullptr, error);
-                            });
+    TSDocument::setDelegatingExporter(QStringLiteral("TSXLSExporter"),
+                                      [](TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
+                                         QVariantMap* error) {
+                                          return TSXLSExporter::exportDocument(document, path, delegate, error);
+                                      });
     return true;
 }();
 
@@ -160,6 +161,7 @@ public:
             m_styleIndex.emplace(m_styles[i], i);
         writePalette();
         const QList<Ref<TSSheet>>& sheets = m_document->sheets();
+        nameSheets(sheets);
         QStringList worksheets;
         for (int j = 0; j < sheets.size(); ++j) {
             writeWorksheet(sheets[j].get(), j);
@@ -177,6 +179,16 @@ public:
     }
 
 private:
+    // Where a cell stands, for its warnings.
+    struct CellPlace {
+        TSSheet* sheet;
+        TSColumn* column;
+        TSRow* row;
+    };
+    static constexpr qsizetype MaxCellText = 32767;
+    // The text result of a formula goes in one STRING record.
+    static constexpr qsizetype MaxFormulaText = 4108;
+
     static QByteArray formatKey(int position) { return QByteArray::number(position + 1); }
     static QString worksheetVariable(int sheetIndex) { return QStringLiteral("$worksheet") + QString::number(sheetIndex + 1); }
 
@@ -413,9 +425,9 @@ private:
         QString t;
         const QString worksheet = worksheetVariable(j);
         const QString n = QString::number(j + 1);
-        t += QStringLiteral("my $sheetname%1 = decode_utf8(%2);\n")
-                 .arg(n, perlString(excelSheetName(carried(sheet->name(), QStringLiteral("sheet")))));
-        t += QStringLiteral("my %1 = $workbook->add_worksheet($sheetname%2);\n").arg(worksheet, n);
+        t += QStringLiteral("my $sheetname%1 = decode_utf8(%2);\n").arg(n, perlString(m_sheetNames[j]));
+        // As UTF-16 bytes: the module takes the name "0" for none and would call it Sheet1.
+        t += QStringLiteral("my %1 = $workbook->add_worksheet(encode('UTF-16BE', $sheetname%2), 1);\n").arg(worksheet, n);
         if (const PrintInfo* printInfo = sheet->printInfo()) {
             const int paper = m_exporter.paperSizeIndexForSize(printInfo->paperSize());
             if (paper > 0)
@@ -452,6 +464,41 @@ private:
 
     static QString inches(double points) { return QString::number(points / 72.0, 'f', 6); }
 
+    // The sheets' names as the workbook can hold them: without the characters Excel refuses,
+    // at most 31 characters, and told apart without regard to case (formulas refer to the
+    // sheets by position, so a changed name keeps them). Each change is a warning.
+    void nameSheets(const QList<Ref<TSSheet>>& sheets)
+    {
+        m_sheetNames.clear();
+        QSet<QString> taken;
+        for (const Ref<TSSheet>& sheet : sheets) {
+            const QString wanted = carried(sheet->name(), QStringLiteral("sheet"));
+            QString cleaned = wanted;
+            cleaned.remove(QRegularExpression(QStringLiteral("[:\\\\/?*\\[\\]]")));
+            QString name = excelSheetName(cleaned.isEmpty() ? QStringLiteral("Sheet") : cleaned);
+            const QString cut = name;
+            for (int n = 2; taken.contains(name.toCaseFolded()); ++n) {
+                const QString suffix = QStringLiteral("~%1").arg(n);
+                name = excelSheetName(cut.left(cutAt(cut, 31 - suffix.size())) + suffix);
+            }
+            taken.insert(name.toCaseFolded());
+            m_sheetNames.append(name);
+            if (name == wanted)
+                continue;
+            QStringList why;
+            if (cleaned != wanted)
+                why << QStringLiteral("holds characters an Excel sheet name cannot hold (:\\/?*[])");
+            if (cleaned.isEmpty())
+                why << QStringLiteral("is empty without them");
+            if (cleaned.size() > 31)
+                why << QStringLiteral("is longer than the 31 characters of an Excel sheet name");
+            if (name != cut)
+                why << QStringLiteral("is, as written, the name of another sheet");
+            m_exporter.warn(QStringLiteral("The sheet name \"%1\" %2.").arg(sheet->name(), why.join(QStringLiteral(" and "))),
+                            QStringLiteral("The sheet is written as \"%1\".").arg(name), sheet.get());
+        }
+    }
+
     // --- Columns, rows and cells
     void writeContents(TSSheet* sheet, int j)
     {
@@ -483,7 +530,15 @@ private:
         }
         writeBreaks('v', j, breaks);
         breaks.clear();
+        // A slot without a row of its own takes the sheet's default up to the last row with
+        // cells: a formula over a whole column makes slots to row 65536, not 65536 records.
+        int lastRowWithCells = -1;
+        for (int r = std::min(int(rows.size()) - 1, MaxRow); r >= 0 && lastRowWithCells < 0; --r)
+            if (rows[r] && rows[r]->hasCells())
+                lastRowWithCells = r;
         for (int r = 0; r < rows.size() && r <= MaxRow; ++r) {
+            if (!rows[r] && r > lastRowWithCells)
+                continue;
             const TSRow* row = rows[r] ? rows[r].get() : sheet->defaultRow();
             if (!row)
                 continue;
@@ -528,7 +583,7 @@ private:
                     continue;
                 }
                 if (slot.parts)
-                    writeParts(j, c, r, *slot.parts);
+                    writeParts(j, c, r, *slot.parts, {sheet, columns[c].get(), row});
                 else
                     writeCell(sheet, j, columns[c].get(), row, c, r, slot.cell);
             }
@@ -539,7 +594,7 @@ private:
                                 .arg(sheet->name())
                                 .arg(leftOut)
                                 .arg(firstLeftOut),
-                            QStringLiteral("They are left out of the exported file."));
+                            QStringLiteral("They are left out of the exported file."), sheet);
         }
     }
 
@@ -556,11 +611,11 @@ private:
 
     // What writeCell writes for the plain number or text, locked, that the cell made of the
     // parts holds.
-    void writeParts(int sheet, int c, int r, const TSRowCells::Parts& parts)
+    void writeParts(int sheet, int c, int r, const TSRowCells::Parts& parts, const CellPlace& place)
     {
         const QByteArray format = formatNameFor(parts.style());
         if (parts.isText())
-            writeText(sheet, r, c, format, parts.text());
+            writeText(sheet, r, c, format, parts.text(), place);
         else
             writeNumber(sheet, r, c, format, parts.number());
     }
@@ -587,7 +642,7 @@ private:
         } else if (const auto* string = dynamic_cast<const TSExprString*>(expression)) {
             if (string->isQuoted())
                 format = derivedFormat(format, 'q', "set_quoted");
-            writeText(j, r, c, format, string->stringValueWithLocaleIdentifier(QString()));
+            writeText(j, r, c, format, string->stringValueWithLocaleIdentifier(QString()), {sheet, column, row});
         } else if (isConstant(expression)) {
             writeConstant(j, r, c, format, expression);
         } else {
@@ -643,12 +698,32 @@ private:
         endRecord();
     }
 
-    void writeText(int sheet, int r, int c, const QByteArray& format, const QString& text)
+    // An Excel cell holds at most 32,767 characters: the rest is left out, with a warning.
+    void writeText(int sheet, int r, int c, const QByteArray& format, const QString& text, const CellPlace& place)
     {
         cellRecord('u', sheet, r, c, format);
         m_out += '\t';
-        appendHexOfUtf16(m_out, text);
+        if (text.size() > MaxCellText) {
+            const qsizetype kept = cutAt(text, MaxCellText);
+            m_exporter.warnCell(QStringLiteral("The text in %@ has %1 characters, more than the 32,767 an Excel cell holds; "
+                                               "its first %2 are written.")
+                                    .arg(text.size())
+                                    .arg(kept),
+                                place.sheet, place.column, place.row);
+            appendHexOfUtf16(m_out, text.left(kept));
+        } else {
+            appendHexOfUtf16(m_out, text);
+        }
         endRecord();
+    }
+
+    // The length of the text's first `limit` UTF-16 units, one less where that would part a
+    // surrogate pair.
+    static qsizetype cutAt(const QString& text, qsizetype limit)
+    {
+        if (text.size() <= limit)
+            return text.size();
+        return text[limit - 1].isHighSurrogate() ? limit - 1 : limit;
     }
 
     void writeBoolean(int sheet, int r, int c, const QByteArray& format, bool value)
@@ -685,7 +760,7 @@ private:
             m_exporter.warnCell(QStringLiteral("The formula in %@ has no Excel form (%1); its current value is written instead.")
                                     .arg(reason),
                                 sheet, column, row);
-            writeValue(j, r, c, format, cell);
+            writeValue(j, r, c, format, cell, {sheet, column, row});
             return;
         }
         // Add-in functions new to the workbook are declared before the formula that calls them.
@@ -703,10 +778,19 @@ private:
             result = QByteArray::number(excelErrorCodeForError(value.errorValue()));
             kind = "error";
             break;
-        case TSCellValue::Kind::String:
-            appendHexOfUtf16(result, value.stringValue());
+        case TSCellValue::Kind::String: {
+            const QString& text = value.stringValue();
+            const qsizetype kept = cutAt(text, MaxFormulaText);
+            if (kept < text.size())
+                m_exporter.warnCell(QStringLiteral("The formula in %@ shows a text of %1 characters; the file holds its "
+                                                   "first %2 as the current result, until Excel calculates the formula.")
+                                        .arg(text.size())
+                                        .arg(kept),
+                                    sheet, column, row);
+            appendHexOfUtf16(result, text.left(kept));
             kind = "string";
             break;
+        }
         case TSCellValue::Kind::Boolean:
             result = value.booleanValue() ? "1" : "0";
             kind = "boolean";
@@ -734,7 +818,7 @@ private:
     }
 
     // A cell's current value as a constant, for formulas without token form.
-    void writeValue(int sheet, int r, int c, const QByteArray& format, const TSCell* cell)
+    void writeValue(int sheet, int r, int c, const QByteArray& format, const TSCell* cell, const CellPlace& place)
     {
         const TSCellValue& value = cell->object();
         switch (value.kind()) {
@@ -752,7 +836,7 @@ private:
             writeBoolean(sheet, r, c, format, value.booleanValue());
             return;
         case TSCellValue::Kind::String:
-            writeText(sheet, r, c, format, value.stringValue());
+            writeText(sheet, r, c, format, value.stringValue(), place);
             return;
         case TSCellValue::Kind::Error:
             writeError(sheet, r, c, format, excelErrorCodeForError(value.errorValue()));
@@ -772,6 +856,7 @@ private:
     std::set<QByteArray> m_derived;
     std::set<QString> m_reportedNames;
     qsizetype m_declaredAddIns = 0;
+    QStringList m_sheetNames;
 };
 
 // --- The exporter
@@ -892,12 +977,15 @@ QByteArray TSXLSExporter::createExcelDocument()
     return output;
 }
 
-void TSXLSExporter::warn(const QString& reason, const QString& solution)
+void TSXLSExporter::warn(const QString& reason, const QString& solution, TSSheet* sheet)
 {
     m_warnings.append(reason + u' ' + solution);
-    qWarning().noquote() << "Excel export:" << reason << solution;
+    // With the sheet (or without, for the first), so that the document's warnings list it.
     if (m_delegate)
-        m_delegate->openDocumentWarning(TSLoaderProtocol::warningWithReason(reason, solution));
+        m_delegate->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(reason + u' ' + solution), sheet, nullptr,
+                                             nullptr);
+    else
+        qWarning().noquote() << "Excel export:" << reason << solution;
 }
 
 void TSXLSExporter::warnCell(const QString& message, TSSheet* sheet, TSColumn* column, TSRow* row)
@@ -906,9 +994,10 @@ void TSXLSExporter::warnCell(const QString& message, TSSheet* sheet, TSColumn* c
     QString text = message;
     text.replace(QLatin1String("%@"), location);
     m_warnings.append(text);
-    qWarning().noquote() << "Excel export:" << text;
     if (m_delegate)
         m_delegate->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(message, {location}), sheet, column, row);
+    else
+        qWarning().noquote() << "Excel export:" << text;
 }
 
 void TSXLSExporter::setPerlLibraryPath(const QString& path)
@@ -994,8 +1083,9 @@ QString TSXLSExporter::excelSheetName(const QString& name)
     for (const QChar c : name)
         if (!QStringLiteral(":\\/?*[]").contains(c))
             cleaned += c;
+    // A surrogate pair stays whole.
     if (cleaned.size() >= 32)
-        cleaned.truncate(31);
+        cleaned.truncate(cleaned[30].isHighSurrogate() ? 30 : 31);
     return cleaned;
 }
 

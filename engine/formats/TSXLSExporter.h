@@ -122,7 +122,7 @@ private:
     };
     class ProgramWriter;
 
-    void warn(const QString& reason, const QString& solution);
+    void warn(const QString& reason, const QString& solution, TSSheet* sheet = nullptr);
     // A warning about one cell; "%@" in the message stands for the cell's place.
     void warnCell(const QString& message, TSSheet* sheet, TSColumn* column, TSRow* row);
 

@@ -442,9 +442,9 @@ QHash<QString, TSDocument::DelegatingReader>& readers()
     return table;
 }
 
-QHash<QString, TSDocument::Exporter>& exporters()
+QHash<QString, TSDocument::DelegatingExporter>& exporters()
 {
-    static QHash<QString, TSDocument::Exporter> table;
+    static QHash<QString, TSDocument::DelegatingExporter> table;
     return table;
 }
 
@@ -499,6 +499,18 @@ bool TSDocument::writeToPath(const QString& path, const QString&, bool autosave,
 }
 
 void TSDocument::setExporter(const QString& exporterName, Exporter exporter)
+{
+    if (!exporter) {
+        exporters().insert(exporterName, nullptr);
+        return;
+    }
+    exporters().insert(exporterName, [exporter = std::move(exporter)](TSDocument* document, const QString& path,
+                                                                      TSLoaderProtocol*, QVariantMap* error) {
+        return exporter(document, path, error);
+    });
+}
+
+void TSDocument::setDelegatingExporter(const QString& exporterName, DelegatingExporter exporter)
 {
     exporters().insert(exporterName, std::move(exporter));
 }
@@ -570,6 +582,11 @@ Ref<TSDocument> TSDocument::documentAtPath(const QString& path, const QString& t
 
 bool TSDocument::exportToPath(const QString& path, const QString& typeName, QVariantMap* error)
 {
+    return exportToPath(path, typeName, nullptr, error);
+}
+
+bool TSDocument::exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate, QVariantMap* error)
+{
     QString exporterName;
     if (typeName == TSXLSDocumentType)
         exporterName = QStringLiteral("TSXLSExporter");
@@ -583,7 +600,7 @@ bool TSDocument::exportToPath(const QString& path, const QString& typeName, QVar
                   QStringLiteral("No exporter %1 is available.").arg(exporterName));
         return false;
     }
-    return (*exporter)(this, path, error);
+    return (*exporter)(this, path, delegate, error);
 }
 
 // --- Closing

@@ -160,6 +160,11 @@ public:
     bool writeToPath(const QString& path, const QString& typeName, bool autosave, TSLoaderProtocol* delegate,
                      QVariantMap* error = nullptr);
     bool exportToPath(const QString& path, const QString& typeName, QVariantMap* error);
+    // Exporters that report what the format cannot hold take the delegate (which may be null).
+    using DelegatingExporter =
+        std::function<bool(TSDocument* document, const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)>;
+    static void setDelegatingExporter(const QString& exporterName, DelegatingExporter exporter);
+    bool exportToPath(const QString& path, const QString& typeName, TSLoaderProtocol* delegate, QVariantMap* error);
 
     // Cuts the links between the workbook and its sheets; the list stays.
     void close();

@@ -607,9 +607,10 @@ TEST(DamagedFiles, ExcelExportReplacesWhatNamesCannotCarry)
     TSXLSExporter exporter(workbook.document.get(), &warnings);
     const QByteArray bytes = exporter.createExcelDocument();
     ASSERT_FALSE(bytes.isEmpty()) << exporter.exportError().value(TSLoaderProtocol::Reason).toString().toStdString();
+    // Each with its sheet (the font's without one), so that the document's warnings list it.
     int replaced = 0;
-    for (const QVariantMap& warning : warnings.general)
-        replaced += warning.value(TSLoaderProtocol::Reason).toString().contains("cannot carry");
+    for (const QVariantMap& warning : warnings.located)
+        replaced += warning.value(TSLoaderProtocol::Message).toString().contains("cannot carry");
     EXPECT_EQ(replaced, 3);
 
     QVariantMap error;

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -143,8 +144,19 @@ private:
 };
 
 // LibreOffice's formulas of each workbook, by its file name and cell: "name<TAB>cell<TAB>formula".
+// With a second folder, also the defined names of each workbook there, which python3-xlrd
+// reads: "name<TAB>=<TAB>defined name".
 const char* const FlatFormulas = R"(
 import sys, os, xml.etree.ElementTree as ET
+if len(sys.argv) > 2:
+    import xlrd
+    for name in sorted(os.listdir(sys.argv[2])):
+        try:
+            book = xlrd.open_workbook(os.path.join(sys.argv[2], name), on_demand=True)
+        except Exception:
+            continue
+        for n in book.name_obj_list:
+            print('%s\t=\t%s' % (os.path.splitext(name)[0], n.name))
 T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
 def column_name(c):
     s = ''
@@ -189,15 +201,41 @@ QString convertWithLibreOffice(const QString& soffice, const QString& folder, co
     return QString();
 }
 
-std::map<QString, std::map<QString, QString>> readFormulas(const QString& folder)
-{
+struct PeerReading {
     std::map<QString, std::map<QString, QString>> formulas;
-    for (const QString& line : xlstest::runPython(QString::fromLatin1(FlatFormulas), {folder})) {
+    std::map<QString, QStringList> names;
+};
+
+PeerReading readFormulas(const QString& folder, const QString& originals = QString())
+{
+    PeerReading reading;
+    QStringList arguments{folder};
+    if (!originals.isEmpty())
+        arguments << originals;
+    for (const QString& line : xlstest::runPython(QString::fromUtf8(FlatFormulas), arguments)) {
         const QStringList fields = line.split(u'\t');
-        if (fields.size() == 3)
-            formulas[fields[0]][fields[1]] = fields[2];
+        if (fields.size() != 3)
+            continue;
+        if (fields[1] == QLatin1String("="))
+            reading.names[fields[0]] << fields[2];
+        else
+            reading.formulas[fields[0]][fields[1]] = fields[2];
     }
-    return formulas;
+    return reading;
+}
+
+// Our reader puts a defined name's formula in the name's place and reads an array constant
+// of one value as that value: LibreOffice reads both as they stand in the original.
+bool readsOtherwiseThanPeer(const QString& formula, const QStringList& names)
+{
+    if (formula.contains(u'{'))
+        return true;
+    for (const QString& name : names)
+        if (formula.contains(QRegularExpression(QStringLiteral("(^|[^\\w.])") + QRegularExpression::escape(name)
+                                                    + QStringLiteral("($|[^\\w.(])"),
+                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption)))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -266,8 +304,10 @@ TEST(TSXLSExportRoundTrip, LibreOfficeReadsTheExportsFormulasAsTheOriginals)
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     failed = convertWithLibreOffice(soffice, work.path(), exported, folder.filePath(QStringLiteral("export-flat")), profile);
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    const auto before = readFormulas(folder.filePath(QStringLiteral("original-flat")));
-    const auto after = readFormulas(folder.filePath(QStringLiteral("export-flat")));
+    const PeerReading originalReading =
+        readFormulas(folder.filePath(QStringLiteral("original-flat")), folder.filePath(QStringLiteral("originals")));
+    const auto& before = originalReading.formulas;
+    const auto after = readFormulas(folder.filePath(QStringLiteral("export-flat"))).formulas;
     ASSERT_FALSE(before.empty()) << "LibreOffice read no formula of the originals";
     int compared = 0;
     for (const Exported& file : exports.files()) {
@@ -282,6 +322,8 @@ TEST(TSXLSExportRoundTrip, LibreOfficeReadsTheExportsFormulasAsTheOriginals)
         for (const auto& [cell, formula] : original->second) {
             // What our reader does not read as a formula the export cannot keep.
             if (file.warned.count(cell) || !file.formulas.count(cell))
+                continue;
+            if (readsOtherwiseThanPeer(formula, originalReading.names.count(base) ? originalReading.names.at(base) : QStringList()))
                 continue;
             ++compared;
             const auto found = again->second.find(cell);

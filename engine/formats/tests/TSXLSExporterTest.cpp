@@ -24,10 +24,12 @@
 #include "TSStandardFormatter.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
+#include "TSLoaderProtocol.h"
 #include "TSXLSExporter.h"
 #include "TSXLSFunction.h"
 #include "TSXLSLoader.h"
 
+#include "PeerTools.h"
 #include "XLSExportSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 using xlsexport::Workbook;
 
@@ -490,13 +494,24 @@ TEST(TSXLSExporterRun, RecordsDoOnlyWhatTheReaderLists)
 
 TEST(TSXLSExporterRun, PerlsFailureComesBackAsAnErrorOfCodeOne)
 {
-    if (!xlsexport::perlWithModule())
-        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is missing";
-    Workbook book({QStringLiteral("Same:"), QStringLiteral("Same")});
+    // A stand-in for perl that fails the way a perl program dies.
+    QTemporaryDir bin;
+    const QString fake = bin.filePath(QStringLiteral("perl"));
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncat >/dev/null\necho \"Worksheet name 'Same' is already used at - line 12.\" >&2\nexit 255\n");
+    }
+    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString perl = TSXLSExporter::perlPath();
+    TSXLSExporter::setPerlPath(fake);
+    Workbook book({QStringLiteral("Same")});
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("out.xls"));
     QVariantMap error;
-    EXPECT_FALSE(book.document->exportToPath(path, TSXLSDocumentType, &error));
+    const bool exported = book.document->exportToPath(path, TSXLSDocumentType, &error);
+    TSXLSExporter::setPerlPath(perl);
+    EXPECT_FALSE(exported);
     EXPECT_EQ(error.value(QStringLiteral("domain")).toString(), TSTessarelErrorDomain);
     EXPECT_EQ(error.value(QStringLiteral("code")).toInt(), 1);
     const QString reason = error.value(QStringLiteral("reason")).toString();
@@ -547,4 +562,76 @@ TEST(TSXLSExporterRun, OwnImportReadsTheExportBack)
     EXPECT_EQ(sheet->styleAtColumnIndex(1, 2)->horizontalAlignment(), TSStyle::Center);
     EXPECT_TRUE(sheet->cellAtColumnIndex(0, 5) && sheet->cellAtColumnIndex(0, 5)->isMergedCell());
     read->close();
+}
+
+// What an Excel sheet name or cell cannot hold is changed with a warning that names it: the
+// sheet "0" stays "0", long names are cut and told apart, formulas still reach the renamed
+// sheets, and a text of a million characters keeps its first 32,767.
+TEST(TSXLSExporterRun, NamesAndTextsExcelCannotHoldAreChangedWithAWarning)
+{
+    if (!xlsexport::perlWithModule())
+        GTEST_SKIP() << "perl with Spreadsheet::WriteExcel is missing";
+    const QString longName = QStringLiteral("Quarterly results of the northern region");
+    const QString longOther = QStringLiteral("Quarterly results of the northern depots");
+    Workbook book({QStringLiteral("0"), longName, longOther, QStringLiteral("Same:"), QStringLiteral("same"),
+                   QStringLiteral("[]")});
+    TSSheet* first = book.sheet(0);
+    first->setCellContent(QStringLiteral("=\'%1\'!A1+\'%2\'!A1").arg(longName, longOther), 0, 0);
+    book.sheet(1)->setCellContent(QStringLiteral("1"), 0, 0);
+    book.sheet(2)->setCellContent(QStringLiteral("2"), 0, 0);
+    first->setCellContent(QString(1'000'000, u'x'), 1, 0);
+    first->setCellContent(QStringLiteral("short"), 1, 1);
+
+    struct Warnings : TSLoaderProtocol {
+        QStringList texts;
+        QStringList places;
+        void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override
+        {
+            texts << TSLoaderProtocol::descriptionForWarning(warning, [](const QString& key) { return key; });
+            places << TSLoaderProtocol::locationForWarning(sheet, column, row);
+        }
+    } warnings;
+    auto exporter = makeRef<TSXLSExporter>(book.document.get(), &warnings);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("names.xls"));
+    QVariantMap error;
+    ASSERT_TRUE(exporter->exportToPath(path, &error)) << error.value("reason").toString().toStdString();
+
+    const QStringList names = {QStringLiteral("0"), longName.left(31), longName.left(29) + QStringLiteral("~2"),
+                               QStringLiteral("Same"), QStringLiteral("same~2"), QStringLiteral("Sheet")};
+    Ref<TSDocument> read = TSXLSLoader::documentWithPath(path, nullptr, &error);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->sheets().size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(read->sheets()[i]->name(), names[i]);
+    TSSheet* sheet = read->sheets()[0].get();
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->content(),
+              QStringLiteral("='%1'!A1+'%2'!A1").arg(names[1], names[2]));
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->doubleValue(), 3.0);
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->stringValue(), QString(32767, u'x'));
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 1)->stringValue(), QStringLiteral("short"));
+    read->close();
+
+    // One warning for each changed name, with its sheet, and one for the text, with its cell.
+    const QString all = warnings.texts.join(u'\n');
+    ASSERT_EQ(warnings.texts.size(), 6) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" is longer than the 31 characters").arg(longName))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("written as \"%1\"").arg(names[2]))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("\"same\" is, as written, the name of another sheet"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("1000000 characters, more than the 32,767 an Excel cell holds; its first 32767"))) << all.toStdString();
+    EXPECT_TRUE(warnings.places.contains(QStringLiteral("0!B1"))) << warnings.places.join(u' ').toStdString();
+
+    // A peer reads the same names and the cut text.
+    const QStringList peer = xlstest::runPython(QStringLiteral(
+        "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nfor s in b.sheets(): print(repr(s.name))\n"
+        "print(len(b.sheet_by_index(0).cell(0, 1).value))\n"), {path});
+    if (peer.isEmpty()) {
+        std::cout << "python3-xlrd is missing: the peer's reading is not compared\n";
+        return;
+    }
+    QStringList expected;
+    for (const QString& name : names)
+        expected << u'\'' + name + u'\'';
+    expected << QStringLiteral("32767");
+    EXPECT_EQ(peer, expected);
 }
