@@ -644,31 +644,36 @@ private:
         return m_context.sheet;
     }
 
-    // A single reference grows its sheet to take it, in the import's steps.
+    // A reference grows its sheet to take it, in the import's steps: the formula keeps the
+    // cells it names (a whole column A:A stays rows 1 to 65536), and the sheet reaches as far
+    // as its formulas do.
+    // Past Excel's own grid the steps stop at its edge.
+    static void fitSheet(TSSheet* sheet, const TSReferencePosition& position)
+    {
+        if (position.column > sheet->maxColumns()) {
+            const int steps = (position.column - sheet->maxColumns() + 25) / 26;
+            sheet->setMaxColumns(std::max(std::min(sheet->maxColumns() + 26 * steps, LastGridColumn), position.column));
+        }
+        if (position.row > sheet->maxRows()) {
+            const int steps = (position.row - sheet->maxRows() + 255) / 256;
+            sheet->setMaxRows(std::max(std::min(sheet->maxRows() + 256 * steps, LastGridRow), position.row));
+        }
+    }
+
     Node cellReference(TSSheet* sheet, const TSReferencePosition& position, bool sheetReference)
     {
         if (!sheet)
             sheet = formulaSheet();
-        if (position.column > sheet->maxColumns()) {
-            const int steps = (position.column - sheet->maxColumns() + 25) / 26;
-            sheet->setMaxColumns(sheet->maxColumns() + 26 * steps);
-        }
-        if (position.row > sheet->maxRows()) {
-            const int steps = (position.row - sheet->maxRows() + 255) / 256;
-            sheet->setMaxRows(sheet->maxRows() + 256 * steps);
-        }
+        fitSheet(sheet, position);
         return {m_references.createReference(sheet, position, sheetReference)};
     }
 
-    // An area keeps within its sheet, so that whole rows and columns do not grow it.
-    Node areaReference(TSSheet* sheet, TSReferencePosition from, TSReferencePosition to, bool sheetReference)
+    Node areaReference(TSSheet* sheet, const TSReferencePosition& from, const TSReferencePosition& to, bool sheetReference)
     {
         if (!sheet)
             sheet = formulaSheet();
-        for (TSReferencePosition* position : {&from, &to}) {
-            position->column = std::min(position->column, sheet->maxColumns());
-            position->row = std::min(position->row, sheet->maxRows());
-        }
+        fitSheet(sheet, from);
+        fitSheet(sheet, to);
         return {m_references.createRange(sheet, from, to, sheetReference)};
     }
 

@@ -482,12 +482,17 @@ public:
             Ref<TSCell> cell = std::exchange(m_pendingText, nullptr);
             try {
                 const QString text = continuedString(record);
-                setResult(cell.get(), TSExprString::stringWithString(text).get());
+                // A formula on a cycle keeps its formula: the text is only what it shows.
+                if (std::exchange(m_pendingTextOfFormula, false))
+                    cell->setObject(TSCellValue::string(text), true);
+                else
+                    setResult(cell.get(), TSExprString::stringWithString(text).get());
             } catch (const Exception&) {
                 // A damaged STRING record leaves the empty text.
             }
         } else if (record.code() == TSXLSRecordCode::Formula || record.code() == TSXLSRecordCode::Formula4) {
             m_pendingText = nullptr;
+            m_pendingTextOfFormula = false;
         }
     }
 
@@ -610,6 +615,9 @@ private:
         bool master = false;
     };
     static constexpr qsizetype MostListedRanges = 8;
+    // The FORMULA record's option flags that ask for a calculation.
+    static constexpr int AlwaysCalculate = 0x0001;
+    static constexpr int CalculateOnLoad = 0x0002;
 
     void setSharedFormula(TSCell* cell, const SharedFormula& shared)
     {
@@ -619,11 +627,8 @@ private:
         Ref<TSExpression> formula = m_loader->parseFormula(shared.tokens, shared.extraData, m_sheet, point.column, point.row);
         if (!formula)
             return;
-        // The formula's own result replaces the cached text still to come.
         if (readsOwnCell(formula.get(), cell)) {
             setCircular(cell, formula.get());
-            if (m_pendingText.get() == cell)
-                m_pendingText = nullptr;
             return;
         }
         try {
@@ -650,11 +655,15 @@ private:
                     m_sheet, m_sheet->columnAtIndex(record.columnIndex()), m_sheet->rowAtIndex(record.rowIndex()));
         }
         if (readsOwnCell(searched, cell)) {
+            setCachedResult(cell, record);
             setCircular(cell, formula);
             return;
         }
         TSChangeController* controller = m_loader->changeController();
         const bool cachedNumber = !hasNonNumberResult(record);
+        // A writer that leaves the result to the reader (0, with the flags to calculate on load
+        // or always) gets it calculated at the end of the import, as the other cells it reads.
+        const bool calculateOnLoad = record.optionFlags() & (AlwaysCalculate | CalculateOnLoad);
         try {
             if (cachedNumber && formula->isDate()) {
                 cell->setExpression(formula, true);
@@ -676,7 +685,7 @@ private:
             cell->setExpressionWithController(formula, controller);
             return;
         }
-        if (m_loader->m_updateTransient && formula->isTransient() && !m_sheet->isLocked())
+        if (calculateOnLoad || (m_loader->m_updateTransient && formula->isTransient() && !m_sheet->isLocked()))
             m_loader->addCalculatedCell(cell);
     }
 
@@ -713,14 +722,16 @@ private:
         return false;
     }
 
-    // A cycle shows its formula text with a remark, as a constant text.
+    // A formula on a cycle keeps its formula and shows the result the file cached for it (the
+    // text of a STRING record still to come included); it is not evaluated while loading, and
+    // a whole recalculation leaves a cycle out as well.
     void setCircular(TSCell* cell, TSExpression* formula)
     {
-        const QString text = formula->descriptionWithLocale(cell->documentLocale());
-        Ref<TSExprString> remark = TSExprString::stringWithString(QStringLiteral("%1 (circular reference)").arg(text));
-        cell->setExpression(remark.get(), true);
-        cell->setObject(TSCellValue::string(remark->stringValueWithLocaleIdentifier(QString())), true);
+        const TSCellValue cached = cell->object();
+        cell->setExpression(formula, true);
+        cell->setObject(cached, true);
         cell->collectObserver(m_loader->changeController());
+        m_pendingTextOfFormula = m_pendingText.get() == cell;
     }
 
     // The cached result is not a number: bytes 12 and 13 are FF FF and byte 6 gives its type.
@@ -762,6 +773,8 @@ private:
     }
 
     Ref<TSCell> m_pendingText;
+    // The pending text is the shown result of a formula kept as it is.
+    bool m_pendingTextOfFormula = false;
     QHash<Anchor, KeyedFormula> m_sharedFormulas;
     QHash<Anchor, std::vector<Ref<TSCell>>> m_sharedCells;
     // Where the last FORMULA record pointed, when it pointed to a block.

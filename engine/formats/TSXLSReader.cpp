@@ -179,6 +179,9 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
     TSXLSRecord record;
     bool seenOwnBof = false;
     bool first = true;
+    // An embedded chart is a substream of its own inside the sheet's (BOF ... EOF), after
+    // which the sheet goes on: its merged blocks and window settings often come later.
+    int embedded = 0;
     while (m_stream.readRecord(record)) {
         if (std::exchange(first, false) && record.code() != TSXLSRecordCode::Bof)
             damaged();
@@ -186,12 +189,24 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
         if (m_sheetBudget < 0)
             throw Exception(Exception::RangeError,
                             QStringLiteral("The sheets of the workbook share their records too often."));
+        if (embedded > 0 || (seenOwnBof && isEmbeddedChart(record))) {
+            if (record.code() == TSXLSRecordCode::Bof)
+                ++embedded;
+            else if (record.code() == TSXLSRecordCode::Eof)
+                --embedded;
+            else
+                continue;
+            if (keep)
+                keepRecord(record);
+            continue;
+        }
         if (keep && isKeptCode(record.code()))
             keepRecord(record);
         handler.handleRecord(record);
         if (record.code() == TSXLSRecordCode::Eof)
             return;
         if (record.code() == TSXLSRecordCode::Bof) {
+            // Another sheet's BOF: this one lacks its EOF.
             if (seenOwnBof)
                 return;
             seenOwnBof = true;
@@ -208,6 +223,12 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
     // The stream ended the walk: an EOF ends the kept copy's walk there too.
     if (keep)
         m_kept.append("\x0A\x00\x00\x00", 4);
+}
+
+bool TSXLSReader::isEmbeddedChart(const TSXLSRecord& record)
+{
+    return record.code() == TSXLSRecordCode::Bof && record.data().size() >= 4
+        && TSXLSData::getInt2AtOffset(record.data(), 2) == ChartSubstream;
 }
 
 void TSXLSReader::keepRecord(const TSXLSRecord& record)

@@ -65,6 +65,9 @@ private:
     quint64 globalsEnd() const;
     bool isKeptCode(quint32 code) const { return code <= 0xFFFF && (m_keptCodes[code >> 6] >> (code & 63) & 1); }
     void keepRecord(const TSXLSRecord& record);
+    // The BOF of a chart's substream, as an embedded chart has inside a sheet's.
+    static bool isEmbeddedChart(const TSXLSRecord& record);
+    static constexpr int ChartSubstream = 0x0020;
     void dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler);
 
     Status m_status = Status::NotCompoundDocument;

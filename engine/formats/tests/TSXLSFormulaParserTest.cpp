@@ -316,8 +316,9 @@ TEST_F(TokenParse, FormulasTheEngineCannotHoldAreRefused)
     }
 }
 
-// A reference beyond the sheet grows it in the import's steps; an area keeps within it.
-TEST_F(TokenParse, ReferencesGrowTheSheetAndAreasKeepWithinIt)
+// A reference beyond the sheet grows it in the import's steps, and so does an area: a whole
+// column stays one, and the steps stop at Excel's last row and column.
+TEST_F(TokenParse, ReferencesAndAreasGrowTheSheet)
 {
     EXPECT_EQ(parse(tRef(25, 255)), "Z256");
     EXPECT_EQ(sheet()->maxColumns(), 25);
@@ -325,8 +326,10 @@ TEST_F(TokenParse, ReferencesGrowTheSheetAndAreasKeepWithinIt)
     parse(tRef(200, 300));
     EXPECT_EQ(sheet()->maxColumns(), 207);
     EXPECT_EQ(sheet()->maxRows(), 511);
-    EXPECT_EQ(parse(tArea(0, 0, 0, 65535)), "A1:A512");
-    EXPECT_EQ(sheet()->maxRows(), 511);
+    EXPECT_EQ(parse(tArea(0, 0, 0, 65535)), "A1:A65536");
+    EXPECT_EQ(sheet()->maxRows(), 65535);
+    EXPECT_EQ(parse(tArea(0, 0, 255, 0)), "A1:IV1");
+    EXPECT_EQ(sheet()->maxColumns(), 255);
     // A 3D reference grows the sheet it names.
     parse(tRef3d(DataSheet, 0, 1000));
     EXPECT_GE(sheet(1)->maxRows(), 1000);

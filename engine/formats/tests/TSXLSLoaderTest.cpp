@@ -484,8 +484,10 @@ TEST(TSXLSLoader, WriteExcelStyles)
     EXPECT_EQ(sheet->styleAtColumnIndex(4, 0)->backgroundColor(), QColor(255, 255, 0));
     EXPECT_EQ(sheet->styleAtColumnIndex(4, 1)->backgroundColor(), QColor(0, 128, 0));
 
-    // Formulas keep their cached results with their type (WriteExcel stores 0).
-    EXPECT_TRUE(sheet->cellIsNumberAtColumnIndex(0, 8));
+    // WriteExcel stores 0 and asks for a calculation on load: the formulas show what they
+    // compute, as both peers do.
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 8), QStringLiteral("#DIV/0!"));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(0, 9), 0.2468);
 
     // WriteExcel stores 20 characters as 5302/256 (python3-xlrd reads the same).
     EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(5), 124.75f);
@@ -629,7 +631,9 @@ TEST(TSXLSLoader, FormulaCells)
     EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 0), QStringLiteral("=A1+1"));
     EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), 99);
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 1), QStringLiteral("ab"));
-    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 2), QStringLiteral("B3&(\"a\"&\"b\") (circular reference)"));
+    // A formula that reads its own cell keeps its formula and shows the text the file cached.
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 2), QStringLiteral("=B3&(\"a\"&\"b\")"));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 2), QStringLiteral("zz"));
     ASSERT_TRUE(sheet->cellAtColumnIndex(1, 3)->isError());
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 3), QStringLiteral("#NAME?"));
     EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 3), QStringLiteral("=NA()"));
@@ -950,8 +954,10 @@ TEST(TSXLSLoader, RefusedFormulasAndExcelArgumentDefaults)
     EXPECT_EQ(recorder.cellWarnings[0].value(QStringLiteral("message")).toString(), QStringLiteral("Formula not read (%@)."));
     EXPECT_FALSE(recorder.cellWarnings[0].value(QStringLiteral("arguments")).toList().value(0).toString().isEmpty());
 
-    // A range that holds its own cell is a cycle, whichever cell INDEX picks: the cell shows it.
-    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 1), QStringLiteral("INDEX(A1:B3;1;1) (circular reference)"));
+    // A range that holds its own cell is a cycle, whichever cell INDEX picks: the cell keeps
+    // its formula.
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 1), QStringLiteral("=INDEX(A1:B3;1;1)"));
+    EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 1), 4);
 
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 0), QStringLiteral("a"));
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(2, 1), QStringLiteral("c"));

@@ -222,7 +222,7 @@ TEST(TSXLSReader, WalksTheGlobalsAndTheSheets)
         + cell(0x0203, 0, 0, Bytes().f64(2.5)) + cell(0x00FD, 1, 0, Bytes().u32(1))
         + cell(0x0205, 2, 0, Bytes().u8(1))                      // cut short: dropped
         + cell(0x0204, 2, 1, Bytes().biffString("after"))        // the walk goes on
-        + bof(0x0020) + cell(0x0203, 9, 9, Bytes().f64(9)) + eof() // an embedded chart ends it
+        + bof(0x0020) + cell(0x0203, 9, 9, Bytes().f64(9)) + eof() // an embedded chart, passed over
         + cell(0x0203, 8, 8, Bytes().f64(8));
     const QByteArray second = cell(0x027E, 0, 0, Bytes().u32(0x3FF00000))
         + record(0x00BD, Bytes().u16(1).u16(2).u16(0).u32(6).u16(0).u32(43).u16(3));
@@ -244,7 +244,7 @@ TEST(TSXLSReader, WalksTheGlobalsAndTheSheets)
 
     Sheet one;
     reader.readSheet(globals.sheets[0], one);
-    EXPECT_EQ(one.events, QStringList({"dimensions 2", "number 2.5", "labelsst 1", "label after"}));
+    EXPECT_EQ(one.events, QStringList({"dimensions 2", "number 2.5", "labelsst 1", "label after", "number 8"}));
     ASSERT_EQ(one.dropped.size(), 1);
     EXPECT_TRUE(one.dropped.front().startsWith(QLatin1String("0205: ")));
     Sheet two;
@@ -273,7 +273,7 @@ TEST(TSXLSReader, WalksAfterTheDropMeetOnlyTheKeptRecords)
     const QByteArray text = record(0x0207, Bytes().u16(5).u8(0).latin1("ab")) + record(0x003C, Bytes().u8(0).latin1("cde"));
     const QByteArray first = record(0x0200, Bytes().u32(0).u32(3).u16(0).u16(2).u16(0)) + cell(0x0203, 0, 0, Bytes().f64(2.5))
         + formula + text + cell(0x0204, 2, 1, Bytes().biffString("label"))
-        + bof(0x0020) + formula + eof(); // an embedded chart ends the sheet's walk
+        + bof(0x0020) + formula + eof(); // an embedded chart, whose records the walk passes over
     const QByteArray second = cell(0x0203, 0, 0, Bytes().f64(1)) + formula;
     QByteArray stream = workbookStream(sampleGlobals(), {{"One", first}, {"Two", second}, {"Three", second}});
     stream.chop(eof().size()); // the last sheet runs to the end of the stream
@@ -296,7 +296,7 @@ TEST(TSXLSReader, WalksAfterTheDropMeetOnlyTheKeptRecords)
     Codes oneAgain, threeAgain;
     reader.readSheet(globals.sheets[0], oneAgain);
     reader.readSheet(globals.sheets[2], threeAgain);
-    EXPECT_EQ(oneAgain.met, QStringList({"0809/0", "0006/0", "0207/1", "0809/0"}));
+    EXPECT_EQ(oneAgain.met, QStringList({"0809/0", "0006/0", "0207/1", "000a/0"}));
     EXPECT_EQ(oneAgain.events, QStringList({"formula 3"}));
     EXPECT_EQ(threeAgain.met, QStringList({"0809/0", "0006/0", "000a/0"}));
     // A sheet the first walks left out was never kept.

@@ -1,0 +1,165 @@
+// The reader's case folders (data/xls/cases/<case>/): each holds input.xls, a small workbook
+// made for the purpose, and expected.txt, the reading it must give as dumped below. The
+// Spreadsheet::WriteExcel inputs come from make_cases.pl; the hand-made ones, records a
+// writer of that module cannot make, are built here and must equal the committed files.
+// PLENAR_UPDATE_GOLDEN=1 writes the hand-made inputs and every expected.txt afresh.
+
+#include "TSCell.h"
+#include "TSColumn.h"
+#include "TSDocument.h"
+#include "TSMergedCell.h"
+#include "TSRange.h"
+#include "TSRow.h"
+#include "TSSheet.h"
+#include "TSXLSLoader.h"
+#include "XLSTestBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace xlstest;
+
+namespace {
+
+const QString CasesFolder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/xls/cases");
+
+QString cellName(int column, int row)
+{
+    return TSColumn::stringForIndex(column) + QString::number(row + 1);
+}
+
+// Every sheet: its name and limits, each cell with content (what it holds, then what it
+// shows), and its merged blocks.
+QString dump(const TSDocument* document)
+{
+    QStringList lines;
+    for (const Ref<TSSheet>& sheet : document->sheets()) {
+        lines << QStringLiteral("sheet %1 columns %2 rows %3").arg(sheet->name()).arg(sheet->maxColumns() + 1).arg(sheet->maxRows() + 1);
+        std::set<std::pair<int, int>> blocks; // (row, column) of each block's top-left cell
+        QStringList merged;
+        for (int r = 0; r < sheet->rows().size(); ++r) {
+            for (int c = 0; c < sheet->columns().size(); ++c) {
+                const TSCell* cell = sheet->cellAtColumnIndex(c, r);
+                if (!cell)
+                    continue;
+                if (cell->isMergedCell()) {
+                    // The block's cell stands at each of its places: it is dumped at the first.
+                    const _TSPointRange block = static_cast<const TSMergedCell*>(cell)->pointRange();
+                    if (!blocks.insert({block.from.row, block.from.column}).second)
+                        continue;
+                    merged << QStringLiteral("merged %1:%2").arg(cellName(block.from.column, block.from.row),
+                                                                 cellName(block.to.column, block.to.row));
+                }
+                if (cell->hasContent())
+                    lines << QStringLiteral("%1 %2 | %3").arg(cellName(c, r), cell->content(), cell->stringValue());
+            }
+        }
+        lines << merged;
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+// --- The hand-made inputs
+
+QByteArray mergedCells(int first, int count)
+{
+    Bytes ranges;
+    ranges.u16(count);
+    for (int i = first; i < first + count; ++i)
+        ranges.u16(2 * i).u16(2 * i + 1).u16(0).u16(1); // rows 2i to 2i+1, columns A and B
+    return ranges.data;
+}
+
+QByteArray number(int row, int column, double value)
+{
+    return record(0x0203, Bytes().u16(row).u16(column).u16(0).f64(value).data);
+}
+
+QByteArray globals()
+{
+    return record(0x00E0, Bytes().u16(0).u16(0).u16(0xFFF4).u16(0).u32(0).u32(0).u32(0).data);
+}
+
+QByteArray workbook(const QByteArray& sheet)
+{
+    return compoundDocument({{QStringLiteral("Workbook"), workbookStream(globals(), {{QStringLiteral("Sheet1"), sheet}})}}).bytes;
+}
+
+// One record's data cut into a record and CONTINUE records of at most `piece` bytes each.
+QByteArray continued(int code, const QByteArray& data, int piece)
+{
+    QByteArray out = record(code, data.left(piece));
+    for (qsizetype at = piece; at < data.size(); at += piece)
+        out += record(0x003C, data.mid(at, piece));
+    return out;
+}
+
+struct HandMade {
+    const char* name;
+    std::function<QByteArray()> bytes;
+};
+
+const HandMade handMade[] = {
+    // Merged blocks after an embedded chart's substream: the sheet goes on after its EOF.
+    {"merged-after-an-embedded-chart",
+     [] {
+         const QByteArray chart = bof(0x0020) + record(0x1002, Bytes().zeros(16).data) + eof();
+         return workbook(number(0, 0, 1) + chart + number(5, 0, 2) + record(0x00E5, mergedCells(0, 2)));
+     }},
+    // Several MERGEDCELLS records, one with the 1,027 blocks Excel puts in one at most, one
+    // longer than a record may be, continued by CONTINUE records.
+    {"merged-in-many-records",
+     [] {
+         return workbook(number(0, 0, 1) + record(0x00E5, mergedCells(0, 1027)) + record(0x00E5, mergedCells(1027, 1))
+                         + continued(0x00E5, mergedCells(1028, 1100), 8224));
+     }},
+};
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(TSXLSCases, HandMadeInputsAreTheCommittedFiles)
+{
+    for (const HandMade& made : handMade) {
+        const QString path = CasesFolder + u'/' + QString::fromLatin1(made.name) + QStringLiteral("/input.xls");
+        const QByteArray bytes = made.bytes();
+        if (qEnvironmentVariableIsSet("PLENAR_UPDATE_GOLDEN"))
+            ASSERT_TRUE(writeFile(path, bytes)) << path.toStdString();
+        EXPECT_EQ(readFile(path), bytes) << made.name;
+    }
+}
+
+TEST(TSXLSCases, EveryCaseReadsAsItsExpectedDump)
+{
+    const QStringList cases = QDir(CasesFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_FALSE(cases.isEmpty());
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = CasesFolder + u'/' + name;
+        QVariantMap error;
+        Ref<TSDocument> document = TSXLSLoader::documentWithPath(folder + QStringLiteral("/input.xls"), nullptr, &error);
+        ASSERT_TRUE(document) << error.value(QStringLiteral("reason")).toString().toStdString();
+        const QString read = dump(document.get());
+        document->close();
+        const QString expectedPath = folder + QStringLiteral("/expected.txt");
+        if (qEnvironmentVariableIsSet("PLENAR_UPDATE_GOLDEN"))
+            ASSERT_TRUE(writeFile(expectedPath, read.toUtf8()));
+        EXPECT_EQ(read.toStdString(), QString::fromUtf8(readFile(expectedPath)).toStdString());
+    }
+}
