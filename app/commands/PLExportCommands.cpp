@@ -254,7 +254,20 @@ bool PLExportCommands::writeCSV(TSSheet* sheet, const QString& path, quint32 enc
 
 bool PLExportCommands::exportDocumentAsXLSAtPath(const QString& path)
 {
-    return exportWorkbook(path, TSXLSDocumentType, ExcelExportTitle, QStringLiteral("export as Excel..."));
+    // What the file cannot hold as it stands (a formula written as its value, a cut name or
+    // text) goes to the document's warnings, which the user is offered afterwards.
+    const qsizetype warningsBefore = m_document->documentWarnings().size();
+    const bool exported = runGuarded(ExcelExportTitle, [&](QString* reason) {
+        PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as Excel...")));
+        QVariantMap error;
+        const bool written = m_document->document()->exportToPath(path, TSXLSDocumentType, m_document, &error);
+        if (!written)
+            *reason = failureText(error);
+        return written;
+    });
+    if (exported && m_document->documentWarnings().size() > warningsBefore)
+        m_document->showExportWarningsAlert();
+    return exported;
 }
 
 bool PLExportCommands::exportDocumentAsOpenDocumentAtPath(const QString& path)

@@ -323,12 +323,25 @@ void PLDocument::documentDidLoad()
 
 void PLDocument::showWarningsAlert()
 {
+    showWarningsAlert(QStringLiteral("Some warnings occurred during import.\nWould you like to show them?"));
+}
+
+void PLDocument::showExportWarningsAlert()
+{
+    // An open list shows the new warnings at once.
+    if (PLDocumentWarningsController* list = PLDocumentWarningsController::existing(); list && list->document() == this)
+        list->updateWithDocument(this);
+    showWarningsAlert(QStringLiteral("Some warnings occurred during export.\nWould you like to show them?"));
+}
+
+void PLDocument::showWarningsAlert(const QString& question)
+{
     if (m_mainWindow) {
         m_mainWindow->raise();
         m_mainWindow->activateWindow();
     }
     PLAlert::Content content;
-    content.message = PLLocalizedString(QStringLiteral("Some warnings occurred during import.\nWould you like to show them?"));
+    content.message = PLLocalizedString(question);
     content.informativeText = PLLocalizedString(QStringLiteral("You can show these warning later by choosing\nView > Show Document Warnings."));
     content.defaultButton = PLLocalizedString(QStringLiteral("Show"));
     content.alternateButton = PLLocalizedString(QStringLiteral("Don't Show"));

@@ -357,6 +357,8 @@ public:
     const QVariantList& documentWarnings() const { return m_documentWarnings; }
     void addDocumentWarning(const QVariantMap& warning);
     void setDocumentWarnings(const QVariantList& warnings) { m_documentWarnings = warnings; }
+    // After an export that added warnings: offers to show them, as after an import.
+    void showExportWarningsAlert();
     // Shows a sheet (the first one for an empty name) and, with a column and a row, the cell.
     void selectSheet(const QString& sheetName, int column, int row);
 
@@ -400,6 +402,7 @@ private:
     // reason, when it could not be read.
     bool readCSVDocument(const QString& path, QString* reason);
     void showWarningsAlert();
+    void showWarningsAlert(const QString& question);
     void updateUserDataForSave();
     void updateWindowTitle();
     void setEdited(bool edited);

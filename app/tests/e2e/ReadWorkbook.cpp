@@ -206,7 +206,7 @@ int main(int argc, char** argv)
                 }
                 if (!cell || cell->isEmpty())
                     continue;
-                const QString value = cell->isString() ? cell->stringValue() : QString::number(cell->doubleValue(), 'g', 15);
+                const QString value = cell->isString() || cell->isError() ? cell->stringValue() : QString::number(cell->doubleValue(), 'g', 15);
                 std::printf("%s%s\t%s\t%s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(row)),
                             qPrintable(cell->content()), qPrintable(value));
             }

@@ -49,8 +49,10 @@ QString cellName(int sheet, int column, int row)
 struct CellWarnings : TSLoaderProtocol {
     const TSDocument* document = nullptr;
     std::set<QString> cells;
-    void openDocumentWarningSheet(const QVariantMap&, TSSheet* sheet, TSColumn* column, TSRow* row) override
+    QStringList texts;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override
     {
+        texts << TSLoaderProtocol::descriptionForWarning(warning, {});
         if (sheet && column && row)
             cells.insert(cellName(document->indexOfSheet(sheet), column->index(), row->index()));
     }
@@ -90,6 +92,7 @@ struct Exported {
     QString name;  // unique among the exports: "<n>-<file name>"
     QByteArray bytes;
     std::set<QString> warned;
+    QStringList warnings;
     std::map<QString, QString> formulas;
 };
 
@@ -131,6 +134,7 @@ private:
             if (file.bytes.isEmpty() && failure.isEmpty())
                 failure = path + u' ' + exporter->exportError().value(TSLoaderProtocol::Reason).toString();
             file.warned = warnings.cells;
+            file.warnings = warnings.texts;
             file.formulas = formulasOf(original.get());
             original->close();
             QFile out(m_folder.filePath(file.name));
@@ -180,6 +184,10 @@ for name in sorted(os.listdir(sys.argv[1])):
                 columns = int(cell.get(T + 'number-columns-repeated', '1'))
                 formula = cell.get(T + 'formula')
                 if formula:
+                    # A reference naming the cell's own sheet is the same reference without it.
+                    own = table.get(T + 'name', '')
+                    for prefix in ("$'%s'." % own.replace("'", "''"), '$%s.' % own, "'%s'." % own.replace("'", "''"), '%s.' % own):
+                        formula = formula.replace('[' + prefix, '[.')
                     print('%s\t%d!%s%d\t%s' % (name[:-5], s, column_name(c), r + 1, formula))
                 c += columns
             r += rows
@@ -275,6 +283,9 @@ TEST(TSXLSExportRoundTrip, OwnReaderReadsEveryFormulaBack)
     }
     std::cout << formulas << " formulas in " << exports.files().size() << " workbooks, " << warned
               << " replaced by their values with a warning\n";
+    for (const Exported& file : exports.files())
+        for (const QString& warning : file.warnings.mid(0, 3))
+            std::cout << "  " << QFileInfo(file.original).fileName().toStdString() << ": " << warning.toStdString() << '\n';
 }
 
 TEST(TSXLSExportRoundTrip, LibreOfficeReadsTheExportsFormulasAsTheOriginals)
