@@ -12,6 +12,7 @@
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSXLSLoader.h"
+#include "PeerTools.h"
 #include "XLSTestBytes.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <map>
 #include <set>
 
 using namespace xlstest;
@@ -162,4 +165,63 @@ TEST(TSXLSCases, EveryCaseReadsAsItsExpectedDump)
             ASSERT_TRUE(writeFile(expectedPath, read.toUtf8()));
         EXPECT_EQ(read.toStdString(), QString::fromUtf8(readFile(expectedPath)).toStdString());
     }
+}
+
+// The sample workbooks keep every merged block python3-xlrd reads in them.
+TEST(TSXLSCases, SampleWorkbooksKeepTheMergedBlocksXlrdReads)
+{
+    const QDir shared(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    if (!shared.exists())
+        GTEST_SKIP() << "the shared sample workbooks (" PLENAR_SHARED_DIR "/data/xls) are absent";
+    const QStringList peer = runPython(QStringLiteral(R"(
+import sys, os, xlrd
+for name in sorted(os.listdir(sys.argv[1])):
+    if not name.endswith('.xls'):
+        continue
+    try:
+        book = xlrd.open_workbook(os.path.join(sys.argv[1], name), formatting_info=True)
+    except Exception:
+        continue
+    for s, sheet in enumerate(book.sheets()):
+        for rlo, rhi, clo, chi in sheet.merged_cells:
+            print('%s\t%d\t%d %d %d %d' % (name, s, rlo, clo, rhi - 1, chi - 1))
+    print('%s\tread' % name)
+)"), {shared.path()});
+    if (peer.isEmpty())
+        GTEST_SKIP() << "python3-xlrd is not installed (Debian package python3-xlrd)";
+    std::map<QString, QStringList> expected;
+    for (const QString& line : peer) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() == 3)
+            expected[fields[0]] << fields[1] + u'\t' + fields[2];
+        else if (fields.size() == 2)
+            expected[fields[0]];
+    }
+    int blocks = 0;
+    for (auto& [name, wanted] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        QVariantMap error;
+        Ref<TSDocument> document = TSXLSLoader::documentWithPath(shared.filePath(name), nullptr, &error);
+        if (!document)
+            continue;
+        QStringList read;
+        for (int s = 0; s < document->sheets().size(); ++s) {
+            const TSSheet* sheet = document->sheets()[s].get();
+            std::set<std::pair<int, int>> seen;
+            for (int r = 0; r < sheet->rows().size(); ++r)
+                for (int c = 0; c < sheet->columns().size(); ++c)
+                    if (const TSCell* cell = sheet->cellAtColumnIndex(c, r); cell && cell->isMergedCell()) {
+                        const _TSPointRange block = static_cast<const TSMergedCell*>(cell)->pointRange();
+                        if (seen.insert({block.from.row, block.from.column}).second)
+                            read << QStringLiteral("%1\t%2 %3 %4 %5").arg(s).arg(block.from.row).arg(block.from.column)
+                                        .arg(block.to.row).arg(block.to.column);
+                    }
+        }
+        document->close();
+        wanted.sort();
+        read.sort();
+        blocks += int(wanted.size());
+        EXPECT_EQ(read, wanted);
+    }
+    std::cout << blocks << " merged blocks in " << expected.size() << " workbooks\n";
 }

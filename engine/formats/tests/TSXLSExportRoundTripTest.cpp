@@ -282,7 +282,7 @@ TEST(TSXLSExportRoundTrip, OwnReaderReadsEveryFormulaBack)
         EXPECT_EQ(lost, 0) << "formulas lost or changed without a warning";
     }
     std::cout << formulas << " formulas in " << exports.files().size() << " workbooks, " << warned
-              << " replaced by their values with a warning\n";
+              << " named in the export's warnings\n";
     for (const Exported& file : exports.files())
         for (const QString& warning : file.warnings.mid(0, 3))
             std::cout << "  " << QFileInfo(file.original).fileName().toStdString() << ": " << warning.toStdString() << '\n';
