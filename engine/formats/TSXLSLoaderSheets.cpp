@@ -804,12 +804,15 @@ void TSXLSLoader::readSheets(TSXLSReader& reader)
 
 // --- Cells
 
+// In steps of 26 columns and 256 rows, which stop at Excel's last column and row (as the
+// formulas' references grow it), so that a sheet read again from its export is as large.
 void TSXLSLoader::growSheet(TSSheet* sheet, int column, int row)
 {
     if (column > sheet->maxColumns())
-        sheet->setMaxColumns(sheet->maxColumns() + 26 * ((column - sheet->maxColumns() + 25) / 26));
+        sheet->setMaxColumns(std::max(
+            std::min(sheet->maxColumns() + 26 * ((column - sheet->maxColumns() + 25) / 26), LastExcelColumn), column));
     if (row > sheet->maxRows())
-        sheet->setMaxRows(sheet->maxRows() + 256 * ((row - sheet->maxRows() + 255) / 256));
+        sheet->setMaxRows(std::max(std::min(sheet->maxRows() + 256 * ((row - sheet->maxRows() + 255) / 256), 0xFFFF), row));
 }
 
 float TSXLSLoader::roundedPoints(float points)

@@ -11,7 +11,10 @@
 #include "TSRange.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+#include "TSLoaderProtocol.h"
+#include "TSXLSExporter.h"
 #include "TSXLSLoader.h"
+#include "XLSExportSupport.h"
 #include "PeerTools.h"
 #include "XLSTestBytes.h"
 
@@ -101,12 +104,48 @@ QByteArray continued(int code, const QByteArray& data, int piece)
     return out;
 }
 
+// A FORMULA record of the cell with a cached number and the tokens.
+QByteArray formula(int row, int column, double cached, const QByteArray& tokens)
+{
+    return record(0x0006, Bytes().u16(row).u16(column).u16(0).f64(cached).u16(0).u32(0).u16(int(tokens.size())).raw(tokens).data);
+}
+
+// Globals naming the add-in functions as Excel does: the workbook's own SUPBOOK, an add-in
+// SUPBOOK with one EXTERNNAME a function, and the sheet references, the add-in's entry second.
+QByteArray addInGlobals(const QStringList& functions)
+{
+    QByteArray names;
+    for (const QString& function : functions)
+        names += record(0x0023, Bytes().u16(0).u32(0).biffString(function, 1).u16(2).u8(0x1C).u8(0x17).data);
+    return globals() + record(0x01AE, Bytes().u16(1).u16(0x0401).data) + record(0x01AE, Bytes().u16(1).u16(0x3A01).data) + names
+        + record(0x0017, Bytes().u16(2).u16(0).u16(0).u16(0).u16(1).u16(0xFFFE).u16(0xFFFE).data);
+}
+
 struct HandMade {
     const char* name;
     std::function<QByteArray()> bytes;
 };
 
 const HandMade handMade[] = {
+    // Calls of add-in functions (EOMONTH, BESSELJ) through their names, error values, a gap
+    // among the arguments and a lost reference, as Excel writes them.
+    {"add-in-functions-and-error-values",
+     [] {
+         const QByteArray a1 = Bytes().u8(0x24).u16(0).u16(0xC000).data;
+         const auto name = [](int number) { return Bytes().u8(0x39).u16(1).u16(number).u16(0).data; };
+         const auto integer = [](int value) { return Bytes().u8(0x1E).u16(value).data; };
+         const auto addIn = [](int arguments) { return Bytes().u8(0x42).u8(arguments + 1).u16(255).data; };
+         const QByteArray cells = number(0, 0, 40000)
+             + formula(0, 1, 40056, name(1) + a1 + integer(1) + addIn(2))                        // =EOMONTH(A1;1)
+             + formula(0, 2, 0.5767248078, name(2) + integer(1) + integer(1) + addIn(2))         // =BESSELJ(1;1)
+             + formula(0, 3, 0, Bytes().u8(0x1C).u8(0x17).u8(0x1C).u8(0x07).u8(0x42).u8(2).u16(4).data) // =SUM(#REF!;#DIV/0!)
+             + formula(0, 4, 1, Bytes().u8(0x1D).u8(1).u8(0x16).raw(integer(1)).u8(0x42).u8(3).u16(1).data) // =IF(TRUE;;1)
+             + formula(0, 5, 0, Bytes().u8(0x4A).u16(0).u16(0).raw(integer(1)).u8(0x03).data);  // =#REF!+1
+         return compoundDocument({{QStringLiteral("Workbook"),
+                                   workbookStream(addInGlobals({QStringLiteral("EOMONTH"), QStringLiteral("BESSELJ")}),
+                                                  {{QStringLiteral("Sheet1"), cells}})}})
+             .bytes;
+     }},
     // Merged blocks after an embedded chart's substream: the sheet goes on after its EOF.
     {"merged-after-an-embedded-chart",
      [] {
@@ -135,6 +174,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+struct CaseWarnings : TSLoaderProtocol {
+    QStringList texts;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet*, TSColumn*, TSRow*) override
+    {
+        texts << TSLoaderProtocol::descriptionForWarning(warning, {});
+    }
+};
+
 } // namespace
 
 TEST(TSXLSCases, HandMadeInputsAreTheCommittedFiles)
@@ -159,11 +206,32 @@ TEST(TSXLSCases, EveryCaseReadsAsItsExpectedDump)
         Ref<TSDocument> document = TSXLSLoader::documentWithPath(folder + QStringLiteral("/input.xls"), nullptr, &error);
         ASSERT_TRUE(document) << error.value(QStringLiteral("reason")).toString().toStdString();
         const QString read = dump(document.get());
-        document->close();
         const QString expectedPath = folder + QStringLiteral("/expected.txt");
         if (qEnvironmentVariableIsSet("PLENAR_UPDATE_GOLDEN"))
             ASSERT_TRUE(writeFile(expectedPath, read.toUtf8()));
         EXPECT_EQ(read.toStdString(), QString::fromUtf8(readFile(expectedPath)).toStdString());
+
+        // Exported as Excel and read again, the workbook reads as exported.txt, which for
+        // every case here is the reading of the input itself: nothing is lost on the way.
+        if (!xlsexport::perlWithModule()) {
+            std::cout << "perl with Spreadsheet::WriteExcel is not installed: the exports are not read\n";
+            document->close();
+            continue;
+        }
+        CaseWarnings warnings;
+        auto exporter = makeRef<TSXLSExporter>(document.get(), &warnings);
+        const QByteArray exported = exporter->createExcelDocument();
+        document->close();
+        ASSERT_FALSE(exported.isEmpty()) << exporter->exportError().value(QStringLiteral("reason")).toString().toStdString();
+        EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join(u'\n').toStdString();
+        Ref<TSDocument> again = makeRef<TSXLSLoader>()->documentWithData(exported, nullptr, &error);
+        ASSERT_TRUE(again) << error.value(QStringLiteral("reason")).toString().toStdString();
+        const QString readAgain = dump(again.get());
+        again->close();
+        const QString exportedPath = folder + QStringLiteral("/exported.txt");
+        if (qEnvironmentVariableIsSet("PLENAR_UPDATE_GOLDEN"))
+            ASSERT_TRUE(writeFile(exportedPath, readAgain.toUtf8()));
+        EXPECT_EQ(readAgain.toStdString(), QString::fromUtf8(readFile(exportedPath)).toStdString());
     }
 }
 
