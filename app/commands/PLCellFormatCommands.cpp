@@ -479,6 +479,9 @@ void PLCellFormatCommands::registerCommands(PLCommandRegistry& registry)
     registry.add("splitMergedCells",
                  [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.cellUnlocked() && v.coversMergedCell()); },
                  splitMergedCells);
+    // The looks of the selected cells as the panes and the panels change them (insets,
+    // colours, formats), where no menu item of their own says so.
+    registry.add("formatCells", cellUnlocked);
     // Locks where the item shows off or mixed.
     registry.add("toggleCellLocked",
                  [](const V& v, bool) { return checked(v, "Locked", [](const V& w) { return V::triState(w.lockFlags()); }); },

@@ -17,6 +17,8 @@
 #include "PLSpellingCommands.h"
 #include "PLViewCommands.h"
 
+#include "PLDocument.h"
+
 #include <QDebug>
 
 const PLCommandRegistry& PLCommandRegistry::shared()
@@ -61,4 +63,26 @@ void PLCommandRegistry::add(const char* name, Rule rule, Run run)
     }
     m_index.insert(key, m_commands.size());
     m_commands.push_back({key, rule, run});
+}
+
+QSet<QString> PLCommandRegistry::applying(PLDocument* document, const QStringList& commands)
+{
+    QSet<QString> answer;
+    if (!document || document->isClosed())
+        return answer;
+    PLMenuValidation::State state = PLMenuValidation::stateOf(document, false);
+    // Only enabled states are wanted: no range is walked for check marks.
+    state.closedMenus = true;
+    const PLMenuValidation validation(state);
+    for (const QString& command : commands) {
+        const std::optional<PLMenuValidation::Item> item = validation.validate(command, true);
+        if (!item || item->enabled)
+            answer.insert(command);
+    }
+    return answer;
+}
+
+bool PLCommandRegistry::applies(PLDocument* document, const QString& command)
+{
+    return applying(document, {command}).contains(command);
 }

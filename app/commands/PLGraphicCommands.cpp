@@ -592,6 +592,8 @@ void PLGraphicCommands::registerCommands(PLCommandRegistry& registry)
     const auto any = [](const V& v, bool) -> std::optional<V::Item> {
         return V::enabledIf(!v.state().locked && v.state().graphics > 0);
     };
+    // The frame and the looks of the selected graphics and charts, as the panes change them.
+    registry.add("formatGraphics", any);
     registry.add("alignGraphicsLeft", any, [](PLDocument* d) { alignGraphics(d, Alignment::Left); });
     registry.add("alignGraphicsCenter", any, [](PLDocument* d) { alignGraphics(d, Alignment::Center); });
     registry.add("alignGraphicsRight", any, [](PLDocument* d) { alignGraphics(d, Alignment::Right); });

@@ -373,6 +373,8 @@ void PLSheetCommands::registerCommands(PLCommandRegistry& registry)
         return V::titled(!v.state().locked, PLLocalizedString(QStringLiteral("Sheet")));
     }, deleteSheet);
     registry.add("renameSheet", unlocked, sheetName);
+    // The sheet's comment, which the Sheet pane edits.
+    registry.add("setSheetComment", unlocked);
     registry.add("duplicateSheet", unlocked, [](PLDocument* d) { duplicateSheet(d); });
     // Also what the loss warning's "Resize..." opens.
     registry.add("sheetSize", unlocked, sheetSize);

@@ -2,6 +2,7 @@
 
 #include "NotificationCenter.h"
 #include "PLApplication.h"
+#include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
 #include "PLInspectorController.h"
@@ -22,6 +23,7 @@ PLBasisController::PLBasisController()
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (const QString& name : {PLApplication::BeginSheetNotification, PLApplication::EndSheetNotification})
         center.addObserver(this, name, nullptr, [this](const Notification&) { updateContent(); });
+    m_controller->setRule([this](const QStringList& commands) { return PLCommandRegistry::applying(currentDocument(), commands); });
 }
 
 PLBasisController::~PLBasisController()
@@ -91,10 +93,20 @@ UndoManager* PLBasisController::undoManager() const
 
 void PLBasisController::updateContent()
 {
-    setContent(content());
+    QObject* shown = content();
+    setContent(shown);
+    if (!shown)
+        return;
     PLDocument* document = currentDocument();
     if (document && PLApplication::attachedSheet(document->mainWindow()))
         m_controller->setEditable(false);
+    else if (const QString command = editCommand(); !command.isEmpty() && !applies(command))
+        m_controller->setEditable(false);
+}
+
+bool PLBasisController::applies(const QString& command) const
+{
+    return PLCommandRegistry::applies(currentDocument(), command);
 }
 
 QObject* PLBasisController::content()
@@ -119,9 +131,18 @@ bool PLBasisController::isSheetEditable() const
 
 void PLBasisController::runCommand(const std::function<void(PLDocument*)>& command)
 {
+    runCommand(editCommand(), command);
+}
+
+void PLBasisController::runCommand(const QString& rule, const std::function<void(PLDocument*)>& command)
+{
     PLDocument* document = currentDocument();
-    if (document && !document->isClosed())
-        document->perform([document, &command] { command(document); });
+    if (!document || document->isClosed())
+        return;
+    // A control may still send after the sheet was locked (a field losing the keyboard).
+    if (!rule.isEmpty() && !PLCommandRegistry::applies(document, rule))
+        return;
+    document->perform([document, &command] { command(document); });
 }
 
 void PLBasisController::changedValue()

@@ -22,7 +22,8 @@ class UndoManager;
 // The base of the inspector panes. A pane shows what the shared inspector context holds,
 // through controls bound to its own properties by its object controller, and changes the
 // model only through the current document's commands. While a document-modal dialog is open
-// on the current document's window, every bound control is disabled.
+// on the current document's window, every bound control is disabled; so is every control
+// whose command does not apply, by the rule the menus ask (a locked sheet takes no changes).
 class PLBasisController : public QObject {
     Q_OBJECT
 public:
@@ -50,9 +51,15 @@ public:
     // The workbook's undo manager.
     UndoManager* undoManager() const;
 
-    // Shows the content again and, while the current document's window has a dialog open,
-    // makes the bound controls read-only.
+    // Shows the content again and, while the current document's window has a dialog open
+    // or the pane's command does not apply, makes the bound controls read-only.
     virtual void updateContent();
+    // The command whose rule governs the whole pane (none: only the controls' own commands
+    // do); bound controls may name their own with the object controller.
+    virtual QString editCommand() const { return m_editCommand; }
+    void setEditCommand(const QString& command) { m_editCommand = command; }
+    // Whether the command may run on the current document now.
+    bool applies(const QString& command) const;
     // What the controls show: the pane itself, or nothing when it has nothing to show.
     virtual QObject* content();
     void setContent(QObject* content);
@@ -78,8 +85,10 @@ public:
 
     // After a control's change: the document window takes the keyboard back.
     void changedValue();
-    // Runs a command of the current document inside its guard; nothing without a document.
+    // Runs a command of the current document inside its guard; nothing without a document,
+    // nor where the pane's command (or the one named) does not apply.
     void runCommand(const std::function<void(PLDocument* document)>& command);
+    void runCommand(const QString& rule, const std::function<void(PLDocument* document)>& command);
 
     PLInspectorWindowController* windowController() const;
     void setWindowController(PLInspectorWindowController* controller);
@@ -93,4 +102,5 @@ private:
     PLObjectController* m_controller = nullptr;
     QPointer<PLInspectorWindowController> m_windowController;
     int m_defHeight = 0;
+    QString m_editCommand;
 };

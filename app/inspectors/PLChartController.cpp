@@ -179,6 +179,7 @@ const QList<int>& PLChartController::chartTypes()
 
 PLChartController::PLChartController()
 {
+    setEditCommand(QStringLiteral("formatGraphics"));
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("chartInspector"));
     view->setFixedWidth(PLInspectorImages::PaneWidth);
@@ -722,8 +723,9 @@ void PLChartController::setAffix(Part part, const char* key, const QString& text
 void PLChartController::validateShowMenu()
 {
     const QList<TSChart*> list = charts();
+    const bool changes = applies(editCommand());
     for (QAction* item : m_showMenu->actions()) {
-        item->setEnabled(true);
+        item->setEnabled(changes);
         if (list.isEmpty())
             continue;
         // The first chart decides, whatever the others show.

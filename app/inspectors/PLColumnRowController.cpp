@@ -98,17 +98,19 @@ PLColumnRowController::PLColumnRowController()
     m_comment->setMinimumHeight(48);
     m_comment->setMaximumHeight(QWIDGETSIZE_MAX);
 
+    // Each control is live where its menu item is.
     controller()->bind(m_width, [this] {
         m_width->setRange(0.0, PLMeasurementTransformer::unitFromPoints(maxColumnWidth()).value_or(0.0));
         m_width->setValue(controller()->selection() ? PLMeasurementTransformer::unitFromPoints(columnWidth()) : std::nullopt);
-    });
+    }, QStringLiteral("setColumnWidth"));
     controller()->bind(m_height, [this] {
         m_height->setRange(0.0, PLMeasurementTransformer::unitFromPoints(maxRowHeight()).value_or(0.0));
         m_height->setValue(controller()->selection() ? PLMeasurementTransformer::unitFromPoints(rowHeight()) : std::nullopt);
-    });
-    controller()->bind(m_automaticHeight, [this] { m_automaticHeight->setCheckState(checkState(isAutomaticRowHeight())); });
-    controller()->bind(m_locked, [this] { m_locked->setCheckState(checkState(isLocked())); });
-    controller()->bind(m_comment, [this] { showComment(); });
+    }, QStringLiteral("setRowHeight"));
+    controller()->bind(m_automaticHeight, [this] { m_automaticHeight->setCheckState(checkState(isAutomaticRowHeight())); },
+                       QStringLiteral("setAutomaticHeight"));
+    controller()->bind(m_locked, [this] { m_locked->setCheckState(checkState(isLocked())); }, QStringLiteral("toggleCellLocked"));
+    controller()->bind(m_comment, [this] { showComment(); }, QStringLiteral("insertComment"));
     connect(m_width, &PLLengthField::valueEdited, this, [this](double value) { setColumnWidth(PLMeasurementTransformer::pointsFromUnit(value)); });
     connect(m_height, &PLLengthField::valueEdited, this, [this](double value) { setRowHeight(PLMeasurementTransformer::pointsFromUnit(value)); });
     connect(m_automaticHeight, &QCheckBox::clicked, this, [this] { setAutomaticRowHeight(m_automaticHeight->checkState() == Qt::PartiallyChecked ? -1 : m_automaticHeight->checkState() == Qt::Checked); });
@@ -163,8 +165,8 @@ void PLColumnRowController::updateContent()
     // The limits are read again (the bindings above read them at every refresh); merging
     // follows what the selection allows.
     const bool editable = controller()->selection() && controller()->isEditable();
-    m_merge->setEnabled(editable && inspectorController()->canMergeCells());
-    m_split->setEnabled(editable && inspectorController()->canSplitMergedCells());
+    m_merge->setEnabled(editable && inspectorController()->canMergeCells() && applies(QStringLiteral("mergeCells")));
+    m_split->setEnabled(editable && inspectorController()->canSplitMergedCells() && applies(QStringLiteral("splitMergedCells")));
 }
 
 void PLColumnRowController::activate()
@@ -220,12 +222,12 @@ std::optional<float> PLColumnRowController::rowHeight() const
 
 void PLColumnRowController::setColumnWidth(float points)
 {
-    runCommand([points](PLDocument* document) { PLSizeCommands::of(document)->setColumnWidth(points); });
+    runCommand(QStringLiteral("setColumnWidth"), [points](PLDocument* document) { PLSizeCommands::of(document)->setColumnWidth(points); });
 }
 
 void PLColumnRowController::setRowHeight(float points)
 {
-    runCommand([points](PLDocument* document) { PLSizeCommands::of(document)->setRowHeight(points); });
+    runCommand(QStringLiteral("setRowHeight"), [points](PLDocument* document) { PLSizeCommands::of(document)->setRowHeight(points); });
 }
 
 float PLColumnRowController::maxColumnWidth() const
@@ -270,13 +272,13 @@ int PLColumnRowController::moveOn(QCheckBox* button, int state)
 void PLColumnRowController::setAutomaticRowHeight(int state)
 {
     state = moveOn(m_automaticHeight, state);
-    runCommand([state](PLDocument* document) { PLSizeCommands::setAutomaticRowHeight(document, state == 1); });
+    runCommand(QStringLiteral("setAutomaticHeight"), [state](PLDocument* document) { PLSizeCommands::setAutomaticRowHeight(document, state == 1); });
 }
 
 void PLColumnRowController::setLocked(int state)
 {
     state = moveOn(m_locked, state);
-    runCommand([state](PLDocument* document) { PLCellFormatCommands::setCellLocked(document, state == 1); });
+    runCommand(QStringLiteral("toggleCellLocked"), [state](PLDocument* document) { PLCellFormatCommands::setCellLocked(document, state == 1); });
 }
 
 QFont PLColumnRowController::commentFont() const
@@ -322,17 +324,17 @@ void PLColumnRowController::commentEdited(const QString& text)
 bool PLColumnRowController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_comment && event->type() == QEvent::FocusOut && m_comment->toPlainText() != m_shownComment
-        && controller()->selection() && controller()->isEditable())
+        && controller()->selection() && controller()->isEditable() && applies(QStringLiteral("insertComment")))
         commentEdited(m_comment->toPlainText());
     return PLBasisController::eventFilter(watched, event);
 }
 
 void PLColumnRowController::mergeCells()
 {
-    runCommand(&PLCellFormatCommands::mergeCells);
+    runCommand(QStringLiteral("mergeCells"), &PLCellFormatCommands::mergeCells);
 }
 
 void PLColumnRowController::splitMergedCells()
 {
-    runCommand(&PLCellFormatCommands::splitMergedCells);
+    runCommand(QStringLiteral("splitMergedCells"), &PLCellFormatCommands::splitMergedCells);
 }

@@ -168,11 +168,7 @@ QAction* menuForm(const QString& title, QMenu* submenu)
 // Whether the registered command of that name applies to the document now.
 bool applies(PLDocument* document, const char* command)
 {
-    if (!document || document->isClosed())
-        return false;
-    const std::optional<PLMenuValidation::Item> item =
-        PLMenuValidation(PLMenuValidation::stateOf(document)).validate(QString::fromLatin1(command), false);
-    return !item || item->enabled;
+    return PLCommandRegistry::applies(document, QString::fromLatin1(command));
 }
 
 } // namespace

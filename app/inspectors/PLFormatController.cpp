@@ -172,6 +172,7 @@ QComboBox* popUpWithTags(QWidget* parent, const QList<std::pair<QString, int>>& 
 
 PLFormatController::PLFormatController()
 {
+    setEditCommand(QStringLiteral("formatCells"));
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("formatInspector"));
     view->setFixedWidth(PLInspectorImages::PaneWidth);

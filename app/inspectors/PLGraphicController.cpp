@@ -493,13 +493,15 @@ void PLGraphicController::showStyle()
     m_stylePreview->setStyle(inspectorController()->style());
 }
 
+QString PLGraphicController::editCommand() const
+{
+    return graphics().isEmpty() ? QStringLiteral("formatCells") : QStringLiteral("formatGraphics");
+}
+
 void PLGraphicController::updateContent()
 {
     m_refreshing = true;
     PLBasisController::updateContent();
-    // A locked sheet shows its looks but takes no changes, as the Format menu does.
-    if (controller()->content() && !isSheetEditable())
-        controller()->setEditable(false);
     if (controller()->content() && controller()->isEditable()) {
         // Within what the panel allows, each control is live only where it applies.
         const bool cells = graphics().isEmpty();

@@ -39,6 +39,8 @@ public:
     QIcon image() const override;
     QObject* content() override;
     void updateContent() override;
+    // The cells' looks or the graphics' looks, by what is selected.
+    QString editCommand() const override;
     void close() override;
 
     // --- Keys. A graphic setter does nothing without graphics; a cell setter runs the

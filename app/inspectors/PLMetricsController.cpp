@@ -103,6 +103,7 @@ QRectF PLMetricsController::resizedToHeight(const QRectF& frame, float height, b
 
 PLMetricsController::PLMetricsController()
 {
+    setEditCommand(QStringLiteral("formatGraphics"));
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("metricsInspector"));
     view->setFixedWidth(PLInspectorImages::PaneWidth);
@@ -222,10 +223,11 @@ QObject* PLMetricsController::content()
 void PLMetricsController::updateContent()
 {
     PLBasisController::updateContent();
-    const bool editable = controller()->selection() && controller()->isEditable() && isSheetEditable();
+    // The pane's command covers the lock; the flips are their menu items.
+    const bool editable = controller()->selection() && controller()->isEditable();
     m_originalSize->setEnabled(editable && isOriginalSizeEnabled());
-    m_flipHorizontally->setEnabled(editable && canFlipHorizontally());
-    m_flipVertically->setEnabled(editable && canFlipVertically());
+    m_flipHorizontally->setEnabled(editable && canFlipHorizontally() && applies(QStringLiteral("flipHorizontally")));
+    m_flipVertically->setEnabled(editable && canFlipVertically() && applies(QStringLiteral("flipVertically")));
 }
 
 void PLMetricsController::close()

@@ -21,13 +21,29 @@ void PLObjectController::setEditable(bool editable)
     refreshEnabled();
 }
 
-void PLObjectController::bind(QWidget* control, std::function<void()> refresh)
+void PLObjectController::bind(QWidget* control, std::function<void()> refresh, const QString& command)
 {
-    m_bindings.append({control, std::move(refresh)});
-    const Binding& binding = m_bindings.last();
+    m_bindings.append({control, std::move(refresh), command});
+    const Binding binding = m_bindings.last();
     if (binding.refresh)
         binding.refresh();
-    control->setEnabled(m_content && m_editable);
+    const bool asks = m_content && m_editable && !command.isEmpty() && m_rule;
+    control->setEnabled(enabledFor(binding, asks ? m_rule({command}) : QSet<QString>()));
+}
+
+void PLObjectController::setCommand(QWidget* control, const QString& command)
+{
+    for (Binding& binding : m_bindings)
+        if (binding.control == control)
+            binding.command = command;
+    refreshEnabled();
+}
+
+bool PLObjectController::enabledFor(const Binding& binding, const QSet<QString>& applying) const
+{
+    if (!m_content || !m_editable)
+        return false;
+    return binding.command.isEmpty() || !m_rule || applying.contains(binding.command);
 }
 
 void PLObjectController::selectionDidChange()
@@ -43,8 +59,16 @@ void PLObjectController::selectionDidChange()
 
 void PLObjectController::refreshEnabled()
 {
-    const bool enabled = m_content && m_editable;
     m_bindings.removeIf([](const Binding& binding) { return !binding.control; });
+    QSet<QString> applying;
+    if (m_content && m_editable && m_rule) {
+        QStringList commands;
+        for (const Binding& binding : std::as_const(m_bindings))
+            if (!binding.command.isEmpty() && !commands.contains(binding.command))
+                commands.append(binding.command);
+        if (!commands.isEmpty())
+            applying = m_rule(commands);
+    }
     for (const Binding& binding : std::as_const(m_bindings))
-        binding.control->setEnabled(enabled);
+        binding.control->setEnabled(enabledFor(binding, applying));
 }

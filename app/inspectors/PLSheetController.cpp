@@ -168,6 +168,8 @@ const QList<int>& PLSheetController::gridStyles()
 
 PLSheetController::PLSheetController()
 {
+    // The print settings change with Page Setup's rule: not on a locked sheet.
+    setEditCommand(QStringLiteral("runPageLayout"));
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("sheetInspector"));
     view->setFixedWidth(PLInspectorImages::PaneWidth);
@@ -384,7 +386,7 @@ PLSheetController::PLSheetController()
     });
     bound->bind(m_flipped, [this] { m_flipped->setChecked(isHorizontallyFlipped()); });
     connect(m_flipped, &QCheckBox::clicked, this, [this](bool on) { setHorizontallyFlipped(on); });
-    bound->bind(m_comment, [this] { showComment(); });
+    bound->bind(m_comment, [this] { showComment(); }, QStringLiteral("setSheetComment"));
     bound->bind(m_graphicsTable, [] {});
     connect(m_graphicsTable, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_updateSelection)
@@ -751,7 +753,7 @@ void PLSheetController::setComments(const QString& text)
     Ref<TSSheet> shown(sheet());
     if (!shown || text == comments())
         return;
-    runCommand([&](PLDocument* document) {
+    runCommand(QStringLiteral("setSheetComment"), [&](PLDocument* document) {
         shown->setValueForKeyPath(text, QStringLiteral("userData.") + CommentsKey);
         nameStep(document->undoManager(), "Comments");
     });

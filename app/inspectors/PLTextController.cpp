@@ -179,12 +179,15 @@ PLTextController::PLTextController()
         const QString title = m_language->itemText(index);
         setLanguage(index <= 0 || !names ? QString() : names->reverseTransformedValue(title).toString());
     });
-    // The pane's own controls follow the content too: nothing to change without cells.
+    // The pane's own controls follow the content too: nothing to change without cells, and
+    // each is live where its menu item is.
+    setEditCommand(QStringLiteral("formatCells"));
     for (QAbstractButton* button : m_horizontal->buttons())
-        controller()->bind(button, {});
+        controller()->bind(button, {}, QStringLiteral("alignLeft"));
     for (QAbstractButton* button : m_vertical->buttons())
-        controller()->bind(button, {});
-    for (QWidget* control : std::initializer_list<QWidget*>{m_lineBreak, m_colorWell, m_automaticColor})
+        controller()->bind(button, {}, QStringLiteral("alignTop"));
+    controller()->bind(m_lineBreak, {}, QStringLiteral("setAutomaticLineBreak"));
+    for (QWidget* control : std::initializer_list<QWidget*>{m_colorWell, m_automaticColor})
         controller()->bind(control, {});
     connect(m_horizontal, &QButtonGroup::buttonClicked, this, &PLTextController::setHorizontalAlignment);
     connect(m_vertical, &QButtonGroup::buttonClicked, this, &PLTextController::setVerticalAlignment);
@@ -349,7 +352,7 @@ void PLTextController::setHorizontalAlignment(QAbstractButton* clicked)
                 button->setChecked(false);
         alignment = m_horizontal->id(clicked);
     }
-    runCommand([alignment](PLDocument* document) { PLCellFormatCommands::setHorizontalAlignment(document, alignment); });
+    runCommand(QStringLiteral("alignLeft"), [alignment](PLDocument* document) { PLCellFormatCommands::setHorizontalAlignment(document, alignment); });
 }
 
 void PLTextController::setVerticalAlignment(QAbstractButton* clicked)
@@ -359,7 +362,7 @@ void PLTextController::setVerticalAlignment(QAbstractButton* clicked)
     m_vertical->setExclusive(true);
     clicked->setChecked(true);
     const int alignment = m_vertical->id(clicked);
-    runCommand([alignment](PLDocument* document) { PLCellFormatCommands::setVerticalAlignment(document, alignment); });
+    runCommand(QStringLiteral("alignTop"), [alignment](PLDocument* document) { PLCellFormatCommands::setVerticalAlignment(document, alignment); });
 }
 
 void PLTextController::setAutomaticLineBreak()
@@ -370,7 +373,8 @@ void PLTextController::setAutomaticLineBreak()
     if (m_lineBreak->checkState() == Qt::PartiallyChecked)
         m_lineBreak->setCheckState(Qt::Checked);
     const bool lineBreak = m_lineBreak->checkState() == Qt::Checked;
-    runCommand([lineBreak](PLDocument* document) { PLCellFormatCommands::setAutomaticLineBreak(document, lineBreak); });
+    runCommand(QStringLiteral("setAutomaticLineBreak"),
+               [lineBreak](PLDocument* document) { PLCellFormatCommands::setAutomaticLineBreak(document, lineBreak); });
 }
 
 void PLTextController::choosedForegroundColor()

@@ -126,7 +126,7 @@ int PLMenuValidation::triState(const QList<bool>& values)
     return values.first() ? On : Off;
 }
 
-PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
+PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document, bool clipboard)
 {
     State state;
     state.closedMenus = s_closedMenus;
@@ -179,7 +179,7 @@ PLMenuValidation::State PLMenuValidation::stateOf(PLDocument* document)
     state.namedStyleCopied = AppController::shared().namedStyle() != nullptr;
     // Cells paste what the engine's pasteboard offers: its block, or text; graphics a
     // graphic, chart or picture, or image files.
-    if (TSPasteboard* pasteboard = TSPasteboard::generalPasteboard()) {
+    if (TSPasteboard* pasteboard = clipboard ? TSPasteboard::generalPasteboard() : nullptr) {
         const QStringList offered = pasteboard->types();
         state.clipboardBlock = offered.contains(TSPasteboardData::MimeType);
         state.clipboardText = !pasteboard->availableTypeFromArray({TSPasteboard::StringType, TSPasteboard::TabularTextType}).isNull();

@@ -86,8 +86,9 @@ public:
     };
 
     explicit PLMenuValidation(const State& state);
-    // The whole state of the document's active view, window and clipboard.
-    static State stateOf(PLDocument* document);
+    // The whole state of the document's active view, window and clipboard; without
+    // `clipboard` the clipboard is not read (its commands then read as having nothing).
+    static State stateOf(PLDocument* document, bool clipboard = true);
 
     // The answer for a command, from the rule it was registered with; none for a command
     // that has no rule. `nested`: the item sits in a submenu, where titles are short
