@@ -159,7 +159,10 @@ void PLViewCommands::registerCommands(PLCommandRegistry& registry)
     };
     registry.add("splitHorizontally", canSplit, [](PLDocument* d) { d->splitViewHorizontal(); });
     registry.add("splitVertically", canSplit, [](PLDocument* d) { d->splitViewVertical(); });
-    registry.add("freezeHeaders", canSplit, [](PLDocument* d) { d->freezeColumnHeader(); });
+    // The rows above the selection's last row: there must be one.
+    registry.add("freezeHeaders", [](const V& v, bool) -> std::optional<V::Item> {
+        return V::enabledIf(v.state().splitViews <= 7 && !v.state().freezedSplit && v.state().cell);
+    }, [](PLDocument* d) { d->freezeColumnHeader(); });
     registry.add("closePane", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(v.state().splitViews > 0); },
                  [](PLDocument* d) { d->closeView(); });
     registry.add("recalculate", [](const V& v, bool) -> std::optional<V::Item> { return V::enabledIf(!v.state().locked); },

@@ -10,6 +10,7 @@
 #include "PLViewSettings.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSClipView.h"
 #include "TSFreezedSplitView.h"
 #include "TSRow.h"
 #include "TSScrollView.h"
@@ -19,7 +20,9 @@
 #include <QAction>
 #include <QLayout>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -56,6 +59,23 @@ bool isSplit(const QWidget* widget)
     return qobject_cast<const PLSplitView*>(widget) || qobject_cast<const TSFreezedSplitView*>(widget);
 }
 
+// The bottom pane of a frozen split starts where the fixed top pane's rows end (`end`, in
+// the sheet view's units; by default what the top pane shows now): at the row whose top edge
+// lies nearest it.
+void limitFrozenPane(TSFreezedSplitView* split, std::optional<float> shownEnd = std::nullopt)
+{
+    TSScrollView* top = split && split->count() > 1 ? firstScrollView(split->widget(0)) : nullptr;
+    TSScrollView* bottom = top ? firstScrollView(split->widget(1)) : nullptr;
+    auto* view = bottom ? qobject_cast<TSView*>(bottom->documentView()) : nullptr;
+    if (!view || !view->dataSource())
+        return;
+    const float end = shownEnd ? *shownEnd : top->contentClipView()->bounds().bottom();
+    const int last = view->rowAtPoint({0.0f, end - 0.5f}, false);
+    const int row = last == NSNotFound ? 0 : std::clamp(last + 1, 0, view->dataSource()->maxRows());
+    bottom->contentClipView()->setFirstRow(row);
+    bottom->reflectScrolledClipView(bottom->contentClipView());
+}
+
 } // namespace
 
 bool PLDocument::canSplit() const
@@ -65,7 +85,10 @@ bool PLDocument::canSplit() const
 
 bool PLDocument::canFreeze() const
 {
-    return canSplit();
+    // The menu item freezes the rows above the current cell's: with graphics selected there
+    // is none.
+    const PLEditView* view = editView();
+    return canSplit() && view && view->selection() && !view->selection()->isEmpty() && view->selectedGraphics().isEmpty();
 }
 
 bool PLDocument::canClosePane() const
@@ -144,7 +167,8 @@ void PLDocument::split(bool vertical)
 
 void PLDocument::freezeColumnHeader()
 {
-    if (!canFreeze() || !editView())
+    // A saved layout freezes whatever is selected.
+    if (!canSplit() || !editView())
         return;
     m_freezedSplit = true;
     TSScrollView* active = m_editViewController->sheetScrollView();
@@ -157,7 +181,12 @@ void PLDocument::freezeColumnHeader()
     auto* splitView = new TSFreezedSplitView;
     splitView->setObjectName(QStringLiteral("freezedSplitView"));
     splitView->setShouldSynchronize(false);
-    const int row = std::max(0, activeView->selection()->to().row);
+    // The rows above the selection's last row stay; without a current cell (graphics
+    // selected) the rows above the top visible one, never the not-found index.
+    const TSSelection* selection = activeView->selection();
+    const int topRow = activeView->rowAtPoint({0.0f, active->contentOffset().y}, false);
+    int row = selection->isEmpty() ? topRow : selection->to().row;
+    row = std::clamp(row, 0, sheet->maxRows());
     const float h = std::max(0.0f, activeView->yPointForRow(row) - active->contentOffset().y);
     const int fixedHeight = int(std::lround(h * scale + HeaderHeight));
 
@@ -194,10 +223,15 @@ void PLDocument::freezeColumnHeader()
 
     activeView->setHasColumnHeader(false);
     active->tile();
+    // The bottom pane begins at the row and never scrolls back above it: the frozen rows
+    // show once.
+    active->contentClipView()->setFirstRow(row);
     active->scrollToPoint({topScroll->contentOffset().x, activeView->yPointForRow(row)});
     active->reflectScrolledClipView(active->contentClipView());
     activeView->setNeedsDisplay();
     splitView->setShouldSynchronize(true);
+    // A divider moved by hand freezes the rows the top pane then shows.
+    connect(splitView, &QSplitter::splitterMoved, splitView, [splitView] { limitFrozenPane(splitView); });
     ++m_splitViews;
     updatePaneCommands();
 }
@@ -254,6 +288,7 @@ void PLDocument::closeView()
                 m_editViewController = controller;
         if (auto* view = qobject_cast<PLEditView*>(scroll->documentView())) {
             if (frozen) {
+                scroll->contentClipView()->setFirstRow(0);
                 view->setHasColumnHeader(true);
                 // The header clip view is made when the view is shown again.
                 scroll->setDocumentView(nullptr);
@@ -450,6 +485,10 @@ void PLDocument::updateEditViewWithSettings(QWidget* container, const QVariantMa
     auto* splitView = qobject_cast<QSplitter*>(firstChild(container));
     if (!splitView)
         return;
+    // A frozen bottom pane takes its saved place first; its limit follows the top pane's.
+    auto* freezed = qobject_cast<TSFreezedSplitView*>(splitView);
+    if (TSScrollView* bottom = freezed && freezed->count() > 1 ? firstScrollView(freezed->widget(1)) : nullptr)
+        bottom->contentClipView()->setFirstRow(0);
     const QVariantList childs = node.value(Childs).toList();
     for (int i = 0; i < childs.size() && i < splitView->count(); ++i) {
         const QVariantMap child = childs[i].toMap();
@@ -475,5 +514,18 @@ void PLDocument::updateEditViewWithSettings(QWidget* container, const QVariantMa
         }
         if (child.contains(IsVertical))
             updateEditViewWithSettings(pane, child);
+    }
+    // The top pane's saved place and height say where its rows end: the window may not be
+    // laid out yet.
+    if (freezed && !childs.isEmpty()) {
+        const QVariantMap fixed = childs.first().toMap();
+        QRectF rect;
+        QPointF point;
+        const float scale = fixed.value(PLViewSettings::ScaleFactor, 1.0f).toFloat();
+        if (PLViewSettings::parseRect(fixed.value(Rect).toString(), &rect)
+            && PLViewSettings::parsePoint(fixed.value(PLViewSettings::ScrollPoint).toString(), &point) && scale > 0.0f)
+            limitFrozenPane(freezed, float(point.y() + std::max(0.0, rect.height() - HeaderHeight) / scale));
+        else
+            limitFrozenPane(freezed);
     }
 }

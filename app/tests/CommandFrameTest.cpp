@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "PLApplication.h"
 #include "PLCommandRegistry.h"
 #include "PLDocumentWindow.h"
 #include "PLEditTextField.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextCursor>
@@ -528,4 +530,61 @@ TEST_F(CommandFrameTest, TheFormulaBarColoursReferencesAndMarksThemOnTheSheet)
     EXPECT_EQ(markers()[0].range(), (_TSPointRange{{0, 0}, {0, 0}}));
     EXPECT_FALSE(PLFontManager::shared().isEnabled());
     document->abortInput();
+}
+
+// With a graphic selected no cell is current and the selection answers the not-found index:
+// every command the menus offer then, in either view mode, ends, leaves a selection that is
+// either empty or inside the sheet, and never walks the lines up to that index. Dialogs it
+// opens are cancelled, alerts answered with their safe button.
+TEST_F(CommandFrameTest, EveryOfferedCommandEndsWithAGraphicSelected)
+{
+    alertAnswer = PLAlert::Other;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            sheet->setCellContent(QString::number(r + c), c, r);
+    document->noteEventEnded();
+    QStringList ran;
+    for (int mode : {1, 0}) {
+        for (const PLCommandRegistry::Command& command : PLCommandRegistry::shared().commands()) {
+            // Quitting and closing end the test's document: they are not for this walk.
+            if (!command.run || command.name == QStringLiteral("terminate"))
+                continue;
+            TSSheet* shown = document->currentSheet();
+            ASSERT_TRUE(shown);
+            Ref<TSImageObject> image = addImage(shown, {30, 30, 60, 40});
+            view()->setMode(mode);
+            view()->addSelectedGraphic(image.get(), false);
+            document->noteEventEnded();
+            if (!view()->selection()->isEmpty())
+                continue;
+            const std::optional<PLMenuValidation::Item> item =
+                PLMenuValidation(PLMenuValidation::stateOf(document)).validate(command.name, true);
+            if (item && !item->enabled)
+                continue;
+            SCOPED_TRACE(command.name.toStdString() + " in mode " + std::to_string(mode));
+            document->perform([&] { command.run(document); });
+            document->noteEventEnded();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            while (QDialog* dialog = PLApplication::attachedSheet(document->mainWindow())) {
+                dialog->reject();
+                QCoreApplication::processEvents();
+            }
+            document->noteEventEnded();
+            ran.append(command.name);
+            PLEditView* after = view();
+            ASSERT_TRUE(after && after->sheet());
+            const TSSelection* s = after->selection();
+            if (!s->isEmpty()) {
+                EXPECT_LE(s->current().column, after->sheet()->maxColumns());
+                EXPECT_LE(s->current().row, after->sheet()->maxRows());
+            }
+            after->unselectGraphics();
+            if (document->splitViews() > 0)
+                document->closeView();
+        }
+    }
+    EXPECT_TRUE(ran.contains(QStringLiteral("deleteSheet")));
+    EXPECT_TRUE(ran.contains(QStringLiteral("splitHorizontally")));
+    EXPECT_FALSE(ran.contains(QStringLiteral("freezeHeaders")));
 }

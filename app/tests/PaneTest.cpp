@@ -175,6 +175,73 @@ TEST_F(PaneTest, FrozenRowsSurviveASaveAndAWindowWithoutPanesSavesNoTree)
     EXPECT_EQ(plain->splitViews(), 0);
 }
 
+// Rows 1-2 frozen: the bottom pane begins at row 3 and never shows the frozen rows again,
+// however it is scrolled, also once the file is open again; lifting the freeze lets it.
+TEST_F(PaneTest, TheBottomPaneOfFrozenRowsNeverScrollsAboveThem)
+{
+    PLEditView* view = document->editView();
+    view->setSelectionTo({0, 2});
+    document->freezeColumnHeader();
+    QCoreApplication::processEvents();
+    TSScrollView* bottom = document->editViewController()->sheetScrollView();
+    const float firstRow = document->editView()->yPointForRow(2);
+    EXPECT_EQ(bottom->contentOffset().y, firstRow);
+    for (const TSPointF& asked : {TSPointF{0.0f, 0.0f}, TSPointF{0.0f, 15.0f}}) {
+        bottom->scrollToPoint(asked);
+        EXPECT_EQ(bottom->contentOffset().y, firstRow);
+    }
+    bottom->scrollRowUp(5);
+    document->editView()->scrollRowToVisible(0);
+    EXPECT_EQ(bottom->contentOffset().y, firstRow);
+    bottom->scrollToPoint({0.0f, 300.0f});
+    EXPECT_EQ(bottom->contentOffset().y, 300.0f);
+
+    bottom->scrollToPoint({0.0f, firstRow});
+    PLDocument* reopened = reopen(document, QStringLiteral("Frozen.plenar"));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(reopened->isFreezedSplit());
+    TSScrollView* again = reopened->editViewController()->sheetScrollView();
+    const float reopenedRow = reopened->editView()->yPointForRow(2);
+    EXPECT_EQ(again->contentOffset().y, reopenedRow);
+    again->scrollToPoint({0.0f, 0.0f});
+    EXPECT_EQ(again->contentOffset().y, reopenedRow) << "the reopened file shows the frozen rows once";
+
+    reopened->closeView();
+    TSScrollView* whole = reopened->editViewController()->sheetScrollView();
+    whole->scrollToPoint({0.0f, 0.0f});
+    EXPECT_EQ(whole->contentOffset().y, 0.0f);
+}
+
+// With a graphic selected no cell is current: Freeze Headers is not offered, and a saved
+// layout that freezes meanwhile takes the rows above the top visible one, in either mode,
+// without walking the lines up to the not-found index.
+TEST_F(PaneTest, FreezingWithoutACurrentCellTakesTheTopVisibleRow)
+{
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        PLEditView* view = document->editView();
+        view->setMode(mode);
+        TSScrollView* scroll = document->editViewController()->sheetScrollView();
+        scroll->scrollToPoint({0.0f, view->yPointForRow(6)});
+        Ref<TSImageObject> image = addImage(document->currentSheet(), {40, view->yPointForRow(7), 60, 40});
+        view->addSelectedGraphic(image.get(), false);
+        ASSERT_TRUE(view->selection()->isEmpty());
+        PLMainMenu::validate(document->mainWindow()->actions(), document);
+        EXPECT_FALSE(document->mainWindow()->action(QStringLiteral("freezeHeaders"))->isEnabled());
+        EXPECT_FALSE(document->canFreeze());
+
+        document->freezeColumnHeader();
+        QCoreApplication::processEvents();
+        auto* split = qobject_cast<TSFreezedSplitView*>(root(document));
+        ASSERT_NE(split, nullptr);
+        EXPECT_EQ(split->sizes().first(), 15) << "only the header: the top visible row starts the bottom pane";
+        EXPECT_GT(split->sizes().last(), 100);
+        document->closeView();
+        view->unselectGraphics();
+        document->currentSheet()->removeGraphicObject(image.get());
+    }
+}
+
 TEST_F(PaneTest, ASavedSelectionOutsideTheSheetIsIgnoredAndLogged)
 {
     TSSheet* sheet = document->currentSheet();

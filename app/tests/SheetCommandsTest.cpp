@@ -477,3 +477,24 @@ TEST_F(SheetCommandsTest, ShrinkingClampsTheSelectionAndOneUndoRestoresEverythin
     EXPECT_EQ(undo()->undoGroupCount(), steps);
     EXPECT_EQ(sheet->maxColumns(), 2);
 }
+
+// Input under way in a view whose selection holds no cell (the current cell cleared, as
+// graphics are selected): deleting the sheet aborts the input and scrolls nowhere, in page
+// layout too, instead of walking the lines up to the not-found index.
+TEST_F(SheetCommandsTest, DeletingASheetWhileTypingWithoutACurrentCellEndsAtOnce)
+{
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        PLEditView* view = document->editView();
+        view->setMode(mode);
+        view->setSelectionTo({2, 5});
+        document->beginInput(nullptr);
+        ASSERT_TRUE(document->isInputRunning());
+        view->clearSelection();
+        ASSERT_TRUE(view->selection()->isEmpty());
+        const qsizetype before = workbook->sheets().size();
+        choose("deleteSheet");
+        EXPECT_EQ(workbook->sheets().size(), before - 1);
+        EXPECT_FALSE(document->isInputRunning());
+    }
+}

@@ -1,6 +1,9 @@
 #include "TSClipView.h"
 
+#include "TSView.h"
+
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 TSClipView::TSClipView(QWidget* parent) : QWidget(parent)
@@ -38,8 +41,18 @@ void TSClipView::setDrawingOrigin(TSPointF origin)
         m_document->update();
 }
 
+void TSClipView::setFirstRow(int row)
+{
+    m_firstRow = std::max(row, 0);
+    // Where it shows rows above the new limit, it moves down to it.
+    setBoundsOrigin(m_bounds.origin());
+}
+
 void TSClipView::setBoundsOrigin(TSPointF origin)
 {
+    if (m_firstRow > 0)
+        if (const auto* view = qobject_cast<const TSView*>(m_document.data()))
+            origin.y = std::max(origin.y, view->yPointForRow(m_firstRow));
     m_bounds.x = origin.x;
     m_bounds.y = origin.y;
     setDrawingOrigin(origin);
@@ -64,10 +77,7 @@ void TSClipView::setBoundsSize(TSSizeF size)
 void TSClipView::setBounds(TSRectF bounds)
 {
     setBoundsSize({bounds.width, bounds.height});
-    m_bounds.x = bounds.x;
-    m_bounds.y = bounds.y;
-    setDrawingOrigin(bounds.origin());
-    emit boundsChanged();
+    setBoundsOrigin(bounds.origin());
 }
 
 void TSClipView::scrollToPoint(TSPointF point)

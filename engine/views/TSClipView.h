@@ -35,8 +35,14 @@ public:
     TSPointF drawingOrigin() const { return m_drawingOrigin; }
     // Device pixels per view unit: the frame size over the bounds size.
     float scale() const { return m_scale; }
-    // Moves the bounds origin to the point (kept as passed) and redraws.
+    // Moves the bounds origin to the point (kept as passed, but never above the first row)
+    // and redraws.
     void scrollToPoint(TSPointF point);
+    // The first row the clip view shows at its top: the bottom pane of a frozen sheet
+    // starts below the frozen rows and never scrolls back above them. 0 lets it scroll to
+    // the sheet's top. The limit follows the document view's row geometry.
+    int firstRow() const { return m_firstRow; }
+    void setFirstRow(int row);
 
     // Between the document view's units and this widget's pixels.
     TSPointF mapToDocument(const QPointF& widgetPoint) const;
@@ -58,4 +64,5 @@ private:
     TSRectF m_bounds;
     TSPointF m_drawingOrigin;
     float m_scale = 1.0f;
+    int m_firstRow = 0;
 };

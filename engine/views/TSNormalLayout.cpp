@@ -37,18 +37,19 @@ void TSNormalLayout::invalidate()
     m_pageEdgesPaper[0] = m_pageEdgesPaper[1] = -1.0f;
 }
 
+// Past the last line (the not-found index among them) the grid ends where the sheet does.
 float TSNormalLayout::xPointForColumn(int column) const
 {
     if (!m_source || column <= 0)
         return 0.0f;
-    return m_source->widthFromColumnIndex(0, column - 1);
+    return m_source->widthFromColumnIndex(0, std::min(column, m_source->maxColumns() + 1) - 1);
 }
 
 float TSNormalLayout::yPointForRow(int row) const
 {
     if (!m_source || row <= 0)
         return 0.0f;
-    return m_source->heightFromRowIndex(0, row - 1);
+    return m_source->heightFromRowIndex(0, std::min(row, m_source->maxRows() + 1) - 1);
 }
 
 float TSNormalLayout::sumTo(Axis axis, int index) const

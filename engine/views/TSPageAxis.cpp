@@ -154,6 +154,9 @@ float TSPageAxis::edgeOfLine(const TSViewDataSource& source, int index)
     if (index < 0)
         return 0.0f;
     ensure(source);
+    // Past the last line (the not-found index among them) the axis ends: no step runs
+    // beyond the line after the last.
+    index = std::min(index, m_params.last + 1);
     const int k = pageOfLine(index);
     State s = k < 0 ? initialState(m_params) : m_starts[std::size_t(k)].before;
     const int from = k < 0 ? 0 : m_starts[std::size_t(k)].index;

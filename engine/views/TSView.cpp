@@ -341,7 +341,8 @@ int TSView::rowAtPointLayout(TSPointF point, bool exactly, int* previous, int* n
 
 TSRectF TSView::getRectFromPoint(_TSPoint from, _TSPoint to) const
 {
-    if (from == TSNotFoundPoint || to == TSNotFoundPoint)
+    // A corner without a cell has no place, whichever of its parts is missing.
+    if (from.column == NSNotFound || from.row == NSNotFound || to.column == NSNotFound || to.row == NSNotFound)
         return {};
     if (m_mode == 0)
         return m_normal->rectFromPoint(from.column, from.row, to.column, to.row);
@@ -456,7 +457,8 @@ void TSView::setHandle(_TSPointRange range)
 
 void TSView::scrollRowToVisible(int row)
 {
-    if (!m_dataSource)
+    // No row (the not-found index of a selection without a cell) is never scrolled to.
+    if (!m_dataSource || row < 0 || row > m_dataSource->maxRows())
         return;
     const TSRectF v = visibleRect();
     const TSRectF r = getRectFromPoint({0, row}, {0, row});
@@ -482,7 +484,7 @@ void TSView::scrollRowToVisible(int row)
 
 void TSView::scrollColumnToVisible(int column)
 {
-    if (!m_dataSource)
+    if (!m_dataSource || column < 0 || column > m_dataSource->maxColumns())
         return;
     const TSRectF v = visibleRect();
     const TSRectF r = getRectFromPoint({column, 0}, {column, m_dataSource->maxRows()});

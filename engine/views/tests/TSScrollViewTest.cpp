@@ -122,6 +122,30 @@ TEST_F(ScrollViewTest, ScrollingARowIntoViewMakesItTheLastVisibleOne)
     EXPECT_EQ(bounds().y, 45.0f);
 }
 
+// A selection without a cell (graphics selected) hands the not-found index on: nothing
+// scrolls, and in either mode no geometry walks the lines up to it.
+TEST_F(ScrollViewTest, TheNotFoundIndexScrollsNowhereInEitherMode)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        view->setMode(mode);
+        scroll.scrollToPoint({0.0f, 0.0f});
+        view->scrollRowToVisible(40);
+        const TSRectF before = bounds();
+        for (int index : {NSNotFound, -1, sheet->maxRows() + 1}) {
+            view->scrollRowToVisible(index);
+            view->scrollColumnToVisible(index);
+            EXPECT_EQ(bounds(), before) << index;
+        }
+        // The edge past the last line stays where the sheet ends.
+        EXPECT_EQ(view->yPointForRow(NSNotFound), view->yPointForRow(sheet->maxRows() + 1));
+        EXPECT_EQ(view->xPointForColumn(NSNotFound), view->xPointForColumn(sheet->maxColumns() + 1));
+        EXPECT_EQ(view->getRectFromPoint({NSNotFound, 3}, {NSNotFound, 3}), TSRectF{});
+        EXPECT_EQ(view->getRectFromPoint({2, 3}, {2, NSNotFound}), TSRectF{});
+    }
+    view->setMode(0);
+}
+
 TEST_F(ScrollViewTest, StepsSkipHiddenColumns)
 {
     sheet->setColumnHidden(true, 1);
@@ -253,6 +277,30 @@ TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
         delete v;
     }
     sheet->close();
+}
+
+// The bottom pane of a frozen sheet starts at its first row: whatever asks it to scroll
+// higher (a scroll bar, a row scrolled into view, a restored point) stops there.
+TEST_F(ScrollViewTest, AFirstRowIsTheTopTheClipViewScrollsTo)
+{
+    TSClipView* clip = scroll.contentClipView();
+    clip->setFirstRow(2);
+    EXPECT_EQ(bounds().y, 30.0f) << "shown rows above it move down";
+    scroll.scrollToPoint({0.0f, 0.0f});
+    EXPECT_EQ(bounds().y, 30.0f);
+    view->scrollRowToVisible(0);
+    EXPECT_EQ(bounds().y, 30.0f);
+    scroll.scrollToPoint({75.0f, 300.0f});
+    EXPECT_EQ(bounds().origin(), (TSPointF{75.0f, 300.0f}));
+    scroll.scrollRowUp(100);
+    EXPECT_EQ(bounds().y, 30.0f);
+    // Row heights move the limit with them.
+    sheet->setRowHeight(40.0f, 0);
+    scroll.scrollToPoint({0.0f, 0.0f});
+    EXPECT_EQ(bounds().y, 55.0f);
+    clip->setFirstRow(0);
+    scroll.scrollToPoint({0.0f, 0.0f});
+    EXPECT_EQ(bounds().y, 0.0f);
 }
 
 // The sheet view goes (its owner deletes it, its headers with it) while the scroll view that
