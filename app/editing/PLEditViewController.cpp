@@ -240,9 +240,12 @@ void PLEditViewController::setCurrentSheet(TSSheet* sheet)
             const QVariantMap settings = m_viewSettings.value(sheet);
             const float zoom = settings.value(ScaleFactorKey).toFloat();
             m_scrollView->setScaleFactor(zoom > 0.0f ? zoom : 1.0f);
+            // Each sheet shows where it was left, a sheet not shown before its top left
+            // corner, and its own row and column headers with it.
             QPointF point;
-            if (PLViewSettings::parsePoint(settings.value(ScrollPointKey).toString(), &point))
-                m_scrollView->scrollToPoint(TSPointF::fromQt(point));
+            if (!PLViewSettings::parsePoint(settings.value(ScrollPointKey).toString(), &point))
+                point = QPointF();
+            m_scrollView->scrollToPoint(TSPointF::fromQt(point));
         }
     }
     updateZoomPopUp();

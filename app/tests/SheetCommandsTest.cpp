@@ -9,6 +9,7 @@
 #include "PLSheetCommands.h"
 #include "PLSheetSizeController.h"
 #include "TSDocument.h"
+#include "TSClipView.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
@@ -497,4 +498,27 @@ TEST_F(SheetCommandsTest, DeletingASheetWhileTypingWithoutACurrentCellEndsAtOnce
         EXPECT_EQ(workbook->sheets().size(), before - 1);
         EXPECT_FALSE(document->isInputRunning());
     }
+}
+
+// Ctrl+Page Up from a sheet scrolled down: the sheet shown draws its own rows, in its grid and
+// its row header alike, at once and not after the next scroll; back on the other sheet, its
+// rows and header are where they were left.
+TEST_F(SheetCommandsTest, ASheetShownAgainShowsItsOwnRowsInItsHeader)
+{
+    document->nextSheet();
+    TSScrollView* scroll = document->editViewController()->sheetScrollView();
+    const float down = document->editView()->yPointForRow(40);
+    scroll->scrollToPoint({0.0f, down});
+    ASSERT_EQ(scroll->contentOffset().y, down);
+    ASSERT_NE(scroll->rowHeaderClipView(), nullptr);
+    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, down);
+
+    document->previousSheet();
+    EXPECT_EQ(document->currentSheet(), at(0));
+    EXPECT_EQ(scroll->contentOffset().y, 0.0f) << "a sheet not shown before starts at its top";
+    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, 0.0f);
+
+    document->nextSheet();
+    EXPECT_EQ(scroll->contentOffset().y, down);
+    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, down);
 }

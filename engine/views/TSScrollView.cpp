@@ -343,7 +343,7 @@ void TSScrollView::scrollClipView(TSClipView* clip, TSPointF point)
 
 void TSScrollView::scrollToPoint(TSPointF point)
 {
-    m_content->scrollToPoint(point);
+    scrollContentTo(point);
 }
 
 void TSScrollView::scrollContentTo(TSPointF point)

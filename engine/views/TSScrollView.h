@@ -44,6 +44,7 @@ public:
     // other pane follows horizontally.
     void reflectScrolledClipView(TSClipView* clip, bool synchronize = true);
     void scrollClipView(TSClipView* clip, TSPointF point);
+    // Scrolls the content there; the headers and scroll bars follow at once.
     void scrollToPoint(TSPointF point);
     TSPointF contentOffset() const;
 
