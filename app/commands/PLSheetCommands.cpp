@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using V = PLMenuValidation;
 
@@ -172,7 +173,28 @@ void PLSheetCommands::removeSheet(PLDocument* document, TSSheet* sheet)
         if (controller->currentSheet() == sheet && neighbour)
             controller->setCurrentSheet(neighbour);
     document->closeSheet(sheet);
-    registerUndo(document, [keep, index](PLDocument* d) { insertNewSheet(d, keep.get(), index); });
+    // The undo step keeps the sheet that it puts back. When the step goes without having
+    // run (the document closes, or a new change drops the redo), the sheet is out of every
+    // workbook for good: it is closed, which lets go of what holds it in turn (a chart's data
+    // range), or it would never be freed.
+    struct Detached {
+        Ref<TSSheet> sheet;
+        ~Detached()
+        {
+            if (!sheet || sheet->document())
+                return;
+            // Closing registers nothing: the undo manager may be letting go of its steps.
+            UndoManager* undo = sheet->undoManager();
+            if (undo)
+                undo->disableUndoRegistration();
+            sheet->close();
+            if (undo)
+                undo->enableUndoRegistration();
+        }
+    };
+    auto detached = std::make_shared<Detached>();
+    detached->sheet = keep;
+    registerUndo(document, [detached, index](PLDocument* d) { insertNewSheet(d, detached->sheet.get(), index); });
     workbook->removeSheetAtIndex(index);
 }
 

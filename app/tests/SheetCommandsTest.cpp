@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "QtTestPrinters.h"
 
+#include "NotificationCenter.h"
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLEditViewController.h"
@@ -8,7 +9,10 @@
 #include "PLNameDialog.h"
 #include "PLSheetCommands.h"
 #include "PLSheetSizeController.h"
+#include "TSChart.h"
+#include "TSChartDataRange.h"
 #include "TSDocument.h"
+#include "TSNotifications.h"
 #include "TSClipView.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
@@ -521,4 +525,38 @@ TEST_F(SheetCommandsTest, ASheetShownAgainShowsItsOwnRowsInItsHeader)
     document->nextSheet();
     EXPECT_EQ(scroll->contentOffset().y, down);
     EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, down);
+}
+
+// A deleted sheet lives on in the undo step that brings it back; once the document closes
+// with the step never undone, the sheet is closed, so that a chart on it drawing its own
+// cells (which holds it) lets it go.
+TEST_F(SheetCommandsTest, ADeletedSheetWithAChartIsClosedWhenItsUndoStepGoes)
+{
+    TSSheet* deleted = at(0);
+    deleted->setCellContent(QStringLiteral("4"), 0, 0);
+    {
+        Ref<TSChart> chart = makeRef<TSChart>();
+        chart->setFrame({20, 20, 120, 90});
+        chart->setChartDataRange(makeRef<TSChartDataRange>(deleted, 0, 0, 0, 0).get());
+        deleted->addGraphicObject(chart.get());
+    }
+    document->noteEventEnded();
+    int closed = 0;
+    QObject probe;
+    NotificationCenter::defaultCenter().addObserver(&probe, TSNotification::SheetChanged, deleted, [&closed](const Notification& n) {
+        if (n.userInfo.value(TSUserInfo::Changed).toString() == QStringLiteral("closed"))
+            ++closed;
+    });
+    choose("deleteSheet");
+    ASSERT_EQ(deleted->document(), nullptr);
+    // Undone and done again, it stays whole meanwhile.
+    undoStep();
+    EXPECT_EQ(deleted->graphicObjects().size(), 1);
+    redoStep();
+    EXPECT_EQ(deleted->graphicObjects().size(), 1);
+    EXPECT_EQ(closed, 0);
+
+    closeAllDocuments();
+    EXPECT_EQ(closed, 1);
+    NotificationCenter::defaultCenter().removeObserver(&probe);
 }
