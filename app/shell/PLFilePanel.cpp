@@ -1,5 +1,6 @@
 #include "PLFilePanel.h"
 
+#include "PLAlert.h"
 #include "PLApplication.h"
 #include "PLDocumentTypes.h"
 #include "PLLocalizedFormat.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 
@@ -54,6 +56,70 @@ public:
         chosen = files;
         QDialog::accept();
     }
+};
+
+// The save dialog takes an existing workbook package, which is a folder, as the document to
+// replace, after the question every replaced file gets: chosen, typed or double-clicked, it
+// is never walked into, so the workbook never lands inside the old package.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The package chosen for replacing; empty while the dialog decided nothing itself.
+    QString chosen;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        // A name inside a package (typed as a path) replaces the package.
+        QString target = files.first();
+        if (isPackage(QFileInfo(target).absolutePath()))
+            target = QFileInfo(target).absolutePath();
+        if (!isPackage(target)) {
+            QFileDialog::accept();
+            return;
+        }
+        askToReplace(target);
+    }
+
+    // The dialog entered a package (a double click): it goes back and asks.
+    void packageEntered(const QString& package)
+    {
+        setDirectory(QFileInfo(package).absolutePath());
+        askToReplace(package);
+    }
+
+private:
+    void askToReplace(const QString& package)
+    {
+        if (m_asking)
+            return;
+        m_asking = true;
+        PLAlert::Content content;
+        content.warning = true;
+        content.message = PLLocalizedFormat(QStringLiteral("“%@” already exists. Do you want to replace it?"), QFileInfo(package).fileName());
+        content.informativeText = PLLocalizedFormat(QStringLiteral("A workbook with the same name already exists in “%@”. Replacing it overwrites what it holds."),
+                                                    QFileInfo(QFileInfo(package).absolutePath()).fileName());
+        // Return and Escape keep the old package; replacing takes the button (or Alt+R).
+        content.defaultButton = PLLocalizedString(QStringLiteral("Cancel"));
+        content.otherButton = PLLocalizedString(QStringLiteral("&Replace"));
+        QPointer<SaveDialog> guard(this);
+        PLAlert::show(this, content, [guard, package](int code) {
+            if (!guard)
+                return;
+            guard->m_asking = false;
+            if (code != PLAlert::Other)
+                return;
+            guard->chosen = package;
+            guard->QDialog::accept();
+        });
+    }
+
+    bool m_asking = false;
 };
 
 // A panel on a window is a sheet of it; without one it blocks the whole program.
@@ -131,7 +197,8 @@ void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, Sav
         QTimer::singleShot(0, [completion = std::move(completion), chosen] { completion(withNativeExtension(chosen)); });
         return;
     }
-    auto* dialog = new QFileDialog(window, PLLocalizedString(QStringLiteral("Save Document")));
+    auto* dialog = new SaveDialog(window, PLLocalizedString(QStringLiteral("Save Document")));
+    dialog->setObjectName(QStringLiteral("savePanel"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     // A package is a folder: the platform dialog would browse into it.
@@ -140,9 +207,18 @@ void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, Sav
     dialog->setDefaultSuffix(PLDocumentTypes::NativeExtension);
     dialog->setDirectory(QFileInfo(proposedPath).absolutePath());
     dialog->selectFile(QFileInfo(proposedPath).fileName());
+    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog](const QString& directory) {
+        if (isPackage(directory))
+            dialog->packageEntered(directory);
+    });
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         const QStringList files = dialog->selectedFiles();
-        completion(result == QDialog::Accepted && !files.isEmpty() ? withNativeExtension(files.first()) : QString());
+        if (result != QDialog::Accepted)
+            completion(QString());
+        else if (!dialog->chosen.isEmpty())
+            completion(dialog->chosen);
+        else
+            completion(!files.isEmpty() ? withNativeExtension(files.first()) : QString());
     });
     runPanel(dialog, window);
 }

@@ -79,6 +79,29 @@ TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
     EXPECT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
 }
 
+// Save As onto another workbook's package replaces it: the package then holds this
+// workbook, and nothing lands inside it.
+TEST_F(DocumentTest, SavingAsOntoAnExistingPackageReplacesIt)
+{
+    PLDocument* old = PLDocumentRegistry::shared().newDocument();
+    typeInto(old, QStringLiteral("old"));
+    PLDocument* reopened = saveAndReopen(old, QStringLiteral("A.plenar"));
+    ASSERT_NE(reopened, nullptr);
+    closeAllDocuments();
+
+    PLDocument* other = PLDocumentRegistry::shared().newDocument();
+    typeInto(other, QStringLiteral("new"));
+    saveAnswer = folder.filePath(QStringLiteral("A.plenar"));
+    other->saveDocumentAs();
+    ASSERT_TRUE(waitFor([&] { return other->filePath() == QFileInfo(saveAnswer).absoluteFilePath() && !other->isDocumentEdited(); }));
+    EXPECT_EQ(other->mainWindow()->windowTitle(), QStringLiteral("A.plenar[*] - Plenar"));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("A.plenar/A.plenar"))));
+    closeAllDocuments();
+    PLDocument* again = openFile(folder.filePath(QStringLiteral("A.plenar")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->document()->sheetAtIndex(0)->cellContentAtColumnIndex(0, 0), QStringLiteral("new"));
+}
+
 TEST_F(DocumentTest, ANativeWorkbookRestoresItsStoredFrameAndSheet)
 {
     // Saved by the engine's own writer, through the document.

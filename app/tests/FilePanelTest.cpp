@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,4 +107,82 @@ TEST_F(FilePanelTest, APlainFolderIsStillEntered)
     dialog->reject();
     ASSERT_TRUE(waitFor([&] { return chosen.has_value(); }));
     EXPECT_TRUE(chosen->isEmpty());
+}
+
+// Save As onto a workbook package, typed or entered: after the question it replaces that
+// package, never saving inside it; Cancel there leaves the dialog up, and a new name saves
+// as before.
+TEST_F(FilePanelTest, SavingOntoAPackageReplacesItAfterTheQuestion)
+{
+    PLFilePanel::setSaveAnswererForTesting({});
+    const QString package = folder.filePath(QStringLiteral("Book.plenar"));
+    struct Case {
+        const char* what;
+        QString typed;      // empty: the package is entered as a double click enters it
+        int answer;
+        QString expected;   // the completion's path; null while the dialog stays
+    };
+    const Case cases[] = {
+        {"the name typed, Replace", QStringLiteral("Book.plenar"), PLAlert::Other, package},
+        {"the name without extension", QStringLiteral("Book"), PLAlert::Other, package},
+        {"a name inside the package", QStringLiteral("Book.plenar/Book.plenar"), PLAlert::Other, package},
+        {"entered, Replace", QString(), PLAlert::Other, package},
+        {"the name typed, Cancel", QStringLiteral("Book.plenar"), PLAlert::Default, QString()},
+        {"a new name", QStringLiteral("Other"), PLAlert::Default, folder.filePath(QStringLiteral("Other.plenar"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<QString> saved;
+        alerts.clear();
+        alertAnswer = c.answer;
+        window = newShownDocument(640, 480)->mainWindow();
+        PLFilePanel::runSavePanel(window, folder.filePath(QStringLiteral("Untitled.plenar")), [&saved](const QString& path) { saved = path; });
+        auto* dialog = window->findChild<QFileDialog*>(QStringLiteral("savePanel"));
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(folder.path());
+        QCoreApplication::processEvents();
+        if (c.typed.isEmpty()) {
+            // The package chosen in the list, once the folder has been listed.
+            // The list or the detail view, whichever the dialog shows.
+            QAbstractItemView* list = nullptr;
+            for (const char* name : {"listView", "treeView"})
+                if (auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); view && view->isVisible())
+                    list = view;
+            ASSERT_NE(list, nullptr);
+            QModelIndex item;
+            ASSERT_TRUE(waitFor([&] {
+                for (int row = 0; list->model() && row < list->model()->rowCount(list->rootIndex()); ++row)
+                    if (list->model()->index(row, 0, list->rootIndex()).data().toString() == QStringLiteral("Book.plenar"))
+                        item = list->model()->index(row, 0, list->rootIndex());
+                return item.isValid();
+            }));
+            // What a double click (or Return) on the item sends.
+            emit list->activated(item);
+
+        } else {
+            nameField(dialog)->setText(c.typed);
+            QTest::keyClick(nameField(dialog), Qt::Key_Return);
+        }
+        const bool asks = c.expected != folder.filePath(QStringLiteral("Other.plenar"));
+        if (asks) {
+            ASSERT_TRUE(waitFor([&] { return !alerts.isEmpty(); }));
+            EXPECT_EQ(alerts.first(), QStringLiteral("“Book.plenar” already exists. Do you want to replace it?"));
+        }
+        if (c.expected.isNull()) {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(saved.has_value());
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder.path()).absolutePath()) << "not walked into";
+            dialog->reject();
+            ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+            EXPECT_TRUE(saved->isEmpty());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+            EXPECT_EQ(QFileInfo(*saved).absoluteFilePath(), QFileInfo(c.expected).absoluteFilePath());
+            EXPECT_EQ(alerts.size(), asks ? 1 : 0);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeAllDocuments();
+    }
 }
