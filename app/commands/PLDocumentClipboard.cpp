@@ -100,11 +100,34 @@ void PLDocument::paste()
                                ->availableTypeFromArray({TSPasteboardData::MimeType, TSPasteboard::StringType, TSPasteboard::TabularTextType})
                                .isNull();
     TSSelection* selection = cellData ? clipboardSelection() : nullptr;
+    // What would fall past the end of a fixed-size sheet is asked about first, as the
+    // insertions do.
+    if (selection && selection->pasteWouldBeCut()) {
+        runWithLossWarning(pasteLossWarning(), [this] {
+            if (TSSelection* target = clipboardSelection())
+                if (pasteCells(QStringLiteral("Paste at %@"), [target] { target->paste(); }))
+                    updateInspector();
+        });
+        return;
+    }
     if (selection && pasteCells(QStringLiteral("Paste at %@"), [selection] { selection->paste(); })) {
         updateInspector();
         return;
     }
     perform([this] { PLClipboardCommands::pasteGraphics(this); });
+}
+
+PLDocument::LossWarning PLDocument::pasteLossWarning(bool blockOnly)
+{
+    LossWarning warning;
+    warning.title = warning.pluralTitle =
+        QStringLiteral("You will lose the content that lies past the last row or column of the sheet when you paste here!");
+    warning.button = warning.pluralButton = blockOnly ? QStringLiteral("Paste Special") : QStringLiteral("Paste");
+    warning.loses = [this, blockOnly] {
+        const TSSelection* target = clipboardSelection();
+        return target && target->pasteWouldBeCut(blockOnly);
+    };
+    return warning;
 }
 
 void PLDocument::pasteSpecial()
@@ -121,8 +144,14 @@ void PLDocument::pasteSpecial()
         const bool comment = dialog->isPasteComment();
         const bool style = dialog->isPasteStyle();
         const bool keep = dialog->isKeepReferences();
-        pasteCells(QStringLiteral("Paste Special at %@"), [=] {
-            selection->pasteContent(content, values, comment, style, keep);
+        // After the dialog: what would fall past the sheet's end is asked about first.
+        QPointer<PLDocument> guard(this);
+        runWithLossWarning(pasteLossWarning(true), [guard, content, values, comment, style, keep] {
+            TSSelection* target = guard ? guard->clipboardSelection() : nullptr;
+            if (target)
+                guard->pasteCells(QStringLiteral("Paste Special at %@"), [=] {
+                    target->pasteContent(content, values, comment, style, keep);
+                });
         });
     });
 }

@@ -31,6 +31,28 @@ void insertWithWarning(PLDocument* document, bool columns)
     });
 }
 
+// Cells inserted with their rows' (columns') cells shifting right (down), after the same
+// warning when that pushes content out of a fixed-size sheet.
+void insertCellsWithWarning(PLDocument* document, bool right)
+{
+    if (!document->commandSelection())
+        return;
+    PLDocument::LossWarning warning{.columns = right, .cells = true};
+    if (right) {
+        warning.title = QStringLiteral("You will lose the content in the last column when you insert these cells!");
+        warning.pluralTitle = QStringLiteral("You will lose the content in the last columns when you insert these cells!");
+    } else {
+        warning.title = QStringLiteral("You will lose the content in the last row when you insert these cells!");
+        warning.pluralTitle = QStringLiteral("You will lose the content in the last rows when you insert these cells!");
+    }
+    warning.button = warning.pluralButton = QStringLiteral("Insert Cells");
+    document->runWithLossWarning(warning, [document, right] {
+        document->runGuarded({.undoName = QStringLiteral("Insert Cells")}, [right](TSSelection* s) {
+            right ? s->insertCellsAndShiftCellsRight() : s->insertCellsAndShiftCellsDown();
+        });
+    });
+}
+
 // The lines inserted as one step named by their number, the selection recorded after it.
 void insertLines(PLDocument* document, bool columns, const std::function<void(TSSelection*)>& insert)
 {
@@ -86,10 +108,6 @@ void PLInsertCommands::registerCommands(PLCommandRegistry& registry)
     auto shiftRule = [](const V& v, bool) -> std::optional<V::Item> {
         return V::enabledIf(v.cellUnlocked() && (v.state().from.column >= 0 || v.state().from.row >= 0));
     };
-    registry.add("insertCellsAndShiftCellsRight", shiftRule, [](PLDocument* d) {
-        d->runGuarded({.undoName = QStringLiteral("Insert Cells")}, [](TSSelection* s) { s->insertCellsAndShiftCellsRight(); });
-    });
-    registry.add("insertCellsAndShiftCellsDown", shiftRule, [](PLDocument* d) {
-        d->runGuarded({.undoName = QStringLiteral("Insert Cells")}, [](TSSelection* s) { s->insertCellsAndShiftCellsDown(); });
-    });
+    registry.add("insertCellsAndShiftCellsRight", shiftRule, [](PLDocument* d) { insertCellsWithWarning(d, true); });
+    registry.add("insertCellsAndShiftCellsDown", shiftRule, [](PLDocument* d) { insertCellsWithWarning(d, false); });
 }

@@ -31,6 +31,7 @@
 #include "PLWorkbookFiles.h"
 #include "TSScrollView.h"
 #include "TSSelection.h"
+#include "TSCell.h"
 #include "TSColumn.h"
 #include "TSGraphicObject.h"
 #include "TSDocument.h"
@@ -816,12 +817,50 @@ bool PLDocument::wouldLoseContent(bool columns) const
     return last + count > (columns ? sheet->maxColumns() : sheet->maxRows());
 }
 
+bool PLDocument::wouldLoseCells(bool columns) const
+{
+    TSSelection* selection = commandSelection();
+    TSSheet* sheet = selection ? selection->sheet() : nullptr;
+    if (!sheet || sheet->isDynamicSize())
+        return false;
+    const _TSPoint from = selection->from();
+    const _TSPoint to = selection->to();
+    // Whole lines shift as the line commands insert them.
+    if (columns ? from.row < 0 : from.column < 0)
+        return wouldLoseContent(columns);
+    // What the shift pushes past the end: the last lines' cells within the selected rows
+    // (columns), from the selection on; only lines and cells that exist are looked at.
+    const int count = columns ? to.column - from.column + 1 : to.row - from.row + 1;
+    const int last = columns ? sheet->maxColumns() : sheet->maxRows();
+    const int firstLost = std::max(last - count + 1, columns ? from.column : from.row);
+    const int acrossFrom = std::max(columns ? from.row : from.column, 0);
+    const int acrossTo = columns ? std::min(to.row, int(sheet->rows().size()) - 1) : std::min(to.column, int(sheet->columns().size()) - 1);
+    const int alongTo = std::min(last, int(columns ? sheet->columns().size() : sheet->rows().size()) - 1);
+    for (int along = firstLost; along <= alongTo; ++along) {
+        for (int across = acrossFrom; across <= acrossTo; ++across) {
+            const int c = columns ? along : across;
+            const int r = columns ? across : along;
+            const TSRow* row = sheet->rowAtIndex(r);
+            const TSColumn* column = row ? sheet->columnAtIndex(c) : nullptr;
+            if (!column || !row->holdsCellAtColumn(column))
+                continue;
+            // A cell kept as its parts is a constant.
+            const TSCell* cell = row->cellAtColumn(column);
+            if (!cell || cell->hasContent())
+                return true;
+        }
+    }
+    return false;
+}
+
 void PLDocument::runWithLossWarning(const LossWarning& warning, std::function<void()> proceed)
 {
     TSSelection* selection = commandSelection();
     if (!selection)
         return;
-    if (!wouldLoseContent(warning.columns)) {
+    const bool loses = warning.loses ? warning.loses()
+                       : warning.cells ? wouldLoseCells(warning.columns) : wouldLoseContent(warning.columns);
+    if (!loses) {
         proceed();
         return;
     }

@@ -274,6 +274,10 @@ public:
     // "Resize..." opens the sheet size dialog instead, once the warning has closed.
     struct LossWarning {
         bool columns = true;
+        // Cells of the selected rows (columns) shift right (down), not whole lines.
+        bool cells = false;
+        // Where set, what says whether content would be lost (in place of the lines' count).
+        std::function<bool()> loses;
         QString title;        // singular (one column or row selected) ...
         QString pluralTitle;  // ... and plural
         QString button;       // the command's name, singular and plural
@@ -281,6 +285,9 @@ public:
     };
     // Whether inserting the selected number of columns (rows) would push content out.
     bool wouldLoseContent(bool columns) const;
+    // Whether inserting cells at the selection, shifting the cells of its rows right
+    // (`columns`) or of its columns down, would push content out.
+    bool wouldLoseCells(bool columns) const;
     void runWithLossWarning(const LossWarning& warning, std::function<void()> proceed);
 
     // A dialog as a sheet on the document window (PLApplication::beginSheet: window-modal,
@@ -392,6 +399,9 @@ private:
     // Runs a paste and names its undo step "<format> at <range>"; whether it pasted
     // something without an exception.
     bool pasteCells(const QString& actionName, const std::function<void()>& paste);
+    // The loss warning of a paste (Paste Special with `blockOnly`) that would be cut by the
+    // sheet's end.
+    LossWarning pasteLossWarning(bool blockOnly = false);
     void windowControllerDidLoadNib();
     void documentDidLoad();
     void openCSVDocument();

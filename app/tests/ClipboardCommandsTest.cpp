@@ -253,3 +253,77 @@ TEST_F(ClipboardCommandsTest, SelectAllTakesTheWholeSheetOrEveryGraphic)
     run("selectAll");
     EXPECT_EQ(view->selectedGraphics().size(), 3);
 }
+
+// A paste that would reach past the last row or column of a fixed-size sheet says so first,
+// as the insertions do: Cancel pastes nothing, Paste pastes what fits. One that fits, a
+// tiled range, and a sheet of dynamic size paste at once.
+TEST_F(ClipboardCommandsTest, APastePastTheSheetsEndAsksFirst)
+{
+    PLAlert::Content asked;
+    PLAlert::setAnswererForTesting([&](const PLAlert::Content& content) {
+        asked = content;
+        alerts.append(content.message);
+        return alertAnswer;
+    });
+    sheet->setDynamicSize(false);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            sheet->setCellContent(QString::number(r * 2 + c + 1), c, r);
+    document->noteEventEnded();
+    struct Case {
+        const char* what;
+        bool block;           // the own block of A1:B3, else the text of two lines
+        _TSPoint from, to;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the block at the last row", true, {4, 254}, {4, 254}, true},
+        {"the block at the last column", true, {25, 5}, {25, 5}, true},
+        {"the block where it fits", true, {4, 253}, {4, 253}, false},
+        {"text at the last row", false, {4, 255}, {4, 255}, true},
+        {"onto one column, wider than the room", true, {25, 10}, {25, 13}, true},
+        {"tiled onto a range", true, {23, 250}, {25, 255}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.block) {
+            select(0, 0, 1, 2);
+            run("copy");
+        } else {
+            pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("x\ty\nz\tw")}});
+        }
+        select(c.from.column, c.from.row, c.to.column, c.to.row);
+        alerts.clear();
+        alertAnswer = PLAlert::Other;
+        const std::size_t groups = document->undoManager()->undoGroupCount();
+        run("paste");
+        QCoreApplication::processEvents();
+        if (!c.asks) {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_EQ(document->undoManager()->undoGroupCount(), groups + 1);
+            document->undo();
+            document->noteEventEnded();
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0], QStringLiteral("You will lose the content that lies past the last row or column of the sheet when you paste here!"));
+        EXPECT_EQ(asked.alternateButton, QStringLiteral("Paste"));
+        EXPECT_EQ(asked.defaultButton, QStringLiteral("Resize..."));
+        EXPECT_EQ(document->undoManager()->undoGroupCount(), groups) << "Cancel pastes nothing";
+        alertAnswer = PLAlert::Alternate;
+        run("paste");
+        ASSERT_TRUE(waitFor([&] { return document->undoManager()->undoGroupCount() == groups + 1; }));
+        EXPECT_EQ(content(c.from.column, c.from.row), QString::fromLatin1(c.block ? "1" : "x"));
+        document->undo();
+        document->noteEventEnded();
+    }
+    // Dynamic size: the sheet grows to take it all.
+    sheet->setDynamicSize(true);
+    select(0, 0, 1, 2);
+    run("copy");
+    select(4, 254, 4, 254);
+    alerts.clear();
+    run("paste");
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(content(5, 256), QStringLiteral("6"));
+}

@@ -247,6 +247,64 @@ TEST_F(CommandFrameTest, InsertingRowsOccupiesTheSelectedRows)
     EXPECT_EQ(shown[0].message, QStringLiteral("You will lose the content in the last rows when you insert new rows!"));
 }
 
+// Insert > Cells pushes the cells of the selected rows right (of the selected columns down):
+// what it would push past the last column (row) of a fixed-size sheet is asked about first,
+// with the warning of the line commands; content elsewhere in those lines does not count.
+TEST_F(CommandFrameTest, InsertingCellsWarnsBeforeContentIsPushedPastTheEnd)
+{
+    struct Case {
+        const char* command;
+        _TSPoint from, to;
+        _TSPoint filled;       // content at the sheet's end
+        bool warns;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"insertCellsAndShiftCellsRight", {1, 2}, {1, 3}, {25, 3}, true,
+         "You will lose the content in the last column when you insert these cells!"},
+        {"insertCellsAndShiftCellsRight", {1, 2}, {2, 2}, {24, 2}, true,
+         "You will lose the content in the last columns when you insert these cells!"},
+        {"insertCellsAndShiftCellsRight", {1, 2}, {1, 3}, {25, 4}, false, nullptr}, // another row
+        {"insertCellsAndShiftCellsRight", {1, 2}, {1, 3}, {24, 3}, false, nullptr}, // still fits
+        {"insertCellsAndShiftCellsDown", {3, 1}, {3, 1}, {3, 255}, true,
+         "You will lose the content in the last row when you insert these cells!"},
+        {"insertCellsAndShiftCellsDown", {3, 1}, {4, 2}, {4, 254}, true,
+         "You will lose the content in the last rows when you insert these cells!"},
+        {"insertCellsAndShiftCellsDown", {3, 1}, {3, 1}, {5, 255}, false, nullptr}, // another column
+    };
+    sheet->setDynamicSize(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.filled.column) + "," + std::to_string(c.filled.row));
+        sheet->setCellContent(QStringLiteral("end"), c.filled.column, c.filled.row);
+        document->noteEventEnded();
+        view()->setSelectionFrom(c.from, c.to);
+        shown.clear();
+        alertAnswer = PLAlert::Other;
+        choose(c.command);
+        settle();
+        if (!c.warns) {
+            EXPECT_TRUE(shown.isEmpty());
+            EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Insert Cells"));
+            undoStep(document);
+        } else {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].message, QString::fromLatin1(c.message));
+            EXPECT_EQ(shown[0].alternateButton, QStringLiteral("Insert Cells"));
+            EXPECT_EQ(shown[0].defaultButton, QStringLiteral("Resize..."));
+            EXPECT_EQ(content(c.filled.column, c.filled.row), QStringLiteral("end")) << "Cancel keeps it";
+            // Going on inserts and loses it, as the user chose.
+            alertAnswer = PLAlert::Alternate;
+            choose(c.command);
+            ASSERT_TRUE(waitFor([&] { return undo()->undoActionName() == QStringLiteral("Insert Cells"); }));
+            document->noteEventEnded();
+            undoStep(document);
+        }
+        EXPECT_EQ(content(c.filled.column, c.filled.row), QStringLiteral("end"));
+        sheet->setCellContent(QString(), c.filled.column, c.filled.row);
+        document->noteEventEnded();
+    }
+}
+
 // What a user sees of a locked sheet after one validation pass.
 TEST_F(CommandFrameTest, OnALockedSheetEveryEditingItemAndEveryFunctionIsDisabled)
 {

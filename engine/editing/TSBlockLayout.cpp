@@ -23,6 +23,25 @@ TSBlockLayout::TSBlockLayout(TSSheet* sheet, int width, int height, _TSPoint fro
         m_shape = Shape::Tiled;
 }
 
+bool TSBlockLayout::isCutBySheet() const
+{
+    if (m_sheet->isDynamicSize() || m_width <= 0 || m_height <= 0)
+        return false;
+    const bool columns = qint64(m_from.column) + m_width - 1 > m_sheet->maxColumns();
+    const bool rows = qint64(m_from.row) + m_height - 1 > m_sheet->maxRows();
+    switch (m_shape) {
+    case Shape::Whole:
+        return columns || rows;
+    case Shape::OneColumn:
+        return columns;
+    case Shape::OneRow:
+        return rows;
+    case Shape::Tiled:
+        break;
+    }
+    return false;
+}
+
 bool TSBlockLayout::reachColumn(int index)
 {
     if (index <= m_sheet->maxColumns())

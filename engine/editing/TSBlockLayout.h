@@ -18,6 +18,10 @@ public:
     TSBlockLayout(TSSheet* sheet, int width, int height, _TSPoint from, _TSPoint to, bool singleCell);
 
     Shape shape() const { return m_shape; }
+    // Whether some of the block would fall past the last column or row of a fixed-size
+    // sheet and be left out. A tiled target cut at its far edges loses nothing: the user
+    // chose those edges.
+    bool isCutBySheet() const;
     // Whether `index` can be written: a dynamic sheet grows to it, a fixed one refuses.
     bool reachColumn(int index);
     bool reachRow(int index);

@@ -341,6 +341,12 @@ public:
     // UTF-8 text in lines and tab-separated fields, each field read as typed input; cells
     // given a date or time get a date format. One recalculation, one undo step.
     void pasteStringData(const QByteArray& data);
+    // The columns and rows of text as it pastes: its longest line's fields, its lines.
+    static _TSSize textBlockSize(const QString& text);
+    // Whether Paste (with blockOnly, Paste Special, which takes the block only) would leave
+    // out part of what the pasteboard offers, because it lies past the last column or row
+    // of a fixed-size sheet.
+    bool pasteWouldBeCut(bool blockOnly = false) const;
     // A cell of general format holding a date or time gets a matching date format.
     void handleCellFormat(TSCell* cell, int column, int row);
 

@@ -2,6 +2,7 @@
 
 #include "TSSelection.h"
 
+#include "TSBlockLayout.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
@@ -11,6 +12,7 @@
 #include "TSSheet.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -157,6 +159,31 @@ bool TSSelection::canPaste() const
 bool TSSelection::canPasteContentAndStyle() const
 {
     return TSPasteboard::generalPasteboard()->hasType(TSPasteboardData::MimeType);
+}
+
+bool TSSelection::pasteWouldBeCut(bool blockOnly) const
+{
+    if (!m_sheet || isEmpty() || m_sheet->isDynamicSize())
+        return false;
+    TSPasteboard* pasteboard = TSPasteboard::generalPasteboard();
+    const QString type = blockOnly ? (pasteboard->hasType(TSPasteboardData::MimeType) ? TSPasteboardData::MimeType : QString())
+                                   : pasteboard->availableTypeFromArray(pasteTypes());
+    if (type.isNull())
+        return false;
+    _TSSize size;
+    if (type == TSPasteboardData::MimeType) {
+        const Ref<TSPasteboardData> block = TSPasteboardData::pasteboardDataWithData(pasteboard->dataForType(type));
+        if (!block)
+            return false;
+        size = {block->width(), block->height()};
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder(pasteboard->dataForType(type));
+        if (decoder.hasError() || text.isEmpty())
+            return false;
+        size = textBlockSize(text);
+    }
+    return TSBlockLayout(m_sheet.get(), size.width, size.height, m_from, m_to, !isRange()).isCutBySheet();
 }
 
 void TSSelection::paste()

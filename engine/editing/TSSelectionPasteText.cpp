@@ -84,6 +84,20 @@ void TSSelection::pasteStringData(const QByteArray& data)
     pasteText(text, m_from, m_to, !isRange());
 }
 
+_TSSize TSSelection::textBlockSize(const QString& text)
+{
+    const QString separator = lineSeparator(text);
+    QStringView body(text);
+    if (body.endsWith(separator))
+        body.chop(separator.size());
+    _TSSize size;
+    for (QStringView line : body.split(separator)) {
+        size.width = std::max(size.width, int(line.count(QLatin1Char('\t')) + 1));
+        ++size.height;
+    }
+    return size;
+}
+
 void TSSelection::pasteText(const QString& text, _TSPoint from, _TSPoint to, bool singleCell)
 {
     Ref<TSSelection> self(this);
