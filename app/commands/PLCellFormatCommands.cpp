@@ -1,16 +1,20 @@
 #include "PLCellFormatCommands.h"
 
 #include "FontConversion.h"
+#include "PLAlert.h"
 #include "PLColorPanel.h"
 #include "PLColumnRowController.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
+#include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLFontManager.h"
 #include "PLHeaderFooterTextView.h"
 #include "PLInspectorWindowController.h"
 #include "PLLocalizedFormat.h"
 #include "PLSpellCheckerLanguageTransformer.h"
+#include "TSCell.h"
+#include "TSCellWalk.h"
 #include "TSCurrencyFormatter.h"
 #include "TSDateFormatter.h"
 #include "TSPatternedLine.h"
@@ -317,9 +321,93 @@ void PLCellFormatCommands::setCellLocked(PLDocument* document, bool locked)
     format(document, "Cell locked at %@", [locked](TSSelection* s) { s->setCellLocked(locked); });
 }
 
+namespace {
+
+// What a merge of the selection would drop: the positions other than the current one that
+// hold content, in reading order, with the current one's content among them where it has.
+struct MergeLoss {
+    QList<_TSPoint> filled;
+    bool dropsContent = false;
+};
+
+MergeLoss mergeLoss(const TSSelection* s)
+{
+    MergeLoss loss;
+    const _TSPoint current = s->current();
+    TSCellWalk::forEachCell(s->sheet(), s->from().column, s->from().row, s->to().column, s->to().row,
+                            [&](int c, int r, TSCell* cell) {
+        if (!cell->hasContent() || cell->isMergedCell())
+            return;
+        loss.filled.append({c, r});
+        loss.dropsContent = loss.dropsContent || !(_TSPoint{c, r} == current);
+    });
+    return loss;
+}
+
+// The merged cell keeps what every cell showed: one cell's content as it was, several
+// cells' texts one after another.
+void keepAllText(TSSelection* s, const QList<_TSPoint>& filled)
+{
+    TSSheet* sheet = s->sheet();
+    QString kept;
+    if (filled.size() == 1) {
+        kept = sheet->cellContentAtColumnIndex(filled.first().column, filled.first().row);
+    } else {
+        QStringList texts;
+        for (const _TSPoint& p : filled)
+            if (const TSCell* cell = sheet->cellAtColumnIndex(p.column, p.row))
+                texts.append(cell->stringValue());
+        kept = texts.join(u' ');
+    }
+    const _TSPoint current = s->current();
+    sheet->setCellContent(kept, current.column, current.row);
+    s->mergeCells();
+}
+
+} // namespace
+
 void PLCellFormatCommands::mergeCells(PLDocument* document)
 {
-    format(document, "Merge Cells at %@", [](TSSelection* s) { s->mergeCells(); });
+    TSSelection* selection = document->commandSelection();
+    if (!selection || !selection->canMergeCells())
+        return;
+    const MergeLoss loss = mergeLoss(selection);
+    if (!loss.dropsContent) {
+        format(document, "Merge Cells at %@", [](TSSelection* s) { s->mergeCells(); });
+        return;
+    }
+    // A merged cell shows one cell's content: the others' would be gone without a word.
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedString(QStringLiteral("The merged cell keeps the content of the current cell only!"));
+    content.informativeText = PLLocalizedString(
+        QStringLiteral("Keep All Text puts the texts of all the cells into the merged cell; Merge Anyway drops the content of the other cells."));
+    content.defaultButton = PLLocalizedString(QStringLiteral("Keep All Text"));
+    content.alternateButton = PLLocalizedString(QStringLiteral("Merge Anyway"));
+    content.otherButton = PLLocalizedString(QStringLiteral("Cancel"));
+    // The answer applies to the cells asked about, whatever is selected when it comes.
+    const _TSPoint from = selection->from();
+    const _TSPoint to = selection->to();
+    const _TSPoint current = selection->current();
+    Ref<TSSheet> sheet(selection->sheet());
+    QPointer<PLDocument> guard(document);
+    PLAlert::show(document->mainWindow(), content, [guard, from, to, current, sheet, filled = loss.filled](int code) {
+        if (!guard || guard->isClosed() || code == PLAlert::Other)
+            return;
+        guard->perform([&] {
+            TSSelection* s = guard->commandSelection();
+            if (!s || s->sheet() != sheet.get())
+                return;
+            s->setRangeFromColumnIndex(from.column, from.row, to.column, to.row);
+            s->setCurrent(current);
+            format(guard, "Merge Cells at %@", [&](TSSelection* target) {
+                if (code == PLAlert::Default)
+                    keepAllText(target, filled);
+                else
+                    target->mergeCells();
+            });
+        });
+    });
 }
 
 void PLCellFormatCommands::splitMergedCells(PLDocument* document)

@@ -305,6 +305,63 @@ TEST_F(CommandFrameTest, InsertingCellsWarnsBeforeContentIsPushedPastTheEnd)
     }
 }
 
+// A merge shows one cell's content: where other cells hold some, the user is asked first.
+TEST_F(CommandFrameTest, MergingCellsThatHoldContentAsksFirst)
+{
+    const auto fill = [&] {
+        for (int c = 0; c < 8; ++c)
+            sheet->setCellContent(QString(), c, 0);
+        sheet->setCellContent(QStringLiteral("Title"), 0, 0);
+        sheet->setCellContent(QStringLiteral("2024"), 2, 0);
+        document->noteEventEnded();
+        view()->setSelectionFrom({0, 0}, {7, 0});
+        view()->selection()->setCurrent({3, 0});
+    };
+    struct Case {
+        int answer;
+        bool merged;
+        const char* anchorShows;
+    };
+    for (const Case& c : {Case{PLAlert::Other, false, ""}, Case{PLAlert::Alternate, true, ""}, Case{PLAlert::Default, true, "Title 2024"}}) {
+        SCOPED_TRACE(c.answer);
+        fill();
+        shown.clear();
+        alertAnswer = c.answer;
+        choose("mergeCells");
+        settle();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].message, QStringLiteral("The merged cell keeps the content of the current cell only!"));
+        EXPECT_EQ(shown[0].defaultButton, QStringLiteral("Keep All Text"));
+        EXPECT_EQ(shown[0].alternateButton, QStringLiteral("Merge Anyway"));
+        EXPECT_EQ(shown[0].otherButton, QStringLiteral("Cancel"));
+        const TSCell* anchor = sheet->cellAtColumnIndex(3, 0);
+        EXPECT_EQ(anchor && anchor->isMergedCell(), c.merged);
+        if (!c.merged) {
+            EXPECT_EQ(content(0, 0), QStringLiteral("Title"));
+            continue;
+        }
+        EXPECT_EQ(anchor->stringValue(), QString::fromLatin1(c.anchorShows));
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Merge Cells at A1:H1"));
+        // One undo gives back every cell as it was.
+        undoStep(document);
+        EXPECT_EQ(content(0, 0), QStringLiteral("Title"));
+        EXPECT_EQ(content(2, 0), QStringLiteral("2024"));
+        EXPECT_EQ(content(3, 0), QString());
+    }
+    // Only the current cell filled: nothing to ask.
+    for (int c = 0; c < 8; ++c)
+        sheet->setCellContent(QString(), c, 0);
+    sheet->setCellContent(QStringLiteral("Only"), 3, 0);
+    document->noteEventEnded();
+    view()->setSelectionFrom({0, 0}, {7, 0});
+    view()->selection()->setCurrent({3, 0});
+    shown.clear();
+    choose("mergeCells");
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(sheet->cellAtColumnIndex(0, 0)->isMergedCell());
+    EXPECT_EQ(sheet->cellAtColumnIndex(0, 0)->stringValue(), QStringLiteral("Only"));
+}
+
 // What a user sees of a locked sheet after one validation pass.
 TEST_F(CommandFrameTest, OnALockedSheetEveryEditingItemAndEveryFunctionIsDisabled)
 {
