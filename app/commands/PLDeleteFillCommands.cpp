@@ -1,5 +1,6 @@
 #include "PLDeleteFillCommands.h"
 
+#include "PLAlert.h"
 #include "PLCommandRegistry.h"
 #include "PLDocument.h"
 #include "PLDocumentWindow.h"
@@ -19,6 +20,8 @@
 #include "UndoRegistrationOff.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 using V = PLMenuValidation;
 using Step = PLDocument::CommandStep;
@@ -76,8 +79,8 @@ struct Target {
     _TSPoint to;
 };
 
-// The parser reads no reference past a sheet's last column or row: Go To reads one itself
-// and takes each line that is not there as the first one.
+// The parser reads no reference past a sheet's last column or row: Go To reads one itself,
+// to say that it lies outside the sheet.
 std::optional<Target> referencePastTheEnd(QString text, TSSheet* active)
 {
     TSSheet* sheet = active;
@@ -95,10 +98,42 @@ std::optional<Target> referencePastTheEnd(QString text, TSSheet* active)
         to = from;
     else if (!TSReferenceSyntax::readRange(text, &from, &to))
         return std::nullopt;
-    const auto inside = [sheet](const TSReferencePosition& p) {
-        return _TSPoint{p.column <= sheet->maxColumns() ? p.column : 0, p.row <= sheet->maxRows() ? p.row : 0};
-    };
-    return Target{sheet, inside(from), inside(to)};
+    return Target{sheet, {from.column, from.row}, {to.column, to.row}};
+}
+
+bool insideSheet(const TSSheet* sheet, _TSPoint p)
+{
+    return p.column >= 0 && p.row >= 0 && p.column <= sheet->maxColumns() && p.row <= sheet->maxRows();
+}
+
+// Go To a cell the sheet does not reach selects nothing: the alert says so and offers the
+// sheet size dialog, as the loss warning does.
+void outsideSheetAlert(PLDocument* document, const QString& text, TSSheet* sheet)
+{
+    const PLCommandRegistry::Command* resize = PLCommandRegistry::shared().find(QStringLiteral("sheetSize"));
+    PLAlert::Content content;
+    content.warning = true;
+    content.message = PLLocalizedFormat(QStringLiteral("%@ lies outside the sheet!"), text.trimmed());
+    content.informativeText = PLLocalizedFormat(QStringLiteral("The sheet “%@” has %d columns and %d rows. Resize the sheet to reach that cell."),
+                                                sheet->name(), sheet->maxColumns() + 1, sheet->maxRows() + 1);
+    content.defaultButton = PLLocalizedString(QStringLiteral("Resize..."));
+    content.defaultEnabled = resize && resize->run && !sheet->isLocked();
+    content.otherButton = PLLocalizedString(QStringLiteral("Cancel"));
+    QPointer<PLDocument> guard(document);
+    Ref<TSSheet> asked(sheet);
+    PLAlert::show(document->mainWindow(), content, [guard, asked, resize](int code) {
+        if (code != PLAlert::Default || !resize || !resize->run)
+            return;
+        // The dialog resizes the sheet shown: the one the reference named.
+        QTimer::singleShot(0, guard, [guard, asked, run = resize->run] {
+            if (!guard || guard->isClosed() || !guard->document() || asked->document() != guard->document())
+                return;
+            guard->perform([&] {
+                guard->setCurrentSheet(asked.get());
+                run(guard);
+            });
+        });
+    });
 }
 
 // A line object missing (a position past the sheet's end) counts as index 0.
@@ -243,6 +278,10 @@ void PLDeleteFillCommands::selectSheetDidEnd(PLDocument* document, int returnCod
     }
     if (!sheet)
         return;
+    if (!insideSheet(sheet, from) || !insideSheet(sheet, to)) {
+        outsideSheetAlert(document, text, sheet);
+        return;
+    }
     if (sheet != view->sheet())
         document->setCurrentSheet(sheet);
     PLEditView* shown = document->editView();

@@ -7,6 +7,7 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLGoToDialog.h"
+#include "PLSheetSizeController.h"
 #include "NotificationCenter.h"
 #include "PLMainMenu.h"
 #include "TSCell.h"
@@ -295,10 +296,29 @@ TEST_F(RangeCommandsTest, GoToSelectsTheCellOrRangeItNamesAndNothingElse)
     goTo(QStringLiteral("sheet1!d7"));
     EXPECT_EQ(view()->sheet(), sheet);
     EXPECT_EQ(selected(), (_TSPointRange{{3, 6}, {3, 6}}));
-    // Past the last row of a sheet of 256 rows: A1.
-    goTo(QStringLiteral("A999"));
-    EXPECT_EQ(view()->sheet(), sheet);
-    EXPECT_EQ(selected(), (_TSPointRange{{0, 0}, {0, 0}}));
+    // Past the last row of a sheet of 256 rows (or its last column): said, and nothing is
+    // selected in its place, so the next typing cannot land in A1.
+    alertAnswer = PLAlert::Other;
+    for (const char* text : {"A999", "AD300", "Sheet2!AA1", "B2:AD3"}) {
+        alerts.clear();
+        goTo(QString::fromLatin1(text));
+        EXPECT_EQ(view()->sheet(), sheet) << text;
+        EXPECT_EQ(selected(), (_TSPointRange{{3, 6}, {3, 6}})) << text;
+        ASSERT_EQ(alerts.size(), 1) << text;
+        EXPECT_EQ(alerts[0], QStringLiteral("%1 lies outside the sheet!").arg(QString::fromLatin1(text)));
+    }
+    // "Resize..." opens the size dialog of the sheet the reference named.
+    alertAnswer = PLAlert::Default;
+    goTo(QStringLiteral("Sheet2!AA1"));
+    PLSheetSizeController* size = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (size = document->mainWindow()->findChild<PLSheetSizeController*>()) != nullptr; }));
+    EXPECT_EQ(size->sheet(), second);
+    size->reject();
+    document->noteEventEnded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    document->setCurrentSheet(sheet);
+    view()->setSelectionFrom({3, 6}, {3, 6});
+    alerts.clear();
 
     // Cancel goes nowhere.
     choose("select");
