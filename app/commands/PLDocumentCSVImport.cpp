@@ -8,6 +8,7 @@
 #include "PLImportCSVController.h"
 #include "PLLocalizedFormat.h"
 #include "PLProgressWindow.h"
+#include "PLWorkbookFiles.h"
 #include "TSCSVLoader.h"
 #include "TSDocument.h"
 
@@ -93,6 +94,7 @@ bool PLDocument::readCSVDocument(const QString& path, QString* reason)
         return false;
     }
     model->setDocumentPath(path);
+    PLWorkbookFiles::giveRoomToGrow(model.get());
     for (PLEditViewController* controller : std::as_const(m_editViewControllers))
         controller->closeAllSheets();
     setDocument(model.get());

@@ -7,10 +7,13 @@
 #include "TSLoaderProtocol.h"
 #include "TSSaver.h"
 #include "TSXLSLoader.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -51,10 +54,14 @@ Ref<TSDocument> PLWorkbookFiles::read(const QString& path, const QString& type, 
     } else if (extension == QLatin1String("ods") || type == PLDocumentTypes::OpenDocument) {
         model = ODLoader::documentWithPath(path, delegate, error);
     } else {
-        return TSDocument::documentAtPath(path, type, delegate, error);
+        model = TSDocument::documentAtPath(path, type, delegate, error);
+        if (model && extension != PLDocumentTypes::NativeExtension && type != PLDocumentTypes::Native)
+            giveRoomToGrow(model.get());
+        return model;
     }
     if (!model)
         return nullptr;
+    giveRoomToGrow(model.get());
     // As the reader dispatch does: header and footer dates show the time of opening.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime wallClock(now.date(), now.time(), Qt::UTC);
@@ -62,6 +69,39 @@ Ref<TSDocument> PLWorkbookFiles::read(const QString& path, const QString& type, 
         sheet->automaticallyUpdatePlaceholder(1, wallClock);
     model->setDocumentPath(path);
     return model;
+}
+
+void PLWorkbookFiles::giveRoomToGrow(TSDocument* model)
+{
+    if (!model)
+        return;
+    const UserDefaults& defaults = UserDefaults::standard();
+    const bool dynamic = defaults.boolForKey(QStringLiteral("DynamicSize"));
+    // As many as a new sheet has, within what the sheet size dialog allows.
+    constexpr qint64 mostColumns = 16384;
+    constexpr qint64 mostRows = qint64(1) << 20;
+    const qint64 columns = std::clamp<qint64>(defaults.integerForKey(QStringLiteral("Columns")), 1, mostColumns);
+    const qint64 rows = std::clamp<qint64>(defaults.integerForKey(QStringLiteral("Rows")), 1, mostRows);
+    UndoManager* undo = model->undoManager();
+    const bool registering = undo && undo->isUndoRegistrationEnabled();
+    if (registering)
+        undo->disableUndoRegistration();
+    for (const Ref<TSSheet>& sheet : model->sheets()) {
+        if (dynamic) {
+            sheet->setDynamicSize(true);
+            continue;
+        }
+        // The last used line (-1 for none) and a new sheet's count of lines after it.
+        const _TSPoint used = sheet->usedColumnsRows();
+        const qint64 lastColumn = std::min<qint64>(qint64(used.column) + columns, std::max<qint64>(mostColumns - 1, sheet->maxColumns()));
+        const qint64 lastRow = std::min<qint64>(qint64(used.row) + rows, std::max<qint64>(mostRows - 1, sheet->maxRows()));
+        if (lastColumn > sheet->maxColumns())
+            sheet->setMaxColumns(int(lastColumn));
+        if (lastRow > sheet->maxRows())
+            sheet->setMaxRows(int(lastRow));
+    }
+    if (registering)
+        undo->enableUndoRegistration();
 }
 
 bool PLWorkbookFiles::write(TSDocument* model, const QString& path, bool autosave, TSLoaderProtocol* delegate, QString* reason)

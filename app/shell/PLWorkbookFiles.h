@@ -17,6 +17,10 @@ public:
     // A workbook read from `path`, or null with the reader's error dictionary
     // ({"reason", "detail"}) filled when it gave one.
     static Ref<TSDocument> read(const QString& path, const QString& type, TSLoaderProtocol* delegate, QVariantMap* error);
+    // A sheet read from another format ends where its data ends: each gets the room a new
+    // sheet has (the preferences' columns and rows) beyond its data, or dynamic size when
+    // new sheets have it, so that the next row can be typed. Not undoable.
+    static void giveRoomToGrow(TSDocument* model);
 
     // Writes the native package; false with `reason` filled when it could not. The previous
     // package at `path` stays until the new one is complete.

@@ -261,7 +261,9 @@ TEST_F(CSVImportTest, OpeningAFileRunsTheDialogAndOpenReadsTheWholeFileWithItsCh
     TSSheet* sheet = document->currentSheet();
     EXPECT_EQ(cellText(sheet, 1, 0), QStringLiteral("cr\u00e8me br\u00fbl\u00e9e"));
     EXPECT_EQ(cellText(sheet, 1, 2), QStringLiteral("x"));
-    EXPECT_EQ(sheet->maxRows(), 2);
+    // The sheet has the room of a new sheet beyond its three records and two fields.
+    EXPECT_EQ(sheet->maxRows(), 2 + 256);
+    EXPECT_EQ(sheet->maxColumns(), 1 + 26);
     EXPECT_EQ(document->document()->documentPath(), path);
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_TRUE(PLDocumentRegistry::shared().documents().contains(document));

@@ -79,6 +79,33 @@ TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
     EXPECT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
 }
 
+// A sheet read from another format ends where its data ends: it gets the room of a new
+// sheet beyond its data, so that Down at the last record and typing there add a record
+// instead of overwriting it; with dynamic size for new sheets, it grows as they do. None of
+// it is an edit of the document.
+TEST_F(DocumentTest, AnOpenedForeignWorkbookHasRoomToGrowBeyondItsData)
+{
+    for (bool dynamic : {false, true}) {
+        SCOPED_TRACE(dynamic);
+        setDefault(QStringLiteral("DynamicSize"), dynamic);
+        setDefault(QStringLiteral("Rows"), 100);
+        setDefault(QStringLiteral("Columns"), 10);
+        PLDocument* document = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+        ASSERT_NE(document, nullptr);
+        for (const Ref<TSSheet>& sheet : document->document()->sheets()) {
+            const _TSPoint used = sheet->usedColumnsRows();
+            EXPECT_EQ(sheet->isDynamicSize(), dynamic);
+            if (!dynamic) {
+                EXPECT_GE(sheet->maxRows(), used.row + 100) << sheet->name().toStdString();
+                EXPECT_GE(sheet->maxColumns(), used.column + 10) << sheet->name().toStdString();
+            }
+        }
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_FALSE(document->undoManager()->canUndo());
+        closeAllDocuments();
+    }
+}
+
 // Save As onto another workbook's package replaces it: the package then holds this
 // workbook, and nothing lands inside it.
 TEST_F(DocumentTest, SavingAsOntoAnExistingPackageReplacesIt)

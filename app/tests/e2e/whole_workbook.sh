@@ -252,10 +252,11 @@ amounts=$(grep -oE '\$ ?[0-9,]+' "$work/printed.txt" | tr -d ' ,' | tr '\n' ' ')
 [ "$amounts" = '$2500 ' ] || { echo "the PDF prints other amounts than the one the filter keeps: $amounts"; cat "$work/printed.txt"; exit 1; }
 pdftoppm -r 50 -png "$work/out/Printed.pdf" "$work/page"
 
-# Sheets in order, the hidden rows and the filter, every cell with its formula and value.
+# Sheets in order, the hidden rows and the filter, every cell with its formula and value. The
+# opened sheet got the room of a new sheet beyond its data (A1:C5): 3 + 26 columns, 5 + 256 rows.
 "$tools/plenar_read_workbook" "$book" sheets > "$work/sheets.txt"
 echo "sheets:"; cat "$work/sheets.txt"
-printf '%b' 'sheet Sheet1 26 columns 256 rows\nhidden 2 3 4 5 7 8 9 10\nautofilter row 1 columns A:C B=7\n' \
+printf '%b' 'sheet Sheet1 29 columns 261 rows\nhidden 2 3 4 5 7 8 9 10\nautofilter row 1 columns A:C B=7\n' \
   'A1\tAmount\tAmount\nB1\tCount\tCount\n' \
   'A2\t5000\t5000\nB2\t5\t5\nC2\t=SUMIF(A2:A8;">4000";B2:B8)\t11\n' \
   'A3\t4500\t4500\nB3\t6\t6\nA4\t4000\t4000\nB4\t4\t4\nA5\t3000\t3000\nB5\t3\t3\n' \
