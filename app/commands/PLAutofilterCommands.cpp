@@ -14,6 +14,7 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSMergedCell.h"
 #include "TSRow.h"
 #include "TSSelection.h"
 #include "TSSheet.h"
@@ -40,6 +41,23 @@ namespace {
 bool isBefore(const _TSPointRange& range)
 {
     return range.from.column == TSNotFoundPoint.column || range.from.row == TSNotFoundPoint.row;
+}
+
+// The first row below the header: a header cell merged down over several rows takes them
+// all, so its text is no value of the data.
+int firstDataRow(const TSSheet* sheet, const _TSPointRange& range)
+{
+    int first = range.from.row + 1;
+    const TSRow* header = sheet ? sheet->rowAtIndex(range.from.row) : nullptr;
+    if (!header || !header->hasCells())
+        return first;
+    for (int c = range.from.column; c <= range.to.column; ++c) {
+        const TSColumn* column = sheet->columnAtIndex(c);
+        const TSCell* cell = column ? header->cellAtColumn(column) : nullptr;
+        if (cell && cell->isMergedCell())
+            first = std::max(first, static_cast<const TSMergedCell*>(cell)->pointRange().to.row + 1);
+    }
+    return first;
 }
 
 // Whether a row keeps its place under one condition.
@@ -158,8 +176,16 @@ QMenu* PLAutofilterCommands::popUpMenu() const
 
 _TSPointRange PLAutofilterCommands::dataRangeOf(const PLEditView* view)
 {
-    if (view && view->sheet() && view->autofilterRow() && view->autofilterLeftColumn())
-        m_dataRange = view->sheet()->dataRangeFromPoint({view->autofilterLeftColumn()->index(), view->autofilterRow()->index()});
+    if (view && view->sheet() && view->autofilterRow() && view->autofilterLeftColumn()) {
+        const TSRow* bottom = view->autofilterBottomRow();
+        const int header = view->autofilterRow()->index();
+        // The rows the user selected are the block, empty ones among them; otherwise the
+        // data found below the header.
+        if (bottom && bottom->index() > header && view->autofilterRightColumn())
+            m_dataRange = {{view->autofilterLeftColumn()->index(), header}, {view->autofilterRightColumn()->index(), bottom->index()}};
+        else
+            m_dataRange = view->sheet()->dataRangeFromPoint({view->autofilterLeftColumn()->index(), header});
+    }
     return m_dataRange;
 }
 
@@ -220,7 +246,7 @@ void PLAutofilterCommands::applyFilters(TSSheet* sheet, _TSPointRange range, con
 {
     if (!sheet || isBefore(range) || range.to.row <= range.from.row)
         return;
-    const int first = range.from.row + 1;
+    const int first = firstDataRow(sheet, range);
     const int last = std::min(range.to.row, sheet->maxRows());
     std::vector<std::pair<int, bool>> rows;
     rows.reserve(std::size_t(std::max(0, last - first + 1)));
@@ -323,8 +349,22 @@ void PLAutofilterCommands::autofilter(PLDocument* document)
         return;
     }
     // Whole columns selected: the data starts at the top.
-    const int row = std::max(view->selection()->from().row, 0);
-    const _TSPointRange range = sheet->dataRangeFromPoint({0, row});
+    const TSSelection* selection = view->selection();
+    const int row = std::max(selection->from().row, 0);
+    _TSPointRange range = sheet->dataRangeFromPoint({0, row});
+    // Several rows selected are the block, empty rows within them included: the header is
+    // their first row, and several columns selected are its columns.
+    TSRow* bottom = nullptr;
+    if (!selection->isEmpty() && selection->from().row >= 0 && selection->to().row > selection->from().row) {
+        const _TSPoint from = selection->from();
+        const _TSPoint to = selection->to();
+        const _TSPointRange header = sheet->dataRangeFromPoint({0, from.row});
+        const bool columns = from.column >= 0 && to.column > from.column;
+        if (columns || (!isBefore(header) && header.from.row == from.row)) {
+            range = columns ? _TSPointRange{from, to} : _TSPointRange{{header.from.column, from.row}, {header.to.column, to.row}};
+            bottom = sheet->createRowAtIndex(range.to.row);
+        }
+    }
     if (isBefore(range)) {
         PLAlert::Content content;
         content.title = PLLocalizedString(QStringLiteral("Can't find any data for autofiltering!"));
@@ -333,7 +373,7 @@ void PLAutofilterCommands::autofilter(PLDocument* document)
         return;
     }
     view->addAutofilterAtRow(sheet->createRowAtIndex(range.from.row), sheet->createColumnAtIndex(range.from.column),
-                             sheet->createColumnAtIndex(range.to.column));
+                             sheet->createColumnAtIndex(range.to.column), bottom);
     self->m_dataRange = range;
     document->nameUndoStep(QStringLiteral("Add Autofilter"));
 }
@@ -406,10 +446,11 @@ void PLAutofilterCommands::sortColumn(PLDocument* document, int column, bool asc
     if (!view)
         return;
     const _TSPointRange range = of(document)->dataRangeOf(view);
-    if (isBefore(range) || range.to.row <= range.from.row)
+    const int first = isBefore(range) ? 0 : firstDataRow(view->sheet(), range);
+    if (isBefore(range) || range.to.row < first)
         return;
     // The data rows below the header, on a selection of their own: the view keeps its own.
-    Ref<TSSelection> rows = TSSelection::selectionWithRange(view->sheet(), {range.from.column, range.from.row + 1}, range.to);
+    Ref<TSSelection> rows = TSSelection::selectionWithRange(view->sheet(), {range.from.column, first}, range.to);
     rows->sortRowsBySortDescriptors({TSSortDescriptor(column, ascending)});
     if (document->nameUndoStep(QString::fromLatin1(ascending ? "Autofilter Sort Ascending" : "Autofilter Sort Descending")))
         document->updateInspector();
@@ -435,7 +476,8 @@ void PLAutofilterCommands::openPopupForColumn(PLDocument* document, int column, 
     const bool filtered = position < filters.size();
     const bool allRows = filters.isEmpty() || position == 0;
     const _TSPointRange range = self->dataRangeOf(view);
-    const QList<TSStringAndValue> values = valueList(sheet, column, header + 1, isBefore(range) ? header : range.to.row, !allRows);
+    const int first = isBefore(range) ? header + 1 : firstDataRow(sheet, range);
+    const QList<TSStringAndValue> values = valueList(sheet, column, first, isBefore(range) ? header : range.to.row, !allRows);
 
     if (self->m_popUp)
         delete self->m_popUp.data();
@@ -522,6 +564,10 @@ void PLAutofilterCommands::storeSettings(PLDocument* document, TSSheet* sheet, c
         userData->insert(RowIndexKey, view->autofilterRow()->index());
         userData->insert(LeftColumnIndexKey, view->autofilterLeftColumn()->index());
         userData->insert(RightColumnIndexKey, view->autofilterRightColumn()->index());
+        if (const TSRow* bottom = view->autofilterBottomRow(); bottom && bottom->index() > view->autofilterRow()->index())
+            userData->insert(BottomRowIndexKey, bottom->index());
+        else
+            userData->remove(BottomRowIndexKey);
         if (const PLAutofilterCommands* self = existing(document))
             for (const Filter& filter : self->m_filters.value(sheet)) {
                 // A condition whose column has gone names no column of this sheet.
@@ -531,7 +577,7 @@ void PLAutofilterCommands::storeSettings(PLDocument* document, TSSheet* sheet, c
                 stored.append(QVariantMap{{ColumnIndexKey, column->index()}, {ValueKey, storedValue(filter)}});
             }
     } else {
-        for (const QString& key : {RowIndexKey, LeftColumnIndexKey, RightColumnIndexKey})
+        for (const QString& key : {RowIndexKey, LeftColumnIndexKey, RightColumnIndexKey, BottomRowIndexKey})
             userData->remove(key);
     }
     userData->insert(FilterKey, stored);
@@ -553,7 +599,13 @@ void PLAutofilterCommands::restoreSettings(PLDocument* document, PLEditView* vie
     UndoManager* undo = document ? document->undoManager() : nullptr;
     if (undo)
         undo->disableUndoRegistration();
-    view->addAutofilterAtRow(sheet->createRowAtIndex(row), sheet->createColumnAtIndex(left), sheet->createColumnAtIndex(right));
+    // The block the user chose keeps its last row; a stored one that is no row below the
+    // header is left out.
+    int bottom = -1;
+    if (userData.contains(BottomRowIndexKey) && (!readIndex(userData.value(BottomRowIndexKey), sheet->maxRows(), &bottom) || bottom <= row))
+        bottom = -1;
+    view->addAutofilterAtRow(sheet->createRowAtIndex(row), sheet->createColumnAtIndex(left), sheet->createColumnAtIndex(right),
+                             bottom > row ? sheet->createRowAtIndex(bottom) : nullptr);
     Filters filters;
     for (const QVariant& stored : userData.value(FilterKey).toList()) {
         const QVariantMap entry = stored.toMap();

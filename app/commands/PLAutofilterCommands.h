@@ -43,6 +43,8 @@ public:
     static inline const QString RowIndexKey = QStringLiteral("autofilterRowIndex");
     static inline const QString LeftColumnIndexKey = QStringLiteral("autofilterLeftColumnIndex");
     static inline const QString RightColumnIndexKey = QStringLiteral("autofilterRightColumnIndex");
+    // The block's last row, where the user chose the block by selecting its rows.
+    static inline const QString BottomRowIndexKey = QStringLiteral("autofilterBottomRowIndex");
     static inline const QString FilterKey = QStringLiteral("autofilterFilter");
     static inline const QString ColumnIndexKey = QStringLiteral("columnIndex");
     static inline const QString ValueKey = QStringLiteral("value");

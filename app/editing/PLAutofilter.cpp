@@ -17,6 +17,7 @@ PLAutofilter::~PLAutofilter()
     m_changed = {};
     if (UndoManager* undo = undoManager())
         undo->removeAllActions(this);
+    m_bottom = nullptr;
     setRow(nullptr);
     setLeftColumn(nullptr);
     setRightColumn(nullptr);
@@ -56,10 +57,11 @@ void PLAutofilter::setRightColumn(TSColumn* column)
     replace(m_right, column);
 }
 
-void PLAutofilter::add(TSRow* row, TSColumn* left, TSColumn* right)
+void PLAutofilter::add(TSRow* row, TSColumn* left, TSColumn* right, TSRow* bottom)
 {
     if (UndoManager* undo = undoManager(); undo && undo->isUndoRegistrationEnabled())
         undo->registerUndo(this, [this] { remove(); });
+    m_bottom = Ref<TSRow>(bottom);
     setRow(row);
     setLeftColumn(left);
     setRightColumn(right);
@@ -71,8 +73,10 @@ void PLAutofilter::remove()
         Ref<TSRow> row = m_row;
         Ref<TSColumn> left = m_left;
         Ref<TSColumn> right = m_right;
-        undo->registerUndo(this, [this, row, left, right] { add(row.get(), left.get(), right.get()); });
+        Ref<TSRow> bottom = m_bottom;
+        undo->registerUndo(this, [this, row, left, right, bottom] { add(row.get(), left.get(), right.get(), bottom.get()); });
     }
+    m_bottom = nullptr;
     setRow(nullptr);
     setLeftColumn(nullptr);
     setRightColumn(nullptr);

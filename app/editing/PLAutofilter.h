@@ -27,13 +27,16 @@ public:
     TSRow* row() const { return m_row.get(); }
     TSColumn* leftColumn() const { return m_left.get(); }
     TSColumn* rightColumn() const { return m_right.get(); }
+    // The block's last row where the user chose the block by selecting its rows; none where
+    // the block is the data found below the header.
+    TSRow* bottomRow() const { return m_bottom.get(); }
     bool isSet() const { return m_row && m_left && m_right; }
     void setRow(TSRow* row);
     void setLeftColumn(TSColumn* column);
     void setRightColumn(TSColumn* column);
 
     // Both register their inverse while undo registration is on.
-    void add(TSRow* row, TSColumn* left, TSColumn* right);
+    void add(TSRow* row, TSColumn* left, TSColumn* right, TSRow* bottom = nullptr);
     void remove();
 
     // Whether a position carries a pop-up handle: on the header row, between the columns.
@@ -50,6 +53,7 @@ private:
     Ref<TSRow> m_row;
     Ref<TSColumn> m_left;
     Ref<TSColumn> m_right;
+    Ref<TSRow> m_bottom;
     // The indexes before the change being announced.
     int m_oldLeft = -1;
     int m_oldRight = -1;

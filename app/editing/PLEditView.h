@@ -170,7 +170,9 @@ public:
     void setAutofilterRow(TSRow* row);
     void setAutofilterLeftColumn(TSColumn* column);
     void setAutofilterRightColumn(TSColumn* column);
-    void addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right);
+    // `bottom`: the block's last row, where the user chose the block's rows.
+    void addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right, TSRow* bottom = nullptr);
+    TSRow* autofilterBottomRow() const;
     void removeAutofilter();
     // The pop-up handle of a header cell, 9 by 10 in its bottom right corner, in view units.
     TSRectF autofilterHandleRect(int column, int row) const;

@@ -128,9 +128,14 @@ void PLEditView::setAutofilterRightColumn(TSColumn* column)
     m_autofilter->setRightColumn(column);
 }
 
-void PLEditView::addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right)
+void PLEditView::addAutofilterAtRow(TSRow* row, TSColumn* left, TSColumn* right, TSRow* bottom)
 {
-    m_autofilter->add(row, left, right);
+    m_autofilter->add(row, left, right, bottom);
+}
+
+TSRow* PLEditView::autofilterBottomRow() const
+{
+    return m_autofilter->bottomRow();
 }
 
 void PLEditView::removeAutofilter()

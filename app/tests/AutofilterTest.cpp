@@ -438,3 +438,64 @@ TEST_F(AutofilterTest, OldAndDamagedSettingsOpenWithWhatIsInRange)
     // The rows' flags come from the file: the filter is not applied on reading.
     EXPECT_EQ(hidden(), (QList<int>{3, 9}));
 }
+
+// Several rows selected are the block, its empty rows too: an empty cell does not end what
+// the user chose. The choice is kept through a save.
+TEST_F(AutofilterTest, SelectedRowsAreTheBlockPastAnEmptyRow)
+{
+    TSSheet* other = document->document()->sheetAtIndex(1);
+    document->setCurrentSheet(other);
+    const char* column[] = {"Head", "a", "b", "c", nullptr, "d", "a", "e", "f", "a"};
+    for (int r = 0; r < 10; ++r)
+        if (column[r])
+            other->setCellContent(QString::fromLatin1(column[r]), 0, r);
+    document->noteEventEnded();
+    view()->setSelectionFrom({0, 0}, {0, 9});
+    choose("autofilter");
+    ASSERT_TRUE(view()->autofilterRow());
+    EXPECT_EQ(view()->autofilterRow()->index(), 0);
+    EXPECT_EQ(view()->autofilterRightColumn()->index(), 0);
+    EXPECT_EQ(values(0), (QStringList{"(Empty)", "(Non-Empty)", "a", "b", "c", "d", "e", "f"}));
+    pick(0, QStringLiteral("a"));
+    EXPECT_EQ(hidden(), (QList<int>{2, 3, 4, 5, 7, 8}));
+    pick(0, QStringLiteral("(All)"));
+    EXPECT_TRUE(hidden().isEmpty());
+
+    PLDocument* reopened = saveAndReopen(document, QStringLiteral("Block.plenar"));
+    ASSERT_TRUE(reopened);
+    reopened->mainWindow()->show();
+    QCoreApplication::processEvents();
+    document = reopened;
+    document->setCurrentSheet(document->document()->sheetAtIndex(1));
+    ASSERT_TRUE(view()->autofilterBottomRow());
+    EXPECT_EQ(view()->autofilterBottomRow()->index(), 9);
+    pick(0, QStringLiteral("a"));
+    EXPECT_EQ(hidden(), (QList<int>{2, 3, 4, 5, 7, 8}));
+}
+
+// The header's text is no value of its column, even where the header cell is merged down
+// over two rows; and handles stand only over columns that hold data, not over a column that
+// exists only for its width.
+TEST_F(AutofilterTest, TheHeaderAndColumnsWithoutDataOfferNothing)
+{
+    TSSheet* other = document->document()->sheetAtIndex(1);
+    document->setCurrentSheet(other);
+    other->setCellContent(QStringLiteral("Title"), 0, 0);
+    other->setCellContent(QStringLiteral("Kind"), 1, 0);
+    for (int r = 2; r < 5; ++r) {
+        other->setCellContent(QStringLiteral("v%1").arg(r), 0, r);
+        other->setCellContent(QStringLiteral("k"), 1, r);
+    }
+    other->mergeCellsFrom({0, 0}, {0, 1}, {0, 0});
+    other->setColumnWidth(120.0f, 4);
+    document->noteEventEnded();
+    view()->setSelectionTo({0, 0});
+    choose("autofilter");
+    ASSERT_TRUE(view()->autofilterRow());
+    EXPECT_EQ(view()->autofilterLeftColumn()->index(), 0);
+    EXPECT_EQ(view()->autofilterRightColumn()->index(), 1);
+    EXPECT_FALSE(view()->showPopUpHandleAtColumn(4, 0));
+    EXPECT_EQ(values(0), (QStringList{"v2", "v3", "v4"}));
+    pick(0, QStringLiteral("v3"));
+    EXPECT_EQ(hidden(), (QList<int>{2, 4}));
+}

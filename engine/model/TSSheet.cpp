@@ -1664,8 +1664,10 @@ _TSPointRange TSSheet::dataRangeFromPoint(_TSPoint point) const
             const TSColumn* column = m_columns[c].get();
             if (!column)
                 continue;
+            // Only a value is data: a column the row holds no cell in (one that exists for
+            // its width or style) is not, or the block would reach past the data.
             const TSCell* cell = row->cellAtColumn(column);
-            if (cell && cell->isEmpty())
+            if (!cell || cell->isEmpty())
                 continue;
             if (!found) {
                 found = true;

@@ -385,7 +385,7 @@ TEST_F(SheetCells, DataRange)
         _TSPoint from;
         _TSPointRange range;
     };
-    for (const Case& k : {Case{{0, 0}, {{0, 0}, {3, 8}}}, Case{{2, 3}, {{2, 3}, {3, 8}}}, Case{{0, 10}, {{0, 11}, {3, 11}}},
+    for (const Case& k : {Case{{0, 0}, {{0, 0}, {3, 8}}}, Case{{2, 3}, {{2, 3}, {3, 8}}}, Case{{0, 10}, {{0, 11}, {0, 11}}},
                           Case{{4, 0}, TSNotFoundRange}, Case{{-1, 0}, TSNotFoundRange}, Case{{0, 12}, TSNotFoundRange}}) {
         const _TSPointRange got = sheet->dataRangeFromPoint(k.from);
         EXPECT_EQ(got.from, k.range.from) << k.from.column << "," << k.from.row;
