@@ -511,10 +511,11 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     QAction* fonts = actions.value(QStringLiteral("orderFrontFontPanel"));
     for (QMenu* shows : {format, font})
         QObject::connect(shows, &QMenu::aboutToShow, shows, [colors, fonts] {
+            // The titles change ("Hide Colors"); their key letters stay.
             if (colors)
-                colors->setText(PLColorPanel::shared().toggleTitle());
+                PLMenuValidation::setTitle(colors, PLColorPanel::shared().toggleTitle());
             if (fonts)
-                fonts->setText(PLFontPanel::shared().toggleTitle());
+                PLMenuValidation::setTitle(fonts, PLFontPanel::shared().toggleTitle());
         });
 
     if (document)

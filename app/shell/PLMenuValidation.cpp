@@ -318,6 +318,11 @@ void PLMenuValidation::apply(QAction* action, const Item& item)
         action->setShortcut(*item.shortcut);
 }
 
+void PLMenuValidation::setTitle(QAction* action, const QString& title)
+{
+    action->setText(keepingMnemonic(action, title));
+}
+
 void PLMenuValidation::markContextMenu(QMenu* menu)
 {
     menu->setProperty("contextMenu", true);

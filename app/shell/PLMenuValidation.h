@@ -98,6 +98,8 @@ public:
     // Writes an answer into an item. The mixed state shows as an unchecked item with a dash
     // before its title, since menus carry only on and off.
     static void apply(QAction* action, const Item& item);
+    // Retitles an item; it keeps its key letter where the new title holds that letter.
+    static void setTitle(QAction* action, const QString& title);
     // One pass over every item of `actions`; an item counts as nested unless it sits at the
     // top of a menu marked as a context menu.
     static void validateActions(const QList<QAction*>& actions, PLDocument* document);

@@ -647,6 +647,20 @@ TEST_F(CommandFrameTest, TheFormulaBarColoursReferencesAndMarksThemOnTheSheet)
     document->abortInput();
 }
 
+// Opening the Format menu retitles the panel items by what they will do; their key letters
+// stay, so Alt+O, F, F still reaches Show Fonts.
+TEST_F(CommandFrameTest, ThePanelItemsKeepTheirKeyLettersWhenRetitled)
+{
+    QMenuBar* bar = document->mainWindow()->menuBar();
+    for (const char* name : {"formatMenu", "fontMenu", "formatMenu"}) {
+        QMenu* menu = bar->findChild<QMenu*>(QString::fromLatin1(name));
+        ASSERT_TRUE(menu) << name;
+        emit menu->aboutToShow();
+        EXPECT_EQ(action("orderFrontFontPanel")->text(), QStringLiteral("Show &Fonts")) << name;
+        EXPECT_EQ(action("orderFrontColorPanel")->text(), QStringLiteral("Show &Colors")) << name;
+    }
+}
+
 // With a graphic selected no cell is current and the selection answers the not-found index:
 // every command the menus offer then, in either view mode, ends, leaves a selection that is
 // either empty or inside the sheet, and never walks the lines up to that index. Dialogs it
