@@ -229,6 +229,9 @@ QString PLSheetCommands::renameSheet(PLDocument* document, TSSheet* sheet, const
 {
     if (name.isNull() || !sheet)
         return name;
+    // A locked sheet keeps its name, from whichever list or tab it is asked.
+    if (sheet->isLocked())
+        return sheet->name();
     // Tested as it will be stored: " Sheet2" beside "Sheet2" is a name taken.
     const QString trimmed = name.trimmed();
     if (trimmed == sheet->name())

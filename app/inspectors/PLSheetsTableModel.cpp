@@ -2,6 +2,7 @@
 
 #include "PLLocalizedFormat.h"
 #include "PLSheetProxy.h"
+#include "TSSheet.h"
 
 #include <QMimeData>
 
@@ -77,7 +78,10 @@ Qt::ItemFlags PLSheetsTableModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    // A locked sheet's name is not edited here, as Format > Sheet > Rename refuses it.
+    const PLSheetProxy* proxy = proxyAt(index.row());
+    const bool locked = proxy && proxy->sheet() && proxy->sheet()->isLocked();
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | (locked ? Qt::NoItemFlags : Qt::ItemIsEditable);
 }
 
 Qt::DropActions PLSheetsTableModel::supportedDropActions() const

@@ -321,3 +321,24 @@ TEST_F(DocumentPaneTest, WithoutADocumentOrDuringADialogThePaneIsReadOnly)
     EXPECT_EQ(pane->sheetsController()->rowCount(), 0);
     EXPECT_EQ(pane->document(), nullptr);
 }
+
+// A locked sheet keeps its name: its row in the list takes no editing, as Format > Sheet >
+// Rename is refused for it, and a name sent all the same changes nothing.
+TEST_F(DocumentPaneTest, ALockedSheetsRowTakesNoNewName)
+{
+    PLDocumentController pane;
+    PLSheetsTableModel* model = pane.sheetsController();
+    TSSheet* sheet = workbook->sheetAtIndex(1);
+    const QString name = sheet->name();
+    EXPECT_TRUE(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);
+    sheet->setLocked(true);
+    document->noteEventEnded();
+    EXPECT_FALSE(model->flags(model->index(1, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    const std::size_t groups = document->undoManager()->undoGroupCount();
+    model->setData(model->index(1, 0), QStringLiteral("Renamed"), Qt::EditRole);
+    document->noteEventEnded();
+    EXPECT_EQ(sheet->name(), name);
+    EXPECT_EQ(document->undoManager()->undoGroupCount(), groups);
+    sheet->setLocked(false);
+}
