@@ -2,17 +2,18 @@
 
 #include <QString>
 
-// A length as written in a file ("2.258cm", "0.1783in", "12pt"), read in a chosen unit.
+// A length as written in a file ("2.258cm", "22.58mm", "0.1783in", "12pt", "1pc"), read in a
+// chosen unit.
 class TSDimension {
 public:
-    enum Unit { Points = 0, Centimetres = 1, Inches = 2 };
+    enum Unit { Points = 0, Centimetres = 1, Inches = 2, Millimetres = 3, Picas = 4 };
 
     TSDimension() = default;
     explicit TSDimension(const QString& text) { parseString(text); }
     static TSDimension dimensionWithString(const QString& text) { return TSDimension(text); }
 
-    // True when the text starts with a number. "cm" and "in" after it choose the unit; any
-    // other word, or none, means points.
+    // True when the text starts with a number. "cm", "mm", "in", "pc" and "pt" after it choose
+    // the unit (in any case); any other word, or none, means points.
     bool parseString(const QString& text);
 
     float value() const { return m_value; }

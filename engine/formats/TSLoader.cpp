@@ -8,6 +8,7 @@
 #include "TSCellBudget.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
+#include "TSDimension.h"
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
 #include "TSExprError.h"
@@ -111,11 +112,11 @@ int intValue(const QString& text)
     return ODLoader::intFromString(text, 0);
 }
 
-float floatValue(const QString& text)
+// A length in points; one written with a unit ("22.58mm") is read in that unit.
+float lengthValue(const QString& text)
 {
-    bool ok = false;
-    const float value = text.trimmed().toFloat(&ok);
-    return ok && std::isfinite(value) ? value : 0.0f;
+    const float value = TSDimension(text).valueInPoint();
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 bool flagValue(const QString& text)
@@ -643,7 +644,7 @@ void TSLoader::parseColumn(const TSXMLElement* element)
     const bool hidden = flagValue(hiddenText);
     const bool pageBreak = flagValue(pageBreakText);
     const QString widthText = element->valueForAttribute(WidthKey);
-    const float width = widthText.isNull() ? -1.0f : floatValue(widthText);
+    const float width = widthText.isNull() ? -1.0f : lengthValue(widthText);
     const QString name = decoded(element->valueForAttribute(NameKey));
     if (const QString index = element->valueForAttribute(IndexKey); !index.isNull())
         m_columnIndex = intValue(index);
@@ -682,7 +683,7 @@ void TSLoader::parseRow(const TSXMLElement* element)
     const bool hidden = flagValue(hiddenText);
     const bool pageBreak = flagValue(pageBreakText);
     const QString heightText = element->valueForAttribute(HeightKey);
-    const float height = heightText.isNull() ? -1.0f : roundHundredths(floatValue(heightText));
+    const float height = heightText.isNull() ? -1.0f : roundHundredths(lengthValue(heightText));
     const QString name = decoded(element->valueForAttribute(NameKey));
     if (const QString index = element->valueForAttribute(IndexKey); !index.isNull())
         m_rowIndex = intValue(index);

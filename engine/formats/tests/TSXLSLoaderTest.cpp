@@ -21,6 +21,7 @@
 #include "TSStandardFormatter.h"
 #include "TSStyle.h"
 #include "TSTextFormatter.h"
+#include "WorkbookDump.h"
 #include "XLSTestBytes.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -251,21 +253,7 @@ namespace {
 // A cell's result as the comparison lists it: "n:2.5", "t:abc", "b:1", "e:#DIV/0!" or "-".
 QString resultText(const TSCell* cell)
 {
-    const TSCellValue& value = cell->object();
-    switch (value.kind()) {
-    case TSCellValue::Kind::Number:
-    case TSCellValue::Kind::Date:
-        return QStringLiteral("n:") + QString::number(cell->doubleValue(), 'g', 15);
-    case TSCellValue::Kind::String:
-        return QStringLiteral("t:") + value.stringValue();
-    case TSCellValue::Kind::Boolean:
-        return QStringLiteral("b:") + QString::number(value.booleanValue() ? 1 : 0);
-    case TSCellValue::Kind::Error:
-        return QStringLiteral("e:") + cell->stringValue();
-    case TSCellValue::Kind::Empty:
-        break;
-    }
-    return QStringLiteral("-");
+    return formatstest::valueText(cell);
 }
 
 bool sameResult(const TSCell* ours, const TSCell* excel)

@@ -164,7 +164,10 @@ TEST(Dimension, ReadsUnitsAndRoundsConversions)
         float points;
     };
     for (const Case& c : {Case{"2.54cm", 72.0f}, Case{"1in", 72.0f}, Case{"0.1783in", 12.84f}, Case{"1.5 cm", 42.52f},
-                          Case{"12pt", 12.0f}, Case{"12", 12.0f}, Case{"12px", 12.0f}, Case{"2.258CM", 64.01f}}) {
+                          Case{"12pt", 12.0f}, Case{"12", 12.0f}, Case{"12px", 12.0f}, Case{"2.258CM", 64.01f},
+                          // Every other unit of the OpenDocument length type.
+                          Case{"22.58mm", 64.01f}, Case{"25.4 MM", 72.0f}, Case{"1pc", 12.0f}, Case{"0.5pc", 6.0f},
+                          Case{"-3mm", -8.5f}, Case{"1e1mm", 28.35f}}) {
         EXPECT_FLOAT_EQ(TSDimension(QString::fromLatin1(c.text)).valueInPoint(), c.points) << c.text;
     }
     TSDimension none;
@@ -174,6 +177,10 @@ TEST(Dimension, ReadsUnitsAndRoundsConversions)
     EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("72pt")).valueInCm(), 2.54f);
     EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("1cm")).valueInInch(), 0.39f);
     EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("0.1783in")).valueInInch(), 0.1783f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("22.58mm")).valueInCm(), 2.26f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("25.4mm")).valueInInch(), 1.0f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("6pc")).valueInInch(), 1.0f);
+    EXPECT_FLOAT_EQ(TSDimension(QStringLiteral("1in")).valueInCm(), 2.54f);
 }
 
 // Every text the writer gives out reads back the same, even what XML 1.0 cannot carry.

@@ -1,0 +1,103 @@
+// The case folders of data/cases (see the README there): each holds an input file and the
+// dump of what Plenar makes of it; the dump made now must be the one committed.
+// PLENAR_WRITE_CASES=1 writes the dumps instead, for a case that was added or changed on
+// purpose (review the difference before committing it).
+
+#include "ODLoader.h"
+#include "TSLoaderProtocol.h"
+#include "ZIPArchive.h"
+#include "ZIPEntry.h"
+
+#include "WorkbookDump.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString CasesFolder = QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/cases");
+
+// The located warnings a reader or writer reports, as the warnings panel lists them.
+class WarningList : public TSLoaderProtocol {
+public:
+    QStringList lines;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override
+    {
+        lines.append(locationForWarning(sheet, column, row) + u' ' + descriptionForWarning(warning));
+    }
+};
+
+// The case's input: a file named "input.<extension>", or the members of an OpenDocument
+// package (content.xml, styles.xml) packed into one in `work`.
+QString inputOf(const QDir& folder, const QTemporaryDir& work)
+{
+    const QStringList inputs = folder.entryList({QStringLiteral("input.*")}, QDir::Files | QDir::Dirs);
+    if (!inputs.isEmpty())
+        return folder.filePath(inputs.first());
+    if (!folder.exists(QStringLiteral("content.xml")))
+        return QString();
+    const QString path = work.filePath(QStringLiteral("input.ods"));
+    Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(path);
+    for (const QString& member : {QStringLiteral("content.xml"), QStringLiteral("styles.xml")}) {
+        QFile file(folder.filePath(member));
+        if (file.open(QIODevice::ReadOnly))
+            archive->addEntry(makeRef<ZIPEntry>(member, file.readAll()));
+    }
+    return archive->save() ? path : QString();
+}
+
+Ref<TSDocument> read(const QString& path, TSLoaderProtocol* delegate)
+{
+    QVariantMap error;
+    Ref<TSDocument> document = TSDocument::documentAtPath(path, QString(), delegate, &error);
+    EXPECT_TRUE(document) << path.toStdString() << ": " << error.value(TSLoaderProtocol::Reason).toString().toStdString();
+    return document;
+}
+
+// A reader's case: the cells and the sizes of columns and rows it read.
+QStringList readDump(const QString& input)
+{
+    Ref<TSDocument> document = read(input, nullptr);
+    if (!document)
+        return {};
+    QStringList lines = formatstest::dumpCells(document.get()) + formatstest::dumpSizes(document.get());
+    document->close();
+    return lines;
+}
+
+void runCases(const QString& kind, const std::function<QStringList(const QString&, const QTemporaryDir&)>& dump)
+{
+    const QDir cases(CasesFolder + u'/' + kind);
+    const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_FALSE(names.isEmpty()) << cases.path().toStdString();
+    const bool write = qEnvironmentVariable("PLENAR_WRITE_CASES") == QLatin1String("1");
+    for (const QString& name : names) {
+        SCOPED_TRACE((kind + u'/' + name).toStdString());
+        const QDir folder(cases.filePath(name));
+        QTemporaryDir work;
+        const QString input = inputOf(folder, work);
+        ASSERT_FALSE(input.isEmpty()) << "no input";
+        const QStringList lines = dump(input, work);
+        const QString expectedPath = folder.filePath(QStringLiteral("expected.txt"));
+        if (write) {
+            EXPECT_TRUE(formatstest::writeLines(expectedPath, lines));
+            continue;
+        }
+        const QStringList expected = formatstest::readLines(expectedPath);
+        ASSERT_FALSE(expected.isEmpty()) << "no expected.txt";
+        // Line by line, so that a failure names the item that changed.
+        for (qsizetype i = 0; i < std::max(expected.size(), lines.size()); ++i)
+            EXPECT_EQ(lines.value(i, QStringLiteral("<missing>")), expected.value(i, QStringLiteral("<missing>")))
+                << "line " << i + 1;
+    }
+}
+
+} // namespace
+
+TEST(CaseFolders, ReadersGiveTheDumpedWorkbook)
+{
+    runCases(QStringLiteral("read"), [](const QString& input, const QTemporaryDir&) { return readDump(input); });
+}
