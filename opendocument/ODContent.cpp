@@ -14,6 +14,8 @@ ODContent::ODContent(const Ref<ODXMLElement>& bodyElement)
         QStringLiteral("script"), QStringLiteral("ooo"), QStringLiteral("ooow"), QStringLiteral("oooc"),
         QStringLiteral("dom"), QStringLiteral("xforms"), QStringLiteral("xsd"), QStringLiteral("xsi"),
         QStringLiteral("rpt"), QStringLiteral("rdfa"), QStringLiteral("field"), QStringLiteral("formx"),
+        // Formulas in OpenFormula; error results carry LibreOffice's mark.
+        QStringLiteral("of"), QStringLiteral("calcext"),
     });
     setAttribute(QStringLiteral("1.0"), QStringLiteral("office:version"));
     root()->addChild(makeRef<ODXMLElement>(QStringLiteral("office:scripts")));

@@ -30,6 +30,8 @@ const QHash<QString, QString>& namespaceNames()
         {QStringLiteral("ooo"), QStringLiteral("http://openoffice.org/2004/office")},
         {QStringLiteral("ooow"), QStringLiteral("http://openoffice.org/2004/writer")},
         {QStringLiteral("oooc"), QStringLiteral("http://openoffice.org/2004/calc")},
+        {QStringLiteral("of"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:of:1.2")},
+        {QStringLiteral("calcext"), QStringLiteral("urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0")},
         {QStringLiteral("dom"), QStringLiteral("http://www.w3.org/2001/xml-events")},
         {QStringLiteral("xforms"), QStringLiteral("http://www.w3.org/2002/xforms")},
         {QStringLiteral("xsd"), QStringLiteral("http://www.w3.org/2001/XMLSchema")},

@@ -135,6 +135,14 @@ void ODTableCell::setString(const QString& text)
     setText(text);
 }
 
+void ODTableCell::setError(const QString& text)
+{
+    setAttribute(QStringLiteral("string"), ValueTypeAttribute);
+    setAttribute(QString(), QStringLiteral("office:string-value"));
+    setAttribute(QStringLiteral("error"), QStringLiteral("calcext:value-type"));
+    setText(text);
+}
+
 void ODTableCell::setFormula(const QString& formula, double resultDouble)
 {
     setAttribute(formula, QStringLiteral("table:formula"));

@@ -29,7 +29,10 @@ public:
     void setTime(const QDateTime& duration);
     // The value type "string" and the text as paragraphs.
     void setString(const QString& text);
-    // The formula text is written unchanged ("oooc:=SUM([.A1:.A3])").
+    // An error value as spreadsheets write one: the value type "string" with an empty value,
+    // marked as an error in LibreOffice's extension namespace, and the error's text.
+    void setError(const QString& text);
+    // The formula text is written unchanged ("of:=SUM([.A1:.A3])").
     void setFormula(const QString& formula, double resultDouble);
     // The formula alone; one of the value setters gives its cached result.
     void setFormula(const QString& formula);

@@ -254,20 +254,7 @@ bool PLExportCommands::writeCSV(TSSheet* sheet, const QString& path, quint32 enc
 
 bool PLExportCommands::exportDocumentAsXLSAtPath(const QString& path)
 {
-    // What the file cannot hold as it stands (a formula written as its value, a cut name or
-    // text) goes to the document's warnings, which the user is offered afterwards.
-    const qsizetype warningsBefore = m_document->documentWarnings().size();
-    const bool exported = runGuarded(ExcelExportTitle, [&](QString* reason) {
-        PLProgressWindow::shared().open(PLLocalizedString(QStringLiteral("export as Excel...")));
-        QVariantMap error;
-        const bool written = m_document->document()->exportToPath(path, TSXLSDocumentType, m_document, &error);
-        if (!written)
-            *reason = failureText(error);
-        return written;
-    });
-    if (exported && m_document->documentWarnings().size() > warningsBefore)
-        m_document->showExportWarningsAlert();
-    return exported;
+    return exportWorkbook(path, TSXLSDocumentType, ExcelExportTitle, QStringLiteral("export as Excel..."));
 }
 
 bool PLExportCommands::exportDocumentAsOpenDocumentAtPath(const QString& path)
@@ -278,14 +265,20 @@ bool PLExportCommands::exportDocumentAsOpenDocumentAtPath(const QString& path)
 bool PLExportCommands::exportWorkbook(const QString& path, const QString& type, const QString& title,
                                       const QString& progressTitle)
 {
-    return runGuarded(title, [&](QString* reason) {
+    // What the file cannot hold as it stands (a formula written as its value, a cut name or
+    // text) goes to the document's warnings, which the user is offered afterwards.
+    const qsizetype warningsBefore = m_document->documentWarnings().size();
+    const bool exported = runGuarded(title, [&](QString* reason) {
         PLProgressWindow::shared().open(PLLocalizedString(progressTitle));
         QVariantMap error;
-        const bool exported = m_document->document()->exportToPath(path, type, &error);
-        if (!exported)
+        const bool written = m_document->document()->exportToPath(path, type, m_document, &error);
+        if (!written)
             *reason = failureText(error);
-        return exported;
+        return written;
     });
+    if (exported && m_document->documentWarnings().size() > warningsBefore)
+        m_document->showExportWarningsAlert();
+    return exported;
 }
 
 bool PLExportCommands::runGuarded(const QString& title, const std::function<bool(QString* reason)>& exporter)

@@ -121,6 +121,44 @@ TEST_F(PrintExportTest, AnExcelWorkbookExportsAsOpenDocumentThatReadsBack)
     EXPECT_FALSE(PLProgressWindow::shared().isOpen());
 }
 
+namespace {
+
+// A formula node the OpenDocument format has no text for.
+class Unwritable : public TSExpression {
+public:
+    bool isNumber() const override { return true; }
+    double doubleValue() const override { return 5.0; }
+};
+
+} // namespace
+
+// What an export cannot write as the workbook holds it goes to the document's warnings, and
+// the user is offered them as after an import.
+TEST_F(PrintExportTest, WhatAnExportCannotWriteIsOfferedInTheDocumentWarnings)
+{
+    PLDocument* document = threeSheets();
+    TSSheet* sheet = document->document()->sheetAtIndex(0);
+    sheet->setCellExpression(makeRef<Unwritable>().get(), 1, 1, false);
+    const qsizetype before = document->documentWarnings().size();
+    ASSERT_TRUE(PLExportCommands::of(document)->exportDocumentAsOpenDocumentAtPath(folder.filePath(QStringLiteral("Book.ods"))));
+    ASSERT_EQ(titledAlerts.size(), 1);
+    EXPECT_EQ(titledAlerts.first().second, QStringLiteral("Some warnings occurred during export.\nWould you like to show them?"));
+    ASSERT_EQ(document->documentWarnings().size(), before + 1);
+    const QVariantMap warning = document->documentWarnings().constLast().toMap();
+    const QString location = sheet->name() + QStringLiteral("!B2");
+    EXPECT_EQ(warning.value(QStringLiteral("location")).toString(), location);
+    EXPECT_EQ(warning.value(QStringLiteral("description")).toString(),
+              QStringLiteral("The formula of %1 has no OpenDocument form: its value is written.").arg(location));
+    EXPECT_FALSE(PLProgressWindow::shared().isOpen());
+
+    // An export that writes everything offers nothing.
+    titledAlerts.clear();
+    sheet->setCellContent(QStringLiteral("=1+1"), 1, 1);
+    ASSERT_TRUE(PLExportCommands::of(document)->exportDocumentAsOpenDocumentAtPath(folder.filePath(QStringLiteral("Book.ods"))));
+    EXPECT_TRUE(titledAlerts.isEmpty());
+    EXPECT_EQ(document->documentWarnings().size(), before + 1);
+}
+
 TEST_F(PrintExportTest, APDFOfSeveralSheetsKeepsEachSheetsPaperInOrder)
 {
     PLDocument* document = threeSheets();

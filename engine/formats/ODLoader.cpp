@@ -22,6 +22,9 @@
 #include "TSFunction.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
+#include "TSOpenFormula.h"
+#include "TSTextFunctions.h"
+#include "TSExprBoolean.h"
 #include "TSParser.h"
 #include "PrintInfo.h"
 #include "TSPercentFormatter.h"
@@ -985,6 +988,7 @@ void ODLoader::storeFormulas()
         Ref<TSExpression> expression = m_formulaParser->parseExpression(pending.text, sheet);
         if (!expression)
             expression = TSExprString::stringWithString(pending.text);
+        adaptExpression(expression.get());
         try {
             sheet->setCellExpression(expression.get(), pending.column, pending.row, false);
         } catch (const Exception& e) {
@@ -1023,6 +1027,26 @@ void ODLoader::checkExpression(TSExpression* expression, TSSheet* sheet, int col
 
 // --- Conversions
 
+namespace {
+
+// Where the quoted text that opens at `start` ends (after its closing quote); the quote
+// doubled stands for itself inside.
+qsizetype quotedEnd(const QString& text, qsizetype start)
+{
+    const QChar quote = text[start];
+    for (qsizetype i = start + 1; i < text.size(); ++i) {
+        if (text[i] != quote)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == quote)
+            ++i;
+        else
+            return i + 1;
+    }
+    return text.size();
+}
+
+} // namespace
+
 QString ODLoader::parseFormula(const QString& formula)
 {
     const qsizetype start = formula.indexOf(u'=');
@@ -1034,7 +1058,26 @@ QString ODLoader::parseFormula(const QString& formula)
     bool sheetNamed = false;
     for (qsizetype i = start; i < formula.size(); ++i) {
         const QChar c = formula[i];
-        if (c == u'[') {
+        if ((c == u'"' && !inReference) || (c == u'\'' && inReference)) {
+            // A text, or a quoted sheet name, stands as written, brackets and dots included.
+            const qsizetype end = quotedEnd(formula, i);
+            out += QStringView(formula).mid(i, end - i);
+            i = end - 1;
+        } else if (c == u'#') {
+            // An error literal in the engine's spelling ("#N/A" is "#N/A!").
+            qsizetype end = i + 1;
+            while (end < formula.size() && (formula[end].isLetterOrNumber() || formula[end] == u'/'))
+                ++end;
+            if (end < formula.size() && (formula[end] == u'!' || formula[end] == u'?'))
+                ++end;
+            const QString engine = TSOpenFormula::engineErrorText(formula.mid(i, end - i));
+            if (engine.isNull()) {
+                out += c;
+            } else {
+                out += engine;
+                i = end - 1;
+            }
+        } else if (c == u'[') {
             inReference = true;
             sheetNamed = false;
             if (i + 1 < formula.size() && formula[i + 1] == u'.') {
@@ -1066,6 +1109,28 @@ QString ODLoader::parseFormula(const QString& formula)
         }
     }
     return out;
+}
+
+void ODLoader::adaptExpression(TSExpression* expression)
+{
+    if (auto* operation = dynamic_cast<TSExprOperation*>(expression)) {
+        adaptExpression(operation->leftExpression());
+        adaptExpression(operation->rightExpression());
+    } else if (auto* wrapper = dynamic_cast<TSExprWrapper*>(expression)) {
+        adaptExpression(wrapper->expression());
+    } else if (auto* list = dynamic_cast<TSExprList*>(expression)) {
+        for (const Ref<TSExpression>& item : list->expressions())
+            adaptExpression(item.get());
+    } else if (auto* function = dynamic_cast<TSFunction*>(expression)) {
+        TSExprList* parameter = function->parameter();
+        adaptExpression(parameter);
+        // This format's TEXT reads Excel's format codes, which the engine's reads when told so.
+        if (dynamic_cast<TSFuncText*>(function) && parameter && parameter->count() == 2)
+            parameter->addExpression(TSExprBoolean::booleanTrue());
+    } else if (auto* call = dynamic_cast<TSExprCallError*>(expression)) {
+        call->setName(TSOpenFormula::engineFunctionName(call->name()));
+        adaptExpression(call->parameter());
+    }
 }
 
 namespace {

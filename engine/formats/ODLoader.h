@@ -136,6 +136,9 @@ private:
     void spendCell();
     void storeFormulas();
     void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
+    // What the engine needs of a parsed formula to compute as this format means it: the
+    // format codes of TEXT, the names of functions it lacks.
+    static void adaptExpression(TSExpression* expression);
     Ref<TSExpression> valueExpression(const ODCellRun& cell) const;
     TSStyle* adjustedStyle(TSStyle* style, ODCellRun::ValueKind valueKind);
     TSStyle* internedStyle(TSStyle* style);

@@ -38,8 +38,14 @@
 #include "TSExprReference.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
+#include "TSExprError.h"
+#include "TSExprNone.h"
+#include "TSExprQuote.h"
+#include "TSLoaderProtocol.h"
+#include "TSTextFunctions.h"
 #include "TSLine.h"
 #include "TSMergedCell.h"
+#include "TSOpenFormula.h"
 #include "TSNumberFormatter.h"
 #include "TSPercentFormatter.h"
 #include "TSRow.h"
@@ -51,6 +57,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,10 +69,9 @@ namespace {
 
 // The workbook writes itself as OpenDocument through this exporter.
 const bool exporterRegistered = [] {
-    TSDocument::setExporter(QStringLiteral("TSODFExporter"),
-                            [](TSDocument* document, const QString& path, QVariantMap* error) {
-                                return TSODFExporter::exportDocument(document, path, nullptr, error);
-                            });
+    TSDocument::setDelegatingExporter(QStringLiteral("TSODFExporter"),
+                                      [](TSDocument* document, const QString& path, TSLoaderProtocol* delegate,
+                                         QVariantMap* error) { return TSODFExporter::exportDocument(document, path, delegate, error); });
     return true;
 }();
 
@@ -595,8 +602,16 @@ private:
         }
         // The formula with its current result, so that readers that show cached values
         // show what the workbook shows.
-        out->setFormula(m_exporter.formulaForExpression(expression));
+        QString formula;
+        const bool written = TSODFExporter::formulaText(expression, m_sheet.get(), &formula);
         const TSCellValue& value = cell->object();
+        if (written || value.kind() == TSCellValue::Kind::Error) {
+            // An error value has no other form than the formula of its literal.
+            out->setFormula(written ? formula : QStringLiteral("of:=") + TSOpenFormula::errorLiteral(value.errorValue()));
+        }
+        if (!written)
+            m_exporter.warnCell(QStringLiteral("The formula of %@ has no OpenDocument form: its value is written."),
+                                m_sheet.get(), cell);
         switch (value.kind()) {
         case TSCellValue::Kind::Empty:
             return;
@@ -613,8 +628,8 @@ private:
             out->setString(value.stringValue());
             return;
         case TSCellValue::Kind::Error:
-            // No value type stands for an error: its text is what readers should show.
-            out->setString(cell->stringValue());
+            // Typed as text, marked as an error, with the text other spreadsheets show for it.
+            out->setError(TSOpenFormula::errorText(value.errorValue()));
             return;
         }
         out->setText(cell->stringValue());
@@ -725,6 +740,7 @@ Ref<ODSpreadsheetDocument> TSODFExporter::spreadsheetDocument()
 
 bool TSODFExporter::exportToPath(const QString& path, QVariantMap* error)
 {
+    m_warnings.clear();
     Ref<ODSpreadsheetDocument> spreadsheet = spreadsheetDocument();
     QString reason;
     if (spreadsheet->saveDocumentToPath(path, &reason))
@@ -732,6 +748,17 @@ bool TSODFExporter::exportToPath(const QString& path, QVariantMap* error)
     if (error)
         *error = {{QStringLiteral("reason"), reason}};
     return false;
+}
+
+void TSODFExporter::warnCell(const QString& message, TSSheet* sheet, const TSCell* cell)
+{
+    const QString location = TSLoaderProtocol::locationForWarning(sheet, cell->column(), cell->row());
+    QString text = message;
+    text.replace(QLatin1String("%@"), location);
+    m_warnings.append(text);
+    if (m_delegate)
+        m_delegate->openDocumentWarningSheet(TSLoaderProtocol::warningWithMessage(message, {location}), sheet,
+                                             cell->column(), cell->row());
 }
 
 float TSODFExporter::widthFromLineType(int lineType, bool* isDouble)
@@ -756,29 +783,200 @@ namespace {
 
 QString cornerText(const TSColumn* column, bool fixedColumn, const TSRow* row, bool fixedRow)
 {
-    // A corner whose row or column was deleted stays visibly broken instead of pointing
-    // at the first row or column.
-    QString text;
-    if (!column || column->index() < 0)
-        text += QStringLiteral("#REF!");
-    else
-        text += (fixedColumn ? QStringLiteral("$") : QString()) + TSColumn::stringForIndex(column->index());
-    if (!row || row->index() < 0)
-        text += QStringLiteral("#REF!");
-    else
-        text += (fixedRow ? QStringLiteral("$") : QString()) + TSRow::stringForIndex(row->index());
-    return text;
+    return (fixedColumn ? QStringLiteral("$") : QString()) + TSColumn::stringForIndex(column->index())
+        + (fixedRow ? QStringLiteral("$") : QString()) + TSRow::stringForIndex(row->index());
 }
 
-QString sheetText(const TSExprReferenceBase* reference)
+// A reference into a deleted row, column or sheet, as other spreadsheets write one.
+const QString BrokenReference = QStringLiteral("[#REF!]");
+
+bool isBroken(const TSColumn* column, const TSRow* row)
 {
-    if (!reference->isSheetReference())
-        return QString();
+    return !column || column->index() < 0 || !row || row->index() < 0;
+}
+
+// The sheet a reference names, absolute: the engine's references keep their sheet wherever
+// the formula goes, as "$" says. A reference into another sheet names it in any case.
+QString sheetText(const TSExprReferenceBase* reference, const TSSheet* formulaSheet)
+{
     const TSSheet* sheet = reference->sheet();
-    return sheet ? TSODFExporter::quotedSheetName(sheet->name()) : QStringLiteral("#REF!");
+    if (!reference->isSheetReference() && (!formulaSheet || !sheet || sheet == formulaSheet))
+        return QString();
+    return u'$' + TSODFExporter::quotedSheetName(sheet->name());
+}
+
+// A constant truth value in a formula: the literal or a call of TRUE or FALSE.
+std::optional<bool> constantTruth(const TSExpression* expression)
+{
+    if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression))
+        return boolean->booleanValue();
+    if (const auto* function = dynamic_cast<const TSFunction*>(expression)) {
+        if (function->count() != 0)
+            return std::nullopt;
+        if (function->functionIntName() == QLatin1String("TRUE"))
+            return true;
+        if (function->functionIntName() == QLatin1String("FALSE"))
+            return false;
+    }
+    return std::nullopt;
+}
+
+QString quotedText(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 17);
 }
 
 } // namespace
+
+// Turns an expression tree into OpenDocument formula text; `complete` turns false at a node
+// that the format has no form for.
+class TSODFExporter::FormulaText {
+public:
+    // References into another sheet than `sheet` name theirs (null: those that named it).
+    explicit FormulaText(const TSSheet* sheet)
+        : m_sheet(sheet)
+    {
+    }
+
+    QString text(const TSExpression* expression)
+    {
+        if (!expression)
+            return QString();
+        if (const auto* reference = dynamic_cast<const TSExprReference*>(expression)) {
+            if (isBroken(reference->column(), reference->row()) || (reference->isSheetReference() && !reference->sheet()))
+                return BrokenReference;
+            return u'[' + sheetText(reference, m_sheet) + u'.'
+                + cornerText(reference->column(), reference->isFixedColumn(), reference->row(), reference->isFixedRow())
+                + u']';
+        }
+        if (const auto* range = dynamic_cast<const TSExprRangeReference*>(expression)) {
+            if (isBroken(range->fromColumn(), range->fromRow()) || isBroken(range->toColumn(), range->toRow())
+                || (range->isSheetReference() && !range->sheet()))
+                return BrokenReference;
+            return u'[' + sheetText(range, m_sheet) + u'.'
+                + cornerText(range->fromColumn(), range->isFromFixedColumn(), range->fromRow(), range->isFromFixedRow())
+                + QStringLiteral(":.")
+                + cornerText(range->toColumn(), range->isToFixedColumn(), range->toRow(), range->isToFixedRow()) + u']';
+        }
+        if (const auto* operation = dynamic_cast<const TSExprOperation*>(expression)) {
+            // Readers know only "<>" for not equal.
+            const QString symbol = dynamic_cast<const TSExprNotEqual*>(operation)
+                ? QStringLiteral("<>")
+                : operation->operantWithLocale(TSLocale::openDocumentLocale());
+            return text(operation->leftExpression()) + symbol + text(operation->rightExpression());
+        }
+        if (const auto* wrapper = dynamic_cast<const TSExprWrapper*>(expression)) {
+            const QString wrap = wrapper->wrapString();
+            const QString operand = text(wrapper->expression());
+            if (wrap.size() == 2)
+                return wrap[0] + operand + wrap[1];
+            if (wrap.size() == 1)
+                return wrap + operand;
+            return operand;
+        }
+        if (const auto* list = dynamic_cast<const TSExprList*>(expression))
+            return arguments(list->expressions());
+        if (const auto* function = dynamic_cast<const TSFunction*>(expression))
+            return call(function);
+        // A function the engine lacks, or a call it refused, is written as called, in this
+        // format's names and syntax.
+        if (const auto* call = dynamic_cast<const TSExprCallError*>(expression)) {
+            const TSExprList* parameter = call->parameter();
+            return TSOpenFormula::functionName(call->name()) + u'('
+                + (parameter ? arguments(parameter->expressions()) : QString()) + u')';
+        }
+        if (const auto* error = dynamic_cast<const TSExprError*>(expression))
+            return TSOpenFormula::errorLiteral(error);
+        // Truth values are calls in this syntax; a bare word would be read as a number, and the
+        // engine may print a translated word.
+        if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression))
+            return boolean->booleanValue() ? QStringLiteral("TRUE()") : QStringLiteral("FALSE()");
+        if (const auto* date = dynamic_cast<const TSExprDate*>(expression))
+            return moment(date);
+        if (dynamic_cast<const TSExprNumber*>(expression) || dynamic_cast<const TSExprString*>(expression)
+            || dynamic_cast<const TSExprNone*>(expression))
+            return expression->descriptionWithLocale(TSLocale::openDocumentLocale());
+        complete = false;
+        return expression->descriptionWithLocale(TSLocale::openDocumentLocale());
+    }
+
+    bool complete = true;
+
+private:
+    const TSSheet* m_sheet;
+
+    template <typename List>
+    QString arguments(const List& items)
+    {
+        QStringList texts;
+        texts.reserve(qsizetype(items.size()));
+        for (const auto& item : items)
+            texts.append(text(item.get()));
+        return texts.join(u';');
+    }
+
+    QString call(const TSFunction* function)
+    {
+        const QString name = function->functionIntName();
+        const TSExprList* parameter = function->parameter();
+        if (!parameter || parameter->count() == 0)
+            return name + QStringLiteral("()");
+        const auto held = parameter->expressions();
+        QList<const TSExpression*> items;
+        for (const Ref<TSExpression>& item : held)
+            items.append(item.get());
+        QStringList texts;
+        if (dynamic_cast<const TSFuncText*>(function) && items.size() >= 2)
+            return QStringLiteral("TEXT(") + textArguments(items) + u')';
+        for (const TSExpression* item : items)
+            texts.append(text(item));
+        return name + u'(' + texts.join(u';') + u')';
+    }
+
+    // The format of this syntax's TEXT has the codes of Excel, which the engine reads when the
+    // third argument is true; a pattern of the engine's own letters is turned into them.
+    QString textArguments(const QList<const TSExpression*>& items)
+    {
+        const std::optional<bool> excelCodes = items.size() > 2 ? constantTruth(items[2]) : std::optional<bool>(false);
+        QString format;
+        const auto* quote = dynamic_cast<const TSExprQuote*>(items[1]);
+        if (excelCodes == false && quote)
+            format = quotedText(TSOpenFormula::formatCodes(quote->stringValueWithLocaleIdentifier(QString())));
+        else
+            format = text(items[1]);
+        return text(items[0]) + u';' + format;
+    }
+
+    // A date or time typed into a formula, as the calls that make it.
+    QString moment(const TSExprDate* date)
+    {
+        if (date->isTime()) {
+            const double seconds = std::round(date->doubleValue() * 86400.0 * 1000.0) / 1000.0;
+            const double whole = std::floor(seconds);
+            const long long total = (long long)whole;
+            return QStringLiteral("TIME(%1;%2;%3)")
+                .arg(total / 3600)
+                .arg(total / 60 % 60)
+                .arg(numberText(double(total % 60) + (seconds - whole)));
+        }
+        const QDateTime value = date->date().toUTC();
+        QString text = QStringLiteral("DATE(%1;%2;%3)").arg(value.date().year()).arg(value.date().month()).arg(value.date().day());
+        const QTime time = value.time();
+        if (time != QTime(0, 0))
+            text += QStringLiteral("+TIME(%1;%2;%3)")
+                        .arg(time.hour())
+                        .arg(time.minute())
+                        .arg(numberText(time.second() + time.msec() / 1000.0));
+        return text;
+    }
+};
 
 QString TSODFExporter::quotedSheetName(const QString& name)
 {
@@ -794,67 +992,17 @@ QString TSODFExporter::quotedSheetName(const QString& name)
 
 QString TSODFExporter::formulaForExpression(const TSExpression* expression) const
 {
-    return QStringLiteral("oooc:=") + parseExpression(expression);
+    return QStringLiteral("of:=") + parseExpression(expression);
 }
 
 QString TSODFExporter::parseExpression(const TSExpression* expression) const
 {
-    if (!expression)
-        return QString();
-    if (const auto* reference = dynamic_cast<const TSExprReference*>(expression)) {
-        return u'[' + sheetText(reference) + u'.'
-            + cornerText(reference->column(), reference->isFixedColumn(), reference->row(), reference->isFixedRow())
-            + u']';
-    }
-    if (const auto* range = dynamic_cast<const TSExprRangeReference*>(expression)) {
-        return u'[' + sheetText(range) + u'.'
-            + cornerText(range->fromColumn(), range->isFromFixedColumn(), range->fromRow(), range->isFromFixedRow())
-            + QStringLiteral(":.")
-            + cornerText(range->toColumn(), range->isToFixedColumn(), range->toRow(), range->isToFixedRow()) + u']';
-    }
-    if (const auto* operation = dynamic_cast<const TSExprOperation*>(expression)) {
-        // Readers know only "<>" for not equal.
-        const QString symbol = dynamic_cast<const TSExprNotEqual*>(operation)
-            ? QStringLiteral("<>")
-            : operation->operantWithLocale(TSLocale::openDocumentLocale());
-        return parseExpression(operation->leftExpression()) + symbol + parseExpression(operation->rightExpression());
-    }
-    if (const auto* wrapper = dynamic_cast<const TSExprWrapper*>(expression)) {
-        const QString wrap = wrapper->wrapString();
-        const QString operand = parseExpression(wrapper->expression());
-        if (wrap.size() == 2)
-            return wrap[0] + operand + wrap[1];
-        if (wrap.size() == 1)
-            return wrap + operand;
-        return operand;
-    }
-    if (const auto* list = dynamic_cast<const TSExprList*>(expression)) {
-        QStringList items;
-        items.reserve(list->count());
-        for (const Ref<TSExpression>& item : list->expressions())
-            items.append(parseExpression(item.get()));
-        return items.join(u';');
-    }
-    if (const auto* function = dynamic_cast<const TSFunction*>(expression)) {
-        const QString name = function->functionIntName();
-        const TSExprList* parameter = function->parameter();
-        if (!parameter || parameter->count() == 0)
-            return name + QStringLiteral("()");
-        // The engine's address call carries a reference style in fourth place, which the
-        // formula syntax of this format does not have: its fourth argument is the sheet.
-        if (name == TSFuncAddress::intName() && parameter->count() > 4) {
-            auto arguments = makeRef<TSExprList>();
-            const auto held = parameter->expressions();
-            QList<Ref<TSExpression>> items(held.begin(), held.end());
-            items.removeAt(3);
-            arguments->setExpressions(items);
-            return name + u'(' + parseExpression(arguments.get()) + u')';
-        }
-        return name + u'(' + parseExpression(parameter) + u')';
-    }
-    // Truth values are calls in this syntax; a bare word would be read as a number, and the
-    // engine may print a translated word.
-    if (const auto* boolean = dynamic_cast<const TSExprBoolean*>(expression))
-        return boolean->booleanValue() ? QStringLiteral("TRUE()") : QStringLiteral("FALSE()");
-    return expression->descriptionWithLocale(TSLocale::openDocumentLocale());
+    return FormulaText(nullptr).text(expression);
+}
+
+bool TSODFExporter::formulaText(const TSExpression* expression, const TSSheet* sheet, QString* formula)
+{
+    FormulaText writer(sheet);
+    *formula = QStringLiteral("of:=") + writer.text(expression);
+    return writer.complete;
 }

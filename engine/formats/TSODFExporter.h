@@ -3,14 +3,17 @@
 #include "RefCounted.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
 
 class ODSpreadsheetDocument;
+class TSCell;
 class TSDocument;
 class TSExpression;
 class TSLoaderProtocol;
+class TSSheet;
 
 // Writes a workbook as an OpenDocument spreadsheet ("ods") through the Quenfold object
 // model: per sheet a table with its page style, columns, rows and cells, each cell with its
@@ -36,7 +39,7 @@ public:
     // and leaves it alone otherwise.
     static float widthFromLineType(int lineType, bool* isDouble);
 
-    // "oooc:=" and the formula text of the tree.
+    // "of:=" and the formula text of the tree (OpenFormula).
     QString formulaForExpression(const TSExpression* expression) const;
     // The formula text of one node and its children.
     QString parseExpression(const TSExpression* expression) const;
@@ -48,13 +51,24 @@ public:
     void setDocument(TSDocument* document) { m_document = document; }
     TSLoaderProtocol* delegate() const { return m_delegate; }
     void setDelegate(TSLoaderProtocol* delegate) { m_delegate = delegate; }
+    // What the last export could not write as the workbook holds it, one text per cell
+    // ("The formula of Data!B2 ..."); each also went to the delegate.
+    const QStringList& warnings() const { return m_warnings; }
 
 private:
+    class FormulaText;
     class SheetWriter;
     struct Formats;
+
+    // The formula text of a cell on `sheet`; false when a node of the tree has no form in
+    // this format (the text then holds the engine's own for that node).
+    static bool formulaText(const TSExpression* expression, const TSSheet* sheet, QString* formula);
+    // A message with "%@" for the cell's location, to the delegate and the warnings.
+    void warnCell(const QString& message, TSSheet* sheet, const TSCell* cell);
 
     TSLoaderProtocol* m_delegate;
     Ref<TSDocument> m_document;
     // Cell and data styles made once per model style of the run.
     std::unique_ptr<Formats> m_formats;
+    QStringList m_warnings;
 };

@@ -66,6 +66,8 @@ QString declarations(const QStringList& prefixes)
         {"rdfa", "http://docs.oasis-open.org/opendocument/meta/rdfa#"},
         {"field", "urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0"},
         {"formx", "urn:openoffice:names:experimental:ooxml-odf-interop:xmlns:form:1.0"},
+        {"of", "urn:oasis:names:tc:opendocument:xmlns:of:1.2"},
+        {"calcext", "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"},
     };
     QString text;
     for (const QString& prefix : prefixes)
@@ -75,7 +77,8 @@ QString declarations(const QStringList& prefixes)
 
 const QStringList ContentPrefixes = {"office", "style", "text", "table", "draw", "fo", "xlink", "dc", "meta", "number",
                                      "presentation", "svg", "chart", "dr3d", "math", "form", "script", "ooo", "ooow",
-                                     "oooc", "dom", "xforms", "xsd", "xsi", "rpt", "rdfa", "field", "formx"};
+                                     "oooc", "dom", "xforms", "xsd", "xsi", "rpt", "rdfa", "field", "formx", "of",
+                                     "calcext"};
 const QStringList StylesPrefixes = {"office", "style", "text", "table", "draw", "fo", "xlink", "dc", "meta", "number",
                                     "svg", "chart", "dr3d", "math", "form", "script", "ooo", "ooow", "oooc", "dom"};
 const QString Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");

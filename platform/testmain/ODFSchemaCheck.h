@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 
@@ -23,10 +24,19 @@ inline QString xmllintProgram()
     return QStandardPaths::findExecutable(QStringLiteral("xmllint"));
 }
 
+// The member without the attributes of foreign namespaces (LibreOffice's "calcext"), which
+// the format lets a document carry and a validation leaves out.
+inline QByteArray withoutForeignAttributes(const QByteArray& bytes)
+{
+    static const QRegularExpression foreign(QStringLiteral(" calcext:[A-Za-z-]+=\"[^\"]*\""));
+    return QString::fromUtf8(bytes).remove(foreign).toUtf8();
+}
+
 // Writes one member into the folder and validates it (the manifest against its own schema).
 // Empty when xmllint accepts it, else what xmllint said.
-inline QString odfSchemaErrors(const QString& member, const QByteArray& bytes, const QDir& folder)
+inline QString odfSchemaErrors(const QString& member, const QByteArray& original, const QDir& folder)
 {
+    const QByteArray bytes = withoutForeignAttributes(original);
     const QString file = folder.filePath(QString(member).replace(QLatin1Char('/'), QLatin1Char('_')));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())

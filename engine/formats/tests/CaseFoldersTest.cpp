@@ -5,6 +5,7 @@
 
 #include "ODLoader.h"
 #include "TSLoaderProtocol.h"
+#include "TSODFExporter.h"
 #include "ZIPArchive.h"
 #include "ZIPEntry.h"
 
@@ -68,6 +69,34 @@ QStringList readDump(const QString& input)
     return lines;
 }
 
+// An export's case: what the exported package holds, the warnings the user is shown, and what
+// Plenar reads back from the package.
+QStringList odsExportDump(const QString& input, const QTemporaryDir& work)
+{
+    Ref<TSDocument> document = read(input, nullptr);
+    if (!document)
+        return {};
+    const QString path = work.filePath(QStringLiteral("export.ods"));
+    WarningList warnings;
+    QVariantMap error;
+    const bool exported = TSODFExporter::exportDocument(document.get(), path, &warnings, &error);
+    document->close();
+    EXPECT_TRUE(exported) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
+    if (!exported)
+        return {};
+    QStringList lines{QStringLiteral("# package")};
+    lines += formatstest::dumpPackageCells(path);
+    lines.append(QStringLiteral("# warnings"));
+    lines += warnings.lines;
+    lines.append(QStringLiteral("# read back"));
+    Ref<TSDocument> back = read(path, nullptr);
+    if (back) {
+        lines += formatstest::dumpCells(back.get());
+        back->close();
+    }
+    return lines;
+}
+
 void runCases(const QString& kind, const std::function<QStringList(const QString&, const QTemporaryDir&)>& dump)
 {
     const QDir cases(CasesFolder + u'/' + kind);
@@ -90,7 +119,8 @@ void runCases(const QString& kind, const std::function<QStringList(const QString
         ASSERT_FALSE(expected.isEmpty()) << "no expected.txt";
         // Line by line, so that a failure names the item that changed.
         for (qsizetype i = 0; i < std::max(expected.size(), lines.size()); ++i)
-            EXPECT_EQ(lines.value(i, QStringLiteral("<missing>")), expected.value(i, QStringLiteral("<missing>")))
+            EXPECT_EQ(lines.value(i, QStringLiteral("<missing>")).toStdString(),
+                      expected.value(i, QStringLiteral("<missing>")).toStdString())
                 << "line " << i + 1;
     }
 }
@@ -100,4 +130,9 @@ void runCases(const QString& kind, const std::function<QStringList(const QString
 TEST(CaseFolders, ReadersGiveTheDumpedWorkbook)
 {
     runCases(QStringLiteral("read"), [](const QString& input, const QTemporaryDir&) { return readDump(input); });
+}
+
+TEST(CaseFolders, OpenDocumentExportsGiveTheDumpedPackage)
+{
+    runCases(QStringLiteral("ods-export"), odsExportDump);
 }

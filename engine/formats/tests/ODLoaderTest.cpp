@@ -676,6 +676,16 @@ TEST(ODLoader, FormulaTextConversion)
         {"of:=SUM([Sheet.G11:Sheet.G251])", "=SUM(Sheet!G11:G251)"},
         {"of:=SUM([$Sheet.$G$11:$Sheet.$G$251])+0.5", "=SUM(Sheet!$G$11:$G$251)+0.5"},
         {"of:=[Blätter.A1]", "=Blätter!A1"},
+        // Texts and quoted sheet names keep their brackets and dots.
+        {"of:=\"[a.b]\"&[.A1]", "=\"[a.b]\"&A1"},
+        {"of:=\"say \"\"[.x]\"\"\"", "=\"say \"\"[.x]\"\"\""},
+        {"of:=[$'v1.2'.A1]+['it''s.x'.B2:.C3]", "='v1.2'!A1+'it''s.x'!B2:C3"},
+        // Error literals in the engine's spelling; other spreadsheets' own codes are errors too.
+        {"of:=#N/A", "=#N/A!"},
+        {"of:=IF(ISNA([.A1]);#n/a;#DIV/0!)", "=IF(ISNA(A1);#N/A!;#DIV/0!)"},
+        {"of:=SUM(#REF!)+[#REF!]", "=SUM(#REF!)+#REF!"},
+        {"of:=#ERR504!+#ERR511!", "=#ARG!+#ERROR!"},
+        {"of:=\"#N/A\"&#NAME?", "=\"#N/A\"&#NAME?"},
         {"no formula", ""},
     };
     for (const auto& [input, output] : cases)

@@ -85,10 +85,10 @@ struct Expected {
 
 const Expected readings[] = {
     {"Values", 0, 0, "float", "2", ""},
-    {"Values", 1, 0, "float", "46", "of:=[.A1]*3+['Sales 2024'.A1]"},
+    {"Values", 1, 0, "float", "46", "of:=[.A1]*3+[$'Sales 2024'.A1]"},
     {"Values", 2, 0, "boolean", "true", "of:=[.A1]<>3"},
     {"Values", 3, 0, "percentage", "0.25", "of:=[.A1]/8"},
-    {"Values", 4, 0, "float", "42.5", "of:=SUM(['Sales 2024'.A1:.A2])"},
+    {"Values", 4, 0, "float", "42.5", "of:=SUM([$'Sales 2024'.A1:.A2])"},
     {"Values", 5, 0, "string", "n=2", "of:=\"n=\"&[.A1]"},
     {"Values", 0, 1, "string", "text", ""},
     {"Values", 1, 1, "currency", "12.5", ""},
@@ -197,8 +197,14 @@ bool run(const QString& program, const QStringList& arguments, const QString& wo
 QString exportSample(const QTemporaryDir& folder, bool withEmptySheet = false)
 {
     SampleWorkbook sample;
-    if (withEmptySheet)
+    if (withEmptySheet) {
         sample.document->addSheet(makeRef<TSSheet>(QStringLiteral("Empty")).get());
+        // Error results are marked in LibreOffice's namespace, which validation leaves out.
+        auto errors = makeRef<TSSheet>(QStringLiteral("Errors"));
+        sample.document->addSheet(errors.get());
+        errors->setCellContent(QStringLiteral("=1/0"), 0, 0);
+        errors->setCellContent(QStringLiteral("=NOSUCH(A1)"), 1, 0);
+    }
     const QString path = folder.filePath(QStringLiteral("sample.ods"));
     QVariantMap error;
     const bool saved = sample.document->exportToPath(path, TSOpenDocumentType, &error);

@@ -8,6 +8,8 @@
 #include "TSExprBoolean.h"
 #include "TSExprDate.h"
 #include "TSExprNumber.h"
+#include "TSExprOperation.h"
+#include "TSLoaderProtocol.h"
 #include "TSExprString.h"
 #include "TSExprWrapper.h"
 #include "TSNumberFormatter.h"
@@ -109,25 +111,37 @@ TEST(TSODFExporterFormula, FormulasInTheSyntaxOfTheFormat)
         const char* typed;
         const char* written;
     } cases[] = {
-        {"=SUM(A1:B3)", "oooc:=SUM([.A1:.B3])"},
-        {"=(A1+2)*Other!C4", "oooc:=([.A1]+2)*[Other.C4]"},
-        {"=A1*5%", "oooc:=[.A1]* 5%"},
-        {"=-A1", "oooc:=-[.A1]"},
-        {"=A1<>B1", "oooc:=[.A1]<>[.B1]"},
-        {"=A1>=B1", "oooc:=[.A1]>=[.B1]"},
-        {"=Other!A1+A1", "oooc:=[Other.A1]+[.A1]"},
-        {"='My Sheet'!B2", "oooc:=['My Sheet'.B2]"},
-        {"=SUM('My Sheet'!A1:B2)", "oooc:=SUM(['My Sheet'.A1:.B2])"},
-        {"='2024'!A1", "oooc:=['2024'.A1]"},
-        {"=$A$1+A$2+$B3", "oooc:=[.$A$1]+[.A$2]+[.$B3]"},
-        {"=PI()", "oooc:=PI()"},
-        {"=IF(A1;1.5;\"a\"\"b\")", "oooc:=IF([.A1];1.5;\"a\"\"b\")"},
-        {"=\"x\"&A1", "oooc:=\"x\"&[.A1]"},
-        {"=ADDRESS(1;2;1;TRUE();\"Other\")", "oooc:=ADDRESS(1;2;1;\"Other\")"},
-        {"=ADDRESS(1;2;1;TRUE())", "oooc:=ADDRESS(1;2;1;TRUE())"},
-        {"=IF(A1;TRUE;FALSE())", "oooc:=IF([.A1];TRUE();FALSE())"},
-        {"=ADDRESS(1;2;1;\"Other\")", "oooc:=ADDRESS(1;2;1;\"Other\")"},
-        {"=FOO(A1)", "oooc:=FOO(A1)"},
+        {"=SUM(A1:B3)", "of:=SUM([.A1:.B3])"},
+        {"=(A1+2)*Other!C4", "of:=([.A1]+2)*[$Other.C4]"},
+        {"=A1*5%", "of:=[.A1]* 5%"},
+        {"=-A1", "of:=-[.A1]"},
+        {"=A1<>B1", "of:=[.A1]<>[.B1]"},
+        {"=A1>=B1", "of:=[.A1]>=[.B1]"},
+        // A reference that names a sheet names it as fixed: the engine's sheet references are.
+        {"=Other!A1+A1", "of:=[$Other.A1]+[.A1]"},
+        {"='My Sheet'!B2", "of:=[$'My Sheet'.B2]"},
+        {"=SUM('My Sheet'!A1:B2)", "of:=SUM([$'My Sheet'.A1:.B2])"},
+        {"='2024'!A1", "of:=[$'2024'.A1]"},
+        {"=$A$1+A$2+$B3", "of:=[.$A$1]+[.A$2]+[.$B3]"},
+        {"=SUM(Other!$D$1:$D$10)", "of:=SUM([$Other.$D$1:.$D$10])"},
+        {"=PI()", "of:=PI()"},
+        {"=IF(A1;1.5;\"a\"\"b\")", "of:=IF([.A1];1.5;\"a\"\"b\")"},
+        {"=\"x\"&A1", "of:=\"x\"&[.A1]"},
+        // The fourth argument is the reference style in both: every argument is written.
+        {"=ADDRESS(1;2;1;TRUE();\"Other\")", "of:=ADDRESS(1;2;1;TRUE();\"Other\")"},
+        {"=ADDRESS(1;2;1;TRUE())", "of:=ADDRESS(1;2;1;TRUE())"},
+        {"=IF(A1;TRUE;FALSE())", "of:=IF([.A1];TRUE();FALSE())"},
+        // Functions the engine lacks, in this syntax and its names.
+        {"=FOO(A1;Other!B2:B3)", "of:=FOO([.A1];[$Other.B2:.B3])"},
+        {"=besselj(Other!A1;1)", "of:=BESSELJ([$Other.A1];1)"},
+        {"=NA()", "of:=NA()"},
+        {"=NORMSDIST(A1)", "of:=LEGACY.NORMSDIST([.A1])"},
+        {"=ROUND(A1)", "of:=ROUND([.A1])"},
+        // TEXT reads Excel's codes here: a pattern of the engine's letters is turned into them.
+        {"=TEXT(A1;\"dd MMM yyyy HH:mm\")", "of:=TEXT([.A1];\"dd mmm yyyy hh:mm\")"},
+        {"=TEXT(A1;\"dd-mmm-yyyy\";TRUE())", "of:=TEXT([.A1];\"dd-mmm-yyyy\")"},
+        {"=TEXT(A1;B1)", "of:=TEXT([.A1];[.B1])"},
+        {"=12:30", "of:=TIME(12;30;0)"},
     };
     TSODFExporter exporter(book.document.get(), nullptr);
     int row = 10;
@@ -137,6 +151,57 @@ TEST(TSODFExporterFormula, FormulasInTheSyntaxOfTheFormat)
         ASSERT_TRUE(cell && cell->expression()) << c.typed;
         EXPECT_EQ(exporter.formulaForExpression(cell->expression()), QString::fromUtf8(c.written)) << c.typed;
     }
+}
+
+namespace {
+
+// A node of a kind the format has no text for, standing for whatever a future engine might
+// hold in a formula.
+class Unwritable : public TSExpression {
+public:
+    bool isNumber() const override { return true; }
+    double doubleValue() const override { return 5.0; }
+    QString descriptionWithLocale(const QVariantMap&) const override { return QStringLiteral("UNWRITABLE"); }
+};
+
+class Warnings : public TSLoaderProtocol {
+public:
+    QStringList lines;
+    void openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row) override
+    {
+        lines.append(locationForWarning(sheet, column, row) + u' ' + descriptionForWarning(warning));
+    }
+};
+
+} // namespace
+
+// A formula the format cannot hold is written as its value, and the user is told which cell;
+// formulas it can hold, error results among them, give no warning.
+TEST(TSODFExporterFormula, AFormulaWithoutFormIsWrittenAsItsValueAndNamed)
+{
+    Workbook book({QStringLiteral("Data")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("=1/0"), 0, 0);
+    sheet->setCellContent(QStringLiteral("=NOSUCH(A1)"), 1, 0);
+    sheet->setCellExpression(TSExprAdd::operationWithLeftExpression(TSExprNumber::numberWithDouble(1).get(),
+                                                                     makeRef<Unwritable>().get()).get(),
+                             1, 1, false);
+    ASSERT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 1), 6.0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("x.ods"));
+    Warnings warnings;
+    QVariantMap error;
+    ASSERT_TRUE(TSODFExporter::exportDocument(book.document.get(), path, &warnings, &error));
+    EXPECT_EQ(warnings.lines, QStringList{QStringLiteral("Data!B2 The formula of Data!B2 has no OpenDocument form: its value is written.")});
+    const Ref<TSXMLDocument> content = odftest::readMember(path, QStringLiteral("content.xml"));
+    const QList<TSXMLElement*> tables = odftest::tableElements(content.get());
+    ASSERT_EQ(tables.size(), 1);
+    const odftest::Table table = odftest::readTable(tables.first());
+    const TSXMLElement* replaced = table.cell(1, 1);
+    EXPECT_EQ(attribute(replaced, "table:formula"), QString());
+    EXPECT_EQ(attribute(replaced, "office:value-type"), QStringLiteral("float"));
+    EXPECT_EQ(attribute(replaced, "office:value"), QStringLiteral("6"));
+    EXPECT_EQ(attribute(table.cell(1, 0), "table:formula"), QStringLiteral("of:=NOSUCH([.A1])"));
 }
 
 TEST(TSODFExporterFormula, SheetNamesAreQuotedUnlessPlain)
@@ -260,12 +325,12 @@ TEST(TSODFExporter, FormulasCarryTheirCurrentResult)
         const char* valueAttribute;
         const char* value;
     } cases[] = {
-        {1, "oooc:=[.A1]*3+['Sales 2024'.A1]", "float", "office:value", "46"},
-        {2, "oooc:=[.A1]/8", "percentage", "office:value", "0.25"},
-        {3, "oooc:=[.A1]*10", "currency", "office:value", "20"},
-        {4, "oooc:=[.A1]<>3", "boolean", "office:boolean-value", "true"},
-        {5, "oooc:=\"n=\"&[.A1]", "string", "office:value", ""},
-        {6, "oooc:=DATE(2024;3;5)", "date", "office:date-value", "2024-03-05"},
+        {1, "of:=[.A1]*3+[$'Sales 2024'.A1]", "float", "office:value", "46"},
+        {2, "of:=[.A1]/8", "percentage", "office:value", "0.25"},
+        {3, "of:=[.A1]*10", "currency", "office:value", "20"},
+        {4, "of:=[.A1]<>3", "boolean", "office:boolean-value", "true"},
+        {5, "of:=\"n=\"&[.A1]", "string", "office:value", ""},
+        {6, "of:=DATE(2024;3;5)", "date", "office:date-value", "2024-03-05"},
     };
     for (const auto& c : cases) {
         const TSXMLElement* cell = table.cell(c.column, 0);
@@ -276,10 +341,13 @@ TEST(TSODFExporter, FormulasCarryTheirCurrentResult)
         EXPECT_EQ(cellText(cell), sheet->cellAtColumnIndex(c.column, 0)->stringValue());
     }
     EXPECT_EQ(cellText(table.cell(5, 0)), QStringLiteral("n=2"));
-    // An error shows its text; a formula without result is written all the same.
-    EXPECT_EQ(attribute(table.cell(7, 0), "table:formula"), QStringLiteral("oooc:=1/0"));
-    EXPECT_EQ(cellText(table.cell(7, 0)), sheet->cellAtColumnIndex(7, 0)->stringValue());
-    EXPECT_EQ(attribute(table.cell(8, 0), "table:formula"), QStringLiteral("oooc:=[.Z100]"));
+    // An error is typed as text and marked as an error; a formula without result is written
+    // all the same.
+    EXPECT_EQ(attribute(table.cell(7, 0), "table:formula"), QStringLiteral("of:=1/0"));
+    EXPECT_EQ(attribute(table.cell(7, 0), "office:value-type"), QStringLiteral("string"));
+    EXPECT_EQ(attribute(table.cell(7, 0), "calcext:value-type"), QStringLiteral("error"));
+    EXPECT_EQ(cellText(table.cell(7, 0)), QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(attribute(table.cell(8, 0), "table:formula"), QStringLiteral("of:=[.Z100]"));
 }
 
 TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
