@@ -1,7 +1,7 @@
 // Formula parser: cell input of a sheet's worth of texts (numbers, dates, times, formulas
 // with references, text) at 10,000 and 100,000 cells, and single formulas with long
-// argument lists and operator chains at two lengths, so that a quadratic path shows as a
-// ratio.
+// argument lists, operator chains and hostile shapes at two lengths, so that a quadratic path
+// shows as a ratio.
 
 #include "../engine/formulas/tests/TSParserTestSupport.h"
 
@@ -80,6 +80,29 @@ void BM_OperatorChain(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_OperatorChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Cell input of hostile shapes, refused or read: a chain of signs (=---...1), brackets nested
+// past the limit, and a call with a long list of numbers whose commas could group digits.
+void BM_HostileInput(benchmark::State& state)
+{
+    parsertest::SheetsFactory factory({"Sheet1"});
+    TSParser parser(TSLocale::localeWithLocaleIdentifier("en_US"));
+    parser.setReferenceFactory(&factory);
+    const int n = int(state.range(1));
+    QString text;
+    switch (state.range(0)) {
+    case 0: text = u'=' + QString(n, u'-') + u'1'; break;
+    case 1: text = u'=' + QString(n, u'(') + u'1' + QString(n, u')'); break;
+    default: text = QStringLiteral("=SUM(") + QStringLiteral("1,").repeated(n) + QStringLiteral("1)"); break;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parser.parseExpression(text, factory.sheet(0)).get());
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_HostileInput)
+    ->ArgsProduct({{0, 1, 2}, {10'000, 100'000}})
+    ->ArgNames({"signs/brackets/numbers", "length"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

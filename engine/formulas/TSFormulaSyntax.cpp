@@ -20,6 +20,8 @@
 
 namespace {
 
+thread_local std::uint64_t charactersReadHere = 0;
+
 using Operator = TSFormulaBuilder::Operator;
 using Wrapper = TSFormulaBuilder::Wrapper;
 
@@ -59,7 +61,7 @@ bool namesSheet(const QString& text, qsizetype i)
 
 // The position of the ")" that closes the "(" at `open`, or -1. Quoted stretches hide
 // brackets; inside double quotes a doubled quote does not end the stretch.
-qsizetype matchingBracket(const QString& text, qsizetype open)
+qsizetype findMatchingBracket(const QString& text, qsizetype open)
 {
     int depth = 0;
     for (qsizetype i = open; i < text.size(); ++i) {
@@ -86,6 +88,13 @@ qsizetype matchingBracket(const QString& text, qsizetype open)
         }
     }
     return -1;
+}
+
+qsizetype matchingBracket(const QString& text, qsizetype open)
+{
+    const qsizetype found = findMatchingBracket(text, open);
+    charactersReadHere += std::uint64_t((found < 0 ? text.size() : found + 1) - open);
+    return found;
 }
 
 // Whether a pass handles an operator: most passes by its first character, comparisons by the
@@ -147,6 +156,11 @@ const TSExprNumber* numberNode(const TSFormulaToken& token)
 }
 
 } // namespace
+
+std::uint64_t TSFormulaSyntax::charactersRead()
+{
+    return charactersReadHere;
+}
 
 TSFormulaSyntax::TSFormulaSyntax(const TSParser& parser, TSSheet* sheet, int nesting)
     : m_parser(parser)
@@ -212,11 +226,17 @@ void TSFormulaSyntax::appendBareWord(TSFormulaTokens* tokens, const QString& tex
         pushBareWord(tokens, text);
 }
 
-bool TSFormulaSyntax::continuesSigns(const QString& text, qsizetype position) const
+bool TSFormulaSyntax::continuesSigns(const QString& text, qsizetype position)
 {
-    qsizetype i = position + 1;
-    while (i < text.size() && (isBlank(text[i]) || text[i] == u'-' || text[i] == u'+'))
-        ++i;
+    // Every sign of a chain looks through the same run of signs and blanks: it is read once.
+    qsizetype i = m_signsEnd;
+    if (i <= position) {
+        i = position + 1;
+        while (i < text.size() && (isBlank(text[i]) || text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        charactersReadHere += std::uint64_t(i - position);
+        m_signsEnd = i;
+    }
     if (i == text.size())
         return false;
     const QChar c = text[i];
@@ -236,6 +256,9 @@ void TSFormulaSyntax::flushOuterSigns(TSFormulaTokens* tokens)
 
 TSParseResult TSFormulaSyntax::wrapSigns(TSParseResult operand, QStringView signs) const
 {
+    // A chain of signs deeper than a formula may be is refused before its nodes are made.
+    if (operand.depth + signs.size() > TSParser::MaximumDepth)
+        return {};
     for (qsizetype i = signs.size() - 1; i >= 0 && operand.node; --i) {
         operand.node = m_builder->wrapper(signs[i] == u'-' ? Wrapper::Minus : Wrapper::Plus, operand.node);
         ++operand.depth;
@@ -264,6 +287,9 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
     m_sign = QChar();
     m_outerSigns.clear();
     m_signBeforeSheet = QChar();
+    m_signsEnd = -1;
+    m_run = {};
+    charactersReadHere += std::uint64_t(text.size());
     qsizetype position = 0;
     while (position < text.size()) {
         const QChar c = text[position];
@@ -335,27 +361,9 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
 bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFormulaTokens* tokens)
 {
     const qsizetype start = *position;
-    qsizetype i = start;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping)) {
-            ++i;
-            continue;
-        }
-        if (c == u'e' || c == u'E') {
-            ++i;
-            if (i == text.size())
-                break;
-            const QChar next = text[i];
-            if (next != u'+' && next != u'-' && !isAsciiDigit(next))
-                return false;
-            ++i;
-            while (i < text.size() && isAsciiDigit(text[i]))
-                ++i;
-        }
-        break;
-    }
-    qsizetype end = i;
+    qsizetype end = start;
+    if (!numberRunEnd(text, start, &end))
+        return false;
     if (m_arguments)
         end = argumentEnd(text, start, end);
     const qsizetype percent = skipBlanks(text, end);
@@ -395,27 +403,147 @@ bool TSFormulaSyntax::readNumber(const QString& text, qsizetype* position, TSFor
     return true;
 }
 
+bool TSFormulaSyntax::numberRunEnd(const QString& text, qsizetype start, qsizetype* end)
+{
+    // The numbers of an argument list start one after the other inside one run: from any of
+    // its characters the run ends where it did.
+    if (start > m_run.start && start < m_run.end) {
+        *end = m_run.end;
+        return true;
+    }
+    qsizetype i = start;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (isAsciiDigit(c) || c == m_decimal || (m_hasGrouping && c == m_grouping)) {
+            ++i;
+            continue;
+        }
+        if (c == u'e' || c == u'E') {
+            ++i;
+            if (i == text.size())
+                break;
+            const QChar next = text[i];
+            if (next != u'+' && next != u'-' && !isAsciiDigit(next))
+                return false;
+            ++i;
+            while (i < text.size() && isAsciiDigit(text[i]))
+                ++i;
+        }
+        break;
+    }
+    charactersReadHere += std::uint64_t(i - start);
+    m_run = {};
+    m_run.start = start;
+    m_run.end = i;
+    *end = i;
+    return true;
+}
+
+void TSFormulaSyntax::describeRun(const QString& text)
+{
+    if (m_run.described)
+        return;
+    m_run.described = true;
+    const qsizetype length = m_run.end - m_run.start;
+    m_run.digitsBefore.assign(std::size_t(length) + 1, 0);
+    m_run.nextSignificant.assign(std::size_t(length) + 1, m_run.end);
+    m_run.nextDecimal.assign(std::size_t(length) + 1, m_run.end);
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text[m_run.start + i];
+        if (c == u',')
+            m_run.commas.push_back(m_run.start + i);
+        m_run.digitsBefore[std::size_t(i) + 1] = m_run.digitsBefore[std::size_t(i)] + (isAsciiDigit(c) ? 1 : 0);
+    }
+    for (qsizetype i = length - 1; i >= 0; --i) {
+        const QChar c = text[m_run.start + i];
+        const std::size_t at = std::size_t(i);
+        m_run.nextSignificant[at] = c >= u'1' && c <= u'9' ? m_run.start + i : m_run.nextSignificant[at + 1];
+        m_run.nextDecimal[at] = c == m_decimal ? m_run.start + i : m_run.nextDecimal[at + 1];
+    }
+    m_run.chainEnds.resize(m_run.commas.size());
+    for (std::size_t k = m_run.commas.size(); k-- > 0;)
+        m_run.chainEnds[k] = k + 1 < m_run.commas.size() && m_run.commas[k + 1] == m_run.commas[k] + 4 ? m_run.chainEnds[k + 1] : k;
+    charactersReadHere += std::uint64_t(length);
+}
+
 // Between arguments a "," that cannot belong to the number before it separates: the run
 // gives way at its last "," after which the text is no number, where the part before it is
 // one (SUM(1,2,3), ROUND(3.14159,2), IF(A1>5,"big","small")). A run that reads as a
 // number whole, 1,234 among them, stays one.
-qsizetype TSFormulaSyntax::argumentEnd(const QString& text, qsizetype start, qsizetype end) const
+//
+// Only parts whose commas a number can hold are read: none, one as the decimal character, or
+// digit groups four apart of more than three and fewer than 310 figures. So each argument of
+// a long list costs about its own length, not the rest of the list.
+qsizetype TSFormulaSyntax::argumentEnd(const QString& text, qsizetype start, qsizetype end)
 {
-    const QStringView run = QStringView(text).mid(start, end - start);
-    if (!run.contains(u','))
+    describeRun(text);
+    const auto first = std::lower_bound(m_run.commas.begin(), m_run.commas.end(), start);
+    if (first == m_run.commas.end())
         return end;
     const QString sign = m_sign == u'-' ? QStringLiteral("-") : QString();
-    const auto isNumber = [&](QStringView part) {
-        const qsizetype percent = skipBlanks(text, start + part.size());
+    const auto isNumber = [&](qsizetype partEnd) {
+        charactersReadHere += std::uint64_t(partEnd - start);
+        const qsizetype percent = skipBlanks(text, partEnd);
         const bool follows = percent >= text.size() || NumberFollowers.contains(text[percent]);
-        return follows && m_parser.parseNumber(sign + part.toString());
+        return follows && m_parser.parseNumber(sign + text.mid(start, partEnd - start));
     };
-    if (isNumber(run))
+    const std::size_t firstComma = std::size_t(first - m_run.commas.begin());
+    const std::size_t commas = m_run.commas.size() - firstComma;
+    const auto commaAt = [&](std::size_t j) { return m_run.commas[firstComma + j]; };
+    const bool groups = m_hasGrouping && m_grouping == u',' && m_decimal != u',';
+    const bool decimalComma = m_decimal == u',' && !(m_hasGrouping && m_grouping == u',');
+    if (!groups && !decimalComma) {
+        if (isNumber(end))
+            return end;
+        for (std::size_t j = commas; j-- > 0;)
+            if (commaAt(j) > start && isNumber(commaAt(j)))
+                return commaAt(j);
         return end;
-    for (qsizetype comma = run.lastIndexOf(u','); comma > 0; comma = run.lastIndexOf(u',', comma - 1))
-        if (isNumber(run.left(comma)))
-            return start + comma;
-    return end;
+    }
+
+    // The part up to `partEnd` that holds the first `held` commas.
+    const std::size_t chain = m_run.chainEnds[firstComma] - firstComma + 1;
+    const auto structured = [&](qsizetype partEnd, std::size_t held) {
+        if (held == 0)
+            return partEnd > start;
+        if (decimalComma)
+            return held == 1;
+        // Groups four apart, at least three characters after the last.
+        return held <= chain && partEnd - commaAt(held - 1) - 1 >= 3;
+    };
+    // The figures before the decimal character of such a part.
+    const auto figures = [&](qsizetype partEnd) {
+        const qsizetype from = m_run.nextSignificant[std::size_t(start - m_run.start)];
+        const qsizetype integerEnd = std::min(partEnd, m_run.nextDecimal[std::size_t(start - m_run.start)]);
+        return from >= integerEnd ? qsizetype(0)
+                                  : m_run.digitsBefore[std::size_t(integerEnd - m_run.start)]
+                - m_run.digitsBefore[std::size_t(from - m_run.start)];
+    };
+    if (structured(end, commas) && isNumber(end))
+        return end;
+    std::size_t held = std::min(decimalComma ? std::size_t(1) : chain, commas - 1);
+    if (groups && held > 0) {
+        // The figures grow with the groups: the longest part under 310 figures, by halving.
+        std::size_t low = 0;
+        std::size_t high = held;
+        while (low < high) {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (figures(commaAt(middle)) < 310)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        for (held = low; held > 0 && figures(commaAt(held)) > 3; --held)
+            if (structured(commaAt(held), held) && isNumber(commaAt(held)))
+                return commaAt(held);
+        held = 0;
+    }
+    for (;; --held) {
+        if (structured(commaAt(held), held) && isNumber(commaAt(held)))
+            return commaAt(held);
+        if (held == 0)
+            return end;
+    }
 }
 
 bool TSFormulaSyntax::readBracket(const QString& text, qsizetype* position, bool shouldExpression,

@@ -3,6 +3,7 @@
 #include "TSParser.h"
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 class TSFormulaBuilder;
@@ -46,11 +47,18 @@ public:
     bool tokenize(const QString& text, bool shouldExpression, TSFormulaTokens* tokens);
     bool reduce(TSFormulaTokens* tokens);
 
+    // The characters the tokenizers of this thread have read, looking ahead included: the
+    // size of the work, which stays in proportion to the text.
+    static std::uint64_t charactersRead();
+
 private:
     enum class Pass { Range, Sheet, Power, Product, Sum, Concatenation, Comparison, List };
 
     bool readNumber(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
-    qsizetype argumentEnd(const QString& text, qsizetype start, qsizetype end) const;
+    // The end of the run of number characters from `start`; false for an exponent letter
+    // followed by neither sign nor digit.
+    bool numberRunEnd(const QString& text, qsizetype start, qsizetype* end);
+    qsizetype argumentEnd(const QString& text, qsizetype start, qsizetype end);
     bool readBracket(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
     bool readString(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
     bool readIdentifier(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
@@ -71,7 +79,7 @@ private:
     void pushOperator(TSFormulaTokens* tokens, const QString& text);
     // Whether a sign at the position, with one already pending, carries on a chain of signs
     // before an operand (=--1) rather than being a stray character.
-    bool continuesSigns(const QString& text, qsizetype position) const;
+    bool continuesSigns(const QString& text, qsizetype position);
     // An operand that takes no sign gets the chain's further signs back as text, as they were
     // typed.
     void flushOuterSigns(TSFormulaTokens* tokens);
@@ -95,6 +103,25 @@ private:
     bool m_hasGrouping = false;
     // The text is a function's argument list.
     bool m_arguments = false;
+
+    // A run of number characters, read once: the arguments of SUM(1,2,3) all start in the
+    // run 1,2,3. Its commas; for each comma the last of the chain of commas four apart that
+    // it begins (digit groups); for each position the digits before it and the next
+    // significant digit and decimal character.
+    struct NumberRun {
+        qsizetype start = -1;
+        qsizetype end = -1;
+        std::vector<qsizetype> commas;
+        std::vector<std::size_t> chainEnds;
+        std::vector<qsizetype> digitsBefore;
+        std::vector<qsizetype> nextSignificant;
+        std::vector<qsizetype> nextDecimal;
+        bool described = false;
+    };
+    NumberRun m_run;
+    void describeRun(const QString& text);
+    // The end of the run of signs and blanks that a sign looked through last, or -1.
+    qsizetype m_signsEnd = -1;
 
     // Tokenizer state.
     bool m_expectOperand = true;

@@ -278,6 +278,52 @@ TEST_F(Syntax, NestingAndDepthAreCapped)
     EXPECT_NE(parsed("1" + QString(";1").repeated(20000)), "null");
 }
 
+// Hostile shapes of 10,000 repeats cost their length: the tokenizer reads each character a
+// bounded number of times (a bracket's text is read again once per level, up to the nesting
+// limit), and what nests too deep is refused before its nodes are made.
+TEST_F(Syntax, LongShapesCostTheirLength)
+{
+    const int n = 10000;
+    Ref<TSParser> german = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier("de_DE"));
+    german->setFormulaBuilder(&builder);
+    german->setReferenceFactory(&factory);
+    german->setFunctions({});
+    const auto sum = [&](const QString& argument, const QString& last) {
+        return "NotAvailable SUM(List(" + QStringList(n, argument).join(',') + "," + last + "))";
+    };
+    // A bracket's text is matched and then read inside, once per level.
+    const std::uint64_t reread = 2 * (TSParser::MaximumNesting + 2);
+    struct Shape {
+        const char* name;
+        QString text;
+        QString expected;
+        TSParser* parser;
+        std::uint64_t readsPerCharacter;
+    };
+    const Shape shapes[] = {
+        {"signs", QString(n, '-') + "1", "null", parser.get(), 3},
+        {"alternating signs", QString("+-").repeated(n / 2) + "A1", "null", parser.get(), 3},
+        {"signs after an operator", "1*" + QString(n, '-') + "1", "null", parser.get(), 3},
+        {"percent signs", "1" + QString(n, '%'), "null", parser.get(), 3},
+        {"operator chain", "1" + QString("+1").repeated(n), "null", parser.get(), 3},
+        {"comparison chain", "1" + QString("<1").repeated(n), "null", parser.get(), 3},
+        {"brackets", QString(n, '(') + "1" + QString(n, ')'), "null", parser.get(), reread},
+        {"unclosed brackets", QString(n, '('), "null", parser.get(), 3},
+        {"calls", QString("ABS(").repeated(n) + "1" + QString(n, ')'), "null", parser.get(), reread},
+        {"arguments", "SUM(" + QString("1,").repeated(n) + "1)", sum("1", "1"), parser.get(), 8},
+        {"grouped arguments", "SUM(" + QString("1,234,").repeated(n) + "1)", sum("1234", "1"), parser.get(), 8},
+        {"decimal commas", "SUM(" + QString("1,5,").repeated(n) + "1)", sum("1.5", "1"), german.get(), 8},
+    };
+    for (const Shape& shape : shapes) {
+        const std::uint64_t before = TSFormulaSyntax::charactersRead();
+        const QString result = parsertest::shape(shape.parser->parseExpression(shape.text, factory.sheet(0), false, true));
+        const std::uint64_t read = TSFormulaSyntax::charactersRead() - before;
+        EXPECT_EQ(result.left(200), shape.expected.left(200)) << shape.name;
+        EXPECT_EQ(result.size(), shape.expected.size()) << shape.name;
+        EXPECT_LE(read, shape.readsPerCharacter * std::uint64_t(shape.text.size())) << shape.name;
+    }
+}
+
 TEST(TSReferenceSyntaxTest, QuickTestAndReading)
 {
     for (const char* accepted : {"A1", "A1)", "A12)", "$A$1", "a1", "ZZ99", " B7 "})
