@@ -175,8 +175,12 @@ bool PlenarImporter::parseMetadataFromContentDevice(QIODevice& content)
         if (!loader.addData(piece.constData(), got, 0.0f))
             break;
     }
-    if (!loader.finish() || !handler.hasDocument())
+    if (!loader.finish() || !handler.hasDocument()) {
+        if (!loader.refusal().isEmpty())
+            qWarning().noquote() << QStringLiteral("Plenar importer: the cell content of %1 is refused: %2")
+                                        .arg(m_packagePath, loader.refusal().value(QStringLiteral("reason")).toString());
         return false;
+    }
     const QByteArray& text = handler.texts().joined();
     if (!text.isEmpty() && m_attributes && m_attributes->appendText)
         m_attributes->appendText(m_attributes->context, kMDItemTextContent, text.constData(), std::size_t(text.size()));

@@ -294,6 +294,8 @@ void ODContentReader::run()
         // A member that cannot be read to its end gives no workbook, without a parse error.
         if ((parsing && m_pieces.complete()) || reader.hasFailed())
             succeeded = reader.finish() != nullptr;
+        // Handed over with the last batch.
+        m_refusal = reader.refusal();
     } catch (...) {
         TSXMLLoader::reportFailure(std::current_exception());
     }

@@ -30,6 +30,9 @@ public:
     bool next(std::vector<ODContentEvent>& events);
     // After next() answered false: whether the member was read to its end as well-formed XML.
     bool succeeded() const;
+    // After next() answered false: why a well-formed member was refused (the readers' error
+    // dictionary); empty unless it was.
+    const QVariantMap& refusal() const { return m_refusal; }
     // The caller gives up: the reading stops as soon as it can and fails.
     void stop();
 
@@ -65,6 +68,7 @@ private:
     std::vector<ODContentEvent> m_pending;
     float m_progress = 0.0f;
     Ref<TSXMLElement> m_automaticStyles;
+    QVariantMap m_refusal;
     bool m_spreadsheetBegun = false;
     TSXMLElement* m_table = nullptr;
     // The row being read, and what each element open inside it is to the row's cells.

@@ -227,8 +227,12 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
 {
     // The content is read meanwhile.
     ODContentReader reader(readContent);
+    m_stylesRefusal.clear();
     if (!styles.isEmpty()) {
-        m_stylesDocument = TSXMLLoader::parseData(styles);
+        TSXMLLoader parser;
+        parser.addData(styles);
+        m_stylesDocument = parser.finish();
+        m_stylesRefusal = parser.refusal();
         m_stylesRoot = m_stylesDocument ? m_stylesDocument->rootElement() : nullptr;
     }
     setProgress(0.15f);
@@ -254,8 +258,12 @@ Ref<TSDocument> ODLoader::load(const QByteArray& styles, const ODContentSource& 
             while (reader.next(events))
                 for (const ODContentEvent& event : events)
                     handle(event);
-            succeeded = reader.succeeded();
-            if (!succeeded)
+            succeeded = reader.succeeded() && m_stylesRefusal.isEmpty();
+            if (!m_stylesRefusal.isEmpty())
+                m_error = m_stylesRefusal;
+            else if (!reader.refusal().isEmpty())
+                m_error = reader.refusal();
+            else if (!succeeded)
                 m_error = TSLoaderProtocol::errorWithReason(
                     QStringLiteral("The OpenDocument file is damaged."),
                     m_readError.isEmpty() ? QStringLiteral("Its \"content.xml\" is cut short or not well-formed.")

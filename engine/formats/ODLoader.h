@@ -175,6 +175,8 @@ private:
     Ref<TSChangeController> m_constantController;
     Ref<TSDocument> m_document;
     Ref<TSXMLDocument> m_stylesDocument;
+    // Why "styles.xml" was refused, as a reader's error; empty unless it was.
+    QVariantMap m_stylesRefusal;
     TSXMLElement* m_stylesRoot = nullptr;
     QHash<QString, Ref<TSStyle>> m_cellStyles;
     QHash<QString, TSXMLElement*> m_styles;

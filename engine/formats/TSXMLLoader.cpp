@@ -15,7 +15,9 @@
 #include <deque>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -153,6 +155,156 @@ private:
     };
     std::deque<Stored> m_storage;
     std::unordered_map<std::string, xmlEntity*> m_entities;
+};
+
+// The parser checks each attribute of an element against every earlier one, which costs the
+// square of their number: the start tags are counted as the bytes go by, before the parser
+// sees them, and an element of more attributes than any workbook writes refuses the file.
+// Only markup is told apart (tags, quoted values, comments, CDATA sections, processing
+// instructions, the document type); the parser judges the rest.
+class AttributeBound {
+public:
+    // False, for good, once a start tag holds more than the limit.
+    bool scan(const char* bytes, qsizetype length)
+    {
+        for (qsizetype i = 0; i < length && !m_exceeded; ++i)
+            step(bytes[i]);
+        return !m_exceeded;
+    }
+
+private:
+    enum class State : std::uint8_t { Text, Open, Bang, Tag, Quote, EndTag, Instruction, Comment, CData, Declaration, DeclarationQuote };
+
+    void step(char c)
+    {
+        switch (m_state) {
+        case State::Text:
+            if (c == '<')
+                m_state = State::Open;
+            break;
+        case State::Open:
+            if (c == '!') {
+                m_bang.clear();
+                m_state = State::Bang;
+            } else if (c == '?') {
+                enter(State::Instruction, State::Text);
+            } else if (c == '/') {
+                m_state = State::EndTag;
+            } else {
+                m_attributes = 0;
+                m_state = State::Tag;
+                step(c);
+            }
+            break;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = State::Quote;
+            } else if (c == '=') {
+                m_exceeded = ++m_attributes > TSXMLLoader::MaximumAttributes;
+            } else if (c == '>') {
+                m_state = State::Text;
+            }
+            break;
+        case State::Quote:
+            if (c == m_quote)
+                m_state = State::Tag;
+            break;
+        case State::EndTag:
+            if (c == '>')
+                m_state = State::Text;
+            break;
+        case State::Bang: {
+            static constexpr std::string_view comment = "--";
+            static constexpr std::string_view cdata = "[CDATA[";
+            m_bang += c;
+            if (m_bang == comment)
+                enter(State::Comment, State::Text);
+            else if (m_bang == cdata)
+                enter(State::CData, State::Text);
+            else if (!comment.starts_with(m_bang) && !cdata.starts_with(m_bang)) {
+                m_state = State::Declaration;
+                m_subset = 0;
+                m_markup = 0;
+                for (const char d : std::exchange(m_bang, {}))
+                    step(d);
+            }
+            break;
+        }
+        case State::Comment:
+        case State::CData: {
+            // Ends at "-->" or "]]>".
+            const char closing = m_state == State::Comment ? '-' : ']';
+            if (c == '>' && m_run >= 2)
+                m_state = m_after;
+            m_run = c == closing ? m_run + 1 : 0;
+            break;
+        }
+        case State::Instruction:
+            if (c == '>' && m_run > 0)
+                m_state = m_after;
+            m_run = c == '?' ? 1 : 0;
+            break;
+        case State::Declaration:
+            // A document type: its internal subset in brackets, which holds declarations,
+            // quoted literals, comments and instructions.
+            if (m_subset > 0 && c == '<') {
+                m_markup = 1;
+                break;
+            }
+            if (m_markup == 1 && c == '?') {
+                m_markup = 0;
+                enter(State::Instruction, State::Declaration);
+                break;
+            }
+            if (m_markup == 1 && c == '!') {
+                m_markup = 2;
+                break;
+            }
+            if (m_markup == 2 && c == '-') {
+                m_markup = 3;
+                break;
+            }
+            if (m_markup == 3 && c == '-') {
+                m_markup = 0;
+                enter(State::Comment, State::Declaration);
+                break;
+            }
+            m_markup = 0;
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = State::DeclarationQuote;
+            } else if (c == '[') {
+                ++m_subset;
+            } else if (c == ']') {
+                m_subset = std::max(0, m_subset - 1);
+            } else if (c == '>' && m_subset == 0) {
+                m_state = State::Text;
+            }
+            break;
+        case State::DeclarationQuote:
+            if (c == m_quote)
+                m_state = State::Declaration;
+            break;
+        }
+    }
+
+    void enter(State state, State after)
+    {
+        m_state = state;
+        m_after = after;
+        m_run = 0;
+    }
+
+    State m_state = State::Text;
+    State m_after = State::Text;
+    char m_quote = 0;
+    bool m_exceeded = false;
+    int m_attributes = 0;
+    int m_run = 0;
+    int m_subset = 0;
+    int m_markup = 0;
+    std::string m_bang;
 };
 
 struct TreeBuilder {
@@ -399,6 +551,7 @@ constexpr qsizetype Piece = 256 * 1024;
 struct TSXMLLoader::Parse {
     xmlSAXHandler callbacks{};
     TreeBuilder builder;
+    AttributeBound attributes;
     xmlParserCtxtPtr parser = nullptr;
     // The first bytes, kept until there are enough to tell the encoding.
     std::string head;
@@ -465,6 +618,16 @@ struct TSXMLLoader::Parse {
             return true;
         any = true;
         builder.progress = progress;
+        if (!attributes.scan(bytes, length)) {
+            // The error dictionary of the readers, spelled here: the reader is built on its own
+            // into the metadata importer too.
+            builder.refusal = {
+                {QStringLiteral("reason"), QStringLiteral("The document has an element with too many attributes to be opened.")},
+                {QStringLiteral("detail"),
+                 QStringLiteral("An element of its XML has more than %1 attributes.").arg(TSXMLLoader::MaximumAttributes)}};
+            failed = true;
+            return false;
+        }
         if (!parser) {
             // The parser tells the encoding from the first four bytes.
             const qsizetype take = std::min<qsizetype>(length, qsizetype(4 - head.size()));

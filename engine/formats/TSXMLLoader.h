@@ -102,6 +102,9 @@ public:
     // Elements of the tree nest at most this deep; a deeper file is refused. Files of
     // workbooks nest a few dozen levels at most.
     static constexpr int MaximumDepth = 1000;
+    // An element holds at most this many attributes; a file with more is refused before the
+    // parser reads them. Elements of workbooks hold a few dozen at most.
+    static constexpr int MaximumAttributes = 1000;
     // Why a well-formed file was refused, as a reader's error ({"reason", "detail"}); empty
     // unless it was.
     const QVariantMap& refusal() const;

@@ -339,6 +339,50 @@ TEST_F(PlenarImporterTest, ContentIsReadAsThePackageHoldsIt)
     EXPECT_EQ(nested.recorded.string(TextContent), QStringLiteral("A\ntop"));
 }
 
+// The warnings logged while the test runs; the handler before it comes back after.
+class LoggedWarnings {
+public:
+    LoggedWarnings() { m_previous = qInstallMessageHandler(&LoggedWarnings::record); }
+    ~LoggedWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        texts().clear();
+    }
+    LoggedWarnings(const LoggedWarnings&) = delete;
+    LoggedWarnings& operator=(const LoggedWarnings&) = delete;
+    static QStringList& texts()
+    {
+        static QStringList logged;
+        return logged;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            texts() << text;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(PlenarImporterTest, AnElementOfTooManyAttributesIsRefusedWithTheReason)
+{
+    QByteArray attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    const QByteArray content = "<Document><Sheet Name=\"A\"><Row><Cell Type=\"string\"" + attributes
+                               + ">text</Cell></Row></Sheet></Document>";
+    LoggedWarnings warnings;
+    const Import run = import(writeMembers(QStringLiteral("attributes"),
+                                           archiveWithUserData({{QStringLiteral("title"), QStringLiteral("Kept")}}), content));
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.recorded.string(TextContent), QString());
+    EXPECT_EQ(run.recorded.string(Title), QStringLiteral("Kept"));
+    EXPECT_TRUE(warnings.texts().join(u'\n').contains(
+        QStringLiteral("is refused: The document has an element with too many attributes to be opened.")))
+        << warnings.texts().join(u'\n').toStdString();
+}
+
 TEST_F(PlenarImporterTest, DamagedPackagesFailWithoutHarm)
 {
     const QByteArray properties = archiveWithUserData({{QStringLiteral("title"), QStringLiteral("Kept")}});

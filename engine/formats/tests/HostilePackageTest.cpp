@@ -12,6 +12,7 @@
 #include "TSMergedCell.h"
 #include "TSRow.h"
 #include "TSSheet.h"
+#include "TSXMLLoader.h"
 #include "UserDefaults.h"
 
 #include "WorkbookFixture.h"
@@ -110,6 +111,28 @@ TEST(HostilePackage, NestingWithinTheLimitIsRead)
     cell += "</Cell></Row>";
     Opened opened;
     open(writePackage(dir, {QStringLiteral("Sheet1")}, contentOf("<Sheet Name=\"Sheet1\">" + cell + "</Sheet>")), &opened);
+    ASSERT_TRUE(opened.document) << opened.detail().toStdString();
+    EXPECT_EQ(opened.document->firstSheet()->cellStringValueAtColumnIndex(0, 0), "x");
+}
+
+TEST(HostilePackage, AnElementOfTooManyAttributesIsRefusedWithTheReason)
+{
+    QTemporaryDir dir;
+    const auto cell = [](int attributes) {
+        QByteArray cell = "<Row><Cell Type=\"string\"";
+        for (int i = 1; i < attributes; ++i)
+            cell += " a" + QByteArray::number(i) + "=\"\"";
+        return "<Sheet Name=\"Sheet1\">" + cell + ">x</Cell></Row></Sheet>";
+    };
+    for (const int attributes : {100'000, TSXMLLoader::MaximumAttributes + 1}) {
+        SCOPED_TRACE(attributes);
+        Opened opened;
+        open(writePackage(dir, {QStringLiteral("Sheet1")}, contentOf(cell(attributes))), &opened);
+        EXPECT_FALSE(opened.document);
+        EXPECT_EQ(opened.reason(), "The document has an element with too many attributes to be opened.");
+    }
+    Opened opened;
+    open(writePackage(dir, {QStringLiteral("Sheet1")}, contentOf(cell(TSXMLLoader::MaximumAttributes))), &opened);
     ASSERT_TRUE(opened.document) << opened.detail().toStdString();
     EXPECT_EQ(opened.document->firstSheet()->cellStringValueAtColumnIndex(0, 0), "x");
 }

@@ -415,6 +415,31 @@ TEST(ODLoader, ADamagedContentMemberGivesNoWorkbook)
     EXPECT_FALSE(Workbook(ODLoader::documentWithPath(path, nullptr)));
 }
 
+TEST(ODLoader, AnElementOfTooManyAttributesIsRefusedWithTheReason)
+{
+    QString attributes;
+    for (int i = 0; i < 100'000; ++i)
+        attributes += QStringLiteral(" table:a%1=\"\"").arg(i);
+    const QString cell = QStringLiteral("<table:table-cell office:value-type=\"float\" office:value=\"1\"%1/>").arg(attributes);
+    const QByteArray heavyStyle = styles(QStringLiteral("<style:style style:name=\"S\"%1/>").arg(attributes));
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QByteArray styles;
+    };
+    const Case cases[] = {
+        {"a cell", content(table("Data", row(cell))), {}},
+        {"a named style", content(table("Data", row(numberCell(1)))), heavyStyle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loader = makeRef<ODLoader>();
+        EXPECT_FALSE(Workbook(loader->loadWithData(c.content, c.styles)));
+        EXPECT_EQ(loader->error().value(TSLoaderProtocol::Reason).toString(),
+                  "The document has an element with too many attributes to be opened.");
+    }
+}
+
 // --- Tables, rows and cells
 
 TEST(ODLoader, EveryTableFillsItsOwnSheet)

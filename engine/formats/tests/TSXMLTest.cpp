@@ -157,6 +157,58 @@ TEST(XMLLoader, RefusesMalformedInputAndNeverLoadsExternalEntities)
     EXPECT_TRUE(!expanded || expanded->rootElement()->character().size() < 10'000'000);
 }
 
+// Attributes are counted before the parser sees them, in markup only: an "=" in a quoted
+// value, a comment, a CDATA section, an instruction or the document type is no attribute, and
+// the count holds across the pieces a file is fed in.
+TEST(XMLLoader, AnElementOfTooManyAttributesIsRefusedWithTheReason)
+{
+    const auto attributes = [](int count, const char* value) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += " a" + QByteArray::number(i) + "=\"" + value + "\"";
+        return text;
+    };
+    const QByteArray full = attributes(TSXMLLoader::MaximumAttributes, "x");
+    const QByteArray over = attributes(TSXMLLoader::MaximumAttributes + 1, "x");
+    const QByteArray equals(5000, '=');
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the limit", "<r><c" + full + "/></r>", false},
+        {"one more", "<r><c" + over + "/></r>", true},
+        {"a hundred thousand", "<r><c" + attributes(100'000, "x") + "/></r>", true},
+        {"on the root", "<r" + over + "/>", true},
+        {"at the limit, each of many", "<r>" + QByteArray("<c" + full + "/>").repeated(5) + "</r>", false},
+        {"equals in values", "<r><c" + attributes(TSXMLLoader::MaximumAttributes, "a=b='c'") + " z='=\"='/></r>", true},
+        {"equals in quoted values only", "<r><c" + attributes(TSXMLLoader::MaximumAttributes - 1, "a=b") + " z='=\"=\"'/></r>", false},
+        {"equals in markup that is no tag",
+         "<?xml version=\"1.0\"?><?pi " + equals + "?><!DOCTYPE r [<!-- ' " + equals + " --><!ENTITY e \"" + equals
+             + "\">]><r><!--" + equals + "--><![CDATA[<c " + equals + ">]]>" + equals + "<c" + full + "/></r>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const qsizetype piece : {c.xml.size(), qsizetype(7)}) {
+            TSXMLLoader loader;
+            for (qsizetype at = 0; at < c.xml.size(); at += piece)
+                loader.addData(c.xml.constData() + at, std::min(piece, c.xml.size() - at), 0.0f);
+            const Ref<TSXMLDocument> tree = loader.finish();
+            EXPECT_EQ(!tree, c.refused);
+            if (c.refused) {
+                EXPECT_EQ(loader.refusal().value(QStringLiteral("reason")).toString(),
+                          "The document has an element with too many attributes to be opened.");
+                EXPECT_EQ(loader.refusal().value(QStringLiteral("detail")).toString(),
+                          QStringLiteral("An element of its XML has more than %1 attributes.").arg(TSXMLLoader::MaximumAttributes));
+            } else {
+                EXPECT_TRUE(loader.refusal().isEmpty());
+            }
+        }
+    }
+}
+
 TEST(Dimension, ReadsUnitsAndRoundsConversions)
 {
     struct Case {
