@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "TSCell.h"
+#include "TSMergedCell.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
 #include "TSCustomDateFormatter.h"
@@ -210,6 +211,7 @@ public:
     // What the sheet could not keep of its file, said once for the sheet.
     void finish()
     {
+        mergeBlocks();
         if (m_drawings > 0 && m_loader->delegate())
             m_loader->delegate()->openDocumentWarningSheet(
                 TSLoaderProtocol::warningWithMessage(QStringLiteral("The charts and pictures of the sheet %@ were not read."),
@@ -447,6 +449,8 @@ public:
         }
     }
 
+    // The blocks are merged when the sheet's cells are all in: a writer may put the record
+    // before the cells it covers, which would otherwise land in the block's first cell.
     void handleMergedCells(const TSXLSCellRangeListRecord& record) override
     {
         const int count = record.count();
@@ -455,17 +459,26 @@ public:
             const _TSPoint to{std::min(record.lastColumnOfIndex(i), LastExcelColumn), record.lastRowOfIndex(i)};
             if (to.column < from.column || to.row < from.row)
                 continue;
+            m_mergedBlocks.push_back({from, to});
+        }
+    }
+
+    void mergeBlocks()
+    {
+        for (const _TSPointRange& block : m_mergedBlocks) {
             // A block that reaches past the sheet's size would be lost: it sizes the sheet
             // like a cell would.
-            growSheet(m_sheet, to.column, to.row);
-            m_sheet->mergeCellsFrom(from, to, from);
+            growSheet(m_sheet, block.to.column, block.to.row);
+            m_sheet->mergeCellsFrom(block.from, block.to, block.from);
         }
+        m_mergedBlocks.clear();
     }
 
 private:
     static constexpr int ChartSubstream = 0x0020;
     bool m_seenBof = false;
     int m_drawings = 0;
+    std::vector<_TSPointRange> m_mergedBlocks;
 };
 
 // Pass 2: formulas, with the cached results of the file.
@@ -501,6 +514,13 @@ public:
         const int column = record.columnIndex();
         const int row = record.rowIndex();
         growSheet(m_sheet, column, row);
+        // A formula that a merged block covers stays hidden, as a covered value does: the
+        // block shows its first cell, whose place the block's cell takes at every position.
+        if (const TSCell* existing = m_sheet->cellAtColumnIndex(column, row); existing && existing->isMergedCell()) {
+            const _TSPoint first = static_cast<const TSMergedCell*>(existing)->pointRange().from;
+            if (first.column != column || first.row != row)
+                return;
+        }
         TSCell* cell = m_sheet->createCellAtColumnIndex(column, row);
         const QByteArrayView tokens = record.formulaData();
         m_lastAnchor.reset();

@@ -50,3 +50,20 @@ sub book {
     $sheet->write_formula(1, 1, '=SUM(A1:B3)', undef, 11);
     $sheet->write_formula(2, 1, '=B3&"x"', undef, 'was');
 }
+
+# Merged blocks over formulas: one whose first cell holds a formula, one that covers a formula
+# cell, as some writers leave them, and one whose record comes before its cells.
+{
+    my $book = book('merged-over-formulas');
+    my $sheet = $book->add_worksheet('Sheet1');
+    $sheet->write_number(0, 0, 3);
+    $sheet->write_formula(1, 0, '=A1*2', undef, 6);
+    $sheet->merge_cells(1, 0, 2, 1);
+    $sheet->write_number(4, 0, 1);
+    $sheet->write_formula(4, 1, '=A1+1', undef, 4);
+    $sheet->merge_cells(4, 0, 4, 2);
+    # The block's record before its cells.
+    $sheet->merge_cells(7, 0, 7, 1);
+    $sheet->write_string(7, 0, 'shown');
+    $sheet->write_number(7, 1, 99);
+}
