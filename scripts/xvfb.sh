@@ -24,8 +24,9 @@ trap cleanup EXIT
 start_server() {
   : > "$dir/display"
   # -noreset: a probe or xdotool that disconnects before the program connects would otherwise
-  # make the server reset, and a client connecting meanwhile would be turned away.
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$dir/display" 2>"$dir/server.log" &
+  # make the server reset, and a client connecting meanwhile would be turned away. -dpi 96:
+  # the screen's size in millimetres, and so its resolution, is the same whatever its pixels.
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$dir/display" 2>"$dir/server.log" &
   server=$!
   for _ in $(seq 1 400); do
     if [ -s "$dir/display" ] && grep -q . "$dir/display"; then break; fi

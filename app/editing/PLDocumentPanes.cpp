@@ -9,6 +9,7 @@
 #include "PLSplitView.h"
 #include "PLViewSettings.h"
 #include "TSColumn.h"
+#include "TSColumnHeaderView.h"
 #include "TSDocument.h"
 #include "TSClipView.h"
 #include "TSFreezedSplitView.h"
@@ -26,8 +27,11 @@
 
 namespace {
 
-// What the column header a frozen top pane still shows takes.
-constexpr float HeaderHeight = 15.0f;
+// What the column header a frozen top pane still shows takes, in pixels.
+float headerHeight(const TSScrollView* scroll)
+{
+    return TSColumnHeaderView::Height * scroll->screenScale();
+}
 
 const QString IsVertical = QStringLiteral("isVertical");
 const QString IsFreezed = QStringLiteral("isFreezed");
@@ -188,7 +192,7 @@ void PLDocument::freezeColumnHeader()
     int row = selection->isEmpty() ? topRow : selection->to().row;
     row = std::clamp(row, 0, sheet->maxRows());
     const float h = std::max(0.0f, activeView->yPointForRow(row) - active->contentOffset().y);
-    const int fixedHeight = int(std::lround(h * scale + HeaderHeight));
+    const int fixedHeight = int(std::lround(h * active->pixelScale() + headerHeight(active)));
 
     PLEditViewController* controller = newEditViewControllerFromController(m_editViewController);
     addEditViewController(controller);
@@ -375,18 +379,19 @@ float PLDocument::constrainSplitPosition(float proposed) const
     TSScrollView* scroll = m_editViewController ? m_editViewController->sheetScrollView() : nullptr;
     if (!view || !scroll || !view->sheet())
         return proposed;
-    const float scale = scroll->scaleFactor();
+    const float scale = scroll->pixelScale();
+    const float header = headerHeight(scroll);
     const float top = scroll->contentOffset().y;
-    const float y = (proposed - HeaderHeight + top) / scale - 0.5f;
+    const float y = (proposed - header + top) / scale - 0.5f;
     const int row = view->rowAtPoint({0.0f, y}, true);
     if (row == NSNotFound || row < 0)
         return proposed;
     auto edge = [&](int r) {
         const float below = view->yPointForRow(r) + view->sheet()->rowHeightAtIndex(r);
         float h = std::trunc((below - top) * scale);
-        if (scale >= 2.0f)
+        if (scroll->scaleFactor() >= 2.0f)
             h -= 1.0f;
-        return h + HeaderHeight;
+        return h + header;
     };
     const float hi = edge(row);
     const float lo = row > 0 ? edge(row - 1) : hi;
@@ -521,10 +526,14 @@ void PLDocument::updateEditViewWithSettings(QWidget* container, const QVariantMa
         const QVariantMap fixed = childs.first().toMap();
         QRectF rect;
         QPointF point;
-        const float scale = fixed.value(PLViewSettings::ScaleFactor, 1.0f).toFloat();
+        // Its height is in pixels: the zoom times the screen's scale a point, under the header.
+        const TSScrollView* top = freezed->count() > 0 ? firstScrollView(freezed->widget(0)) : nullptr;
+        const float screen = top ? top->screenScale() : 1.0f;
+        const float scale = fixed.value(PLViewSettings::ScaleFactor, 1.0f).toFloat() * screen;
+        const float header = top ? headerHeight(top) : TSColumnHeaderView::Height;
         if (PLViewSettings::parseRect(fixed.value(Rect).toString(), &rect)
             && PLViewSettings::parsePoint(fixed.value(PLViewSettings::ScrollPoint).toString(), &point) && scale > 0.0f)
-            limitFrozenPane(freezed, float(point.y() + std::max(0.0, rect.height() - HeaderHeight) / scale));
+            limitFrozenPane(freezed, float(point.y() + std::max(0.0, rect.height() - header) / scale));
         else
             limitFrozenPane(freezed);
     }

@@ -238,6 +238,11 @@ TSPointF PLEditView::trackedPoint() const
     TSPointF point = TSPointF::fromQt(local);
     if (const auto* clip = qobject_cast<const TSClipView*>(source->parentWidget()))
         point = clip->mapToDocument(QRectF(local, QSizeF(0, 0))).origin();
+    // A header's own coordinates are the view's units times its pixels per point.
+    if (const auto* header = qobject_cast<const TSHeaderView*>(source); header && header->scaleFactor() > 0.0f) {
+        point.x /= header->scaleFactor();
+        point.y /= header->scaleFactor();
+    }
     // A header follows its axis only; across it the point stays inside the view.
     const TSRectF visible = visibleRect();
     if (m_tracking == Tracking::Columns)

@@ -4,6 +4,7 @@
 #include "PLDocumentWindow.h"
 #include "PLEditTextField.h"
 #include "PLEditView.h"
+#include "PLEditViewController.h"
 #include "PLPlaceholderArchive.h"
 #include "PLReferencePointing.h"
 #include "PLToolTip.h"
@@ -425,6 +426,23 @@ TEST_F(CellEditorsTest, TheTwoFieldsMirrorEachOtherInTheirOwnFonts)
     EXPECT_FALSE(document->isInputRunning());
     EXPECT_FALSE(cellEditor->isVisible());
     EXPECT_EQ(sheet->cellAtColumnIndex(1, 1)->doubleValue(), 3.0);
+}
+
+// The editor over a cell draws its text as large as the cell does: a point is as many pixels
+// as the view draws one (1.333 at 100 % on a 96-dpi screen), at every zoom.
+TEST_F(CellEditorsTest, TheInCellEditorShowsTheCellsFontAtTheViewsSize)
+{
+    sheet->setCellFont(QFont(QStringLiteral("Sans Serif"), 10), 1, 1);
+    for (float zoom : {1.0f, 2.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
+        document->editViewController()->setScaleFactor(zoom);
+        startInput("B2", QStringLiteral("x"));
+        const QFont shown = document->cellEditTextField()->font();
+        const double pixels = shown.pointSizeF() * view()->logicalDpiY() / 72.0;
+        EXPECT_NEAR(pixels, 10.0 * view()->scaleFactor(), 1e-3);
+        EXPECT_NEAR(pixels, 10.0 * zoom * 96.0 / 72.0, 1e-3);
+        document->abortInput();
+    }
 }
 
 TEST_F(CellEditorsTest, ReturnTabEscapeAndKeypadEnterRouteTheInput)

@@ -29,6 +29,10 @@ protected:
     }
 
     PLEditView* view() const { return document->editView(); }
+    // What a drag of `pixels` makes of a size: the view draws a point as this many pixels
+    // (1.333 at 100 % on the offscreen platform's 96 dpi).
+    float points(int pixels) const { return float(pixels) / view()->scaleFactor(); }
+    int pixels(float points) const { return int(std::ceil(points * view()->scaleFactor())); }
     PLColumnHeaderEditView* columns() const { return qobject_cast<PLColumnHeaderEditView*>(view()->columnHeaderView()); }
     PLRowHeaderEditView* rows() const { return qobject_cast<PLRowHeaderEditView*>(view()->rowHeaderView()); }
 
@@ -72,29 +76,34 @@ TEST_F(ColumnResizeTest, EdgesAreFoundWhereTheHeaderDrawsThem)
     sheet->setColumnWidth(75.0f, 0);
     document->editViewController()->setScaleFactor(2.0f);
     QCoreApplication::processEvents();
-    ASSERT_FLOAT_EQ(view()->scaleFactor(), 2.0f);
-    // The edge after a 75-point column at zoom 2 lies at 149; its strip covers 148 up to 151.
+    // Zoom 2 on a 96-dpi screen: 2.667 pixels a point, as the header draws.
+    const float s = view()->scaleFactor();
+    ASSERT_FLOAT_EQ(s, 2.0f * 96.0f / 72.0f);
+    ASSERT_FLOAT_EQ(columns()->scaleFactor(), s);
+    // The edge after a 75-point column lies at 74.5 points; its strip covers a pixel before
+    // it and two after.
     qreal at = 0.0;
-    ASSERT_TRUE(PLHeaderBoundaries::edgeOfLine(*view(), true, 0, 2.0f, &at));
-    EXPECT_DOUBLE_EQ(at, 149.0);
+    ASSERT_TRUE(PLHeaderBoundaries::edgeOfLine(*view(), true, 0, s, &at));
+    EXPECT_NEAR(at, 74.5 * s, 1e-4);
     const struct {
         qreal x;
         int column;
-    } cases[] = {{147.5, -1}, {148.0, 0}, {149.0, 0}, {150.9, 0}, {151.0, -1}, {100.0, -1}, {0.0, -1}};
+    } cases[] = {{at - 1.5, -1}, {at - 1.0, 0}, {at, 0}, {at + 1.9, 0}, {at + 2.0, -1}, {100.0, -1}, {0.0, -1}};
     for (const auto& c : cases)
-        EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, c.x, 2.0f), c.column) << c.x;
+        EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, c.x, s), c.column) << c.x;
 
     // A hidden column has no edge of its own: the one before it keeps its strip.
     sheet->setColumnHidden(true, 1);
     const float afterB = 75.0f + sheet->columnWidthAtIndex(2);
-    EXPECT_FALSE(PLHeaderBoundaries::edgeOfLine(*view(), true, 1, 2.0f, &at));
-    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, 149.0, 2.0f), 0);
-    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, (afterB - 0.5) * 2.0, 2.0f), 2);
+    qreal hidden = 0.0;
+    EXPECT_FALSE(PLHeaderBoundaries::edgeOfLine(*view(), true, 1, s, &hidden));
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, at, s), 0);
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), true, (afterB - 0.5) * s, s), 2);
 
     // Far down the sheet the lookup finds the row under the pointer without a walk.
     const int last = sheet->maxRows() - 1;
     const float far = sheet->heightFromRowIndex(0, last);
-    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), false, (far - 0.5) * 2.0, 2.0f), last);
+    EXPECT_EQ(PLHeaderBoundaries::lineAtEdge(*view(), false, (far - 0.5) * s, s), last);
 }
 
 TEST_F(ColumnResizeTest, TheCursorShowsOverEdgesOnlyAndNotOnALockedSheet)
@@ -153,8 +162,9 @@ TEST_F(ColumnResizeTest, ADragResizesLiveAndIsOneUndoStep)
     QTest::mouseMove(header, start + QPoint(40, 0));
     // Live: the model follows without undo steps, the header stays in resize mode.
     ASSERT_NE(view()->resizeColumn(), nullptr);
-    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
-    EXPECT_FLOAT_EQ(view()->xPointForColumn(2), sheet->columnWidthAtIndex(0) + before + 40.0f);
+    // 40 pixels are 30 points at 1.333 pixels a point.
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + points(40));
+    EXPECT_FLOAT_EQ(view()->xPointForColumn(2), sheet->columnWidthAtIndex(0) + before + points(40));
     EXPECT_TRUE(columns()->resizeMode());
     EXPECT_TRUE(view()->tipText().startsWith(QStringLiteral("width: ")));
     document->noteEventEnded();
@@ -164,7 +174,7 @@ TEST_F(ColumnResizeTest, ADragResizesLiveAndIsOneUndoStep)
     EXPECT_FALSE(view()->isResizing());
     EXPECT_FALSE(columns()->resizeMode());
     EXPECT_TRUE(view()->tipText().isEmpty());
-    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + 40.0f);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before + points(40));
     EXPECT_EQ(document->undoManager()->undoGroupCount(), groups + 1);
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column B"));
     document->undoManager()->undo();
@@ -184,15 +194,15 @@ TEST_F(ColumnResizeTest, BelowOnePointTheColumnHidesAndBeyondTheMaximumItStops)
     QWidget* header = columns();
     const QPoint start = edge(header, true, 1);
     QTest::mousePress(header, Qt::LeftButton, {}, start);
-    QTest::mouseMove(header, start - QPoint(int(before) + 5, 0));
+    QTest::mouseMove(header, start - QPoint(pixels(before) + 5, 0));
     EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
     EXPECT_EQ(view()->tipText(), QStringLiteral("hide column"));
     // Back to the right it shows again at the new width before the release.
-    QTest::mouseMove(header, start - QPoint(10, 0));
+    QTest::mouseMove(header, start - QPoint(12, 0));
     EXPECT_FALSE(sheet->columnAtIndex(1)->isHidden());
-    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before - 10.0f);
-    QTest::mouseMove(header, start - QPoint(int(before) + 5, 0));
-    QTest::mouseRelease(header, Qt::LeftButton, {}, start - QPoint(int(before) + 5, 0));
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before - points(12));
+    QTest::mouseMove(header, start - QPoint(pixels(before) + 5, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, start - QPoint(pixels(before) + 5, 0));
     document->noteEventEnded();
     EXPECT_TRUE(sheet->columnAtIndex(1)->isHidden());
     EXPECT_FLOAT_EQ(sheet->columnAtIndex(1)->realWidth(), before);
@@ -211,7 +221,7 @@ TEST_F(ColumnResizeTest, SelectedWholeColumnsResizeTogether)
     view()->setSelectionFrom({1, -1}, {3, sheet->maxRows()});
     EXPECT_EQ(drag(true, 2, {20}), 1u);
     for (int c = 1; c <= 3; ++c) {
-        EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(c), before + 20.0f) << c;
+        EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(c), before + points(20)) << c;
         // Hidden D was shown during the drag and stays shown.
         EXPECT_FALSE(sheet->columnAtIndex(c)->isHidden()) << c;
     }
@@ -223,8 +233,8 @@ TEST_F(ColumnResizeTest, SelectedWholeColumnsResizeTogether)
 
     // The edge of a column outside the selection resizes that column alone.
     view()->setSelectionFrom({1, -1}, {2, sheet->maxRows()});
-    EXPECT_EQ(drag(true, 5, {15}), 1u);
-    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(5), before + 15.0f);
+    EXPECT_EQ(drag(true, 5, {16}), 1u);
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(5), before + points(16));
     EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(1), before);
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Width at column F"));
 
@@ -232,18 +242,18 @@ TEST_F(ColumnResizeTest, SelectedWholeColumnsResizeTogether)
     view()->setSelectionFrom({-1, 2}, {sheet->maxColumns(), 4});
     const float defaultWidth = sheet->defaultColumn()->width();
     EXPECT_EQ(drag(true, 0, {12}), 1u);
-    EXPECT_FLOAT_EQ(sheet->defaultColumn()->width(), defaultWidth + 12.0f);
-    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(20), defaultWidth + 12.0f);
+    EXPECT_FLOAT_EQ(sheet->defaultColumn()->width(), defaultWidth + points(12));
+    EXPECT_FLOAT_EQ(sheet->columnWidthAtIndex(20), defaultWidth + points(12));
 }
 
 TEST_F(ColumnResizeTest, RowEdgesResizeRowsAndTurnAutomaticHeightOff)
 {
     const float before = sheet->rowHeightAtIndex(2);
-    EXPECT_EQ(drag(false, 2, {10, 18}), 1u);
-    EXPECT_FLOAT_EQ(sheet->rowHeightAtIndex(2), before + 18.0f);
+    EXPECT_EQ(drag(false, 2, {10, 24}), 1u);
+    EXPECT_FLOAT_EQ(sheet->rowHeightAtIndex(2), before + points(24));
     EXPECT_FALSE(sheet->rowAtIndex(2)->isAutomaticHeight());
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Height at row 3"));
-    EXPECT_EQ(drag(false, 4, {-int(sheet->rowHeightAtIndex(4)) - 3}), 1u);
+    EXPECT_EQ(drag(false, 4, {-pixels(sheet->rowHeightAtIndex(4)) - 3}), 1u);
     EXPECT_TRUE(sheet->rowAtIndex(4)->isHidden());
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Hide Row 5"));
 }

@@ -29,6 +29,8 @@ protected:
     Ref<TSImageObject> image(const QRectF& frame) { return addImage(sheet, frame); }
 
     PLEditView* view() const { return document->editView(); }
+    // The widget's whole pixel at a view point. At 100 % on a 96-dpi screen three points
+    // are four pixels, so the offsets below are multiples of 3 and land on whole points.
     QPoint at(QPointF viewPoint) const { return view()->widgetPoint(viewPoint).toPoint(); }
     QPointF centre(TSGraphicObject* g) const { return g->frameInView(view()->graphicView()).center(); }
     // A press at a view point, moves by the offsets, a release; returns the undo groups added.
@@ -85,24 +87,24 @@ TEST_F(GraphicEditingTest, AClickSelectsAndADragMovesTheSelectedGraphicsAsOneSte
     EXPECT_EQ(drag(centre(second.get()), {}, Qt::ShiftModifier), 0u);
     ASSERT_EQ(view()->selectedGraphics().size(), 2);
     EXPECT_EQ(view()->selectedGraphics().first().get(), first.get());
-    EXPECT_EQ(drag(centre(second.get()), {{10, 0}, {30, 20}}), 1u);
-    EXPECT_EQ(first->frame(), firstFrame.translated(30, 20));
-    EXPECT_EQ(second->frame(), secondFrame.translated(30, 20));
+    EXPECT_EQ(drag(centre(second.get()), {{9, 0}, {30, 21}}), 1u);
+    EXPECT_EQ(first->frame(), firstFrame.translated(30, 21));
+    EXPECT_EQ(second->frame(), secondFrame.translated(30, 21));
     EXPECT_FALSE(view()->hidingGraphicHandles());
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Move"));
     document->undoManager()->undo();
     EXPECT_EQ(first->frame(), firstFrame);
     EXPECT_EQ(second->frame(), secondFrame);
     document->undoManager()->redo();
-    EXPECT_EQ(second->frame(), secondFrame.translated(30, 20));
+    EXPECT_EQ(second->frame(), secondFrame.translated(30, 21));
 
     // The arrow keys nudge each selected graphic once.
     document->noteEventEnded();
     view()->perform(PLEditView::Action::MoveRight);
     view()->perform(PLEditView::Action::MoveDownAndModifySelection);
     document->noteEventEnded();
-    EXPECT_EQ(first->frame(), firstFrame.translated(31, 30));
-    EXPECT_EQ(second->frame(), secondFrame.translated(31, 30));
+    EXPECT_EQ(first->frame(), firstFrame.translated(31, 31));
+    EXPECT_EQ(second->frame(), secondFrame.translated(31, 31));
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Move"));
 
     // A click on a cell empties the graphic selection.
@@ -116,16 +118,16 @@ TEST_F(GraphicEditingTest, AHandleDragResizesKeepingTheProportionsAsOneStep)
     const QRectF frame = first->frame();
     ASSERT_TRUE(first->isConstrainProportions());
     const QRectF inView = first->frameInView(view()->graphicView());
-    EXPECT_EQ(drag(inView.bottomRight(), {{10, 0}, {40, 0}}), 1u);
-    EXPECT_EQ(first->frame(), QRectF(frame.x(), frame.y(), 120, 60));
+    EXPECT_EQ(drag(inView.bottomRight(), {{9, 0}, {42, 0}}), 1u);
+    EXPECT_EQ(first->frame(), QRectF(frame.x(), frame.y(), 122, 61));
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Resize"));
     document->undoManager()->undo();
     EXPECT_EQ(first->frame(), frame);
 
     // Without fixed proportions the left edge dragged past the right one carries on as it.
     first->setConstrainProportions(false);
-    EXPECT_EQ(drag(QPointF(inView.left(), inView.center().y()), {{50, 0}, {100, 0}}), 1u);
-    EXPECT_EQ(first->frame(), QRectF(frame.right(), frame.y(), 20, 40));
+    EXPECT_EQ(drag(QPointF(inView.left(), inView.center().y()), {{51, 0}, {99, 0}}), 1u);
+    EXPECT_EQ(first->frame(), QRectF(frame.right(), frame.y(), 19, 40));
 }
 
 TEST_F(GraphicEditingTest, InPageLayoutADragOntoTheNextPageChangesThePage)

@@ -238,30 +238,38 @@ TEST_F(MouseSelectionTest, ADoubleClickEditsTheCell)
     document->abortInput();
 }
 
+// At every zoom a header click hits the line drawn under it: the headers' coordinates are
+// the view's units times the zoom and the screen's scale.
 TEST_F(MouseSelectionTest, HeaderClicksSelectWholeColumnsAndRows)
 {
     TSSheet* sheet = view()->sheet();
-    QWidget* columns = view()->columnHeaderView();
-    ASSERT_NE(columns, nullptr);
-    const int y = columns->height() / 2;
-    auto columnX = [&](const char* name) { return columns->mapFromGlobal(view()->mapToGlobal(at(name))).x(); };
-    QTest::mousePress(columns, Qt::LeftButton, {}, QPoint(columnX("C1"), y));
-    QTest::mouseMove(columns, QPoint(columnX("E1"), y));
-    QTest::mouseRelease(columns, Qt::LeftButton, {}, QPoint(columnX("E1"), y));
-    EXPECT_EQ(view()->selection()->from(), (_TSPoint{2, -1}));
-    EXPECT_EQ(view()->selection()->to(), (_TSPoint{4, sheet->maxRows()}));
+    for (float zoom : {1.0f, 2.0f, 0.75f}) {
+        SCOPED_TRACE(zoom);
+        document->editViewController()->setScaleFactor(zoom);
+        QCoreApplication::processEvents();
+        QWidget* columns = view()->columnHeaderView();
+        ASSERT_NE(columns, nullptr);
+        const int y = columns->height() / 2;
+        auto columnX = [&](const char* name) { return columns->mapFromGlobal(view()->mapToGlobal(at(name))).x(); };
+        QTest::mousePress(columns, Qt::LeftButton, {}, QPoint(columnX("C1"), y));
+        QTest::mouseMove(columns, QPoint(columnX("E1"), y));
+        QTest::mouseRelease(columns, Qt::LeftButton, {}, QPoint(columnX("E1"), y));
+        EXPECT_EQ(view()->selection()->from(), (_TSPoint{2, -1}));
+        EXPECT_EQ(view()->selection()->to(), (_TSPoint{4, sheet->maxRows()}));
 
-    click("B2");
-    QTest::mouseClick(columns, Qt::LeftButton, Qt::ShiftModifier, QPoint(columnX("D1"), y));
-    EXPECT_EQ(view()->selection()->from(), (_TSPoint{1, -1}));
-    EXPECT_EQ(view()->selection()->to(), (_TSPoint{3, sheet->maxRows()}));
+        click("B2");
+        QTest::mouseClick(columns, Qt::LeftButton, Qt::ShiftModifier, QPoint(columnX("D1"), y));
+        EXPECT_EQ(view()->selection()->from(), (_TSPoint{1, -1}));
+        EXPECT_EQ(view()->selection()->to(), (_TSPoint{3, sheet->maxRows()}));
 
-    QWidget* rows = view()->rowHeaderView();
-    const int x = rows->width() / 2;
-    const int rowY = rows->mapFromGlobal(view()->mapToGlobal(at("A4"))).y();
-    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(x, rowY));
-    EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, 3}));
-    EXPECT_EQ(view()->selection()->to(), (_TSPoint{sheet->maxColumns(), 3}));
+        QWidget* rows = view()->rowHeaderView();
+        const int x = rows->width() / 2;
+        const int rowY = rows->mapFromGlobal(view()->mapToGlobal(at("A4"))).y();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(x, rowY));
+        EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, 3}));
+        EXPECT_EQ(view()->selection()->to(), (_TSPoint{sheet->maxColumns(), 3}));
+        click("A1");
+    }
 }
 
 TEST_F(MouseSelectionTest, ADragBelowTheViewScrollsWhileThePointerRests)

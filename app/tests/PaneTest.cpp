@@ -137,8 +137,10 @@ TEST_F(PaneTest, FreezingKeepsTheHeaderAndClosingTheBottomRemovesTheTop)
     auto* split = qobject_cast<TSFreezedSplitView*>(root(document));
     ASSERT_NE(split, nullptr);
     QCoreApplication::processEvents();
-    // The selection's last row at the top of the view leaves only the header.
-    EXPECT_EQ(split->sizes().first(), 15);
+    // The selection's last row at the top of the view leaves only the 15-point header, drawn
+    // at the screen's scale.
+    const float screen = document->editViewController()->sheetScrollView()->screenScale();
+    EXPECT_EQ(split->sizes().first(), qRound(15.0f * screen));
     EXPECT_FALSE(document->canSplit());
     EXPECT_FALSE(document->editView()->hasColumnHeader());
     // Both panes work on one selection.
@@ -234,7 +236,8 @@ TEST_F(PaneTest, FreezingWithoutACurrentCellTakesTheTopVisibleRow)
         QCoreApplication::processEvents();
         auto* split = qobject_cast<TSFreezedSplitView*>(root(document));
         ASSERT_NE(split, nullptr);
-        EXPECT_EQ(split->sizes().first(), 15) << "only the header: the top visible row starts the bottom pane";
+        EXPECT_EQ(split->sizes().first(), qRound(15.0f * scroll->screenScale()))
+            << "only the header: the top visible row starts the bottom pane";
         EXPECT_GT(split->sizes().last(), 100);
         document->closeView();
         view->unselectGraphics();

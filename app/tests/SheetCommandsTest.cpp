@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -512,10 +513,12 @@ TEST_F(SheetCommandsTest, ASheetShownAgainShowsItsOwnRowsInItsHeader)
     document->nextSheet();
     TSScrollView* scroll = document->editViewController()->sheetScrollView();
     const float down = document->editView()->yPointForRow(40);
+    // The header's clip view counts in pixels, the zoom times the screen's scale a point.
+    const float downInHeader = std::round(down * scroll->pixelScale());
     scroll->scrollToPoint({0.0f, down});
     ASSERT_EQ(scroll->contentOffset().y, down);
     ASSERT_NE(scroll->rowHeaderClipView(), nullptr);
-    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, down);
+    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, downInHeader);
 
     document->previousSheet();
     EXPECT_EQ(document->currentSheet(), at(0));
@@ -524,7 +527,7 @@ TEST_F(SheetCommandsTest, ASheetShownAgainShowsItsOwnRowsInItsHeader)
 
     document->nextSheet();
     EXPECT_EQ(scroll->contentOffset().y, down);
-    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, down);
+    EXPECT_EQ(scroll->rowHeaderClipView()->bounds().y, downInHeader);
 }
 
 // A deleted sheet lives on in the undo step that brings it back; once the document closes

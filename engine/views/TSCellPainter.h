@@ -19,9 +19,10 @@ inline const QString TSShowNumberFitHint = QStringLiteral("ShowNumberFitHint");
 class TSCellPainter {
 public:
     // `rect` is the block's area in view units whose origin is the top-left corner of cell
-    // (leftColumn, topRow); the ranges are inclusive. `scaleFactor` is the zoom that turns view
-    // units into device pixels for what keeps its pixel size. With `print` no grid and no
-    // comment markers, and sides without a line print the sheet's print grid line.
+    // (leftColumn, topRow); the ranges are inclusive. `scaleFactor` (the zoom times the
+    // screen's scale) turns view units into pixels for what keeps its pixel size. With
+    // `print` no grid and no comment markers, and sides without a line print the sheet's
+    // print grid line.
     static void drawCellsInRect(QPainter& painter, TSSheet& sheet, const QRectF& rect, int topRow, int bottomRow,
                                 int leftColumn, int rightColumn, float scaleFactor, bool regardPageMargins, bool print,
                                 TSDrawingDelegate* delegate);

@@ -18,6 +18,22 @@ float TSClipView::snap(float value)
     return std::floor(value + 0.5f);
 }
 
+namespace {
+
+// Whole pixels rather than whole units: at 1.333 pixels a point (96 dpi), or at a zoom, a
+// whole unit is not a whole pixel. A value already on a pixel is kept as it is, so that an
+// origin on a column's edge still finds that column.
+float onPixel(float value, float scale)
+{
+    const double pixels = double(value) * scale;
+    const double whole = std::floor(pixels + 0.5);
+    if (std::abs(pixels - whole) < 1e-3)
+        return value;
+    return float(whole / scale);
+}
+
+} // namespace
+
 void TSClipView::setDocumentView(QWidget* view)
 {
     if (view == m_document)
@@ -34,7 +50,7 @@ void TSClipView::setDocumentView(QWidget* view)
 
 void TSClipView::setDrawingOrigin(TSPointF origin)
 {
-    const TSPointF snapped{snap(origin.x), snap(origin.y)};
+    const TSPointF snapped{onPixel(origin.x, m_scale), onPixel(origin.y, m_scale)};
     const bool moved = !(snapped == m_drawingOrigin);
     m_drawingOrigin = snapped;
     if (moved && m_document)
@@ -69,6 +85,19 @@ void TSClipView::setBoundsSize(TSSizeF size)
     m_scale = size.width > 0.0f ? float(width()) / size.width : 1.0f;
     if (!(m_scale > 0.0f))
         m_scale = 1.0f;
+    if (m_document)
+        m_document->update();
+    emit boundsChanged();
+}
+
+void TSClipView::setScale(float scale)
+{
+    if (!(scale > 0.0f))
+        return;
+    m_scale = scale;
+    m_bounds.width = float(width()) / scale;
+    m_bounds.height = float(height()) / scale;
+    setDrawingOrigin(m_bounds.origin());
     if (m_document)
         m_document->update();
     emit boundsChanged();

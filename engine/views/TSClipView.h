@@ -10,11 +10,11 @@
 inline constexpr bool TSViewBoundsZoomed = false;
 
 // A clip view that shows its document view from a bounds origin that is kept exactly as
-// asked for, while drawing uses that origin rounded to whole points (halves upwards), so
+// asked for, while drawing uses that origin rounded to whole pixels (halves upwards), so
 // grid hairlines always fall on device pixels. The bounds size is the frame size divided by
-// the zoom. The document view is a child that fills the clip view and draws itself through
-// the clip view's transform (see mapToDocument and mapFromDocument), so the shown extent is
-// not limited by the size a widget may take.
+// the scale (pixels per unit). The document view is a child that fills the clip view and
+// draws itself through the clip view's transform (see mapToDocument and mapFromDocument), so
+// the shown extent is not limited by the size a widget may take.
 class TSClipView : public QWidget {
     Q_OBJECT
 public:
@@ -31,10 +31,12 @@ public:
     void setBoundsOrigin(TSPointF origin);
     void setBoundsSize(TSSizeF size);
     void setBounds(TSRectF bounds);
-    // The origin drawing uses: each coordinate snapped.
+    // The origin drawing uses: each coordinate snapped to the nearest whole pixel.
     TSPointF drawingOrigin() const { return m_drawingOrigin; }
-    // Device pixels per view unit: the frame size over the bounds size.
+    // Pixels per view unit: the frame size over the bounds size.
     float scale() const { return m_scale; }
+    // The bounds take the frame's size over `scale`; the origin stays where it was asked.
+    void setScale(float scale);
     // Moves the bounds origin to the point (kept as passed, but never above the first row)
     // and redraws.
     void scrollToPoint(TSPointF point);

@@ -6,6 +6,8 @@
 class TSColumnHeaderView : public TSHeaderView {
     Q_OBJECT
 public:
+    static constexpr float Height = 15.0f;
+
     explicit TSColumnHeaderView(QWidget* parent = nullptr);
-    float thickness() const override { return 15.0f; }
+    float thickness() const override { return Height * screenScale(); }
 };

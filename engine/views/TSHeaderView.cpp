@@ -29,8 +29,8 @@ QColor grey(float level)
     return QColor::fromRgbF(level, level, level);
 }
 
-// The point sizes of the text system's default font and of the system font, as pixels at
-// 100 %: a 15-point row holds a label of the default font.
+// The point sizes of the text system's default font and of the system font: a 15-point row
+// holds a label of the default font.
 constexpr qreal DefaultFontSize = 12.0;
 constexpr qreal SystemFontSize = 13.0;
 
@@ -74,6 +74,14 @@ void TSHeaderView::setScaleFactor(float factor)
     update();
 }
 
+void TSHeaderView::setScreenScale(float scale)
+{
+    if (scale == m_screenScale || !(scale > 0.0f))
+        return;
+    m_screenScale = scale;
+    update();
+}
+
 TSView* TSHeaderView::currentEditView() const
 {
     return m_view ? m_view->currentEditView() : nullptr;
@@ -84,12 +92,13 @@ bool TSHeaderView::isActiveEditView() const
     return m_view && m_view->isActiveEditView();
 }
 
-QFont TSHeaderView::labelFont(float scale) const
+QFont TSHeaderView::labelFont(float zoom) const
 {
     QFont f = font();
-    const qreal pixels = scale >= 1.0f ? DefaultFontSize : scale > 0.5f ? SystemFontSize - 2.0 : SystemFontSize - 4.5;
-    // Points of the sheet are pixels at 100 %: the size goes in as pixels, fractions kept.
-    f.setPointSizeF(pixels * 72.0 / qreal(logicalDpiY() > 0 ? logicalDpiY() : 96));
+    const qreal points = zoom >= 1.0f ? DefaultFontSize : zoom > 0.5f ? SystemFontSize - 2.0 : SystemFontSize - 4.5;
+    // A point of the sheet is screenScale pixels: the size goes in as pixels, fractions kept,
+    // so the labels keep their size against the cells whatever the screen says.
+    f.setPointSizeF(points * m_screenScale * 72.0 / qreal(logicalDpiY() > 0 ? logicalDpiY() : 96));
     return f;
 }
 
@@ -101,14 +110,15 @@ QColor TSHeaderView::highlightColor(bool active, qreal alpha)
     return c;
 }
 
-TSHeaderView::Setup TSHeaderView::setUp(float s) const
+TSHeaderView::Setup TSHeaderView::setUp(float zoom) const
 {
     Setup setup;
-    setup.font = labelFont(s);
+    setup.font = labelFont(zoom);
     if (m_axis == Axis::Rows)
-        setup.offset = s > 0.5f ? 0.5 : 0.0;
+        setup.offset = zoom > 0.5f ? 0.5 : 0.0;
     else
-        setup.offset = s >= 1.0f ? 1.0 : s > 0.5f ? 0.5 : 0.0;
+        setup.offset = zoom >= 1.0f ? 1.0 : zoom > 0.5f ? 0.5 : 0.0;
+    setup.offset *= m_screenScale;
     setup.active = isActiveEditView();
     setup.plain = grey(0.32f);
     setup.marked = setup.active ? QColor::fromRgbF(0.0f, 0.0f, 1.0f) : grey(0.5f);
@@ -281,7 +291,7 @@ void TSHeaderView::drawLine(QPainter& painter, Walk& walk, int index, qreal t, q
 TSHeaderView::Walk TSHeaderView::beginWalk(QPainter& painter, const QRectF& rect) const
 {
     TSViewDataSource& source = *m_view->dataSource();
-    Walk walk{setUp(m_scaleFactor), source};
+    Walk walk{setUp(zoom()), source};
     painter.setRenderHint(QPainter::Antialiasing, false);
     drawBackground(painter, rect, walk.setup);
     const bool rows = m_axis == Axis::Rows;

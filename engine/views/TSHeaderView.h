@@ -10,20 +10,29 @@ class TSView;
 // highlighted, the labels next to hidden lines marked, page breaks in normal mode and the
 // cut at each paper's edge in page layout. They are zoomed with the sheet view (the column
 // header holds the view's zoom) and scroll with it along their axis, inside a clip view of
-// their own whose origin is in device pixels: a header's own coordinates are the sheet
-// view's units times the zoom along the axis, and points across it.
+// their own whose origin is in pixels: a header's own coordinates are the sheet view's units
+// times its pixels per point along the axis (the zoom times the screen's scale), and points
+// times the screen's scale across it.
 class TSHeaderView : public QWidget {
     Q_OBJECT
 public:
     enum class Axis { Columns, Rows };
 
     Axis axis() const { return m_axis; }
+    // Pixels per point along the axis, as the sheet view draws: the zoom times the screen's
+    // scale. Redraws only when the value changed.
     float scaleFactor() const { return m_scaleFactor; }
-    // Redraws only when the value changed.
     virtual void setScaleFactor(float factor);
+    // Pixels per point at 100 %: the header's depth and its labels follow the screen but not
+    // the zoom.
+    float screenScale() const { return m_screenScale; }
+    virtual void setScreenScale(float scale);
+    // The zoom alone (1 at 100 %), which chooses the labels' font.
+    float zoom() const { return m_scaleFactor / m_screenScale; }
     TSView* spreadsheetView() const { return m_view; }
     void setSpreadsheetView(TSView* view) { m_view = view; }
-    // The header's depth across its axis: the column header's height, the row header's width.
+    // The header's depth across its axis in pixels: the column header's height, the row
+    // header's width.
     virtual float thickness() const = 0;
 
     // The sheet view that edits now, and whether this header's view counts as it (both panes
@@ -32,8 +41,9 @@ public:
     bool isActiveEditView() const;
 
     // The font labels are drawn in at a zoom: the default text font from 100 % on, the
-    // system font 2 points smaller above 50 %, 4.5 points smaller from 50 % down.
-    QFont labelFont(float scale) const;
+    // system font 2 points smaller above 50 %, 4.5 points smaller from 50 % down, each as
+    // large as the screen draws points.
+    QFont labelFont(float zoom) const;
     // What selected lines and the whole-sheet corner are overlaid with.
     static QColor highlightColor(bool active, qreal alpha = 0.35);
 
@@ -52,7 +62,7 @@ protected:
 private:
     struct Setup;
     struct Walk;
-    Setup setUp(float scale) const;
+    Setup setUp(float zoom) const;
     // The colours and the selected lines of a redraw, over the drawn background.
     Walk beginWalk(QPainter& painter, const QRectF& rect) const;
     // Past a hidden line to the next shown one; false when none follows.
@@ -63,4 +73,5 @@ private:
 
     Axis m_axis;
     float m_scaleFactor = 1.0f;
+    float m_screenScale = 1.0f;
 };

@@ -11,6 +11,20 @@
 
 TSRowHeaderView::TSRowHeaderView(QWidget* parent) : TSHeaderView(Axis::Rows, parent) {}
 
+void TSRowHeaderView::setScreenScale(float scale)
+{
+    const float before = screenScale();
+    TSHeaderView::setScreenScale(scale);
+    if (screenScale() != before)
+        calcWidth();
+}
+
+float TSRowHeaderView::labelWidth(const QString& label) const
+{
+    // Measured in the pixels the label is drawn in, kept in points.
+    return float(QFontMetricsF(labelFont(1.0f), this).horizontalAdvance(label)) / screenScale() + 2.0f;
+}
+
 void TSRowHeaderView::calcWidth()
 {
     m_widestName = 0.0f;
@@ -18,10 +32,11 @@ void TSRowHeaderView::calcWidth()
     const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr;
     if (source) {
         const QFontMetricsF metrics(labelFont(1.0f), this);
+        const float scale = screenScale();
         auto measure = [&](int index, const TSRow* row) {
             if (!row || row->name().isEmpty())
                 return;
-            const float w = float(metrics.horizontalAdvance(row->name())) + 2.0f;
+            const float w = float(metrics.horizontalAdvance(row->name())) / scale + 2.0f;
             if (w > m_widestName) {
                 m_widestName = w;
                 m_widestRow = index;
@@ -49,7 +64,7 @@ void TSRowHeaderView::rowNameChanged(int row)
     }
     const TSRow* object = source->rowAtIndex(row);
     const QString name = object ? object->name() : QString();
-    const float w = name.isEmpty() ? 0.0f : float(QFontMetricsF(labelFont(1.0f), this).horizontalAdvance(name)) + 2.0f;
+    const float w = name.isEmpty() ? 0.0f : labelWidth(name);
     if (row == m_widestRow && w < m_widestName) {
         calcWidth();
         return;
@@ -67,11 +82,10 @@ void TSRowHeaderView::applyWidth()
     // Past 99,999 rows the numbers themselves no longer fit 40 points: the last, widest one
     // widens the header as a name would.
     if (const TSViewDataSource* source = m_view ? m_view->dataSource() : nullptr)
-        width = std::max(width, float(QFontMetricsF(labelFont(1.0f), this)
-                                          .horizontalAdvance(TSRow::stringForIndex(source->maxRows())))
-                                    + 2.0f);
-    if (width == m_width)
+        width = std::max(width, labelWidth(TSRow::stringForIndex(source->maxRows())));
+    if (width == m_width && m_screenScaleLaidOut == screenScale())
         return;
+    m_screenScaleLaidOut = screenScale();
     m_width = width;
     if (m_view)
         if (TSScrollView* scroll = m_view->enclosingScrollView()) {

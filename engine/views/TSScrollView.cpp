@@ -40,6 +40,8 @@ TSScrollView::TSScrollView(QWidget* parent) : QAbstractScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     m_content = new TSClipView;
     setViewport(m_content);
+    m_screenScale = screenScaleOf(this);
+    m_content->setScale(pixelScale());
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, &TSScrollView::doHorizontalScroll);
@@ -102,7 +104,8 @@ void TSScrollView::setDocumentView(TSView* view)
                 if (!m_columnHeaderClip)
                     m_columnHeaderClip = new TSClipView(this);
                 m_columnHeaderClip->show();
-                view->columnHeaderView()->setScaleFactor(m_scaleFactor);
+                view->columnHeaderView()->setScreenScale(m_screenScale);
+                view->columnHeaderView()->setScaleFactor(pixelScale());
                 m_columnHeaderClip->setDocumentView(view->columnHeaderView());
                 m_columnHeaderClip->scrollToPoint({0.0f, 0.0f});
             }
@@ -110,7 +113,8 @@ void TSScrollView::setDocumentView(TSView* view)
                 if (!m_rowHeaderClip)
                     m_rowHeaderClip = new TSClipView(this);
                 m_rowHeaderClip->show();
-                view->rowHeaderView()->setScaleFactor(m_scaleFactor);
+                view->rowHeaderView()->setScreenScale(m_screenScale);
+                view->rowHeaderView()->setScaleFactor(pixelScale());
                 m_rowHeaderClip->setDocumentView(view->rowHeaderView());
                 m_rowHeaderClip->scrollToPoint({0.0f, 0.0f});
             }
@@ -273,20 +277,22 @@ void TSScrollView::reflectScrolledClipView(TSClipView* clip, bool synchronize)
         return;
     }
     const TSRectF b = clip->bounds();
-    const float z = m_scaleFactor;
+    const float z = pixelScale();
+    // The headers move by the pixels the content's drawing moved.
+    const TSPointF drawn = clip->drawingOrigin();
     if (view->hasColumnHeader() && m_columnHeaderClip) {
-        m_columnHeaderClip->scrollToPoint({TSViewBoundsZoomed ? rounded(b.x * z) : rounded(b.x) * z, 0.0f});
+        m_columnHeaderClip->scrollToPoint({TSViewBoundsZoomed ? rounded(b.x * z) : rounded(drawn.x * z), 0.0f});
         if (view->columnHeaderView())
             view->columnHeaderView()->update();
     }
     if (view->hasRowHeader() && m_rowHeaderClip) {
-        m_rowHeaderClip->scrollToPoint({0.0f, TSViewBoundsZoomed ? rounded(b.y * z) : rounded(b.y) * z});
+        m_rowHeaderClip->scrollToPoint({0.0f, TSViewBoundsZoomed ? rounded(b.y * z) : rounded(drawn.y * z)});
         if (view->rowHeaderView())
             view->rowHeaderView()->update();
     }
     // The scroll bars show the position within the sheet's extent: value = offset over the
-    // last column's (row's) edge, knob = the visible part of visible + that edge. In device
-    // pixels the range is that edge zoomed and the page step the visible extent.
+    // last column's (row's) edge, knob = the visible part of visible + that edge. In pixels
+    // the range is that edge scaled and the page step the visible extent.
     const TSSizeF maxSize = view->maxSize();
     const TSSizeF maxScroll = view->maxScroll();
     auto follow = [z](QScrollBar* bar, float offset, float visible, float size, float scroll, bool limit) {
@@ -609,6 +615,20 @@ void TSScrollView::scrollContentsBy(int, int)
     // The content moves only through the clip view.
 }
 
+bool TSScrollView::event(QEvent* event)
+{
+    // A window moved to another screen may draw points at another size.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        followScreen();
+    return QAbstractScrollArea::event(event);
+}
+
+void TSScrollView::showEvent(QShowEvent* event)
+{
+    followScreen();
+    QAbstractScrollArea::showEvent(event);
+}
+
 bool TSScrollView::viewportEvent(QEvent* event)
 {
     // The clip view sizes and draws itself; the wheel is ours.
@@ -633,25 +653,52 @@ void TSScrollView::resizeEvent(QResizeEvent* event)
     reflectScrolledClipView(m_content);
 }
 
-// --- Zoom
+// --- Zoom and the screen's scale
+
+float TSScrollView::screenScaleOf(const QWidget* widget)
+{
+    // The logical resolution already leaves out Qt's device pixel ratio, which the painter
+    // applies below these pixels.
+    const int dpi = widget ? widget->logicalDpiY() : 0;
+    return float(dpi > 0 ? dpi : 96) / 72.0f;
+}
+
+void TSScrollView::followScreen()
+{
+    const float scale = screenScaleOf(this);
+    if (scale == m_screenScale)
+        return;
+    m_screenScale = scale;
+    applyScale();
+}
+
+void TSScrollView::applyScale()
+{
+    const float scale = pixelScale();
+    const TSPointF origin = m_content->bounds().origin();
+    m_content->setScale(scale);
+    if (m_document) {
+        for (TSHeaderView* header : {static_cast<TSHeaderView*>(m_document->columnHeaderView()),
+                                     static_cast<TSHeaderView*>(m_document->rowHeaderView())})
+            if (header) {
+                header->setScreenScale(m_screenScale);
+                header->setScaleFactor(scale);
+            }
+    }
+    m_content->scrollToPoint(origin);
+    // The headers' depth follows the screen.
+    tile();
+    if (m_document)
+        m_document->update();
+    reflectScrolledClipView(m_content);
+}
 
 void TSScrollView::setScaleFactor(float z)
 {
     if (z == m_scaleFactor || !(z > 0.0f))
         return;
-    const TSPointF origin = m_content->bounds().origin();
-    m_content->setBoundsSize({float(m_content->width()) / z, float(m_content->height()) / z});
-    if (m_document) {
-        if (m_document->columnHeaderView())
-            m_document->columnHeaderView()->setScaleFactor(z);
-        if (m_document->rowHeaderView())
-            m_document->rowHeaderView()->setScaleFactor(z);
-    }
     m_scaleFactor = z;
-    m_content->scrollToPoint(origin);
-    if (m_document)
-        m_document->update();
-    reflectScrolledClipView(m_content);
+    applyScale();
 
     // Zooming the scrolling pane of a frozen split zooms the frozen pane with it and keeps
     // the same frozen rows in view.
@@ -668,10 +715,11 @@ void TSScrollView::setScaleFactor(float z)
         if (!fixed)
             return;
         const float f = fixed->scaleFactor();
-        const float h = split->heightOfFixedSubview() - 15.0f + (f >= 2.0f ? 1.0f : 0.0f);
+        const float header = TSColumnHeaderView::Height * fixed->screenScale();
+        const float h = split->heightOfFixedSubview() - header + (f >= 2.0f ? 1.0f : 0.0f);
         const float unzoomed = h / f;
         fixed->setScaleFactor(z);
-        float height = z * unzoomed + 15.0f;
+        float height = z * unzoomed + header;
         if (z >= 2.0f)
             height -= 1.0f;
         height = TSViewHost::shared().constrainSplitPosition(split, height, 0);

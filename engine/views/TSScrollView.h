@@ -60,10 +60,23 @@ public:
     // The wheel in line steps (angle delta / 120).
     void scrollWheel(float deltaX, float deltaY);
 
+    // The zoom the user chose: 1 is 100 %.
     float scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(float factor);
+    // Pixels per point at 100 %: the screen's logical resolution over 72 (1.333 at 96 dpi),
+    // so a point is drawn as large as the desktop's other programs draw it. Qt's device pixel
+    // ratio multiplies these pixels on the way to the screen.
+    float screenScale() const { return m_screenScale; }
+    // Pixels per point as drawn: the zoom times the screen's scale. The one place the screen
+    // mapping lives: the content clip view's transform and the headers take it from here;
+    // the model, printing and every stored length stay in points.
+    float pixelScale() const { return m_scaleFactor * m_screenScale; }
+    // What the screen's logical resolution makes a point (1 at 72 dpi).
+    static float screenScaleOf(const QWidget* widget);
 
 protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +85,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Takes the scale of the screen the view shows on; applies it when it changed.
+    void followScreen();
+    // The content clip view and the headers take the zoom and the screen's scale.
+    void applyScale();
     void doHorizontalScroll(int action);
     void doVerticalScroll(int action);
     // One scroll-bar action along the rows (vertical) or the columns.
@@ -93,6 +110,7 @@ private:
     TSClipView* m_columnHeaderClip = nullptr;
     TSClipView* m_rowHeaderClip = nullptr;
     float m_scaleFactor = 1.0f;
+    float m_screenScale = 1.0f;
     QPointer<QWidget> m_topLeft;
     QPointer<QWidget> m_topRight;
     TSClipView* m_controllClip = nullptr;

@@ -31,7 +31,8 @@ public:
     static bool shallDrawRightBorder(const TSSheet& sheet, int column, int row);
 
     // The lines of one position into `rect` (view units; the painter's fill rectangle of the
-    // cell). On screen they are drawn in device pixels, `scaleFactor` being the zoom.
+    // cell). On screen they are drawn in device pixels, `scaleFactor` being the pixels per
+    // view unit (the zoom times the screen's scale).
     static void drawCellLinesAtColumn(QPainter& painter, const TSSheet& sheet, int column, int row, const QRectF& rect,
                                       float scaleFactor, bool regardPageMargins, bool print);
     static void drawCellLines(QPainter& painter, const _TSCellLines& lines, const QRectF& rect, float scaleFactor);

@@ -54,7 +54,8 @@ public:
     virtual bool print() const { return false; }
     virtual bool regardPageMargins() const { return m_mode == 1; }
     virtual bool clip() const { return m_mode != 0; }
-    // The zoom, held by the column header view; 1 without one.
+    // Pixels per view unit as drawn (the zoom times the screen's scale, TSScrollView sets
+    // it), held by the column header view; 1 without one.
     virtual float scaleFactor() const;
     // The constructor makes the headers through these before a subclass exists: a subclass
     // with headers of its own installs them with setColumnHeaderView and setRowHeaderView.

@@ -59,8 +59,7 @@ sleep 0.4
 xdotool key c
 sleep 0.5
 # The edge between the A and B column headers: a double click fits column A.
-read -r x y <<<"$(grid_column_header_centre 0)"
-xdotool mousemove --window "$window" $((x + 38)) "$y"
+xdotool mousemove --window "$window" $(grid_column_edge 0)
 sleep 0.4
 xdotool click --repeat 2 --delay 60 1
 sleep 0.8

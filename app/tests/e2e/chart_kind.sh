@@ -34,7 +34,7 @@ sleep 0.8
 inspector=$(open_inspector_pane 7 "$work/plenar.log") || exit 1
 import -window root "$work/1-charts-pane.png"
 # The kind pop-up: open it, go to its first item, Pie, and take it.
-xdotool mousemove --window "$inspector" 170 48 click 1
+xdotool mousemove --window "$inspector" $(window_at 170 48) click 1
 sleep 0.5
 xdotool key --clearmodifiers Home Return
 sleep 0.8

@@ -30,10 +30,10 @@ inspector=$(wait_for_window '^Document$' "$pid" "$work/plenar.log") || exit 1
 sleep 0.8
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 sleep 0.3
-xdotool mousemove --window "$inspector" 173 81 click 1
+xdotool mousemove --window "$inspector" $(window_at 173 81) click 1
 xdotool type --delay 40 "Ada Lovelace"
 xdotool key --clearmodifiers Return
-xdotool mousemove --window "$inspector" 173 110 click 1
+xdotool mousemove --window "$inspector" $(window_at 173 110) click 1
 xdotool type --delay 40 "Household"
 xdotool key --clearmodifiers Return
 # The search-index pop-up by its mnemonic: the first item, then the one below it.
@@ -44,10 +44,10 @@ sleep 0.3
 xdotool key --clearmodifiers Down
 sleep 0.5
 import -window root "$work/info-tab.png"
-xdotool mousemove --window "$inspector" 85 48 click 1
+xdotool mousemove --window "$inspector" $(window_at 85 48) click 1
 sleep 0.6
 # Rows of 18 pixels from 96: rename the first with F2.
-xdotool mousemove --window "$inspector" 60 96 click 1
+xdotool mousemove --window "$inspector" $(window_at 60 96) click 1
 sleep 0.3
 xdotool key --clearmodifiers F2
 sleep 0.3
@@ -56,11 +56,11 @@ xdotool type --delay 40 "Costs"
 xdotool key --clearmodifiers Return
 sleep 0.5
 # Choosing the second row shows its sheet in the document window.
-xdotool mousemove --window "$inspector" 60 114 click 1
+xdotool mousemove --window "$inspector" $(window_at 60 114) click 1
 sleep 0.8
 import -window root "$work/sheets-chosen.png"
 # The first row dragged below the second, in small steps as a hand moves.
-xdotool mousemove --window "$inspector" 60 96
+xdotool mousemove --window "$inspector" $(window_at 60 96)
 sleep 0.3
 xdotool mousedown 1
 sleep 0.5

@@ -49,14 +49,14 @@ inspector=$(open_inspector_pane 3 "$work/plenar.log") || exit 1
 import -window root "$work/pane-opened.png"
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The kind pop-up opens on a click: Currency is its third item.
-xdotool mousemove --window "$inspector" 160 48 click 1
+xdotool mousemove --window "$inspector" $(window_at 160 48) click 1
 sleep 0.6
 import -window root "$work/kinds.png"
 xdotool key --delay 120 Home Down Down Return
 sleep 0.6
 # The decimals field of the currency page: 3, then 2.
 for decimals in 3 2; do
-  xdotool mousemove --window "$inspector" 150 111 click 1
+  xdotool mousemove --window "$inspector" $(window_at 150 111) click 1
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 "$decimals"
   xdotool key --clearmodifiers Return
@@ -69,27 +69,27 @@ mouse_to_cell 2 1
 xdotool click 1
 sleep 0.5
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
-xdotool mousemove --window "$inspector" 160 48 click 1
+xdotool mousemove --window "$inspector" $(window_at 160 48) click 1
 sleep 0.6
 xdotool key --delay 120 Home Down Down Down Down Down Down Return
 sleep 0.6
 import -window root "$work/custom.png"
-xdotool mousemove --window "$inspector" 162 138 click 1
+xdotool mousemove --window "$inspector" $(window_at 162 138) click 1
 assistant=$(wait_for_window '^Custom Date Format$' "$pid" "$work/plenar.log") || exit 1
 focus_window "$assistant"
 # The short weekday (first item), ", ", the day of the month (first item), " ", the short
 # month (fourth item): each pop-up opens on a click and takes its item with Return.
-xdotool mousemove --window "$assistant" 141 74 click 1
+xdotool mousemove --window "$assistant" $(window_at 141 74) click 1
 sleep 0.5
 xdotool key Return
 sleep 0.4
 xdotool type --delay 60 ", "
-xdotool mousemove --window "$assistant" 141 130 click 1
+xdotool mousemove --window "$assistant" $(window_at 141 130) click 1
 sleep 0.5
 xdotool key Return
 sleep 0.4
 xdotool type --delay 60 " "
-xdotool mousemove --window "$assistant" 141 102 click 1
+xdotool mousemove --window "$assistant" $(window_at 141 102) click 1
 sleep 0.5
 xdotool key --delay 120 Down Down Down Return
 sleep 0.5

@@ -26,7 +26,7 @@ wait_for_display
 open_and_focus "$plenar" "$book" 'Browser.plenar' "$work/plenar.log" || exit 1
 sleep 0.5
 # The Function button itself, not its corner: the browser.
-xdotool mousemove --window "$window" 170 38 click 1
+xdotool mousemove --window "$window" $(window_at 170 38) click 1
 browser=$(wait_for_window '^Function Browser$' "$pid" "$work/plenar.log") || exit 1
 focus_window "$browser"
 sleep 0.5
@@ -34,10 +34,10 @@ import -window root "$work/1-browser.png"
 xdotool type --delay 80 'wahr'
 sleep 0.5
 # The one name found, then OK.
-xdotool mousemove --window "$browser" 110 46 click 1
+xdotool mousemove --window "$browser" $(window_at 110 46) click 1
 sleep 0.5
 import -window root "$work/2-wahr.png"
-xdotool mousemove --window "$browser" 482 336 click 1
+xdotool mousemove --window "$browser" $(window_at 482 336) click 1
 sleep 0.8
 refocus
 import -window root "$work/3-typed.png"

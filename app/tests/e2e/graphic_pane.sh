@@ -35,13 +35,13 @@ sleep 0.3
 inspector=$(open_inspector_pane 4 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The line pop-up: the sixth item is the double line.
-xdotool mousemove --window "$inspector" 150 145 click 1
+xdotool mousemove --window "$inspector" $(window_at 150 145) click 1
 sleep 0.6
 import -window root "$work/lines.png"
 xdotool key --delay 120 Home Down Down Down Down Down Return
 sleep 0.4
 # The border colour well opens the colour panel; red typed into its HTML field.
-xdotool mousemove --window "$inspector" 226 145 click 1
+xdotool mousemove --window "$inspector" $(window_at 226 145) click 1
 colors=$(wait_for_window '^Colors$' "$pid" "$work/plenar.log") || exit 1
 focus_window "$colors"
 xdotool key --clearmodifiers alt+h
@@ -53,7 +53,7 @@ sleep 0.4
 import -window root "$work/color-panel.png"
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The fourth segment: all borders.
-xdotool mousemove --window "$inspector" 142 175 click 1
+xdotool mousemove --window "$inspector" $(window_at 142 175) click 1
 sleep 0.6
 import -window root "$work/borders.png"
 # A picture under the block (clear of the colour panel) through Insert > Image...; it comes
@@ -65,9 +65,9 @@ sleep 0.3
 insert_image_through_dialog "$work/picture.png" "$work/plenar.log" || exit 1
 # The pane now shows the picture: its shadow box, then 50 in the opacity field.
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
-xdotool mousemove --window "$inspector" 58 272 click 1
+xdotool mousemove --window "$inspector" $(window_at 58 272) click 1
 sleep 0.5
-xdotool mousemove --window "$inspector" 99 429 click 1
+xdotool mousemove --window "$inspector" $(window_at 99 429) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "50"
 xdotool key --clearmodifiers Return

@@ -56,7 +56,7 @@ import -window root "$work/picture-inserted.png"
 xdotool key --clearmodifiers ctrl+c
 sleep 0.5
 xclip -selection clipboard -o -t TARGETS > "$work/picture-types.out" 2>>"$work/xclip.err" || true
-xdotool mousemove --window "$window" 200 160 click 1
+xdotool mousemove --window "$window" $(grid_at 160 44) click 1
 sleep 0.3
 xdotool key --clearmodifiers ctrl+c
 sleep 0.5

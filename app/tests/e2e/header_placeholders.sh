@@ -28,8 +28,9 @@ sleep 0.5
 xdotool key Return
 sleep 1
 import -window root "$work/layout.png"
-# The first page's header area, above its first row.
-xdotool mousemove --window "$window" 300 $((GRID_TOP + 77)) click 1
+# The first page's header area, above its first row: 77 points down the desk, where the
+# paper's top margin ends.
+xdotool mousemove --window "$window" $(grid_at 260 77) click 1
 sleep 0.5
 xdotool type --delay 60 "Page "
 xdotool key --clearmodifiers alt+i
@@ -56,7 +57,7 @@ xdotool key --clearmodifiers Return
 sleep 0.6
 import -window root "$work/header.png"
 # A click on a cell ends the edit.
-xdotool mousemove --window "$window" 300 400 click 1
+xdotool mousemove --window "$window" $(grid_at 260 200) click 1
 sleep 0.5
 save_and_quit "$pid" "$work/plenar.log" || exit 1
 DRIVE

@@ -29,9 +29,9 @@ sleep 0.3
 inspector=$(open_inspector_pane 2 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The centre segment, then the four insets from the top one on, one Tab each.
-xdotool mousemove --window "$inspector" 57 77 click 1
+xdotool mousemove --window "$inspector" $(window_at 57 77) click 1
 sleep 0.3
-xdotool mousemove --window "$inspector" 185 173 click 1
+xdotool mousemove --window "$inspector" $(window_at 185 173) click 1
 for _ in 1 2 3 4; do
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 60 "0.5"
@@ -41,9 +41,9 @@ done
 sleep 0.5
 import -window root "$work/text-pane.png"
 # The Column/Row/Cell pane, seventh: a comment, left with Tab.
-xdotool mousemove --window "$inspector" 221 14 click 1
+xdotool mousemove --window "$inspector" $(window_at 221 14) click 1
 sleep 0.6
-xdotool mousemove --window "$inspector" 135 305 click 1
+xdotool mousemove --window "$inspector" $(window_at 135 305) click 1
 xdotool type --delay 60 "Checked by hand"
 xdotool key --clearmodifiers Tab
 sleep 0.5

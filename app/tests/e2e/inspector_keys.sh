@@ -26,7 +26,7 @@ xdotool key --clearmodifiers Return
 sleep 0.3
 inspector=$(open_inspector_pane 2 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
-xdotool mousemove --window "$inspector" 185 173 click 1
+xdotool mousemove --window "$inspector" $(window_at 185 173) click 1
 sleep 0.5
 import -window root "$work/in-panel.png"
 xdotool key --clearmodifiers ctrl+s

@@ -30,16 +30,16 @@ toggle_sheet_lock() {
 toggle_sheet_lock
 inspector=$(open_inspector_pane 6 "$work/plenar.log") || exit 1
 # The pane's "Locked" box, then its column width field.
-xdotool mousemove --window "$inspector" 29 200 click 1
+xdotool mousemove --window "$inspector" $(window_at 29 200) click 1
 sleep 0.4
-xdotool mousemove --window "$inspector" 180 77 click 1
+xdotool mousemove --window "$inspector" $(window_at 180 77) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "9"
 xdotool key --clearmodifiers Return
 sleep 0.6
 import -window root "$work/locked-pane.png"
 toggle_sheet_lock
-xdotool mousemove --window "$inspector" 29 200 click 1
+xdotool mousemove --window "$inspector" $(window_at 29 200) click 1
 sleep 0.6
 import -window root "$work/unlocked-pane.png"
 refocus

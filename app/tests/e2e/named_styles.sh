@@ -27,12 +27,13 @@ click_cell() {
   sleep 0.3
 }
 # The centre of a row of the styles drawer, which sits at the window's right edge: its
-# header strip (17 high) starts under the drawer's title, just above the grid's column
-# headers, and the table's rows under it are 30 high.
+# header strip (17 high) starts under the drawer's title, just above the separator over the
+# grid's column headers, and the table's rows under it are 30 high (pixels of 96 dpi).
 click_drawer_row() {
   local width
   width=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, size, "x"); print size[1] }')
-  xdotool mousemove --window "$window" $((width - 60)) $((GRID_TOP - 19 + 17 + 30 * $1 + 15))
+  xdotool mousemove --window "$window" $((width - $(window_pixels 60))) \
+    $((GRID_CHROME + $(window_pixels $((-3 + 17 + 30 * $1 + 15)))))
   sleep 0.3
   xdotool click 1
   sleep 0.5

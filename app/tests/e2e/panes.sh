@@ -27,7 +27,7 @@ xdotool key --delay 150 alt+v f
 sleep 0.8
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The bottom pane's sheet pop-up sits at the window's bottom left corner.
-xdotool mousemove --window "$window" 30 $((HEIGHT - 7)) click 1
+xdotool mousemove --window "$window" "$(window_pixels 30)" $((HEIGHT - $(window_pixels 7))) click 1
 sleep 0.8
 import -window root "$work/panes.png"
 xdotool key Escape

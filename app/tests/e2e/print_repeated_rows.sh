@@ -23,6 +23,10 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Print.plenar' "$work/plenar.log" || exit 1
+# Room for row 20 at the screen's size of a point.
+xdotool windowsize "$window" 800 $(window_pixels 700)
+sleep 0.8
+refocus
 # Headings over the two columns to print.
 mouse_to_cell 0 0
 xdotool click 1
@@ -48,12 +52,12 @@ sleep 0.5
 inspector=$(open_inspector_pane 1 "$work/plenar.log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
 # The scale field and the field of the last repeated row, in the panel's pixels.
-xdotool mousemove --window "$inspector" 178 326 click 1
+xdotool mousemove --window "$inspector" $(window_at 178 326) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "200"
 xdotool key --clearmodifiers Tab
 sleep 0.4
-xdotool mousemove --window "$inspector" 213 383 click 1
+xdotool mousemove --window "$inspector" $(window_at 213 383) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "1"
 xdotool key --clearmodifiers Tab

@@ -34,9 +34,9 @@ sheet_menu_dialog() {
   wait_for_window "^$2\$" "$pid" "$work/plenar.log" >/dev/null || return 1
   sleep 0.5
 }
-# The pop-up handle in the bottom right corner of A1, in window pixels.
+# The pop-up handle in the bottom right corner of A1 (9 by 10 points), in window pixels.
 handle_of_a1() {
-  echo $((40 + 75 - 4)) $((GRID_TOP + 14 - 4))
+  grid_at $((COLUMN_WIDTH - 4)) $((ROW_HEIGHT - 4))
 }
 
 # Insert > Sheet: the fifth item of the menu; the name dialog proposes "Sheet2".

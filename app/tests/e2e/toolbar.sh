@@ -27,7 +27,7 @@ for value in 4 9 2; do
   xdotool key --delay 80 Return
 done
 # The Function button's corner opens the favourites at once: SUM, MIN, MAX, MEDIAN, AVERAGE.
-xdotool mousemove --window "$window" 197 66 click 1
+xdotool mousemove --window "$window" $(window_at 197 66) click 1
 sleep 0.8
 import -window root "$work/1-functions.png"
 xdotool key --delay 150 Down Down Down Return
@@ -41,14 +41,14 @@ sleep 0.3
 # A1:A3, then a press on Chart: the six kinds; the fourth is the stacked area chart.
 xdotool key --clearmodifiers ctrl+Home
 xdotool key --delay 80 shift+Down shift+Down
-xdotool mousemove --window "$window" 226 38 click 1
+xdotool mousemove --window "$window" $(window_at 226 38) click 1
 sleep 0.8
 import -window root "$work/3-chart-kinds.png"
 xdotool key --delay 150 Down Down Down Down Return
 sleep 1
 import -window root "$work/4-chart.png"
 # Sheet: the name dialog proposes "Sheet2".
-xdotool mousemove --window "$window" 107 38 click 1
+xdotool mousemove --window "$window" $(window_at 107 38) click 1
 wait_for_window '^Name$' "$pid" "$work/plenar.log" >/dev/null || exit 1
 sleep 0.5
 xdotool key Return

@@ -24,7 +24,7 @@ open_and_focus "$plenar" "$book" 'Customize.plenar' "$work/plenar.log" || exit 1
 sleep 0.5
 import -window root "$work/1-default.png"
 # The flexible space between Chart and Inspector: the modes, then Customize Toolbar...
-xdotool mousemove --window "$window" 350 38 click 3
+xdotool mousemove --window "$window" $(window_at 350 38) click 3
 sleep 0.8
 xdotool key --delay 150 Up Return
 dialog=$(wait_for_window '^Customize Toolbar$' "$pid" "$work/plenar.log") || exit 1
@@ -40,7 +40,7 @@ sleep 1
 refocus
 import -window root "$work/3-placed.png"
 # The new button at the right end opens the dialog again.
-xdotool mousemove --window "$window" 676 45 click 1
+xdotool mousemove --window "$window" $(window_at 676 45) click 1
 again=$(wait_for_window '^Customize Toolbar$' "$pid" "$work/plenar.log") || exit 1
 focus_window "$again"
 sleep 0.5

@@ -30,14 +30,14 @@ done
 xdotool key --clearmodifiers ctrl+Home
 xdotool key --delay 80 shift+Down shift+Down
 # The flexible space between Chart and Inspector: Icon and Text, Icon Only, Text Only.
-xdotool mousemove --window "$window" 350 38 click 3
+xdotool mousemove --window "$window" $(window_at 350 38) click 3
 sleep 0.8
 import -window root "$work/1-context-menu.png"
 xdotool key --delay 150 Down Down Down Return
 sleep 0.8
 import -window root "$work/2-text-only.png"
 # The Chart entry of the labels-only toolbar opens the six kinds at once.
-xdotool mousemove --window "$window" 210 33 click 1
+xdotool mousemove --window "$window" $(window_at 210 33) click 1
 sleep 0.8
 import -window root "$work/3-chart-kinds.png"
 xdotool key --delay 150 Down Down Down Down Return
@@ -52,7 +52,7 @@ open_and_focus "$plenar" "$book" 'Modes.plenar' "$work/plenar2.log" || exit 1
 sleep 0.5
 import -window root "$work/5-relaunched.png"
 # The Search entry: icons and labels again, the keyboard in the field.
-xdotool mousemove --window "$window" 686 33 click 1
+xdotool mousemove --window "$window" $(window_at 686 33) click 1
 sleep 0.8
 xdotool type --delay 80 'nothing'
 sleep 0.5

@@ -120,11 +120,11 @@ sleep 0.8
 select_cells 0 1 0 8
 inspector=$(open_inspector_pane 3 "$log") || exit 1
 xdotool windowfocus --sync "$inspector" 2>/dev/null || xdotool windowfocus "$inspector"
-xdotool mousemove --window "$inspector" 160 48 click 1
+xdotool mousemove --window "$inspector" $(window_at 160 48) click 1
 sleep 0.6
 xdotool key --delay 150 Home Down Down Return
 sleep 0.6
-xdotool mousemove --window "$inspector" 150 111 click 1
+xdotool mousemove --window "$inspector" $(window_at 150 111) click 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 60 "0"
 xdotool key --clearmodifiers Return
@@ -137,17 +137,17 @@ select_cells 0 0 1 0
 menu o f b
 xdotool mousemove --window "$inspector" $((34 * 4 + 17)) 14 click 1
 sleep 0.8
-xdotool mousemove --window "$inspector" 141 76 click 1
+xdotool mousemove --window "$inspector" $(window_at 141 76) click 1
 colors=$(wait_for_window '^Colors$' "$pid" "$log") || exit 1
 sleep 0.8
 # The light yellow of the basic colours.
-xdotool mousemove --window "$colors" 221 138 click 1
+xdotool mousemove --window "$colors" $(window_at 221 138) click 1
 sleep 0.6
-xdotool mousemove --window "$inspector" 71 202 click 1
+xdotool mousemove --window "$inspector" $(window_at 71 202) click 1
 sleep 0.6
 shot 08-graphic-pane
 # The well lets the panel go; Escape closes the panel.
-xdotool mousemove --window "$inspector" 141 76 click 1
+xdotool mousemove --window "$inspector" $(window_at 141 76) click 1
 sleep 0.3
 xdotool windowfocus --sync "$colors" 2>/dev/null || xdotool windowfocus "$colors"
 xdotool key Escape
@@ -157,14 +157,14 @@ sleep 0.6
 refocus
 select_cells 0 0 1 7
 menu i h
-xdotool mousemove --window "$window" 250 250 mousedown 1
+xdotool mousemove --window "$window" $(grid_at 210 134) mousedown 1
 sleep 0.2
-for x in 300 400 500 600; do xdotool mousemove --window "$window" "$x" 250; sleep 0.1; done
+for x in 260 360 460 560; do xdotool mousemove --window "$window" $(grid_at "$x" 134); sleep 0.1; done
 xdotool mouseup 1
 sleep 0.8
 shot 09-chart
 # A click on an empty cell under the table ends the chart's selection.
-xdotool mousemove --window "$window" 66 270 click 1
+xdotool mousemove --window "$window" $(grid_at 26 154) click 1
 sleep 0.5
 
 # A2:B8, Format > Sort...: by column A, descending.
@@ -180,11 +180,12 @@ sleep 1
 refocus
 shot 11-sorted
 
-# Format > Autofilter on the header row, then the handle at the bottom right of B1, 53 by 13
-# pixels as the workbook sizes it: the counts in order, and 7.
+# Format > Autofilter on the header row, then the handle at the bottom right of B1, which
+# ends 104 points right of A1's left edge, in a row 13 points high as the workbook sizes
+# them: the counts in order, and 7.
 select_cells 0 0
 menu o a
-xdotool mousemove --window "$window" 140 123 click 1
+xdotool mousemove --window "$window" $(grid_at 100 7) click 1
 sleep 0.8
 xdotool key --delay 120 Down Down Down Down Down Down Down Down Down Down Down
 sleep 0.4

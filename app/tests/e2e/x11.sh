@@ -1,11 +1,13 @@
 # Shared steps of the scripts that drive the real Plenar under the virtual X server; sourced.
 
-# On a loaded machine the server may still be starting when a drive script runs.
+# On a loaded machine the server may still be starting when a drive script runs. Once it
+# answers, the grid's place in a window follows its resolution (measure_screen).
 wait_for_display() {
   for _ in $(seq 1 100); do
     if xdpyinfo >/dev/null 2>&1; then break; fi
     sleep 0.1
   done
+  measure_screen
 }
 
 # Ctrl+Q in the focused window must end the program cleanly. Arguments: pid, log file.
@@ -95,8 +97,8 @@ export_through_dialog() {
 }
 
 # View > Show Inspector from the document window, then the pane of that place in the row of
-# pane buttons (34 pixels each, counted from 0); prints the panel's window. Uses the drive
-# script's pid. Arguments: the pane's place, the log file.
+# pane buttons (34 pixels of 96 dpi each, counted from 0); prints the panel's window. Uses
+# the drive script's pid. Arguments: the pane's place, the log file.
 open_inspector_pane() {
   local place="$1" log="$2" inspector
   xdotool key --clearmodifiers alt+v
@@ -104,7 +106,7 @@ open_inspector_pane() {
   xdotool key e
   inspector=$(wait_for_window '^Document$' "$pid" "$log") || return 1
   sleep 0.5
-  xdotool mousemove --window "$inspector" $((34 * place + 17)) 14 click 1
+  xdotool mousemove --window "$inspector" "$(window_pixels $((34 * place + 17)))" "$(window_pixels 14)" click 1
   sleep 0.8
   echo "$inspector"
 }
@@ -129,15 +131,62 @@ insert_image_through_dialog() {
   refocus
 }
 
-# The top of a new document window's grid, in window pixels: under the menus, the toolbar
-# with its labels and the formula bar.
-GRID_TOP=116
+# Where the grid of a new document window lies. Qt lays a window out in pixels of 96 dpi and
+# shows each of them DPR device pixels wide (DPR: the screen's resolution over 96; 1 on the
+# 96-dpi screen xvfb.sh makes); the sheet draws a point as 96/72 of those pixels. Positions
+# are worked out from the sheet's points in those pixels, then scaled to the window's.
+# Above the column header: the menus, the toolbar with its labels and the formula bar, then
+# the separator line at GRID_CHROME_PX, in pixels at 96 dpi.
+GRID_CHROME_PX=101
+# The column header is 15 points high, the row header 40 points wide (unless a row's name
+# needs more); a new document's columns are 75 points wide and its rows 14 points high (its
+# 11-point font).
+GRID_LEFT_PX=54
+GRID_TOP_PX=122
+COLUMN_WIDTH=75
+ROW_HEIGHT=14
+DPR=1
+GRID_CHROME=$GRID_CHROME_PX
+GRID_TOP=$GRID_TOP_PX
 
-# The centre of a cell of a new document window's first pane, in window pixels: the grid
-# starts at (40, GRID_TOP), columns 75 wide, rows 14 high.
+# The screen's resolution as Qt reads it: the X resource Xft.dpi, else 96.
+screen_dpi() {
+  local dpi
+  dpi=$(xrdb -query 2>/dev/null | awk '$1 == "Xft.dpi:" { print int($2); exit }')
+  echo "${dpi:-96}"
+}
+
+# Pixels of 96 dpi in the window's pixels. Argument: the length.
+window_pixels() {
+  awk -v v="$1" -v r="$DPR" 'BEGIN { printf "%d\n", int(v * r + 0.5) }'
+}
+
+# A point of a window laid out in pixels of 96 dpi (a dialog's or a panel's control), in the
+# window's pixels. Arguments: x and y.
+window_at() {
+  echo "$(window_pixels "$1") $(window_pixels "$2")"
+}
+
+# Sets DPR, and GRID_CHROME and GRID_TOP (the separator above the column header and the top
+# of the cells) in window pixels, for the display in use.
+measure_screen() {
+  DPR=$(awk -v d="$(screen_dpi)" 'BEGIN { print d / 96 }')
+  GRID_CHROME=$(window_pixels "$GRID_CHROME_PX")
+  GRID_TOP=$(window_pixels "$GRID_TOP_PX")
+}
+
+# A point of the first pane's sheet, in points from A1's top left corner, in window pixels
+# (the pane not scrolled, nothing zoomed). Arguments: x and y in points.
+grid_at() {
+  awk -v x="$1" -v y="$2" -v r="$DPR" -v left="$GRID_LEFT_PX" -v top="$GRID_TOP_PX" \
+    'BEGIN { s = 96 / 72; printf "%d %d\n", int((left + x * s) * r + 0.5), int((top + y * s) * r + 0.5) }'
+}
+
+# The centre of a cell of a new document window's first pane, in window pixels.
 # Arguments: column and row, counted from 0.
 grid_cell_centre() {
-  echo $((40 + 75 * $1 + 37)) $((GRID_TOP + 14 * $2 + 7))
+  grid_at "$(awk -v c="$1" -v w="$COLUMN_WIDTH" 'BEGIN { print (c + 0.5) * w }')" \
+          "$(awk -v r="$2" -v h="$ROW_HEIGHT" 'BEGIN { print (r + 0.5) * h }')"
 }
 
 # Moves the pointer to the centre of a cell of the window in $window. Arguments: column and
@@ -148,7 +197,13 @@ mouse_to_cell() {
 
 # The centre of a column's header cell just above the grid. Argument: the column from 0.
 grid_column_header_centre() {
-  echo $((40 + 75 * $1 + 37)) $((GRID_TOP - 7))
+  grid_at "$(awk -v c="$1" -v w="$COLUMN_WIDTH" 'BEGIN { print (c + 0.5) * w }')" -7.5
+}
+
+# The edge after a column in the column header, where a press resizes it and a double
+# click fits it: the grid line half a point before the next column. Argument: the column.
+grid_column_edge() {
+  grid_at "$(awk -v c="$1" -v w="$COLUMN_WIDTH" 'BEGIN { print (c + 1) * w - 0.5 }')" -7.5
 }
 
 # For the outer scripts: a missing tool skips the test (exit 77, which ctest reports).

@@ -405,15 +405,20 @@ TEST(GridInScrollView, RectanglesFollowZoomAndScrolling)
         const TSClipView* clip = scroll.contentClipView();
         const QRectF drawn = clip->mapFromDocument({view->xPointForColumn(4), view->yPointForRow(22), 75.0f, 15.0f});
         const QRectF r = grid.accessibilityCell(4, 22)->screenRect();
-        EXPECT_EQ(r.topLeft(), clip->mapToGlobal(drawn.topLeft()));
-        EXPECT_EQ(r.size(), QSizeF(148, 28));
+        // Pixels per point: the zoom times the screen's 1.333 at 96 dpi.
+        const double s = scroll.pixelScale();
+        EXPECT_FLOAT_EQ(s, 2.0 * scroll.screenScale());
+        EXPECT_NEAR(r.left(), clip->mapToGlobal(drawn.topLeft()).x(), 1e-3);
+        EXPECT_NEAR(r.top(), clip->mapToGlobal(drawn.topLeft()).y(), 1e-3);
+        EXPECT_NEAR(r.width(), 74.0 * s, 1e-3);
+        EXPECT_NEAR(r.height(), 14.0 * s, 1e-3);
         // The row's band in the row header, level with the cell.
         const QRectF row = grid.accessibilityRow(22)->screenRect();
-        EXPECT_EQ(row.top(), r.top());
-        EXPECT_EQ(row.height(), 28.0);
+        EXPECT_NEAR(row.top(), r.top(), 1e-3);
+        EXPECT_NEAR(row.height(), 14.0 * s, 1e-3);
         EXPECT_EQ(row.left(), view->rowHeaderView()->mapToGlobal(QPointF(0, 0)).x());
         const QRectF header = grid.columnHeaders().headerAtIndex(4)->screenRect();
-        EXPECT_EQ(header.left(), r.left());
+        EXPECT_NEAR(header.left(), r.left(), 1e-3);
         EXPECT_EQ(header.top(), view->columnHeaderView()->mapToGlobal(QPointF(0, 0)).y());
         // A point inside the cell finds it, through its row.
         EXPECT_EQ(grid.hitTest(r.center()), grid.accessibilityCell(4, 22));

@@ -53,6 +53,8 @@ struct Headers : ::testing::Test {
     }
     TSRowHeaderView& rows() const { return *view->rowHeaderView(); }
     TSColumnHeaderView& columns() const { return *view->columnHeaderView(); }
+    // Points to the headers' pixels at 100 %: the screen's 96 dpi on the offscreen platform.
+    int px(float points) const { return int(std::floor(points * scroll.screenScale())); }
     static QImage picture(TSHeaderView& header)
     {
         QApplication::processEvents();
@@ -65,26 +67,30 @@ struct Headers : ::testing::Test {
 
 TEST_F(Headers, ALongRowNameWidensTheRowHeaderUntilItGoes)
 {
-    EXPECT_EQ(rows().thickness(), 40.0f);
+    // 40 points, drawn at the screen's scale like the cells beside it.
+    const float s = scroll.screenScale();
+    EXPECT_FLOAT_EQ(rows().thickness(), 40.0f * s);
+    EXPECT_EQ(scroll.rowHeaderClipView()->width(), int(std::ceil(40.0f * s)));
     const QString name = QStringLiteral("Quarterly totals");
-    const float wide = float(QFontMetricsF(rows().labelFont(1.0f), &rows()).horizontalAdvance(name)) + 2.0f;
-    ASSERT_GT(wide, 40.0f);
+    const float pixels = float(QFontMetricsF(rows().labelFont(1.0f), &rows()).horizontalAdvance(name)) + 2.0f * s;
+    ASSERT_GT(pixels, 40.0f * s);
     sheet->setRowName(name, 7);
-    EXPECT_EQ(rows().thickness(), wide);
+    EXPECT_NEAR(rows().thickness(), pixels, 1e-3);
     // The content starts right of the wider header.
-    EXPECT_EQ(scroll.rowHeaderClipView()->width(), int(std::ceil(wide)));
+    EXPECT_EQ(scroll.rowHeaderClipView()->width(), int(std::ceil(rows().thickness())));
     // A shorter name elsewhere changes nothing; the widest one gone, the next one counts.
     sheet->setRowName(QStringLiteral("Q"), 2);
-    EXPECT_EQ(rows().thickness(), wide);
+    EXPECT_NEAR(rows().thickness(), pixels, 1e-3);
     sheet->setRowName(QString(), 7);
-    EXPECT_EQ(rows().thickness(), 40.0f);
+    EXPECT_FLOAT_EQ(rows().thickness(), 40.0f * s);
 }
 
 TEST_F(Headers, LabelFontsSwitchAtThreeQuartersAndAtHalf)
 {
+    // In the sheet's points, whatever the screen draws a point as.
     auto pixels = [&](float zoom) {
         const QFont f = rows().labelFont(zoom);
-        return f.pointSizeF() * rows().logicalDpiY() / 72.0;
+        return f.pointSizeF() * rows().logicalDpiY() / 72.0 / rows().screenScale();
     };
     EXPECT_NEAR(pixels(2.0f), 12.0, 1e-6);
     EXPECT_NEAR(pixels(1.0f), 12.0, 1e-6);
@@ -102,33 +108,34 @@ TEST_F(Headers, SelectionHiddenNeighboursAndPageBreaksShow)
     sheet->setRowHidden(true, 6);
     sheet->setRowPageBreak(true, 9);
     const QImage image = picture(rows());
-    // Rows 3 and 4 (y 30 to 60) are highlighted, row 1 is not.
-    EXPECT_TRUE(bluish(image.pixelColor(3, 45)));
-    EXPECT_FALSE(bluish(image.pixelColor(3, 8)));
+    // Rows 3 and 4 (30 to 60 points down) are highlighted, row 1 is not.
+    EXPECT_TRUE(bluish(image.pixelColor(3, px(45))));
+    EXPECT_FALSE(bluish(image.pixelColor(3, px(8))));
     // The labels beside the hidden row 7 are blue, the others grey.
-    auto blueInk = [&](int top) {
+    const int width = px(40) - 1;
+    auto blueInk = [&](float top) {
         int blue = 0;
-        for (int y = top + 2; y < top + 13; ++y)
-            for (int x = 2; x < 37; ++x)
+        for (int y = px(top + 2); y < px(top + 13); ++y)
+            for (int x = 2; x < width - 2; ++x)
                 blue += bluish(image.pixelColor(x, y)) && image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 150;
         return blue;
     };
     EXPECT_GT(blueInk(75), 3);  // row 6
     EXPECT_GT(blueInk(90), 3);  // row 8, where row 7 would be
     EXPECT_EQ(blueInk(105), 0); // row 9
-    // A dashed black line above row 10, which now starts at y = 120.
+    // A dashed black line above row 10, which now starts 120 points down.
     int black = 0;
-    for (int x = 0; x < 39; ++x)
-        black += qGray(image.pixel(x, 119)) < 40;
-    EXPECT_GT(black, 10);
-    EXPECT_LT(black, 39);
+    for (int x = 0; x < width; ++x)
+        black += qGray(image.pixel(x, px(119.5f))) < 40;
+    EXPECT_GT(black, width / 4);
+    EXPECT_LT(black, width);
 
     // Column letters next to a hidden column are marked too.
     sheet->setColumnHidden(true, 1);
     const QImage top = picture(columns());
     int blue = 0;
-    for (int x = 2; x < 73; ++x)
-        for (int y = 1; y < 14; ++y)
+    for (int x = 2; x < px(73); ++x)
+        for (int y = 1; y < px(14); ++y)
             blue += bluish(top.pixelColor(x, y)) && top.pixelColor(x, y).red() < 150;
     EXPECT_GT(blue, 3);
 }
@@ -164,19 +171,22 @@ TEST_F(Headers, InPageLayoutEveryPageStartsItsOwnLines)
 {
     sheet->setMaxRows(199);
     view->setMode(1);
-    scroll.resize(400, 900);
+    // Tall enough for the first paper whole at the screen's scale.
+    scroll.resize(400, int(900 * scroll.screenScale()));
     QApplication::processEvents();
     // The strip follows the viewport as the scroll bars come and go.
     EXPECT_EQ(scroll.rowHeaderClipView()->height(), scroll.contentClipView()->height());
     if (const QByteArray path = qgetenv("PLENAR_LAYOUT_SCREENSHOT"); !path.isEmpty())
         scroll.grab().save(QString::fromLocal8Bit(path));
     const TSClipView& clip = *scroll.rowHeaderClipView();
+    const float s = scroll.pixelScale();
+    const int width = px(40) - 1;
     auto lineAt = [&](const QImage& image, float y) {
         int dark = 0;
-        const int pixel = int(std::floor(y - 0.5f - clip.drawingOrigin().y));
-        for (int x = 0; x < 39; ++x)
+        const int pixel = int(std::floor((y - 0.5f) * s - clip.drawingOrigin().y));
+        for (int x = 0; x < width; ++x)
             dark += qGray(image.pixel(x, pixel)) < 200;
-        return dark > 30;
+        return dark > width * 3 / 4;
     };
     // The first row starts below the paper's top margin; nothing is drawn above it.
     QImage image = picture(rows());

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +49,12 @@ struct ScrollViewTest : ::testing::Test {
         sheet->close();
     }
     TSRectF bounds() const { return scroll.contentClipView()->bounds(); }
+    // View units to the widget's pixels at the origin.
+    QRect pixels(const QRectF& units) const
+    {
+        const qreal s = scroll.pixelScale();
+        return QRectF(units.x() * s, units.y() * s, units.width() * s, units.height() * s).toAlignedRect();
+    }
     int firstVisibleRow() const { return view->rowAtPoint({0.0f, bounds().y + 0.0005f}, false); }
     int firstVisibleColumn() const { return view->columnAtPoint({bounds().x + 0.0005f, 0.0f}, false); }
 };
@@ -83,7 +90,7 @@ TEST_F(ScrollViewTest, MarqueeRedrawsOldAndNewRectanglesGrown)
     view->setHandle({{1, 1}, {2, 2}});
     ASSERT_EQ(view->asked.size(), 1u);
     // (75, 15, 150, 30) grown by 4.5, less the half point grid lines lie on.
-    EXPECT_EQ(view->asked[0], QRectF(70.0, 10.0, 159.0, 39.0).toAlignedRect());
+    EXPECT_EQ(view->asked[0], pixels(QRectF(70.0, 10.0, 159.0, 39.0)));
     view->setHandle({{1, 1}, {2, 2}});
     EXPECT_EQ(view->asked.size(), 3u);
 }
@@ -95,8 +102,8 @@ TEST_F(ScrollViewTest, SelectionChangesRedrawOldAndNewRectanglesGrown)
     view->setSelectionFrom({2, 3}, {3, 4});
     ASSERT_EQ(view->asked.size(), 2u);
     // (75, 15, 75, 15) and (150, 45, 150, 30), each grown by 5, less the half point.
-    EXPECT_EQ(view->asked[0], QRectF(69.5, 9.5, 85.0, 25.0).toAlignedRect());
-    EXPECT_EQ(view->asked[1], QRectF(144.5, 39.5, 160.0, 40.0).toAlignedRect());
+    EXPECT_EQ(view->asked[0], pixels(QRectF(69.5, 9.5, 85.0, 25.0)));
+    EXPECT_EQ(view->asked[1], pixels(QRectF(144.5, 39.5, 160.0, 40.0)));
     EXPECT_EQ(view->selection()->from(), (_TSPoint{2, 3}));
     view->asked.clear();
     view->clearSelection();
@@ -188,9 +195,12 @@ TEST_F(ScrollViewTest, ScrollBarsShowThePositionInTheSheet)
 {
     QScrollBar* vertical = scroll.verticalScrollBar();
     EXPECT_TRUE(vertical->isEnabled());
-    EXPECT_EQ(vertical->maximum(), 255 * 15);
+    // In pixels: the last row's edge and the offset drawn at the screen's scale.
+    const float s = scroll.pixelScale();
+    EXPECT_EQ(vertical->maximum(), std::lround(255 * 15 * s));
     scroll.scrollRowDown(10);
-    EXPECT_EQ(vertical->value(), 150);
+    EXPECT_EQ(vertical->value(), std::lround(150 * s));
+    EXPECT_EQ(vertical->singleStep(), std::lround(15 * s));
     // A sheet that fits: disabled while at the origin.
     sheet->setMaxColumns(2);
     scroll.scrollToPoint({0.0f, bounds().y});
@@ -212,17 +222,58 @@ TEST_F(ScrollViewTest, TheControlStripsClipFollowsItsSize)
     scroll.setControllView(nullptr);
 }
 
+// At 100 % a point is drawn as large as the screen's logical resolution makes it, 1.333
+// pixels at the offscreen platform's fixed 96 dpi (so every machine draws the same): cells,
+// rows and headers grow together while the sheet keeps its points.
+TEST_F(ScrollViewTest, APointIsDrawnAtTheScreensResolution)
+{
+    const float s = scroll.screenScale();
+    EXPECT_FLOAT_EQ(s, float(scroll.logicalDpiY()) / 72.0f);
+    EXPECT_FLOAT_EQ(s, 96.0f / 72.0f);
+    EXPECT_EQ(scroll.scaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(scroll.pixelScale(), s);
+    EXPECT_FLOAT_EQ(scroll.contentClipView()->scale(), s);
+    EXPECT_FLOAT_EQ(view->scaleFactor(), s);
+    // B2, 75 by 15 points, is 100 by 20 pixels; a pixel of the widget is 0.75 points.
+    const TSClipView* clip = scroll.contentClipView();
+    EXPECT_EQ(clip->mapFromDocument(view->convertToRect({1, 1})).toRect(), QRect(100, 20, 100, 20));
+    EXPECT_EQ(view->convertPoint(clip->mapToDocument(QPointF(199, 39)), true), (_TSPoint{1, 1}));
+    EXPECT_EQ(view->convertPoint(clip->mapToDocument(QPointF(200, 40)), true), (_TSPoint{2, 2}));
+    // The headers: 15 points high, 40 points wide, the content below and right of them.
+    EXPECT_FLOAT_EQ(view->columnHeaderView()->thickness(), 20.0f);
+    EXPECT_FLOAT_EQ(view->rowHeaderView()->thickness(), 40.0f * s);
+    EXPECT_EQ(clip->geometry().topLeft(), QPoint(int(std::ceil(40.0f * s)), 21));
+    EXPECT_EQ(scroll.columnHeaderClipView()->height(), 20);
+    // The drawn grid, in column C away from the current cell's frame: horizontal lines 20
+    // pixels apart.
+    QApplication::processEvents();
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<int> lines;
+    for (int y = 0; y < 120; ++y)
+        if (qGray(image.pixel(250, y)) < 250)
+            lines.push_back(y);
+    ASSERT_GE(lines.size(), 5u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i] - lines[i - 1], 20) << lines[i];
+    // Nothing stored changes.
+    EXPECT_EQ(sheet->rowHeightAtIndex(1), 15.0f);
+    EXPECT_EQ(sheet->columnWidthAtIndex(1), 75.0f);
+}
+
 TEST_F(ScrollViewTest, ZoomKeepsTheTopLeftCell)
 {
     scroll.scrollToPoint({view->xPointForColumn(3), view->yPointForRow(20)});
     scroll.setScaleFactor(2.0f);
     EXPECT_EQ(firstVisibleColumn(), 3);
     EXPECT_EQ(firstVisibleRow(), 20);
-    EXPECT_EQ(view->scaleFactor(), 2.0f);
-    EXPECT_EQ(view->rowHeaderView()->scaleFactor(), 2.0f);
-    EXPECT_FLOAT_EQ(bounds().width, float(scroll.contentClipView()->width()) / 2.0f);
-    // The column header follows in device pixels.
-    EXPECT_EQ(scroll.columnHeaderClipView()->bounds().x, 2.0f * 225.0f);
+    // The zoom stays the user's; the views draw it at the screen's scale.
+    EXPECT_EQ(scroll.scaleFactor(), 2.0f);
+    const float s = 2.0f * scroll.screenScale();
+    EXPECT_FLOAT_EQ(view->scaleFactor(), s);
+    EXPECT_FLOAT_EQ(view->rowHeaderView()->scaleFactor(), s);
+    EXPECT_FLOAT_EQ(bounds().width, float(scroll.contentClipView()->width()) / s);
+    // The column header follows in pixels.
+    EXPECT_FLOAT_EQ(scroll.columnHeaderClipView()->bounds().x, std::round(s * 225.0f));
 }
 
 TEST(ClipView, KeepsTheAskedOriginWhileDrawingSnaps)
@@ -235,6 +286,16 @@ TEST(ClipView, KeepsTheAskedOriginWhileDrawingSnaps)
     clip.scrollToPoint({-0.5f, -1.5f});
     EXPECT_EQ(clip.drawingOrigin(), (TSPointF{0.0f, -1.0f}));
     EXPECT_EQ(TSClipView::snap(2.5f), 3.0f);
+
+    // At 1.333 pixels a point the drawing snaps to whole pixels, not whole points; an origin
+    // already on a pixel (a 75-point column's edge) is kept exactly.
+    clip.setScale(4.0f / 3.0f);
+    EXPECT_FLOAT_EQ(clip.bounds().width, 75.0f);
+    clip.scrollToPoint({10.0f, 75.0f});
+    EXPECT_EQ(clip.bounds().origin(), (TSPointF{10.0f, 75.0f}));
+    EXPECT_FLOAT_EQ(clip.drawingOrigin().x, 13.0f * 0.75f);
+    EXPECT_EQ(clip.drawingOrigin().y, 75.0f);
+    EXPECT_EQ(clip.mapFromDocument({75.0f, 75.0f, 75.0f, 15.0f}).y(), 0.0);
 }
 
 TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
@@ -264,7 +325,9 @@ TEST(FrozenPanes, ZoomingTheScrollingPaneZoomsTheFrozenOne)
     EXPECT_EQ(split.heightOfFixedSubview(), 75.0f);
     scrolling->setScaleFactor(2.0f);
     EXPECT_EQ(frozen->scaleFactor(), 2.0f);
-    EXPECT_EQ(split.heightOfFixedSubview(), 134.0f);
+    // The rows under the 15-point header twice as high, less the pixel at 200 %.
+    const float header = 15.0f * frozen->screenScale();
+    EXPECT_FLOAT_EQ(split.heightOfFixedSubview(), (75.0f - header) * 2.0f + header - 1.0f);
 
     // With synchronisation on, the frozen pane follows horizontally only.
     frozen->scrollToPoint({0.0f, 30.0f});
@@ -337,7 +400,8 @@ TEST(ScrollViewLifetime, ADeletedSheetViewLeavesNothingBehind)
     next->setDataSource(sheet.get());
     scroll.setDocumentView(next);
     QApplication::processEvents();
-    EXPECT_EQ(next->scaleFactor(), 2.0f);
+    EXPECT_EQ(scroll.scaleFactor(), 2.0f);
+    EXPECT_FLOAT_EQ(next->scaleFactor(), 2.0f * scroll.screenScale());
     EXPECT_EQ(scroll.rowHeaderClipView()->documentView(), next->rowHeaderView());
     scroll.setDocumentView(nullptr);
     delete next;

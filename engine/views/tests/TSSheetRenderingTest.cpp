@@ -1,6 +1,6 @@
 // A sheet with borders, fills, a merged block, overflowing and wrapped texts and a page break,
-// drawn at zoom 1 and 2 and compared with committed renderings. PLENAR_UPDATE_GOLDEN=1
-// writes the renderings anew instead of comparing.
+// drawn at one, 1.333 and two pixels a point and compared with committed renderings.
+// PLENAR_UPDATE_GOLDEN=1 writes the renderings anew instead of comparing.
 
 #include "PaintFixture.h"
 #include "TSColor.h"
@@ -87,10 +87,16 @@ TEST_F(SheetRendering, MatchesTheCommittedRenderingsAtZoomOneAndTwo)
 {
     const QString folder = goldenFolder();
     const bool update = updatingGolden();
-    for (int zoom : {1, 2}) {
-        SCOPED_TRACE(zoom);
-        const QImage image = render(float(zoom));
-        const QString path = folder + QStringLiteral("/sheet-zoom%1.png").arg(zoom);
+    // A point as one pixel, as 100 % draws it on a 96-dpi screen (grid and borders on
+    // fractional edges), and as two pixels.
+    const struct {
+        const char* name;
+        float scale;
+    } cases[] = {{"sheet-zoom1", 1.0f}, {"sheet-96dpi", 96.0f / 72.0f}, {"sheet-zoom2", 2.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = render(c.scale);
+        const QString path = folder + QStringLiteral("/%1.png").arg(QLatin1String(c.name));
         if (update) {
             QDir().mkpath(folder);
             ASSERT_TRUE(image.save(path));
