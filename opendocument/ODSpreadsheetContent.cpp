@@ -6,6 +6,7 @@
 #include "ODFontFaceDecls.h"
 #include "ODTable.h"
 
+#include <QDate>
 #include <QFont>
 
 ODSpreadsheetContent::ODSpreadsheetContent()
@@ -34,6 +35,23 @@ void ODSpreadsheetContent::setAutomaticStyles(const Ref<ODAutomaticStyles>& auto
     m_automaticStyles = automaticStyles;
     if (automaticStyles)
         insertBeforeBody(automaticStyles->root());
+}
+
+void ODSpreadsheetContent::setNullDate(const QDate& date)
+{
+    ODXMLElement* body = bodyElement();
+    if (body->childCount() > 0) {
+        if (auto* first = dynamic_cast<ODXMLElement*>(body->childAt(0));
+            first && first->name() == QLatin1String("table:calculation-settings"))
+            body->removeChildAt(0);
+    }
+    if (!date.isValid() || date == QDate(1899, 12, 30))
+        return;
+    auto settings = makeRef<ODXMLElement>(QStringLiteral("table:calculation-settings"));
+    auto nullDate = makeRef<ODXMLElement>(QStringLiteral("table:null-date"));
+    nullDate->setAttribute(QStringLiteral("table:date-value"), date.toString(Qt::ISODate));
+    settings->addChild(nullDate);
+    body->insertChild(settings, 0);
 }
 
 ODTable* ODSpreadsheetContent::addTable()

@@ -5,6 +5,7 @@
 #include <vector>
 
 class ODAutomaticStyles;
+class QDate;
 class ODFontFaceDecls;
 class ODTable;
 
@@ -20,6 +21,10 @@ public:
     void setFontFaceDecls(const Ref<ODFontFaceDecls>& fontFaceDecls);
     ODAutomaticStyles* automaticStyles() const { return m_automaticStyles.get(); }
     void setAutomaticStyles(const Ref<ODAutomaticStyles>& automaticStyles);
+
+    // The day that serial number 0 stands for, when it is not the format's default of
+    // 1899-12-30: "table:calculation-settings" before the tables.
+    void setNullDate(const QDate& date);
 
     const std::vector<Ref<ODTable>>& tables() const { return m_tables; }
     // A new table named "Sheet<n>", n counting from 1; the content owns it.

@@ -132,7 +132,11 @@ void ODTableCell::setTime(const QDateTime& duration)
 void ODTableCell::setString(const QString& text)
 {
     setAttribute(QStringLiteral("string"), ValueTypeAttribute);
-    setText(text);
+    // The empty text is one empty paragraph: readers take a cell without any for an empty one.
+    if (text.isEmpty())
+        root()->addChild(makeRef<ODXMLElement>(QStringLiteral("text:p")));
+    else
+        setText(text);
 }
 
 void ODTableCell::setError(const QString& text)

@@ -27,7 +27,7 @@ public:
     void setDate(const QDateTime& date);
     // A duration given as a date counted from the first day of a month.
     void setTime(const QDateTime& duration);
-    // The value type "string" and the text as paragraphs.
+    // The value type "string" and the text as paragraphs (the empty text as one empty one).
     void setString(const QString& text);
     // An error value as spreadsheets write one: the value type "string" with an empty value,
     // marked as an error in LibreOffice's extension namespace, and the error's text.

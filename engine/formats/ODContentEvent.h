@@ -13,8 +13,8 @@ class TSXMLElement;
 // One cell element as read, stored at each position of its run.
 struct ODCellRun {
     // The value type, which decides the value and the format a cell of the general format takes.
-    enum class ValueKind : unsigned char { Other, Float, Currency, Percentage, Date, DateTime, Time };
-    static constexpr std::size_t ValueKinds = 7;
+    enum class ValueKind : unsigned char { Other, Float, Currency, Percentage, Date, DateTime, Time, Boolean };
+    static constexpr std::size_t ValueKinds = 8;
 
     QString formula;
     QString value;
@@ -57,6 +57,8 @@ struct ODContentEvent {
         Row,
         HeaderRowsEnded,
         TableEnded,
+        // The spreadsheet's day of serial number 0: `element` is its "table:null-date".
+        NullDate,
     };
     Kind kind = SpreadsheetBegun;
     Ref<TSXMLElement> element;

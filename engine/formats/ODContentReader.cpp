@@ -21,6 +21,8 @@ const QString Spreadsheet = QStringLiteral("office:spreadsheet");
 const QString Body = QStringLiteral("office:body");
 const QString AutomaticStyles = QStringLiteral("office:automatic-styles");
 const QString TableName = QStringLiteral("table:table");
+const QString CalculationSettings = QStringLiteral("table:calculation-settings");
+const QString NullDate = QStringLiteral("table:null-date");
 const QString TableRow = QStringLiteral("table:table-row");
 const QString TableColumn = QStringLiteral("table:table-column");
 const QString HeaderRows = QStringLiteral("table:table-header-rows");
@@ -111,6 +113,8 @@ ODCellRun::ValueKind valueKindOf(const char* type, const char* dateValue)
         return dateValue && std::strchr(dateValue, 'T') ? Kind::DateTime : Kind::Date;
     if (std::strcmp(type, "time") == 0)
         return Kind::Time;
+    if (std::strcmp(type, "boolean") == 0)
+        return Kind::Boolean;
     return Kind::Other;
 }
 
@@ -142,6 +146,7 @@ ODCellRun readCell(const TSXMLRawElement& element)
     const char* dateValue = nullptr;
     const char* value = nullptr;
     const char* timeValue = nullptr;
+    const char* booleanValue = nullptr;
     for (int i = 0, n = element.count(); i < n; ++i) {
         const char* name = element.attributeName(i);
         const char* text = element.attributeValue(i);
@@ -163,6 +168,8 @@ ODCellRun readCell(const TSXMLRawElement& element)
             value = text;
         else if (isNamed(name, "office:time-value"))
             timeValue = text;
+        else if (isNamed(name, "office:boolean-value"))
+            booleanValue = text;
     }
     using Kind = ODCellRun::ValueKind;
     // The date attribute as written decides the format, formula or not.
@@ -190,6 +197,11 @@ ODCellRun readCell(const TSXMLRawElement& element)
         if (timeValue) {
             cell.hasValue = true;
             cell.value = element.textOfValue(timeValue);
+        }
+    } else if (cell.kind == Kind::Boolean) {
+        if (booleanValue) {
+            cell.hasValue = true;
+            cell.value = element.textOfValue(booleanValue);
         }
     }
     return cell;
@@ -340,6 +352,11 @@ void ODContentReader::elementStarted(TSXMLElement* element, const std::vector<TS
             m_spreadsheetBegun = true;
             add(ODContentEvent::SpreadsheetBegun, std::move(m_automaticStyles));
         }
+        return;
+    }
+    if (name == NullDate && m_spreadsheetBegun && open.size() == 4 && open[2]->name() == Spreadsheet
+        && open.back()->name() == CalculationSettings) {
+        add(ODContentEvent::NullDate, TSXMLElement::XMLElementWithName(name, element->attributes()));
         return;
     }
     if (name == TableName && m_spreadsheetBegun && open.size() == 3 && open.back()->name() == Spreadsheet) {

@@ -9,6 +9,7 @@
 #include "TSColumn.h"
 #include "TSCurrencyFormatter.h"
 #include "TSDateFormatter.h"
+#include "TSDateSerial.h"
 #include "TSDimension.h"
 #include "TSDocument.h"
 #include "TSExprDate.h"
@@ -361,7 +362,22 @@ void ODLoader::handle(const ODContentEvent& event)
     case ODContentEvent::TableEnded:
         finishTable();
         break;
+    case ODContentEvent::NullDate:
+        setNullDate(event.element->valueForAttribute(QStringLiteral("table:date-value")));
+        break;
     }
+}
+
+void ODLoader::setNullDate(const QString& text)
+{
+    // Before the first table, so that every serial number counts from it.
+    const QDateTime date = parseDate(text);
+    if (!m_document || !date.isValid() || m_table)
+        return;
+    QVariantMap settings = m_document->settings();
+    settings.insert(QStringLiteral("dateOffset"),
+                    -doubleValueWithDateOffset(QDateTime(date.date(), QTime(0, 0), Qt::UTC), 0.0) * 86400.0);
+    m_document->setSettings(settings);
 }
 
 void ODLoader::beginSpreadsheet(TSXMLElement* automaticStyles)
@@ -756,6 +772,13 @@ Ref<TSExpression> ODLoader::valueExpression(const ODCellRun& cell) const
         const QDateTime time = parseTime(cell.value);
         return time.isValid() ? Ref<TSExpression>(TSExprTime::dateWithCalendarDate(time)) : nullptr;
     }
+    case Kind::Boolean:
+        // A truth value stays one, whatever its paragraph shows.
+        if (cell.value == QLatin1String("true"))
+            return Ref<TSExpression>(TSExprBoolean::booleanTrue());
+        if (cell.value == QLatin1String("false"))
+            return Ref<TSExpression>(TSExprBoolean::booleanFalse());
+        return nullptr;
     case Kind::Other:
         break;
     }
@@ -865,8 +888,18 @@ void ODLoader::parseCell(const ODCellRun& cell, int row, bool skip)
     }
 
     QString formula;
-    if (!cell.formula.isNull())
+    if (!cell.formula.isNull()) {
         formula = parseFormula(cell.formula);
+        // A sheet reaches as far as its formulas do: a range past its cells stays the range.
+        for (const ReferenceCorner& corner : referenceCorners(cell.formula)) {
+            if (corner.sheet.isEmpty()) {
+                fitSheet(sheet, corner.column, corner.row);
+            } else {
+                auto& extent = m_referencedExtents[corner.sheet.toLower()];
+                extent = {std::max(extent.first, corner.column), std::max(extent.second, corner.row)};
+            }
+        }
+    }
     // Each cell of a run gets its own expression.
     const auto makeContent = [&]() -> Ref<TSExpression> {
         if (cell.hasValue) {
@@ -989,8 +1022,23 @@ void ODLoader::parseCell(const ODCellRun& cell, int row, bool skip)
     }
 }
 
+void ODLoader::fitSheet(TSSheet* sheet, int column, int row) const
+{
+    if (!sheet)
+        return;
+    column = std::min(column, m_maximumColumns - 1);
+    row = std::min(row, m_maximumRows - 1);
+    if (column > sheet->maxColumns())
+        sheet->setMaxColumns(column);
+    if (row > sheet->maxRows())
+        sheet->setMaxRows(row);
+}
+
 void ODLoader::storeFormulas()
 {
+    for (auto it = m_referencedExtents.cbegin(); it != m_referencedExtents.cend(); ++it)
+        fitSheet(m_document->sheetWithName(it.key()), it->first, it->second);
+    m_referencedExtents.clear();
     for (const PendingFormula& pending : m_formulas) {
         TSSheet* sheet = pending.sheet.get();
         Ref<TSExpression> expression = m_formulaParser->parseExpression(pending.text, sheet);
@@ -1117,6 +1165,59 @@ QString ODLoader::parseFormula(const QString& formula)
         }
     }
     return out;
+}
+
+std::vector<ODLoader::ReferenceCorner> ODLoader::referenceCorners(const QString& formula)
+{
+    std::vector<ReferenceCorner> corners;
+    const qsizetype n = formula.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (formula[i] == u'"') {
+            i = quotedEnd(formula, i) - 1;
+            continue;
+        }
+        if (formula[i] != u'[')
+            continue;
+        // One corner after another up to the closing bracket: [$Sheet.$A$1:.B2].
+        for (++i; i < n && formula[i] != u']';) {
+            ReferenceCorner corner;
+            if (formula[i] == u'$')
+                ++i;
+            if (i < n && formula[i] == u'\'') {
+                const qsizetype end = quotedEnd(formula, i);
+                corner.sheet = formula.mid(i + 1, end - i - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+                i = end;
+            } else {
+                const qsizetype dot = formula.indexOf(u'.', i);
+                const qsizetype close = formula.indexOf(u']', i);
+                if (dot >= 0 && (close < 0 || dot < close)) {
+                    corner.sheet = formula.mid(i, dot - i);
+                    i = dot;
+                }
+            }
+            if (i < n && formula[i] == u'.')
+                ++i;
+            if (i < n && formula[i] == u'$')
+                ++i;
+            int column = 0;
+            qsizetype letters = 0;
+            for (; i < n && formula[i].unicode() < 128 && formula[i].isLetter(); ++i, ++letters)
+                column = std::min(column * 26 + (formula[i].toUpper().unicode() - 'A' + 1), 1'000'000);
+            if (i < n && formula[i] == u'$')
+                ++i;
+            int row = 0;
+            qsizetype digits = 0;
+            for (; i < n && formula[i].isDigit() && formula[i].unicode() < 128; ++i, ++digits)
+                row = std::min(row * 10 + (formula[i].unicode() - '0'), 100'000'000);
+            if (letters > 0 && digits > 0)
+                corners.push_back({corner.sheet, column - 1, row - 1});
+            while (i < n && formula[i] != u':' && formula[i] != u']')
+                ++i;
+            if (i < n && formula[i] == u':')
+                ++i;
+        }
+    }
+    return corners;
 }
 
 void ODLoader::adaptExpression(TSExpression* expression)

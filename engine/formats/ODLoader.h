@@ -91,6 +91,14 @@ public:
     // Formula text in the engine's notation: "of:=SUM([.A1:.B3])" gives "=SUM(A1:B3)";
     // empty without "=".
     static QString parseFormula(const QString& formula);
+    // The cells a formula's references name at their corners, with the sheet each names
+    // (empty for the formula's own), 0-based.
+    struct ReferenceCorner {
+        QString sheet;
+        int column = 0;
+        int row = 0;
+    };
+    static std::vector<ReferenceCorner> referenceCorners(const QString& formula);
     // "2008-02-29" or "2008-02-29T13:45:00" at GMT; invalid when unreadable.
     static QDateTime parseDate(const QString& text);
     // A duration "PT13H05M00S" as a time of the workbook's day 0 (1899-12-30) at GMT; a
@@ -135,10 +143,14 @@ private:
     // Counts one stored cell position; throws once the budget is passed.
     void spendCell();
     void storeFormulas();
+    // Grows the sheet to take a cell a formula names, within the import's limits.
+    void fitSheet(TSSheet* sheet, int column, int row) const;
     void checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row);
     // What the engine needs of a parsed formula to compute as this format means it: the
     // format codes of TEXT, the names of functions it lacks.
     static void adaptExpression(TSExpression* expression);
+    // The day of serial number 0 the file names ("table:null-date"), in place of 1899-12-30.
+    void setNullDate(const QString& text);
     Ref<TSExpression> valueExpression(const ODCellRun& cell) const;
     TSStyle* adjustedStyle(TSStyle* style, ODCellRun::ValueKind valueKind);
     TSStyle* internedStyle(TSStyle* style);
@@ -189,6 +201,8 @@ private:
     std::vector<std::pair<Ref<TSSheet>, bool>> m_protection;
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
+    // The farthest column and row that formulas name on other sheets, by lower-case name.
+    QHash<QString, std::pair<int, int>> m_referencedExtents;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
     // The content's automatic styles, which m_styles points into.
     Ref<TSXMLElement> m_contentStyles;

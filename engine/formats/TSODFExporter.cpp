@@ -8,6 +8,7 @@
 #include "ODPageLayoutStyle.h"
 #include "ODPercentageStyle.h"
 #include "ODScientificStyle.h"
+#include "ODSpreadsheetContent.h"
 #include "ODSpreadsheetDocument.h"
 #include "ODTable.h"
 #include "ODTableCell.h"
@@ -728,6 +729,11 @@ Ref<ODSpreadsheetDocument> TSODFExporter::spreadsheetDocument()
     // The formats live as long as the exporter: the tables' rows are made from them while
     // the package is written.
     m_formats = std::make_unique<Formats>();
+    // Serial numbers count from the workbook's own first day (1904-01-01 for one of Plenar's
+    // or of a Mac Excel), so that formulas reading them as dates give the same dates.
+    const QDateTime nullDate = dateWithDouble(0.0, m_document->dateOffset());
+    if (nullDate.isValid())
+        spreadsheet->content()->setNullDate(nullDate.toUTC().date());
     for (const Ref<TSSheet>& sheet : m_document->sheets()) {
         ODTable* table = spreadsheet->addTable();
         table->setName(sheet->name());

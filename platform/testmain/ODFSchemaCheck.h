@@ -24,19 +24,23 @@ inline QString xmllintProgram()
     return QStandardPaths::findExecutable(QStringLiteral("xmllint"));
 }
 
-// The member without the attributes of foreign namespaces (LibreOffice's "calcext"), which
-// the format lets a document carry and a validation leaves out.
-inline QByteArray withoutForeignAttributes(const QByteArray& bytes)
+// The member as the schema reads it: without the attributes of foreign namespaces
+// (LibreOffice's "calcext"), which the format lets a document carry and a validation leaves
+// out, and with the schema's own name for the null date.
+inline QByteArray asTheSchemaReadsIt(const QByteArray& bytes)
 {
     static const QRegularExpression foreign(QStringLiteral(" calcext:[A-Za-z-]+=\"[^\"]*\""));
-    return QString::fromUtf8(bytes).remove(foreign).toUtf8();
+    // The 1.0 schema misnames the null date's attribute "table:date-value-type"; version 1.1
+    // of the format and every reader call it "table:date-value", as the writer does.
+    static const QRegularExpression nullDate(QStringLiteral("(<table:null-date [^>]*)table:date-value="));
+    return QString::fromUtf8(bytes).remove(foreign).replace(nullDate, QStringLiteral("\\1table:date-value-type=")).toUtf8();
 }
 
 // Writes one member into the folder and validates it (the manifest against its own schema).
 // Empty when xmllint accepts it, else what xmllint said.
 inline QString odfSchemaErrors(const QString& member, const QByteArray& original, const QDir& folder)
 {
-    const QByteArray bytes = withoutForeignAttributes(original);
+    const QByteArray bytes = asTheSchemaReadsIt(original);
     const QString file = folder.filePath(QString(member).replace(QLatin1Char('/'), QLatin1Char('_')));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())

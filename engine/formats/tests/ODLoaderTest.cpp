@@ -662,7 +662,10 @@ TEST(ODLoader, ValuesByType)
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(3, 0), "0-02-29");
     EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(4, 0) * 24.0, 13.0 + 5.0 / 60.0, 1e-9);
     EXPECT_NEAR(sheet->cellDoubleValueAtColumnIndex(5, 0) * 24.0, 1.0, 1e-9);
-    EXPECT_FALSE(sheet->cellIsNumberAtColumnIndex(6, 0));
+    // A truth value stays one (a text "TRUE" would not count as true).
+    ASSERT_TRUE(sheet->cellAtColumnIndex(6, 0));
+    EXPECT_TRUE(sheet->cellAtColumnIndex(6, 0)->isBoolean());
+    EXPECT_TRUE(sheet->cellAtColumnIndex(6, 0)->booleanValue());
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(6, 0), "TRUE");
     EXPECT_EQ(sheet->cellStringValueAtColumnIndex(7, 0), "one\ntwo   x");
     EXPECT_EQ(sheet->cellCommentAtColumnIndex(7, 0), "note\nmore");
@@ -715,6 +718,61 @@ TEST(ODLoader, FormulaTextConversion)
     };
     for (const auto& [input, output] : cases)
         EXPECT_EQ(ODLoader::parseFormula(QString::fromUtf8(input)), QString::fromUtf8(output)) << input;
+}
+
+// The day of serial number 0 the file names is the workbook's: serial numbers read as dates
+// give the dates they gave where the file was written; without one, it is 1899-12-30.
+TEST(ODLoader, TheNullDateOfTheFileSetsTheDateSystem)
+{
+    const QString cells = QStringLiteral(
+        "<table:table-cell table:formula=\"of:=DATE(2020;2;1)*1\"/>"
+        "<table:table-cell office:value-type=\"date\" office:date-value=\"2020-02-01\"/>");
+    const struct {
+        const char* settings;
+        double serial;
+    } cases[] = {
+        {"<table:calculation-settings><table:null-date table:date-value=\"1904-01-01\"/></table:calculation-settings>", 42400},
+        {"<table:calculation-settings><table:null-date table:date-value=\"1899-12-30\"/></table:calculation-settings>", 43862},
+        {"", 43862},
+        {"<table:calculation-settings><table:null-date table:date-value=\"never\"/></table:calculation-settings>", 43862},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Workbook document = load(content(QString::fromLatin1(c.settings) + table("D", row(cells))));
+        ASSERT_TRUE(document);
+        TSSheet* sheet = document->sheetAtIndex(0);
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 0), c.serial);
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, 0), c.serial);
+        EXPECT_EQ(sheet->cellDateValueAtColumnIndex(1, 0), QDateTime(QDate(2020, 2, 1), QTime(0, 0), Qt::UTC));
+    }
+}
+
+// A formula keeps the cells it names past the sheet's own: the sheet, and any other it names,
+// reaches as far.
+TEST(ODLoader, FormulasKeepRangesPastTheCells)
+{
+    const QString cells = QStringLiteral(
+        "<table:table-cell table:formula=\"of:=SUM([.A16:.A40000])+[$'My Other'.$AB$70000]\"/>"
+        "<table:table-cell table:formula=\"of:=&quot;[.ZZ99999]&quot;\"/>");
+    Workbook document = load(content(table("F", row(cells) + row(numberCell(2)) ) + table("My Other", row(numberCell(1)))));
+    ASSERT_TRUE(document);
+    TSSheet* sheet = document->sheetAtIndex(0);
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(0, 0), QStringLiteral("=SUM(A16:A40000)+'My Other'!$AB$70000"));
+    EXPECT_GE(sheet->maxRows(), 39999);
+    EXPECT_LT(sheet->maxColumns(), 26 * 26);
+    TSSheet* other = document->sheetAtIndex(1);
+    EXPECT_GE(other->maxRows(), 69999);
+    EXPECT_GE(other->maxColumns(), 27);
+
+    const std::vector<ODLoader::ReferenceCorner> corners =
+        ODLoader::referenceCorners(QStringLiteral("of:=[.A1]+SUM([$'it''s'.$B$2:.C3])+\"[.Z9]\"+[Data.A:.B]"));
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[0].sheet, QString());
+    EXPECT_EQ(corners[1].sheet, QStringLiteral("it's"));
+    EXPECT_EQ(corners[1].column, 1);
+    EXPECT_EQ(corners[1].row, 1);
+    EXPECT_EQ(corners[2].column, 2);
+    EXPECT_EQ(corners[2].row, 2);
 }
 
 TEST(ODLoader, DatesAndDurations)

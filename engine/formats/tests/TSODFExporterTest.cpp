@@ -1,3 +1,4 @@
+#include "ODLoader.h"
 #include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
@@ -348,6 +349,40 @@ TEST(TSODFExporter, FormulasCarryTheirCurrentResult)
     EXPECT_EQ(attribute(table.cell(7, 0), "calcext:value-type"), QStringLiteral("error"));
     EXPECT_EQ(cellText(table.cell(7, 0)), QStringLiteral("#DIV/0!"));
     EXPECT_EQ(attribute(table.cell(8, 0), "table:formula"), QStringLiteral("of:=[.Z100]"));
+}
+
+// Serial numbers count from the workbook's first day: one of Plenar's own (1904) names it,
+// one from an OpenDocument file or Excel's 1900 system leaves the format's default.
+TEST(TSODFExporter, TheWorkbooksFirstDayIsTheNullDate)
+{
+    const struct {
+        double dateOffset;
+        const char* nullDate;
+    } cases[] = {{TSDocument::DefaultDateOffset, "1904-01-01"}, {3187468800.0, nullptr}};
+    for (const auto& c : cases) {
+        Workbook book({QStringLiteral("Dates")});
+        QVariantMap settings = book.document->settings();
+        settings.insert(QStringLiteral("dateOffset"), c.dateOffset);
+        book.document->setSettings(settings);
+        book.sheet(0)->setCellContent(QStringLiteral("=DATE(2020;2;1)*1"), 0, 0);
+        Exported out(book.document.get());
+        ASSERT_TRUE(out.saved);
+        const TSXMLElement* body = out.content->rootElement()->elementWithName(QStringLiteral("office:body"));
+        const TSXMLElement* spreadsheet = body->elementWithName(QStringLiteral("office:spreadsheet"));
+        const TSXMLElement* settingsElement = spreadsheet->elementWithName(QStringLiteral("table:calculation-settings"));
+        if (!c.nullDate) {
+            EXPECT_FALSE(settingsElement);
+            continue;
+        }
+        ASSERT_TRUE(settingsElement);
+        EXPECT_EQ(attribute(settingsElement->elementWithName(QStringLiteral("table:null-date")), "table:date-value"),
+                  QString::fromLatin1(c.nullDate));
+        // Read back, the formula gives what it gave.
+        Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), book.sheet(0)->cellDoubleValueAtColumnIndex(0, 0));
+        back->close();
+    }
 }
 
 TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
