@@ -15,6 +15,7 @@
 #include "PLMenuValidation.h"
 #include "PLPrintCommands.h"
 #include "PLSearchController.h"
+#include "PLThemedIconEngine.h"
 #include "PLToolbarItem.h"
 #include "TSFunctionRegistry.h"
 #include "TSLocale.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QActionGroup>
@@ -117,11 +117,11 @@ const ChartKind chartKinds[] = {
     {"Stacked Column Chart", 9, "PopupStackedColumnChart"},
 };
 
-// The desktop theme's icon where one fits, else the program's own picture.
+// The desktop theme's icon where one fits, else the program's own picture in the palette's
+// colours.
 QIcon icon(const char* image, const char* theme = "")
 {
-    const QString path = QStringLiteral(":/images/%1.svg").arg(QLatin1String(image));
-    const QIcon own = QFile::exists(path) ? QIcon(path) : QIcon();
+    const QIcon own = PLThemedIconEngine::icon(QLatin1String(image));
     return *theme ? QIcon::fromTheme(QLatin1String(theme), own) : own;
 }
 

@@ -1,9 +1,8 @@
 #include "PLInspectorImages.h"
 
-#include <QFile>
+#include "PLThemedIconEngine.h"
 
 QIcon PLInspectorImages::image(const QString& name)
 {
-    const QString path = QStringLiteral(":/images/%1.svg").arg(name);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    return PLThemedIconEngine::icon(name);
 }

@@ -104,6 +104,78 @@ TEST_F(ToolbarTest, ShowsTheDefaultItemsUnlessTheUserChoseOthers)
     }
 }
 
+// Under a dark theme the pictures' dark ink takes the palette's light text colour, so every
+// item's glyph shows on the dark toolbar (the Function item's "f" vanished); a light theme
+// keeps the pictures' own ink.
+TEST_F(ToolbarTest, EveryItemsPictureShowsUnderALightAndADarkPalette)
+{
+    const QPalette light = QApplication::palette();
+    // The application's palette comes back whatever happens below.
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{light};
+    QPalette dark = light;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(group, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(group, QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    }
+    // The pixels of a picture that stand out from the toolbar's own colour.
+    auto standingOut = [](const QIcon& icon, const QColor& behind) {
+        const QImage image = icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.alpha() > 128 && std::abs(c.lightness() - behind.lightness()) > 110;
+            }
+        return count;
+    };
+    // The pictures: every plain item's, the Chart and Function buttons' and the chart kinds'.
+    QList<QPair<QString, QIcon>> pictures;
+    for (const QString& identifier :
+         {T::PrintItemIdentifier, T::ToggleColorsItemIdentifier, T::ToggleFontsItemIdentifier, T::TextBiggerItemIdentifier,
+          T::TextSmallerItemIdentifier, T::ZoomInItemIdentifier, T::ZoomOutItemIdentifier, T::SheetItemIdentifier,
+          T::InspectorItemIdentifier, T::CustomizeItemIdentifier, T::ChartItemIdentifier, T::FunctionItemIdentifier}) {
+        UserDefaults::standard().setValue(T::Identifier, QVariantList{identifier});
+        toolbar()->rebuild();
+        QAction* item = toolbar()->item(identifier);
+        ASSERT_TRUE(item) << identifier.toStdString();
+        auto* button = qobject_cast<QToolButton*>(toolbar()->widgetForAction(item));
+        pictures.append({identifier, button ? button->icon() : item->icon()});
+    }
+    for (const auto& [identifier, picture] : std::as_const(pictures)) {
+        SCOPED_TRACE(identifier.toStdString());
+        ASSERT_FALSE(picture.isNull());
+        QApplication::setPalette(light);
+        EXPECT_GT(standingOut(picture, light.color(QPalette::Window)), 15);
+        QApplication::setPalette(dark);
+        EXPECT_GT(standingOut(picture, dark.color(QPalette::Window)), 15);
+    }
+    // A look at the whole toolbar under the dark palette: set PLENAR_TOOLBAR_SCREENSHOT to a
+    // PNG path.
+    if (const QByteArray path = qgetenv("PLENAR_TOOLBAR_SCREENSHOT"); !path.isEmpty()) {
+        QVariantList all;
+        for (const auto& [identifier, picture] : std::as_const(pictures))
+            all.append(identifier);
+        UserDefaults::standard().setValue(T::Identifier, all);
+        toolbar()->rebuild();
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        toolbar()->grab().save(QString::fromLocal8Bit(path));
+    }
+    // The "f" itself: its stem, drawn in the ink, is light on dark and dark on light.
+    QApplication::setPalette(dark);
+    const QIcon function = pictures.last().second;
+    auto stem = [&] { return function.pixmap(QSize(24, 24), 1.0).toImage().pixelColor(8, 14).lightness(); };
+    EXPECT_GT(stem(), 180);
+    QApplication::setPalette(light);
+    EXPECT_LT(stem(), 100);
+}
+
 TEST_F(ToolbarTest, TheFunctionPopUpListsTheFavouritesInTheirOrder)
 {
     struct Case {
