@@ -227,6 +227,9 @@ PLChartController::PLChartController()
     m_seriesOrder->setObjectName(QStringLiteral("seriesOrderControl"));
     m_categoriesOrder = new QComboBox(reading);
     m_categoriesOrder->setObjectName(QStringLiteral("categoriesOrderControl"));
+    // Their items say the direction; the pop-ups themselves have no label beside them.
+    m_seriesOrder->setAccessibleName(PLLocalizedString(QStringLiteral("Series Order")));
+    m_categoriesOrder->setAccessibleName(PLLocalizedString(QStringLiteral("Categories Order")));
     for (QComboBox* order : {m_seriesOrder, m_categoriesOrder}) {
         order->addItems({QString(), QString()});
         readingLayout->addWidget(order);

@@ -294,6 +294,7 @@ PLGraphicController::PLGraphicController()
     m_borderType->setIconSize(QSize(64, 12));
     m_borderColorWell = new PLColorWell(border);
     m_borderColorWell->setObjectName(QStringLiteral("borderColorWell"));
+    m_borderColorWell->setAccessibleName(PLLocalizedString(QStringLiteral("Border color")));
     m_borderColorWell->setColor(m_borderColor);
     borderGrid->addWidget(caption(border, "Line:", m_borderType), 0, 0);
     borderGrid->addWidget(m_borderType, 0, 1);

@@ -229,6 +229,7 @@ PLSheetController::PLSheetController()
     m_gridType->setAccessibleName(PLLocalizedString(QStringLiteral("Grid")));
     m_gridColor = new PLColorWell(printing);
     m_gridColor->setObjectName(QStringLiteral("gridColorWell"));
+    m_gridColor->setAccessibleName(PLLocalizedString(QStringLiteral("Grid color")));
     grid->addWidget(m_gridType, 1);
     grid->addWidget(m_gridColor);
     form->addRow(PLLocalizedString(QStringLiteral("Grid:")), grid);
@@ -274,6 +275,7 @@ PLSheetController::PLSheetController()
     numberChoice->addButton(m_continueNumbers, 0);
     numberChoice->addButton(m_startNumbers, 1);
     m_startNumber = spin("startPageNumberField");
+    m_startNumber->setAccessibleName(PLLocalizedString(QStringLiteral("First page number")));
     m_startNumber->setRange(0, 100000);
     m_startNumber->setSpecialValueText(QString());
     numbers->addWidget(m_continueNumbers, 0, 0, 1, 2);

@@ -15,12 +15,19 @@
 #include "TSDocument.h"
 #include "TSSheet.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSizeGrip>
 #include <QTest>
 
@@ -236,6 +243,75 @@ TEST_F(InspectorWindowTest, BoundControlsAreReadOnlyWhileTheDocumentHasASheet)
     EXPECT_TRUE(pane.field->text().isEmpty());
     delete sheet;
     delete elsewhere;
+    PLInspectorController::sharedInstance().clear();
+}
+
+// Every control of the panel and of each of its eight panes has a name a screen reader on
+// this desktop reads out: its own, the label that names it, or a button's text. On Linux a pop-up's or a field's accessible name is its
+// value and a group box's title is not a control's name: a colour well, a number field and
+// two pop-ups had neither.
+TEST_F(InspectorWindowTest, EveryControlOfEveryPaneHasAnAccessibleName)
+{
+    PLDocument* document = newShownDocument(800, 600);
+    PLInspectorController::sharedInstance().setCurrentDocument(document);
+    PLInspectorWindowController* panel = shownPanel(0);
+    static const QList<QAccessible::Role> buttons{QAccessible::PushButton, QAccessible::CheckBox, QAccessible::RadioButton,
+                                                  QAccessible::ButtonMenu, QAccessible::ButtonDropDown};
+    static const QList<QAccessible::Role> fields{QAccessible::ComboBox, QAccessible::SpinBox, QAccessible::EditableText,
+                                                 QAccessible::Slider,   QAccessible::Dial,    QAccessible::List,
+                                                 QAccessible::Table,    QAccessible::Tree};
+    // A label that names the control; a group box's title names the group, not each control.
+    auto labelled = [](QAccessibleInterface* accessible) {
+        for (const auto& relation : accessible->relations(QAccessible::Label))
+            if (qobject_cast<const QLabel*>(relation.first->object()))
+                return true;
+        return false;
+    };
+    QSet<QWidget*> seen;
+    int controls = 0;
+    QStringList unnamed;
+    auto walk = [&](QWidget* root, const QString& where) {
+        QList<QWidget*> widgets = root->findChildren<QWidget*>();
+        widgets.prepend(root);
+        for (QWidget* widget : std::as_const(widgets)) {
+            if (seen.contains(widget))
+                continue;
+            seen.insert(widget);
+            // Qt's own parts: a combo box's pop-up list, a spin box's or combo box's line edit,
+            // a table's corner button.
+            QWidget* parent = widget->parentWidget();
+            if (widget->window()->windowType() == Qt::Popup || qobject_cast<QAbstractSpinBox*>(parent)
+                || qobject_cast<QComboBox*>(parent) || (parent && qobject_cast<QAbstractItemView*>(parent)))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            if (!accessible)
+                continue;
+            const QAccessible::Role role = accessible->role();
+            bool named = true;
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            if (buttons.contains(role))
+                named = !widget->accessibleName().trimmed().isEmpty() || labelled(accessible)
+                    || (button && !button->text().remove(QLatin1Char('&')).trimmed().isEmpty());
+            else if (fields.contains(role))
+                named = !widget->accessibleName().trimmed().isEmpty() || labelled(accessible);
+            else
+                continue;
+            ++controls;
+            if (!named)
+                unnamed.append(QStringLiteral("%1: %2 %3").arg(where, QString::fromLatin1(widget->metaObject()->className()),
+                                                               widget->objectName()));
+        }
+    };
+    for (int tag = 0; tag < PLInspectorWindowController::PaneCount; ++tag) {
+        panel->setSelection(tag);
+        panel->changeSelection();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(panel->pane(tag));
+        walk(panel->pane(tag)->view(), QStringLiteral("pane %1").arg(tag));
+    }
+    walk(panel->window(), QStringLiteral("panel"));
+    EXPECT_GT(controls, 100);
+    EXPECT_TRUE(unnamed.isEmpty()) << controls << " controls, unnamed:\n" << unnamed.join(QLatin1Char('\n')).toStdString();
     PLInspectorController::sharedInstance().clear();
 }
 
