@@ -18,6 +18,7 @@
 #include "TSSelection.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
+#include "TestFonts.h"
 #include "UndoManager.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,14 +39,18 @@ namespace {
 
 using V = PLMenuValidation;
 
-// A 10 × 10 sheet with A1 and B1 bold, C1 regular, C1 unlocked, column C hidden and a print
-// range; the selection is set per case.
+// A 10 × 10 sheet in the test family that has every face, with A1 and B1 bold, C1 regular,
+// C1 unlocked, column C hidden and a print range; the selection is set per case.
 struct Fixture {
     Fixture()
     {
+        fontsAdded = plenartest::addTestFonts();
         sheet = makeRef<TSSheet>(QStringLiteral("Sheet 1"));
         sheet->setMaxColumns(9);
         sheet->setMaxRows(9);
+        QFont font = sheet->defaultStyle()->font();
+        font.setFamily(plenartest::testSansFamily());
+        sheet->setDefaultStyle(sheet->defaultStyle()->convertStyleToFont(font).get());
         for (int c = 0; c < 3; ++c)
             sheet->setCellContent(QStringLiteral("x"), c, 0);
         QFont bold = sheet->styleAtColumnIndex(0, 0)->font();
@@ -73,6 +79,7 @@ struct Fixture {
         return s;
     }
 
+    bool fontsAdded = false;
     Ref<TSSheet> sheet;
     Ref<TSSelection> selection;
 };
@@ -110,6 +117,8 @@ void check(const V& validation, const Expect& e, const char* where)
 TEST(MenuValidation, ItemsFollowTheSheetState)
 {
     Fixture f;
+    ASSERT_TRUE(f.fontsAdded);
+    ASSERT_EQ(QFontInfo(f.sheet->styleAtColumnIndex(2, 0)->font()).family(), plenartest::testSansFamily());
     const int maxRow = f.sheet->maxRows();
     const int maxColumn = f.sheet->maxColumns();
 
@@ -187,6 +196,19 @@ TEST(MenuValidation, ItemsFollowTheSheetState)
         const V bold(f.state({0, 0}, {1, 0}));
         check(bold, {"bold", true, true, nullptr, V::On}, "A1:B1");
         check(bold, {"toggleCellLocked", true, true, "Locked", V::On}, "A1:B1");
+    }
+    // A family without an italic face cannot become italic; beside one that can, it may.
+    {
+        QFont upright = f.sheet->styleAtColumnIndex(3, 0)->font();
+        upright.setFamily(plenartest::testUprightFamily());
+        f.sheet->setCellContent(QStringLiteral("x"), 3, 0);
+        f.sheet->setCellFont(upright, 3, 0);
+        const V v(f.state({3, 0}, {3, 0}));
+        check(v, {"italic", true, false, nullptr, V::Off}, "D1 upright");
+        check(v, {"bold", true, true, nullptr, V::Off}, "D1 upright");
+        check(V(f.state({2, 0}, {3, 0})), {"italic", true, true, nullptr, V::Off}, "C1:D1");
+        f.sheet->setCellFont(f.sheet->styleAtColumnIndex(2, 0)->font(), 3, 0);
+        f.sheet->setCellContent(QString(), 3, 0);
     }
     // A locked sheet with a print range: cell, style, line, fill, sort and print-setting
     // items are off; the lock item, the print range, navigation, toggles and panes stay.
