@@ -1,6 +1,18 @@
 # The shared test data; a checkout that does not sit beside shared/
-# names it with -DPLENAR_SHARED_DIR=<path>.
+# names it with -DPLENAR_SHARED_DIR=<path>, or a run with the environment's PLENAR_SHARED_DIR.
 set(PLENAR_SHARED_DIR "${PROJECT_SOURCE_DIR}/../shared" CACHE PATH "The folder of the shared test data")
+
+# plenar_label_shared_data(<test> <files...>) : labels the test "shared_data" when one of its
+# files reads the shared data, so that CI can run those tests again without it.
+function(plenar_label_shared_data test)
+  foreach(file ${ARGN})
+    file(STRINGS ${file} uses REGEX "SharedData\\.h|ODFSchemaCheck\\.h|require_shared_data" LIMIT_COUNT 1)
+    if(uses)
+      set_property(TEST ${test} APPEND PROPERTY LABELS shared_data)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 # plenar_add_tests(<name> LIBS <libs...> [SOURCES <extra sources>] [DIR <folder>] [OWN_MAIN])
 # Builds every *.cpp of the calling folder's tests/ (and the extra sources, such as a .qrc)
@@ -29,6 +41,7 @@ function(plenar_add_tests name)
   # One test entry per program: a process per case would spend most of the run starting up.
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  plenar_label_shared_data(${name} ${test_sources})
 endfunction()
 
 # plenar_add_library(<name> <folder>...) : a shared library from every *.cpp of the given folders.
@@ -51,3 +64,4 @@ function(plenar_use_program_allocator target)
   # Found before the C library, its malloc stands in for every library of the process.
   target_link_libraries(${target} PRIVATE mimalloc)
 endfunction()
+

@@ -152,9 +152,11 @@ protected:
         return graphic;
     }
 
-    static QString sharedData(const QString& relative)
+    // An Excel workbook kept in the repository, for the tests of the program's own paths with
+    // an imported document.
+    static QString excelWorkbook()
     {
-        return QDir(QStringLiteral(PLENAR_SHARED_DIR)).filePath(relative);
+        return sourceData(QStringLiteral("engine/formats/tests/data/xls/writeexcel/styles.xls"));
     }
 
     static QString sourceData(const QString& relative)

@@ -65,7 +65,7 @@ TEST_F(DocumentTest, ANewWorkbookHasTheDefaultSheets)
 
 TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
 {
-    const QString path = sharedData(QStringLiteral("data/xls/Simple.xls"));
+    const QString path = excelWorkbook();
     PLDocument* document = openFile(path);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->fileType(), PLDocumentTypes::MSExcel);
@@ -73,7 +73,7 @@ TEST_F(DocumentTest, OpeningAnExcelWorkbookInstallsItsModel)
     EXPECT_EQ(document->document()->documentPath(), document->filePath());
     EXPECT_GE(document->document()->count(), 1);
     EXPECT_EQ(document->currentSheet(), document->document()->firstVisibleSheet());
-    EXPECT_EQ(document->mainWindow()->windowTitle(), QStringLiteral("Simple.xls[*] - Plenar"));
+    EXPECT_EQ(document->mainWindow()->windowTitle(), QStringLiteral("styles.xls[*] - Plenar"));
     // Opening it again brings the open one forward.
     EXPECT_EQ(openFile(path), document);
     EXPECT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
@@ -173,7 +173,7 @@ TEST_F(DocumentTest, SavingAnImportedWorkbookRunsSaveAsWithANativeName)
 {
     recordWrites();
     const QString original = folder.filePath(QStringLiteral("Simple.xls"));
-    ASSERT_TRUE(QFile::copy(sharedData(QStringLiteral("data/xls/Simple.xls")), original));
+    ASSERT_TRUE(QFile::copy(excelWorkbook(), original));
     const QByteArray before = [&] { QFile f(original); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     PLDocument* document = openFile(original);
     ASSERT_NE(document, nullptr);
@@ -208,7 +208,7 @@ TEST_F(DocumentTest, ACancelledSaveAsCompletesUnsaved)
 TEST_F(DocumentTest, AutosaveOfAnImportedWorkbookWritesTheNativePackage)
 {
     recordWrites();
-    PLDocument* document = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+    PLDocument* document = openFile(excelWorkbook());
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->autosave());
     ASSERT_EQ(writes.size(), 1);
@@ -315,7 +315,7 @@ TEST_F(DocumentTest, UndoAndRedoFollowTheSavedState)
 TEST_F(DocumentTest, TheCloseReviewOfAnImportedWorkbookCompletesAfterItsSaveAs)
 {
     recordWrites();
-    PLDocument* document = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+    PLDocument* document = openFile(excelWorkbook());
     ASSERT_NE(document, nullptr);
     typeInto(document, QStringLiteral("changed"));
     QPointer<PLDocument> guard(document);
@@ -326,7 +326,7 @@ TEST_F(DocumentTest, TheCloseReviewOfAnImportedWorkbookCompletesAfterItsSaveAs)
     EXPECT_TRUE(*closed);
     EXPECT_EQ(writes, QStringList{saveAnswer});
     EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
-    EXPECT_TRUE(alerts.first().contains(QStringLiteral("Simple.xls")));
+    EXPECT_TRUE(alerts.first().contains(QStringLiteral("styles.xls")));
 }
 
 TEST_F(DocumentTest, TheCloseReviewCanDiscardOrCancel)
@@ -406,7 +406,7 @@ TEST_F(DocumentTest, ClosingAnUntitledWorkbookKeepsItsFrameForTheNextOne)
     EXPECT_EQ(next->mainWindow()->geometry(), QRect(100, 120, 640, 480));
     closeAllDocuments();
 
-    PLDocument* saved = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+    PLDocument* saved = openFile(excelWorkbook());
     ASSERT_NE(saved, nullptr);
     saved->mainWindow()->setGeometry(300, 320, 500, 400);
     saved->performClose();
@@ -424,7 +424,7 @@ TEST_F(DocumentTest, NewWindowsCascade)
 
 TEST_F(DocumentTest, RevertGoesBackToTheFile)
 {
-    PLDocument* document = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+    PLDocument* document = openFile(excelWorkbook());
     ASSERT_NE(document, nullptr);
     const QString original = cellText(document);
     typeInto(document, QStringLiteral("scribble"));

@@ -97,14 +97,14 @@ const QSizeF Landscape(792, 612);
 TEST_F(PrintExportTest, AnExcelWorkbookExportsAsOpenDocumentThatReadsBack)
 {
     PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(
-        sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
+        excelWorkbook(), true, nullptr);
     ASSERT_NE(document, nullptr);
-    const QString path = folder.filePath(QStringLiteral("Simple.ods"));
+    const QString path = folder.filePath(QStringLiteral("styles.ods"));
     exportThroughDialog(document, PLExportController::OpenDocument, path);
     ASSERT_TRUE(titledAlerts.isEmpty()) << titledAlerts.first().second.toStdString();
     // The panel proposes the document's name with the format's extension.
     ASSERT_EQ(proposals.size(), 1);
-    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("Simple.ods"));
+    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("styles.ods"));
     QVariantMap error;
     Ref<TSDocument> back = TSDocument::documentAtPath(path, TSOpenDocumentType, &error);
     ASSERT_TRUE(back) << error.value(QStringLiteral("reason")).toString().toStdString();

@@ -95,9 +95,9 @@ TEST_F(LaunchTest, LaunchOpensOneUntitledWorkbookWithItsMenus)
 
 TEST_F(LaunchTest, FilesOpenedAtLaunchTakeThePlaceOfTheUntitledWorkbook)
 {
-    AppController::shared().applicationDidFinishLaunching({sharedData(QStringLiteral("data/xls/Simple.xls"))});
+    AppController::shared().applicationDidFinishLaunching({excelWorkbook()});
     ASSERT_EQ(PLDocumentRegistry::shared().documents().size(), 1);
-    EXPECT_EQ(PLDocumentRegistry::shared().documents().first()->displayName(), QStringLiteral("Simple.xls"));
+    EXPECT_EQ(PLDocumentRegistry::shared().documents().first()->displayName(), QStringLiteral("styles.xls"));
 }
 
 TEST_F(LaunchTest, WithoutOpenEmptyDocumentNoWindowOpens)
@@ -112,7 +112,7 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
 {
     setDefault(QStringLiteral("OpenPreviousDocuments"), true);
     setDefault(QStringLiteral("OpenEmptyDocument"), false);
-    const QString xls = sharedData(QStringLiteral("data/xls/Simple.xls"));
+    const QString xls = excelWorkbook();
     const QString ods = sourceData(QStringLiteral("engine/formats/tests/data/ods/libreoffice.ods"));
     PLDocumentRegistry& controller = PLDocumentRegistry::shared();
     ASSERT_NE(controller.openDocumentWithContentsOfURL(xls, true, nullptr), nullptr);
@@ -139,7 +139,7 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
         counts.append(int(controller.documents().size()));
     }
     ASSERT_EQ(controller.documents().size(), 2);
-    EXPECT_EQ(controller.documents()[0]->displayName(), QStringLiteral("Simple.xls"));
+    EXPECT_EQ(controller.documents()[0]->displayName(), QStringLiteral("styles.xls"));
     EXPECT_EQ(controller.documents()[1]->displayName(), QStringLiteral("libreoffice.ods"));
     for (int i = 1; i < counts.size(); ++i)
         EXPECT_LE(counts[i] - counts[i - 1], 1) << "two documents opened in one turn";
@@ -149,7 +149,7 @@ TEST_F(LaunchTest, QuitRecordsTheSavedDocumentsAndTheNextLaunchReopensThemOnePer
 TEST_F(LaunchTest, ClosingTheLastWindowOutsideAQuitForgetsThePreviousDocuments)
 {
     setDefault(PLPreviousDocumentsController::PreviousDocumentURLsKey, QVariantList{QStringLiteral("file:///nowhere.plenar")});
-    PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
+    PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(excelWorkbook(), true, nullptr);
     ASSERT_NE(document, nullptr);
     document->close();
     EXPECT_FALSE(UserDefaults::standard().value(PLPreviousDocumentsController::PreviousDocumentURLsKey).isValid());

@@ -267,7 +267,7 @@ TEST(ODPackageTests, PackageValidatesAgainstTheSchema)
     if (plenartest::xmllintProgram().isEmpty())
         GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
     if (plenartest::odfSchemaFolder().isEmpty())
-        GTEST_SKIP() << "the OpenDocument schemas are not in the shared data";
+        GTEST_SKIP() << plenartest::sharedDataMissing(QStringLiteral("data/odf-schema"));
 
     QTemporaryDir folder;
     const Package package = save(*makeSampleDocument(), folder);

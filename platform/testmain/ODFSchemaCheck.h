@@ -3,6 +3,8 @@
 // Validating the members of an OpenDocument package with xmllint against the OpenDocument
 // 1.0 schemas in the shared data, for the tests of the writer and of the exporters.
 
+#include "SharedData.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +17,7 @@ namespace plenartest {
 // The folder of the schemas; empty when they are not there.
 inline QString odfSchemaFolder()
 {
-    const QString folder = QStringLiteral(PLENAR_SHARED_DIR "/data/odf-schema/");
+    const QString folder = sharedData(QStringLiteral("data/odf-schema/"));
     return QFile::exists(folder + QStringLiteral("OpenDocument-schema-v1.0-os.rng")) ? folder : QString();
 }
 

@@ -7,10 +7,10 @@
 set -euo pipefail
 plenar="$1"
 work="$2"
-shared="$3"
 
 source "$(dirname "$0")/x11.sh"
 require_tools Xvfb xauth xdotool import xdpyinfo pdfinfo
+require_shared_data "$3" data/xls/SimpleWithFormula.xls
 
 tools="$(dirname "$plenar")"
 prepare_work "$work" out

@@ -3,18 +3,17 @@
 # spreadsheet and a native package on its command line, waits for their three windows,
 # takes a screenshot and quits through the Quit command (Ctrl+Q), which must end the
 # program cleanly.
-# Arguments: the Plenar executable, a work folder, the shared test data, the source tree.
+# Arguments: the Plenar executable, a work folder, the source tree.
 set -euo pipefail
 plenar="$1"
 work="$2"
-shared="$3"
-source="$4"
+source="$3"
 
 source "$(dirname "$0")/x11.sh"
 require_tools Xvfb xauth xdotool import xdpyinfo
 
 prepare_work "$work"
-xls="$shared/data/xls/Simple.xls"
+xls="$source/engine/formats/tests/data/xls/writeexcel/styles.xls"
 ods="$source/engine/formats/tests/data/ods/libreoffice.ods"
 files=("$xls" "$ods")
 native="$work/Native.plenar"
@@ -56,6 +55,6 @@ use_work_environment "$work"
 bash "$(cd "$(dirname "$0")/../../.." && pwd)/scripts/xvfb.sh" 1600x1000x24 bash "$work/drive.sh" "$plenar" "$work" "$expected" "${files[@]}"
 echo "windows:"; cat "$work/titles.txt"
 test "$(grep -c ' - Plenar$' "$work/titles.txt")" -ge "$expected"
-grep -q 'Simple.xls' "$work/titles.txt"
+grep -q 'styles.xls' "$work/titles.txt"
 grep -q 'libreoffice.ods' "$work/titles.txt"
 echo "screenshot: $work/three_windows.png"

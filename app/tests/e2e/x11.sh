@@ -216,6 +216,19 @@ require_tools() {
   done
 }
 
+# Sets `shared` to the folder of the shared test data: PLENAR_SHARED_DIR of the environment,
+# else the folder the build was given. A run without one of the named files skips, saying why.
+require_shared_data() {
+  local folder="${PLENAR_SHARED_DIR:-$1}"; shift
+  for relative in "$@"; do
+    if [ ! -f "$folder/$relative" ]; then
+      echo "SKIPPED: the shared test data is absent (no $folder/$relative); set PLENAR_SHARED_DIR to the folder that holds data/ to run this test"
+      exit 77
+    fi
+  done
+  shared="$folder"
+}
+
 # A fresh work folder with its own home, configuration and state; further folders inside it
 # may be named.
 prepare_work() {

@@ -219,7 +219,7 @@ TEST(TSODFExporterPeers, PackageValidatesAgainstTheSchema)
     if (plenartest::xmllintProgram().isEmpty())
         GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils)";
     if (plenartest::odfSchemaFolder().isEmpty())
-        GTEST_SKIP() << "the OpenDocument schemas are not in the shared data";
+        GTEST_SKIP() << plenartest::sharedDataMissing(QStringLiteral("data/odf-schema"));
 
     QTemporaryDir folder;
     const QString path = exportSample(folder, true);

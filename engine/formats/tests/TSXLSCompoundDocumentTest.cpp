@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "SharedData.h"
 #include "TSXLSCompoundDocument.h"
 #include "XLSTestBytes.h"
 
@@ -166,7 +167,8 @@ TEST(TSXLSCompoundDocument, TablesThatNameNothingGiveNoStreams)
 
 TEST(TSXLSCompoundDocument, ReadsTheSampleWorkbooks)
 {
-    QFile file(QStringLiteral(PLENAR_SHARED_DIR "/data/xls/Simple.xls"));
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls/Simple.xls");
+    QFile file(plenartest::sharedData(QStringLiteral("data/xls/Simple.xls")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const TSXLSCompoundDocument document(file.readAll());
     const QByteArray workbook = document.dataForWorkbook();

@@ -2,6 +2,7 @@
 // SHRFMLA, ARRAY and NAME records) parsed into a tree; refusals are answers, never a crash.
 
 #include "Exception.h"
+#include "SharedData.h"
 #include "TSDocument.h"
 #include "TSExpression.h"
 #include "TSLocale.h"
@@ -97,7 +98,8 @@ struct Formulas : TSXLSSheetHandler {
 
 TEST(TSXLSFormulaWalk, SampleWorkbooksParseTheirFormulas)
 {
-    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls");
+    const QDir folder(plenartest::sharedData(QStringLiteral("data/xls")));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     // A formula of some of the workbooks, as the engine prints it.

@@ -1,4 +1,5 @@
 #include "PrintInfo.h"
+#include "SharedData.h"
 #include "TSXLSExporter.h"
 #include "TSXLSLoader.h"
 
@@ -158,9 +159,10 @@ SheetDump dumpSheet(const TSSheet* sheet)
 // make_cells.py there).
 TEST(TSXLSLoader, SampleWorkbooksAgreeWithXlrd)
 {
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls");
     std::map<QString, QStringList> expected = xlstest::dumpSections(FixtureFolder + QStringLiteral("/cells.txt"));
     ASSERT_FALSE(expected.empty());
-    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    const QDir folder(plenartest::sharedData(QStringLiteral("data/xls")));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), qsizetype(expected.size()));
     for (const QString& name : files) {
@@ -275,6 +277,7 @@ bool sameResult(const TSCell* ours, const TSCell* excel)
 // sheet holds fewer formulas than data/xls/formula-counts.txt says it did.
 TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
 {
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls");
     std::map<QString, int> expectedFormulas;
     QFile counts(FixtureFolder + QStringLiteral("/formula-counts.txt"));
     ASSERT_TRUE(counts.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -293,7 +296,7 @@ TEST(TSXLSLoader, ImportedFormulasGiveExcelsResults)
         if (!line.isEmpty() && !line.startsWith(u'#'))
             listed.insert(line.section(u'|', 0, 2));
     }
-    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    const QDir folder(plenartest::sharedData(QStringLiteral("data/xls")));
     QStringList unexpected;
     QSet<QString> seen;
     for (const QString& name : folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name)) {

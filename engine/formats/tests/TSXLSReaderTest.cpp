@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "SharedData.h"
 #include "TSXLSCellRecords.h"
 #include "TSXLSGlobalsHandler.h"
 #include "TSXLSReader.h"
@@ -394,10 +395,11 @@ TEST(TSXLSReader, SheetsThatShareOneSubstreamAreBounded)
 // (tests/data/xls/expected.txt, made by make_expected.py there).
 TEST(TSXLSReader, SampleWorkbooksAgreeWithXlrd)
 {
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls");
     std::map<QString, QStringList> expected =
         xlstest::dumpSections(QStringLiteral(PLENAR_SOURCE_DIR "/engine/formats/tests/data/xls/expected.txt"));
     ASSERT_FALSE(expected.empty());
-    const QDir folder(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
+    const QDir folder(plenartest::sharedData(QStringLiteral("data/xls")));
     const QStringList files = folder.entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), int(expected.size()));
     for (const QString& name : files) {
