@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -44,11 +45,52 @@ void answerWithoutDisplay(int argc, char** argv)
         options.showVersion();
 }
 
+// The platform named with -platform or QT_QPA_PLATFORM; empty when none is.
+QString namedPlatform(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        for (const QLatin1String option : {QLatin1String("-platform"), QLatin1String("--platform")}) {
+            if (argument == option && i + 1 < arguments.size())
+                return arguments[i + 1];
+            if (argument.startsWith(QString(option) + u'='))
+                return argument.mid(option.size() + 1);
+        }
+    }
+    return qEnvironmentVariable("QT_QPA_PLATFORM");
+}
+
+// Whether the program would open its windows where there is no display (Qt would abort with
+// advice to reinstall). A platform that draws elsewhere (offscreen, a frame buffer, VNC)
+// needs none.
+bool displayMissing(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString platform = namedPlatform(arguments);
+    bool windowed = true;
+    for (const QString& name : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString plugin = name.section(QLatin1Char(':'), 0, 0);
+        if (plugin != QLatin1String("xcb") && !plugin.startsWith(QLatin1String("wayland")))
+            windowed = false;
+    }
+    return windowed;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     answerWithoutDisplay(argc, argv);
+    if (displayMissing(argc, argv)) {
+        std::fputs("Plenar needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+                   "Start it from the desktop, or in a terminal of a graphical session.\n",
+                   stderr);
+        return 1;
+    }
     PLApplication app(argc, argv);
     nameApplication();
     QApplication::setDesktopFileName(QStringLiteral("org.plenar.Plenar"));
