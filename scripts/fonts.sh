@@ -11,7 +11,9 @@ font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
 # rules (aliases, generic families) but no user's or site's additions, with its cache in
 # FOLDER; prints the file's path.
 write_font_config() {
-  local folder="$1"
+  mkdir -p "$1"
+  local folder
+  folder="$(cd "$1" && pwd)"
   rm -rf "$folder/fonts"
   mkdir -p "$folder/fonts" "$folder/cache"
   local file

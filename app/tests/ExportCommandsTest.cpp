@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "SharedData.h"
 
 #include "Exception.h"
 #include "PLExportCommands.h"
@@ -96,15 +97,16 @@ const QSizeF Landscape(792, 612);
 
 TEST_F(PrintExportTest, AnExcelWorkbookExportsAsOpenDocumentThatReadsBack)
 {
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls/Simple.xls");
     PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(
-        excelWorkbook(), true, nullptr);
+        plenartest::sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
     ASSERT_NE(document, nullptr);
-    const QString path = folder.filePath(QStringLiteral("styles.ods"));
+    const QString path = folder.filePath(QStringLiteral("Simple.ods"));
     exportThroughDialog(document, PLExportController::OpenDocument, path);
     ASSERT_TRUE(titledAlerts.isEmpty()) << titledAlerts.first().second.toStdString();
     // The panel proposes the document's name with the format's extension.
     ASSERT_EQ(proposals.size(), 1);
-    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("styles.ods"));
+    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("Simple.ods"));
     QVariantMap error;
     Ref<TSDocument> back = TSDocument::documentAtPath(path, TSOpenDocumentType, &error);
     ASSERT_TRUE(back) << error.value(QStringLiteral("reason")).toString().toStdString();
