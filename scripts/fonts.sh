@@ -7,9 +7,8 @@
 # and Liberation as the metric-compatible stand-ins of Arial, Helvetica, Times and Courier.
 font_packages=(fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
 
-# Writes FOLDER/fonts.conf, listing the font files of those packages and fontconfig's own
-# rules (aliases, generic families) but no user's or site's additions, with its cache in
-# FOLDER; prints the file's path.
+# Writes FOLDER/fonts.conf, which shows the font files of those packages and no other, with
+# its cache in FOLDER; prints the file's path.
 write_font_config() {
   mkdir -p "$1"
   local folder
@@ -26,10 +25,13 @@ write_font_config() {
     echo '<fontconfig>'
     echo "  <dir>$folder/fonts</dir>"
     echo "  <cachedir>$folder/cache</cachedir>"
-    dpkg -L fontconfig-config "${font_packages[@]}" | grep -E '^/etc/fonts/conf\.d/[^/]+\.conf$' \
-      | grep -vE '/5[01]-(user|local)\.conf$' | sort -t/ -k5 -u | while IFS= read -r rule; do
+    # The system's rules (hinting, aliases, generic families) apply as they are, except those
+    # that bring in fonts or configuration from elsewhere (the user's, the site's).
+    for rule in /etc/fonts/conf.d/*.conf; do
+      if [ -f "$rule" ] && ! grep -qE '<(dir|include)[ >]' "$rule"; then
         echo "  <include ignore_missing=\"yes\">$rule</include>"
-      done
+      fi
+    done
     echo '</fontconfig>'
   } > "$folder/fonts.conf"
   echo "$folder/fonts.conf"
