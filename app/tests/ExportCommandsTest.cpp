@@ -1,5 +1,4 @@
 #include "AppTestSupport.h"
-#include "SharedData.h"
 
 #include "Exception.h"
 #include "PLExportCommands.h"
@@ -97,16 +96,16 @@ const QSizeF Landscape(792, 612);
 
 TEST_F(PrintExportTest, AnExcelWorkbookExportsAsOpenDocumentThatReadsBack)
 {
-    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls/Simple.xls");
+    // An Excel workbook kept in the repository, its dates counted from 1904.
     PLDocument* document = PLDocumentRegistry::shared().openDocumentWithContentsOfURL(
-        plenartest::sharedData(QStringLiteral("data/xls/Simple.xls")), true, nullptr);
+        sourceData(QStringLiteral("engine/formats/tests/data/xls/writeexcel/dates1904.xls")), true, nullptr);
     ASSERT_NE(document, nullptr);
-    const QString path = folder.filePath(QStringLiteral("Simple.ods"));
+    const QString path = folder.filePath(QStringLiteral("dates1904.ods"));
     exportThroughDialog(document, PLExportController::OpenDocument, path);
     ASSERT_TRUE(titledAlerts.isEmpty()) << titledAlerts.first().second.toStdString();
     // The panel proposes the document's name with the format's extension.
     ASSERT_EQ(proposals.size(), 1);
-    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("Simple.ods"));
+    EXPECT_EQ(QFileInfo(proposals.first()).fileName(), QStringLiteral("dates1904.ods"));
     QVariantMap error;
     Ref<TSDocument> back = TSDocument::documentAtPath(path, TSOpenDocumentType, &error);
     ASSERT_TRUE(back) << error.value(QStringLiteral("reason")).toString().toStdString();
