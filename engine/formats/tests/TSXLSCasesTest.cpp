@@ -5,6 +5,7 @@
 // PLENAR_UPDATE_GOLDEN=1 writes the hand-made inputs and every expected.txt afresh.
 
 #include "TSCell.h"
+#include "SharedData.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSMergedCell.h"
@@ -238,9 +239,8 @@ TEST(TSXLSCases, EveryCaseReadsAsItsExpectedDump)
 // The sample workbooks keep every merged block python3-xlrd reads in them.
 TEST(TSXLSCases, SampleWorkbooksKeepTheMergedBlocksXlrdReads)
 {
-    const QDir shared(QStringLiteral(PLENAR_SHARED_DIR "/data/xls"));
-    if (!shared.exists())
-        GTEST_SKIP() << "the shared sample workbooks (" PLENAR_SHARED_DIR "/data/xls) are absent";
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data/xls");
+    const QDir shared(plenartest::sharedData(QStringLiteral("data/xls")));
     const QStringList peer = runPython(QStringLiteral(R"(
 import sys, os, xlrd
 for name in sorted(os.listdir(sys.argv[1])):

@@ -4,6 +4,7 @@
 // warnings name that very cell.
 
 #include "TSCell.h"
+#include "SharedData.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSExprBoolean.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const QString SharedFolder = QStringLiteral(PLENAR_SHARED_DIR "/data/xls");
+const QString SharedFolder = plenartest::sharedData(QStringLiteral("data/xls"));
 
 // A cell as "sheet position!A1", the way both readings below name it.
 QString cellName(int sheet, int column, int row)
