@@ -90,7 +90,7 @@ TEST_F(DocumentTest, AnOpenedForeignWorkbookHasRoomToGrowBeyondItsData)
         setDefault(QStringLiteral("DynamicSize"), dynamic);
         setDefault(QStringLiteral("Rows"), 100);
         setDefault(QStringLiteral("Columns"), 10);
-        PLDocument* document = openFile(sharedData(QStringLiteral("data/xls/Simple.xls")));
+        PLDocument* document = openFile(excelWorkbook());
         ASSERT_NE(document, nullptr);
         for (const Ref<TSSheet>& sheet : document->document()->sheets()) {
             const _TSPoint used = sheet->usedColumnsRows();
