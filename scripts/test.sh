@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
-# Arguments go to ctest. Ends with the time taken.
+# The build holds what the tests run and no more (its target "benchmarks" compiles the
+# benchmarks, uninstrumented, as CI does). Arguments go to ctest. Ends with the time taken.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 start=$SECONDS
