@@ -967,14 +967,21 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
         const QString& result = cell.result;
         if (m_version >= 10100 && m_version <= 10104 && resultType == u"boolean")
             expression = TSExprBoolean::booleanWithString(text, TSLocale::internalLocale());
-        if (!expression && !cell.hasType && resultType == u"error" && text.startsWith(u'#')) {
+        // A plain error value. A formula that begins with a broken reference (#REF!+A1)
+        // stays a formula.
+        const bool errorValue = !cell.hasType && resultType == u"error" && text.startsWith(u'#');
+        if (!expression && errorValue && TSExprError::expressionWithErrorString(text)) {
             TSExprError* error = TSExprError::expressionWithName(result);
             expression = error;
             value = TSCellValue::error(error);
         }
         if (!expression) {
             expression = parseFormula(u'=' + text);
-            if (dynamic_cast<TSExprString*>(expression.get())) {
+            if (errorValue && dynamic_cast<TSExprString*>(expression.get())) {
+                TSExprError* error = TSExprError::expressionWithName(result);
+                expression = error;
+                value = TSCellValue::error(error);
+            } else if (dynamic_cast<TSExprString*>(expression.get())) {
                 expression = TSExprString::stringWithString(u'=' + text);
                 value = TSCellValue::string(u'=' + text);
             } else if (resultType == u"string") {

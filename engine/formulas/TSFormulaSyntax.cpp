@@ -3,6 +3,7 @@
 #include "TSDateSerial.h"
 #include "TSDocument.h"
 #include "TSExprDate.h"
+#include "TSExprError.h"
 #include "TSExprList.h"
 #include "TSExprNone.h"
 #include "TSExprNumber.h"
@@ -308,6 +309,10 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
                 read = readNumber(text, &position, tokens);
             } else if (c == u'(') {
                 read = readBracket(text, &position, shouldExpression, tokens);
+            } else if (c == u'#' && QStringView(text).mid(position).startsWith(u"#REF!", Qt::CaseInsensitive)) {
+                // A reference an edit broke.
+                read = pushOperand(tokens, {Ref<TSExpression>(TSExprBrokenReference::sharedInstance()), 1}, true);
+                position += 5;
             } else if (c == u'"' || c == u'\'') {
                 read = readString(text, &position, tokens);
             } else if (StrayCharacters.contains(c)) {

@@ -166,6 +166,67 @@ bool hasBraceOutsideQuotes(const QString& text)
     return false;
 }
 
+bool isReferenceCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'$' || c == u'#' || c == u'!' || c == u':' || c == u'.' || c == u'_';
+}
+
+// A reference that an edit broke is written with "#REF!" where its sheet, column, row or
+// corner was (#REF!#REF!, A#REF!, #REF!B5, Sheet2!#REF!#REF!:B4): each such reference,
+// range or sheet-qualified name reads as the one broken-reference value.
+QString collapseBrokenReferences(const QString& text)
+{
+    constexpr QStringView Broken = u"#REF!";
+    if (!text.contains(Broken, Qt::CaseInsensitive))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    // The end of the quoted text opened at `open`, one past its closing quote.
+    auto quotedEnd = [&](qsizetype open) {
+        qsizetype k = open + 1;
+        while (k < n && text[k] != text[open])
+            ++k;
+        return std::min(k + 1, n);
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        const bool quotedSheet = c == u'\'' && quotedEnd(i) < n && text[quotedEnd(i)] == u'!';
+        if (c == u'"' || (c == u'\'' && !quotedSheet)) {
+            const qsizetype end = quotedEnd(i);
+            out += QStringView(text).mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (!quotedSheet && !isReferenceCharacter(c)) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n) {
+            if (text[j] == u'\'') {
+                const qsizetype end = quotedEnd(j);
+                if (end >= n || text[end] != u'!')
+                    break;
+                j = end;
+            } else if (isReferenceCharacter(text[j])) {
+                ++j;
+            } else {
+                break;
+            }
+        }
+        const QStringView run = QStringView(text).mid(i, j - i);
+        if (run.contains(Broken, Qt::CaseInsensitive))
+            out += Broken;
+        else
+            out += run;
+        i = j;
+    }
+    return out;
+}
+
 } // namespace
 
 TSParseResult TSParser::parseFormula(const QString& text, TSSheet* sheet, bool withBraket, bool shouldExpression,
@@ -176,7 +237,7 @@ TSParseResult TSParser::parseFormula(const QString& text, TSSheet* sheet, bool w
     if (nesting == 0 && hasBraceOutsideQuotes(text))
         return {};
     TSFormulaSyntax syntax(*this, sheet, nesting);
-    return syntax.parse(text, withBraket, shouldExpression);
+    return syntax.parse(nesting == 0 ? collapseBrokenReferences(text) : text, withBraket, shouldExpression);
 }
 
 namespace {
