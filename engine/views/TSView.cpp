@@ -194,8 +194,42 @@ void TSView::setRowHeaderView(TSRowHeaderView* view)
 
 // --- Layout
 
+void TSView::setNeedsLayout()
+{
+    m_needsLayout = true;
+    if (m_layoutPosted)
+        return;
+    m_layoutPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_layoutPosted = false;
+            if (isVisible())
+                layoutIfNeeded();
+        },
+        Qt::QueuedConnection);
+}
+
+void TSView::layoutIfNeeded() const
+{
+    if (m_needsLayout)
+        const_cast<TSView*>(this)->layout();
+}
+
+void TSView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    layoutIfNeeded();
+}
+
 void TSView::layout()
 {
+    m_needsLayout = false;
+    if (m_rowHeaderWidthPending) {
+        m_rowHeaderWidthPending = false;
+        if (m_rowHeader)
+            rowHeaderView()->calcWidth();
+    }
     // A selection's window can move without any size changing.
     if (m_dataSource && static_cast<TSViewDataSource*>(m_dataSource->viewSheet()) != m_dataSource) {
         m_normal->invalidate();
@@ -241,7 +275,7 @@ TSRectF TSView::adjustScroll(TSRectF proposed)
 {
     if (!m_dataSource)
         return {};
-    const TSRectF answer = m_mode == 1 ? m_pageLayout->adjustScroll(proposed) : m_normal->adjustScroll(proposed);
+    const TSRectF answer = m_mode == 1 ? pageLayout().adjustScroll(proposed) : m_normal->adjustScroll(proposed);
     m_adjustOrigin = answer.origin();
     return answer;
 }
@@ -283,58 +317,58 @@ int TSView::columnAtPoint(TSPointF point, bool exactly) const
 {
     if (!m_dataSource)
         return -1;
-    return m_mode == 1 ? m_pageLayout->columnAtPoint(point, exactly) : m_normal->columnAtPoint(point, exactly);
+    return m_mode == 1 ? pageLayout().columnAtPoint(point, exactly) : m_normal->columnAtPoint(point, exactly);
 }
 
 int TSView::rowAtPoint(TSPointF point, bool exactly) const
 {
     if (!m_dataSource)
         return -1;
-    return m_mode == 1 ? m_pageLayout->rowAtPoint(point, exactly) : m_normal->rowAtPoint(point, exactly);
+    return m_mode == 1 ? pageLayout().rowAtPoint(point, exactly) : m_normal->rowAtPoint(point, exactly);
 }
 
 float TSView::xPointForColumn(int column) const
 {
     if (!m_dataSource)
         return -1.0f;
-    return m_mode == 1 ? m_pageLayout->xPointForColumn(column) : m_normal->xPointForColumn(column);
+    return m_mode == 1 ? pageLayout().xPointForColumn(column) : m_normal->xPointForColumn(column);
 }
 
 float TSView::yPointForRow(int row) const
 {
     if (!m_dataSource)
         return -1.0f;
-    return m_mode == 1 ? m_pageLayout->yPointForRow(row) : m_normal->yPointForRow(row);
+    return m_mode == 1 ? pageLayout().yPointForRow(row) : m_normal->yPointForRow(row);
 }
 
 TSRectF TSView::pageRectAtPoint(TSPointF point, TSSizeF* page) const
 {
-    return m_mode == 1 ? m_pageLayout->pageRectAtPoint(point, page) : m_normal->pageRectAtPoint(point, page);
+    return m_mode == 1 ? pageLayout().pageRectAtPoint(point, page) : m_normal->pageRectAtPoint(point, page);
 }
 
 TSRectF TSView::pageRectForPage(TSSizeF page, TSPointF* offset) const
 {
-    return m_mode == 1 ? m_pageLayout->pageRectForPage(page, offset) : m_normal->pageRectForPage(page, offset);
+    return m_mode == 1 ? pageLayout().pageRectForPage(page, offset) : m_normal->pageRectForPage(page, offset);
 }
 
 float TSView::xPointForPage(TSSizeF page) const
 {
-    return m_mode == 1 ? m_pageLayout->xPointForPage(page) : m_normal->xPointForPage(page);
+    return m_mode == 1 ? pageLayout().xPointForPage(page) : m_normal->xPointForPage(page);
 }
 
 float TSView::yPointForPage(TSSizeF page) const
 {
-    return m_mode == 1 ? m_pageLayout->yPointForPage(page) : m_normal->yPointForPage(page);
+    return m_mode == 1 ? pageLayout().yPointForPage(page) : m_normal->yPointForPage(page);
 }
 
 int TSView::columnAtPointLayout(TSPointF point, bool exactly, int* previous, int* next) const
 {
-    return m_pageLayout->columnAtPoint(point, exactly, previous, next);
+    return pageLayout().columnAtPoint(point, exactly, previous, next);
 }
 
 int TSView::rowAtPointLayout(TSPointF point, bool exactly, int* previous, int* next) const
 {
-    return m_pageLayout->rowAtPoint(point, exactly, previous, next);
+    return pageLayout().rowAtPoint(point, exactly, previous, next);
 }
 
 // --- Cell rectangles
@@ -346,13 +380,13 @@ TSRectF TSView::getRectFromPoint(_TSPoint from, _TSPoint to) const
         return {};
     if (m_mode == 0)
         return m_normal->rectFromPoint(from.column, from.row, to.column, to.row);
-    TSRectF r{m_pageLayout->xPointForColumn(from.column), m_pageLayout->yPointForRow(from.row), 0.0f, 0.0f};
+    TSRectF r{pageLayout().xPointForColumn(from.column), pageLayout().yPointForRow(from.row), 0.0f, 0.0f};
     r.width = m_dataSource ? m_dataSource->columnWidthAtIndex(to.column) : 0.0f;
     r.height = m_dataSource ? m_dataSource->rowHeightAtIndex(to.row) : 0.0f;
     if (from.column != to.column)
-        r.width = m_pageLayout->xPointForColumn(to.column) - r.x + r.width;
+        r.width = pageLayout().xPointForColumn(to.column) - r.x + r.width;
     if (from.row != to.row)
-        r.height = m_pageLayout->yPointForRow(to.row) - r.y + r.height;
+        r.height = pageLayout().yPointForRow(to.row) - r.y + r.height;
     return r;
 }
 
@@ -370,7 +404,7 @@ _TSPoint TSView::convertPoint(TSPointF point, bool exactly) const
         return {-1, -1};
     if (m_mode == 0)
         return {m_normal->columnAtPoint(point, exactly), m_normal->rowAtPoint(point, exactly)};
-    return {m_pageLayout->columnAtPoint(point, exactly), m_pageLayout->rowAtPoint(point, exactly)};
+    return {pageLayout().columnAtPoint(point, exactly), pageLayout().rowAtPoint(point, exactly)};
 }
 
 // --- Redrawing
@@ -537,11 +571,11 @@ void TSView::sheetChanged(const Notification& notification)
                                       QStringLiteral("maxColumns"),         QStringLiteral("maxRows"),
                                       QStringLiteral("defaultColumnWidth"), QStringLiteral("defaultRowHeight"),
                                       QStringLiteral("pagebreak"),          QStringLiteral("printinfo")};
-    if (resizing.contains(changed))
-        layout();
     // The last row's number may need a wider header.
-    if (changed == QStringLiteral("maxRows") && m_rowHeader)
-        rowHeaderView()->calcWidth();
+    if (changed == QStringLiteral("maxRows"))
+        m_rowHeaderWidthPending = true;
+    if (resizing.contains(changed) || m_rowHeaderWidthPending)
+        setNeedsLayout();
     else if (changed == QStringLiteral("stringvalue"))
         m_pagesSizeToPrint = {-1.0f, -1.0f};
     setNeedsDisplay();
@@ -568,6 +602,7 @@ TSGridAccessibility& TSView::accessibility() const
 
 void TSView::paintEvent(QPaintEvent* event)
 {
+    layoutIfNeeded();
     QPainter painter(this);
     const TSClipView* clip = enclosingClipView();
     const float z = clip ? clip->scale() : 1.0f;

@@ -74,13 +74,19 @@ public:
 
     // --- Layout
     virtual void layout();
-    TSSizeF maxSize() const { return m_maxSize; }
-    TSSizeF maxScroll() const { return m_maxScroll; }
+    // A change of the sheet's extent lays the view out once, when the event loop comes round
+    // or when anything reads a size first, however many changes one command made: a command
+    // over n rows posts a change per row. A view that is not shown waits until it is.
+    void setNeedsLayout();
+    bool needsLayout() const { return m_needsLayout; }
+    void layoutIfNeeded() const;
+    TSSizeF maxSize() const { layoutIfNeeded(); return m_maxSize; }
+    TSSizeF maxScroll() const { layoutIfNeeded(); return m_maxScroll; }
     // The view's extent: maxSize plus 10000 on both axes, so the sheet scrolls past its end.
-    TSSizeF frameSize() const { return m_frameSize; }
-    TSSizeF pages() const { return m_pages; }
-    float sheetWidth() const { return m_sheetWidth; }
-    float sheetHeight() const { return m_sheetHeight; }
+    TSSizeF frameSize() const { layoutIfNeeded(); return m_frameSize; }
+    TSSizeF pages() const { layoutIfNeeded(); return m_pages; }
+    float sheetWidth() const { layoutIfNeeded(); return m_sheetWidth; }
+    float sheetHeight() const { layoutIfNeeded(); return m_sheetHeight; }
     TSSizeF pagesSizeToPrint();
     TSRectF adjustScroll(TSRectF proposed);
     TSPointF adjustOrigin() const { return m_adjustOrigin; }
@@ -101,7 +107,11 @@ public:
     int columnAtPointLayout(TSPointF point, bool exactly, int* previous = nullptr, int* next = nullptr) const;
     int rowAtPointLayout(TSPointF point, bool exactly, int* previous = nullptr, int* next = nullptr) const;
     const TSNormalLayout& normalLayout() const { return *m_normal; }
-    const TSPageLayout& pageLayout() const { return *m_pageLayout; }
+    const TSPageLayout& pageLayout() const
+    {
+        layoutIfNeeded();
+        return *m_pageLayout;
+    }
     // Where normal mode shows page breaks, kept between paints (the grid and the headers
     // share them).
     TSPageBreaks& columnPageBreaks() const { return *m_columnBreaks; }
@@ -168,6 +178,7 @@ protected:
     virtual void drawGraphics(QPainter& painter, const TSRectF& rect);
 
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Asks for a redraw of part of the widget (a hook for tests).
     virtual void displayWidgetRect(const QRect& rect) { update(rect); }
     QRectF widgetRectFor(const TSRectF& rect) const;
@@ -203,6 +214,10 @@ private:
     TSPointF m_adjustOrigin;
     TSSizeF m_pagesSizeToPrint{-1.0f, -1.0f};
     bool m_ignoreSelectionChange = false;
+    bool m_needsLayout = false;
+    bool m_layoutPosted = false;
+    // The last row's number may need a wider row header: measured with the next layout.
+    bool m_rowHeaderWidthPending = false;
     std::unique_ptr<TSNormalLayout> m_normal;
     std::unique_ptr<TSPageLayout> m_pageLayout;
     std::unique_ptr<TSPageBreaks> m_columnBreaks;

@@ -18,10 +18,16 @@
 
 namespace {
 
-// Records what the view asks to redraw, in its own units.
+// Records what the view asks to redraw, in its own units, and how often it lays itself out.
 class RecordingView : public TSView {
 public:
     std::vector<QRect> asked;
+    int layouts = 0;
+    void layout() override
+    {
+        ++layouts;
+        TSView::layout();
+    }
     void displayWidgetRect(const QRect& rect) override
     {
         asked.push_back(rect);
@@ -73,6 +79,41 @@ TEST_F(ScrollViewTest, FrameIsTheExtentPlusRoomToScrollPast)
     EXPECT_EQ(view->maxSize().height, 255 * 15.0f + 40.0f);
     sheet->setMaxRows(999);
     EXPECT_EQ(view->maxSize().height, 999 * 15.0f + 40.0f);
+}
+
+// A command that changes many rows lays the view out once, when the event loop comes round,
+// and the scroll bars follow then; a size read in between is already the new one. A view
+// that is not shown does no layout until it is shown (or read).
+TEST_F(ScrollViewTest, ManyRowChangesLayTheViewOutOnce)
+{
+    QScrollBar* bar = scroll.verticalScrollBar();
+    sheet->setMaxRows(600);
+    QApplication::processEvents();
+    view->layouts = 0;
+    for (int r = 0; r < 500; ++r)
+        sheet->setRowHeight(20.0f, r);
+    EXPECT_EQ(view->layouts, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts, 1);
+    EXPECT_EQ(view->maxSize().height, 500 * 20.0f + 101 * 15.0f);
+    // The bar counts pixels at the screen's scale.
+    EXPECT_EQ(bar->maximum(), std::lround((500 * 20.0f + 100 * 15.0f) * scroll.pixelScale()));
+
+    sheet->setRowHeight(30.0f, 0);
+    EXPECT_EQ(view->maxScroll().height, 30.0f + 499 * 20.0f + 100 * 15.0f);
+    EXPECT_EQ(view->layouts, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts, 2);
+
+    scroll.hide();
+    for (int r = 0; r < 10; ++r)
+        sheet->setRowHidden(true, r);
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts, 2);
+    scroll.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->layouts, 3);
+    EXPECT_EQ(view->maxSize().height, 490 * 20.0f + 101 * 15.0f);
 }
 
 TEST_F(ScrollViewTest, AClosedSheetIsLetGo)
