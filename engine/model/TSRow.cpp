@@ -77,6 +77,13 @@ void TSRow::setStyle(TSStyle* style)
     m_style = style;
 }
 
+void TSRow::geometryChanged()
+{
+    TSGeometryStamp::rowsChanged();
+    if (m_sheet)
+        m_sheet->rowGeometryChanged(this);
+}
+
 void TSRow::setSheet(TSSheet* sheet)
 {
     m_sheet = sheet;

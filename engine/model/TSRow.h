@@ -38,19 +38,19 @@ public:
     void setHeight(float height)
     {
         m_height = height;
-        TSGeometryStamp::rowsChanged();
+        geometryChanged();
     }
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden)
     {
         m_hidden = hidden;
-        TSGeometryStamp::rowsChanged();
+        geometryChanged();
     }
     bool isPageBreak() const { return m_pageBreak; }
     void setPageBreak(bool pageBreak)
     {
         m_pageBreak = pageBreak;
-        TSGeometryStamp::rowsChanged();
+        geometryChanged();
     }
     bool isAutomaticHeight() const { return m_automaticHeight; }
     void setAutomaticHeight(bool automatic) { m_automaticHeight = automatic; }
@@ -112,6 +112,10 @@ private:
     bool m_automaticHeight = true;
     TSRowCells m_cells{this};
     Ref<TSStyle> m_style;
+    // Moves the geometry stamp and tells the sheet which row it was, so that its size index
+    // can follow the change in place.
+    void geometryChanged();
+
     Ref<TSSheet> m_sheet;
     TSColumn* m_currentColumn = nullptr;
     // Aside: few rows have a name, and a text in place would take every row an allocation

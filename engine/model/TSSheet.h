@@ -435,6 +435,9 @@ public:
     void growRowHeightToCells(int row);
     // The printable height of a page: the largest height a fitted row gets.
     float maxRowHeight() const;
+    // A row of this sheet changed its height, hidden or page-break flag (it has moved the
+    // geometry stamp already): the size index takes the change in place on its next use.
+    void rowGeometryChanged(const TSRow* row);
 
 private:
     struct GeometryCache;

@@ -41,11 +41,20 @@ TSSheet::RowHeightFitter& rowHeightFitter()
 
 // Each axis is rebuilt on its first use after anything changed its objects (see
 // TSGeometryStamp); the slot count catches a slot dropped without touching an object.
+//
+// Rows also tell their sheet when their own size or flags change: while every move of the
+// row stamp since the last build is such a change of this sheet's rows (the stamp is one
+// step ahead of `rowTracked` each time), the index takes them in place instead of reading
+// every row again. A command that fits each of n rows posts n changes; a view asking for
+// the sheet's height after each, or a repaint after one row changed far up a long sheet,
+// then costs the rows after the change, not a new index.
 struct TSSheet::GeometryCache {
     TSSizeIndex rows;
     std::uint64_t rowStamp = 0;
     qsizetype rowSlots = -1;
     Ref<TSRow> defaultRow;
+    std::uint64_t rowTracked = 0;    // the stamp that the changes in rowPending lead to
+    std::vector<int> rowPending;     // rows changed since the index was made, in order
 
     TSSizeIndex columns;
     std::uint64_t columnStamp = 0;
@@ -64,6 +73,16 @@ const TSSizeIndex& TSSheet::rowSizes() const
         m_geometry.reset(new GeometryCache);
     GeometryCache& cache = *m_geometry;
     const std::uint64_t stamp = TSGeometryStamp::rows.load(std::memory_order_relaxed);
+    if (cache.rowStamp != stamp && cache.rowTracked == stamp && cache.rowSlots == m_rows.size()
+        && cache.defaultRow == m_defRow) {
+        const TSRow* fallback = m_defRow.get();
+        for (const int i : cache.rowPending) {
+            const TSRow* row = m_rows[i] ? m_rows[i].get() : fallback;
+            cache.rows.setSlot(i, row->height(), row->isPageBreak(), row->isHidden());
+        }
+        cache.rowPending.clear();
+        cache.rowStamp = stamp;
+    }
     if (cache.rowStamp != stamp || cache.rowSlots != m_rows.size() || cache.defaultRow != m_defRow) {
         const float defaultHeight = m_defRow->height();
         std::vector<float> sizes(std::size_t(m_rows.size()), defaultHeight);
@@ -84,8 +103,29 @@ const TSSizeIndex& TSSheet::rowSizes() const
         cache.rowStamp = stamp;
         cache.rowSlots = m_rows.size();
         cache.defaultRow = m_defRow;
+        cache.rowTracked = stamp;
+        cache.rowPending.clear();
     }
     return cache.rows;
+}
+
+void TSSheet::rowGeometryChanged(const TSRow* row)
+{
+    if (!m_geometry)
+        return;
+    GeometryCache& cache = *m_geometry;
+    const std::uint64_t stamp = TSGeometryStamp::rows.load(std::memory_order_relaxed);
+    const int index = row->index();
+    // Anything else moved the stamp in between (another sheet, an index, a default row), or
+    // so many rows changed that reading them all is as cheap: the index is made anew.
+    constexpr std::size_t MostPending = 1024;
+    if (cache.rowTracked + 1 != stamp || index < 0 || index >= m_rows.size() || m_rows[index].get() != row
+        || cache.rowPending.size() >= MostPending) {
+        cache.rowPending.clear();
+        return;
+    }
+    cache.rowTracked = stamp;
+    cache.rowPending.push_back(index);
 }
 
 const TSSizeIndex& TSSheet::columnSizes() const

@@ -142,7 +142,85 @@ void TSSizeIndex::assign(std::vector<float> sizes, float defaultSize, std::vecto
         block(Index(m_sizes.size()), Highest - 1);
 
     m_prefix.clear();
-    m_prefixBuilt = false;
+    m_prefixValid = 0;
+}
+
+void TSSizeIndex::setSlot(Index index, float size, bool pageBreak, bool blocked)
+{
+    const Index n = Index(m_sizes.size());
+    if (index < 0 || index >= n)
+        return;
+    if (bitsOf(m_sizes[std::size_t(index)]) != bitsOf(size)) {
+        m_sizes[std::size_t(index)] = size;
+        // A stretch begins at j exactly where the size of j differs from that of j - 1 (the
+        // default before 0 and from n on): only j = index and index + 1 can change.
+        for (const Index j : {index, index + 1}) {
+            const float here = sizeAt(j);
+            const bool starts = bitsOf(here) != bitsOf(sizeAt(j - 1));
+            const auto it = std::lower_bound(m_runStarts.begin(), m_runStarts.end(), j);
+            const auto at = it - m_runStarts.begin();
+            const bool listed = it != m_runStarts.end() && *it == j;
+            if (listed && !starts) {
+                m_runStarts.erase(it);
+                m_runSizes.erase(m_runSizes.begin() + at);
+            } else if (!listed && starts) {
+                m_runStarts.insert(it, j);
+                m_runSizes.insert(m_runSizes.begin() + at, here);
+            } else if (listed) {
+                m_runSizes[std::size_t(at)] = here;
+            }
+        }
+        m_prefixValid = std::min(m_prefixValid, std::size_t(index) + 1);
+    }
+    const auto breakAt = std::lower_bound(m_pageBreaks.begin(), m_pageBreaks.end(), index);
+    const bool hasBreak = breakAt != m_pageBreaks.end() && *breakAt == index;
+    if (hasBreak && !pageBreak)
+        m_pageBreaks.erase(breakAt);
+    else if (!hasBreak && pageBreak)
+        m_pageBreaks.insert(breakAt, index);
+    setBlocked(index, blocked);
+}
+
+void TSSizeIndex::setBlocked(Index index, bool blocked)
+{
+    // The run at or before the index, if any.
+    const auto after = std::upper_bound(m_blockedStarts.begin(), m_blockedStarts.end(), index);
+    const std::size_t r = std::size_t(after - m_blockedStarts.begin());
+    const bool inRun = r > 0 && m_blockedEnds[r - 1] >= index;
+    if (inRun == blocked)
+        return;
+    if (blocked) {
+        const bool joinsLeft = r > 0 && m_blockedEnds[r - 1] + 1 == index;
+        const bool joinsRight = r < m_blockedStarts.size() && m_blockedStarts[r] == index + 1;
+        if (joinsLeft && joinsRight) {
+            m_blockedEnds[r - 1] = m_blockedEnds[r];
+            m_blockedStarts.erase(m_blockedStarts.begin() + std::ptrdiff_t(r));
+            m_blockedEnds.erase(m_blockedEnds.begin() + std::ptrdiff_t(r));
+        } else if (joinsLeft) {
+            m_blockedEnds[r - 1] = index;
+        } else if (joinsRight) {
+            m_blockedStarts[r] = index;
+        } else {
+            m_blockedStarts.insert(m_blockedStarts.begin() + std::ptrdiff_t(r), index);
+            m_blockedEnds.insert(m_blockedEnds.begin() + std::ptrdiff_t(r), index);
+        }
+        return;
+    }
+    const std::size_t k = r - 1;
+    const Index start = m_blockedStarts[k];
+    const Index end = m_blockedEnds[k];
+    if (start == index && end == index) {
+        m_blockedStarts.erase(m_blockedStarts.begin() + std::ptrdiff_t(k));
+        m_blockedEnds.erase(m_blockedEnds.begin() + std::ptrdiff_t(k));
+    } else if (start == index) {
+        m_blockedStarts[k] = index + 1;
+    } else if (end == index) {
+        m_blockedEnds[k] = index - 1;
+    } else {
+        m_blockedEnds[k] = index - 1;
+        m_blockedStarts.insert(m_blockedStarts.begin() + std::ptrdiff_t(k + 1), index + 1);
+        m_blockedEnds.insert(m_blockedEnds.begin() + std::ptrdiff_t(k + 1), end);
+    }
 }
 
 bool TSSizeIndex::sameSize(Index a, Index b) const
@@ -191,16 +269,20 @@ TSSizeIndex::Stretch TSSizeIndex::stretchAt(Index index, std::size_t& hint) cons
 
 void TSSizeIndex::buildPrefix() const
 {
-    if (m_prefixBuilt)
+    if (m_prefixValid == m_sizes.size() + 1)
         return;
     m_prefix.resize(m_sizes.size() + 1);
-    float sum = 0.0f;
-    m_prefix[0] = sum;
-    for (std::size_t i = 0; i < m_sizes.size(); ++i) {
+    if (m_prefixValid == 0) {
+        m_prefix[0] = 0.0f;
+        m_prefixValid = 1;
+    }
+    // Only the sums after the first changed slot are added again.
+    float sum = m_prefix[m_prefixValid - 1];
+    for (std::size_t i = m_prefixValid - 1; i < m_sizes.size(); ++i) {
         sum += m_sizes[i];
         m_prefix[i + 1] = sum;
     }
-    m_prefixBuilt = true;
+    m_prefixValid = m_sizes.size() + 1;
 }
 
 float TSSizeIndex::sum(Index from, Index to) const

@@ -40,6 +40,11 @@ public:
     void assign(std::vector<float> sizes, float defaultSize, std::vector<Index> pageBreaks, std::vector<Index> blocked,
                 bool defaultPageBreak = false, bool defaultBlocked = false);
 
+    // Slot `index` (one of the slots) takes a new size and flags in place: the stretches,
+    // breaks and blocked runs next to it are mended and the sums from 0 stay up to it, so a
+    // change costs the indexes after it once, on the next sum, instead of a new index.
+    void setSlot(Index index, float size, bool pageBreak, bool blocked);
+
     float sizeAt(Index index) const
     {
         return index >= 0 && index < Index(m_sizes.size()) ? m_sizes[std::size_t(index)] : m_default;
@@ -89,6 +94,7 @@ private:
     Index nextPageBreak(Index index) const;     // the first break at or after index
     Index previousPageBreak(Index index) const; // the last break at or before index
     void buildPrefix() const;
+    void setBlocked(Index index, bool blocked);
 
     std::vector<float> m_sizes;
     float m_default = 0.0f;
@@ -101,5 +107,5 @@ private:
     std::vector<Index> m_blockedStarts; // maximal runs of blocked indexes
     std::vector<Index> m_blockedEnds;   // inclusive
     mutable std::vector<float> m_prefix; // m_prefix[i]: slots 0..i-1 added in order
-    mutable bool m_prefixBuilt = false;
+    mutable std::size_t m_prefixValid = 0; // leading entries of m_prefix that are right
 };

@@ -427,3 +427,56 @@ TEST_F(GeometryFixture, LongSheetAnswersBitForBit)
     EXPECT_EQ(bits(used), bits(heightsAdded(0, row)));
     EXPECT_NEAR(row, 99'999, 50);
 }
+
+// Rows changed one by one with the sums asked after each, as a view that lays itself out
+// after every change asks: the index takes each change in place, also mixed with changes of
+// another sheet's rows and with an insertion, which make it read the rows again.
+TEST_F(GeometryFixture, SumsFollowRowsChangedOneByOne)
+{
+    sheet->setMaxRows(3000);
+    for (int r = 0; r < 2500; r += 5)
+        sheet->setRowHeight(17.13f, r);
+    auto other = makeRef<TSSheet>(QStringLiteral("Other"));
+    other->setRowHeight(30.0f, 4);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> row(0, 2999);
+    std::uniform_int_distribution<int> kind(0, 9);
+    for (int step = 0; step < 400; ++step) {
+        const int r = row(random);
+        const int k = kind(random);
+        if (k < 5)
+            sheet->setRowHeight(k == 0 ? 15.0f : 14.0f + float(k), r);
+        else if (k < 7)
+            sheet->setRowHidden(k == 5, r);
+        else if (k == 7)
+            sheet->setRowPageBreak(!sheet->rowAtIndex(r) || !sheet->rowAtIndex(r)->isPageBreak(), r);
+        else if (k == 8)
+            other->setRowHeight(float(20 + step % 7), 4);
+        else if (step % 50 == 9)
+            sheet->insertRowAtIndex(r);
+        ASSERT_EQ(bits(sheet->heightFromRowIndex(0, 2999)), bits(heightsAdded(0, 2999))) << step;
+        ASSERT_EQ(bits(sheet->heightFromRowIndex(r, 2999)), bits(heightsAdded(r, 2999))) << step;
+        const int hidden = r > 0 && sheet->rowAtIndex(r - 1) && sheet->rowAtIndex(r - 1)->isHidden() ? r - 1 : -1;
+        if (hidden > 0) {
+            int previous = hidden - 1;
+            while (previous > 0 && sheet->rowAtIndex(previous) && sheet->rowAtIndex(previous)->isHidden())
+                --previous;
+            ASSERT_EQ(sheet->indexForPreviousVisibleRow(hidden + 1), previous) << step;
+        }
+        float used = 0.0f;
+        const int last = sheet->rowForHeight(800.0f, r, true, true, &used);
+        float expected = 0.0f;
+        int walked = r;
+        for (int i = r; i <= 3000; ++i) {
+            if (expected + sheet->rowHeightAtIndex(i) > 800.0f)
+                break;
+            expected += sheet->rowHeightAtIndex(i);
+            walked = i;
+            const TSRow* next = sheet->rowAtIndex(i + 1);
+            if (next && next->isPageBreak())
+                break;
+        }
+        ASSERT_EQ(last, walked) << step;
+    }
+    other->close();
+}

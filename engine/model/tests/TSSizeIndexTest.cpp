@@ -262,3 +262,57 @@ TEST(TSSizeIndexTest, UnblockedIndexesSkipWholeRuns)
     index.assign(std::vector<float>(3, 15.0f), 15.0f, {}, {0, 1});
     EXPECT_EQ(index.previousUnblocked(1), -1);
 }
+
+// Slots changed one at a time in place, with sums asked in between (so that only part of the
+// sums from 0 is made again), answer what an index made anew over the changed axis answers:
+// sizes next to equal and unequal neighbours, at both ends, to and from 0 (blocked), breaks
+// set and cleared.
+TEST(TSSizeIndexTest, SlotsChangedInPlaceAnswerAsANewIndex)
+{
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 30; ++trial) {
+        Axis axis = randomAxis(random, trial % 2 == 0 ? 30 : 3000);
+        TSSizeIndex index = axis.index();
+        const Index slots = Index(axis.sizes.size());
+        std::uniform_int_distribution<Index> slot(0, slots - 1);
+        std::uniform_int_distribution<Index> position(-3, slots + 100);
+        std::uniform_int_distribution<int> pick(0, 9);
+        const float sizes[] = {15.0f, 17.13f, 0.0f, 20.5f, axis.defaultSize};
+        for (int change = 0; change < 200; ++change) {
+            Index i = slot(random);
+            if (change % 17 == 0)
+                i = change % 2 ? 0 : slots - 1;
+            // Often the size of a neighbour, so that stretches join and split.
+            const int choice = pick(random);
+            float size = choice < 5 ? sizes[choice] : axis.at(i + (choice % 2 ? 1 : -1));
+            if (i == 0 && choice == 9)
+                size = axis.defaultSize;
+            axis.sizes[std::size_t(i)] = size;
+            if (pick(random) == 0) {
+                if (axis.isBreak(i))
+                    axis.breaks.erase(i);
+                else
+                    axis.breaks.insert(i);
+            }
+            index.setSlot(i, size, axis.isBreak(i), !(size > 0.0f));
+            const TSSizeIndex fresh = axis.index();
+            for (int q = 0; q < 6; ++q) {
+                Index a = q % 2 ? 0 : std::max<Index>(0, position(random));
+                const Index b = std::max(a, position(random));
+                ASSERT_EQ(bits(index.sum(a, b)), bits(fresh.sum(a, b))) << "after " << change << ": " << a << ".." << b;
+                const Index p = position(random);
+                ASSERT_EQ(index.nextUnblocked(p), fresh.nextUnblocked(p)) << p;
+                ASSERT_EQ(index.previousUnblocked(p), fresh.previousUnblocked(p)) << p;
+                ASSERT_EQ(index.isPageBreak(p), fresh.isPageBreak(p)) << p;
+                const float d = float(pick(random)) * 500.0f + 7.5f;
+                const Index start = std::max<Index>(0, p);
+                const TSSizeIndex::Walk got = index.walkForward(d, start, slots + 50, q % 3 == 0, q % 2 == 0);
+                const TSSizeIndex::Walk expected = fresh.walkForward(d, start, slots + 50, q % 3 == 0, q % 2 == 0);
+                ASSERT_EQ(got.index, expected.index);
+                ASSERT_EQ(bits(got.used), bits(expected.used));
+                ASSERT_EQ(index.countBands(0, slots + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty),
+                          fresh.countBands(0, slots + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty));
+            }
+        }
+    }
+}
