@@ -438,6 +438,11 @@ public:
     // A row of this sheet changed its height, hidden or page-break flag (it has moved the
     // geometry stamp already): the size index takes the change in place on its next use.
     void rowGeometryChanged(const TSRow* row);
+    // From the size index, without reading row objects (a page of a long sheet would cost a
+    // cache miss each): the first row at or after `row` that is not hidden (it may lie past
+    // the last row), and the shown rows of from..to that carry a page break, ascending.
+    qint64 firstShownRowFrom(int row) const;
+    void shownRowPageBreaks(int from, int to, std::vector<int>& out) const;
 
 private:
     struct GeometryCache;

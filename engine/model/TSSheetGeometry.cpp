@@ -454,6 +454,16 @@ int TSSheet::indexForPreviousVisibleColumn(int column) const
     return found >= 0 ? int(found) : column;
 }
 
+qint64 TSSheet::firstShownRowFrom(int row) const
+{
+    return rowSizes().nextUnblocked(row);
+}
+
+void TSSheet::shownRowPageBreaks(int from, int to, std::vector<int>& out) const
+{
+    rowSizes().unblockedPageBreaks(from, to, out);
+}
+
 int TSSheet::indexForNextVisibleRow(int row) const
 {
     const qint64 next = qint64(row) + 1;

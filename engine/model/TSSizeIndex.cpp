@@ -448,6 +448,30 @@ TSSizeIndex::Index TSSizeIndex::previousUnblocked(Index index) const
     return index <= m_blockedEnds[run] ? m_blockedStarts[run] - 1 : index;
 }
 
+void TSSizeIndex::unblockedPageBreaks(Index from, Index to, std::vector<int>& out) const
+{
+    const Index slots = Index(m_sizes.size());
+    auto take = [&](Index i) {
+        if (nextUnblocked(i) == i)
+            out.push_back(int(i));
+    };
+    for (auto it = std::lower_bound(m_pageBreaks.begin(), m_pageBreaks.end(), from);
+         it != m_pageBreaks.end() && *it <= to; ++it)
+        take(*it);
+    if (!m_defaultPageBreak)
+        return;
+    // Every index past the slots breaks: skip the blocked runs whole.
+    for (Index i = std::max(from, slots); i <= to;) {
+        const Index shown = nextUnblocked(i);
+        if (shown != i) {
+            i = shown;
+            continue;
+        }
+        out.push_back(int(i));
+        ++i;
+    }
+}
+
 TSSizeIndex::Index TSSizeIndex::countBands(Index from, Index to, float page, float reserved, Index bands, Skip skip) const
 {
     if (from > to)

@@ -83,6 +83,10 @@ public:
     Index nextUnblocked(Index index) const;
     Index previousUnblocked(Index index) const;
 
+    // The indexes in from..to (from >= 0) that carry a page break and are not blocked,
+    // ascending, appended to `out`: a look at the breaks instead of at every index.
+    void unblockedPageBreaks(Index from, Index to, std::vector<int>& out) const;
+
 private:
     // A maximal stretch of equal sizes: [begin, end).
     struct Stretch {

@@ -4,7 +4,6 @@
 #include "TSColumn.h"
 #include "TSGeometryStamp.h"
 #include "TSRange.h"
-#include "TSRow.h"
 #include "TSSheet.h"
 
 #include <algorithm>
@@ -65,20 +64,22 @@ void TSPageBreaks::reset(const TSSheet& sheet, const Key& key)
     m_key = key;
     m_breaks.clear();
     m_flagged.clear();
-    // Lines without an object carry the default line's flag.
-    auto collect = [&](const auto& lines, const auto* fallback) {
+    if (m_axis == Axis::Columns) {
+        // Columns without an object carry the default column's flag.
+        const auto& lines = sheet.columns();
+        const TSColumn* fallback = sheet.defaultColumn();
         const qsizetype end = std::min<qsizetype>(lines.size(), qsizetype(key.last) + 1);
         for (qsizetype i = key.first; i < end; ++i)
-            if (const auto* line = lines[i] ? lines[i].get() : fallback; line->isPageBreak() && !line->isHidden())
+            if (const TSColumn* line = lines[i] ? lines[i].get() : fallback; line->isPageBreak() && !line->isHidden())
                 m_flagged.push_back(int(i));
         if (fallback->isPageBreak() && !fallback->isHidden())
             for (qsizetype i = std::max<qsizetype>(lines.size(), key.first); i <= qsizetype(key.last); ++i)
                 m_flagged.push_back(int(i));
-    };
-    if (m_axis == Axis::Columns)
-        collect(sheet.columns(), sheet.defaultColumn());
-    else
-        collect(sheet.rows(), sheet.defaultRow());
+    } else {
+        // A long sheet has far more rows than breaks: the size index lists the flagged ones,
+        // and a hidden row is a blocked one there.
+        sheet.shownRowPageBreaks(key.first, key.last, m_flagged);
+    }
     // The first page is never narrowed, even when the area starts past the repeated lines.
     m_start = key.first;
     m_startEdge = edgeOf(sheet, key.first);
@@ -94,20 +95,20 @@ float TSPageBreaks::endOf(const TSSheet& sheet, int index) const
 
 bool TSPageBreaks::isHidden(const TSSheet& sheet, int index) const
 {
-    if (m_axis == Axis::Columns) {
-        const TSColumn* c = sheet.columnAtIndex(index);
-        return (c ? c : sheet.defaultColumn())->isHidden();
-    }
-    const TSRow* r = sheet.rowAtIndex(index);
-    return (r ? r : sheet.defaultRow())->isHidden();
+    const TSColumn* c = sheet.columnAtIndex(index);
+    return (c ? c : sheet.defaultColumn())->isHidden();
 }
 
 // The first shown line at or after `index` within the area, or -1.
 int TSPageBreaks::nextShown(const TSSheet& sheet, int index) const
 {
+    if (m_axis == Axis::Rows) {
+        // From the size index: reading the row objects costs a cache miss per page.
+        const qint64 shown = sheet.firstShownRowFrom(index);
+        return shown <= m_key.last ? int(shown) : -1;
+    }
     while (index <= m_key.last && isHidden(sheet, index)) {
-        const int next = m_axis == Axis::Columns ? sheet.indexForNextVisibleColumn(index)
-                                                 : sheet.indexForNextVisibleRow(index);
+        const int next = sheet.indexForNextVisibleColumn(index);
         if (next <= index)
             return -1;
         index = next;

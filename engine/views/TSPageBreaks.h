@@ -53,7 +53,7 @@ private:
     // The sum of the sizes of lines 0..index (the trailing edge of `index`).
     float endOf(const TSSheet& sheet, int index) const;
     float edgeOf(const TSSheet& sheet, int index) const { return index <= 0 ? 0.0f : endOf(sheet, index - 1); }
-    bool isHidden(const TSSheet& sheet, int index) const;
+    bool isHidden(const TSSheet& sheet, int index) const; // columns only
     int nextShown(const TSSheet& sheet, int index) const;
 
     Axis m_axis;

@@ -263,6 +263,36 @@ TEST(TSSizeIndexTest, UnblockedIndexesSkipWholeRuns)
     EXPECT_EQ(index.previousUnblocked(1), -1);
 }
 
+// The breaks a page walk starts from: listed ones that are not blocked, and past the slots
+// every index when the default breaks, unless the default is blocked too.
+TEST(TSSizeIndexTest, UnblockedPageBreaksLeaveBlockedOnesOut)
+{
+    struct Case {
+        const char* what;
+        bool defaultBreak;
+        bool defaultBlocked;
+        Index from, to;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"listed only", false, false, 0, 20, {1, 5, 9}},
+        {"clipped to from..to", false, false, 2, 8, {5}},
+        {"the default breaks past the slots", true, false, 8, 12, {9, 10, 11, 12}},
+        {"a blocked default breaks nowhere", true, true, 8, 12, {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSSizeIndex index;
+        index.assign(std::vector<float>(10, 15.0f), 15.0f, {1, 3, 4, 5, 9}, {3, 4, 7}, c.defaultBreak,
+                     c.defaultBlocked);
+        std::vector<int> out{-7}; // appended to
+        index.unblockedPageBreaks(c.from, c.to, out);
+        std::vector<int> expected{-7};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(out, expected);
+    }
+}
+
 // Slots changed one at a time in place, with sums asked in between (so that only part of the
 // sums from 0 is made again), answer what an index made anew over the changed axis answers:
 // sizes next to equal and unequal neighbours, at both ends, to and from 0 (blocked), breaks

@@ -111,6 +111,12 @@ TEST_F(PageBreaks, MatchTheWalkFromTheFirstLine)
     sheet->setColumnHidden(true, 30);
     sheet->setRowPageBreak(true, 3000);
     expectWalk("changed geometry");
+
+    // A hidden row shown again, and hidden rows up to the area's end where a page overflows.
+    sheet->setRowHidden(false, 2000);
+    for (int r = 3700; r <= 3800; ++r)
+        sheet->setRowHidden(true, r);
+    expectWalk("hidden up to the last row");
 }
 
 TEST_F(PageBreaks, ALookupFarDownAgreesWithOneFromTheTop)
