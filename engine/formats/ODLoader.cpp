@@ -1041,7 +1041,10 @@ void ODLoader::storeFormulas()
     m_referencedExtents.clear();
     for (const PendingFormula& pending : m_formulas) {
         TSSheet* sheet = pending.sheet.get();
-        Ref<TSExpression> expression = m_formulaParser->parseExpression(pending.text, sheet);
+        // A formula of one error literal is that error (an error constant as other
+        // spreadsheets write one).
+        TSExprError* error = TSExprError::expressionWithErrorString(pending.text.mid(1));
+        Ref<TSExpression> expression = error ? Ref<TSExpression>(error) : m_formulaParser->parseExpression(pending.text, sheet);
         if (!expression)
             expression = TSExprString::stringWithString(pending.text);
         adaptExpression(expression.get());
@@ -1178,9 +1181,12 @@ std::vector<ODLoader::ReferenceCorner> ODLoader::referenceCorners(const QString&
         }
         if (formula[i] != u'[')
             continue;
-        // One corner after another up to the closing bracket: [$Sheet.$A$1:.B2].
+        // One corner after another up to the closing bracket: [$Sheet.$A$1:.B2]; a corner
+        // that names no sheet is on the sheet of the one before it.
+        QString bracketSheet;
         for (++i; i < n && formula[i] != u']';) {
             ReferenceCorner corner;
+            corner.sheet = bracketSheet;
             if (formula[i] == u'$')
                 ++i;
             if (i < n && formula[i] == u'\'') {
@@ -1190,7 +1196,7 @@ std::vector<ODLoader::ReferenceCorner> ODLoader::referenceCorners(const QString&
             } else {
                 const qsizetype dot = formula.indexOf(u'.', i);
                 const qsizetype close = formula.indexOf(u']', i);
-                if (dot >= 0 && (close < 0 || dot < close)) {
+                if (dot > i && (close < 0 || dot < close)) {
                     corner.sheet = formula.mid(i, dot - i);
                     i = dot;
                 }
@@ -1209,6 +1215,7 @@ std::vector<ODLoader::ReferenceCorner> ODLoader::referenceCorners(const QString&
             qsizetype digits = 0;
             for (; i < n && formula[i].isDigit() && formula[i].unicode() < 128; ++i, ++digits)
                 row = std::min(row * 10 + (formula[i].unicode() - '0'), 100'000'000);
+            bracketSheet = corner.sheet;
             if (letters > 0 && digits > 0)
                 corners.push_back({corner.sheet, column - 1, row - 1});
             while (i < n && formula[i] != u':' && formula[i] != u']')

@@ -771,6 +771,8 @@ TEST(ODLoader, FormulasKeepRangesPastTheCells)
     EXPECT_EQ(corners[1].sheet, QStringLiteral("it's"));
     EXPECT_EQ(corners[1].column, 1);
     EXPECT_EQ(corners[1].row, 1);
+    // The second corner is on the first one's sheet.
+    EXPECT_EQ(corners[2].sheet, QStringLiteral("it's"));
     EXPECT_EQ(corners[2].column, 2);
     EXPECT_EQ(corners[2].row, 2);
 }
