@@ -137,8 +137,18 @@ QString ODObject::stringFromDate(const QDateTime& date)
     const QDate day = date.date();
     const QTime time = date.time();
     QString text = QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
-    if (time.hour() != 0 || time.minute() != 0 || time.second() != 0)
-        text += QString::asprintf("T%02d:%02d:%02d", time.hour(), time.minute(), time.second());
+    if (time.hour() != 0 || time.minute() != 0 || time.second() != 0 || time.msec() != 0)
+        text += QString::asprintf("T%02d:%02d:%02d", time.hour(), time.minute(), time.second()) + stringFromMilliseconds(time.msec());
+    return text;
+}
+
+QString ODObject::stringFromMilliseconds(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return QString();
+    QString text = QString::asprintf(".%03d", milliseconds % 1000);
+    while (text.endsWith(u'0'))
+        text.chop(1);
     return text;
 }
 
@@ -149,7 +159,7 @@ QString ODObject::stringFromTime(const QDateTime& date)
     int hours = time.hour();
     if (dayOfMonth >= 2)
         hours += 24 * (dayOfMonth - 1);
-    return QString::asprintf("PT%dH%dM%dS", hours, time.minute(), time.second());
+    return QString::asprintf("PT%dH%dM%d", hours, time.minute(), time.second()) + stringFromMilliseconds(time.msec()) + u'S';
 }
 
 QString ODObject::stringFromColor(const QColor& color)

@@ -41,8 +41,11 @@ public:
     static QString stringFromWidth(float points);
     static QString stringFromHeight(float points);
     static QString stringFromBool(bool value);
-    // In the date's own time zone; the time part is left out at exactly midnight.
+    // In the date's own time zone; the time part is left out at exactly midnight, and the
+    // seconds carry as many decimals as the milliseconds need ("T14:07:09.25").
     static QString stringFromDate(const QDateTime& date);
+    // The decimals of a second with the given milliseconds: "" for none, ".5", ".125".
+    static QString stringFromMilliseconds(int milliseconds);
     // A duration given as a date counted from the first day of a month: "PT26H3M4S".
     static QString stringFromTime(const QDateTime& date);
     static QString stringFromColor(const QColor& color);

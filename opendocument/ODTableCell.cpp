@@ -166,9 +166,12 @@ void ODTableCell::setBoolean(bool value)
 void ODTableCell::setDuration(double seconds)
 {
     const bool negative = seconds < 0;
-    const long long total = std::llround(std::fabs(seconds));
-    const QString text = QString::asprintf("%sPT%lldH%dM%dS", negative ? "-" : "", total / 3600,
-                                           int(total / 60 % 60), int(total % 60));
+    // To the millisecond, as dates are kept.
+    const long long milliseconds = std::llround(std::fabs(seconds) * 1000.0);
+    const long long total = milliseconds / 1000;
+    const QString text = QString::asprintf("%sPT%lldH%dM%d", negative ? "-" : "", total / 3600,
+                                           int(total / 60 % 60), int(total % 60))
+        + stringFromMilliseconds(int(milliseconds % 1000)) + u'S';
     setValue(QStringLiteral("time"), QStringLiteral("office:time-value"), text);
 }
 

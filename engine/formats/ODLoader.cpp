@@ -1284,14 +1284,19 @@ QDateTime ODLoader::parseDate(const QString& text)
         scanInt(text, i, day);
     if (year < 1 || month < 1 || day < 1)
         return {};
+    double fraction = 0.0;
     if (scanChar(text, i, u'T') && scanInt(text, i, hour) && scanChar(text, i, u':') && scanInt(text, i, minute)
-        && scanChar(text, i, u':'))
-        scanInt(text, i, second);
+        && scanChar(text, i, u':') && scanInt(text, i, second) && (scanChar(text, i, u'.') || scanChar(text, i, u','))) {
+        // Any number of decimals, kept to the millisecond.
+        double scale = 0.1;
+        for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, scale /= 10)
+            fraction += (text[i].unicode() - '0') * scale;
+    }
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime(date, time, Qt::UTC).addMSecs(std::llround(fraction * 1000.0));
 }
 
 QDateTime ODLoader::parseTime(const QString& text)

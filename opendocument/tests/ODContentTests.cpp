@@ -127,7 +127,10 @@ TEST(ODContentTests, FormulaWithTypedResultBooleansDurationsAndRepeats)
         const char* text;
     } durations[] = {
         {0, "PT0H0M0S"},
-        {52205.4, "PT14H30M5S"},
+        {52205.4, "PT14H30M5.4S"},
+        {0.0004, "PT0H0M0S"},
+        {59.9996, "PT0H1M0S"},
+        {-0.25, "-PT0H0M0.25S"},
         {40 * 86400.0 + 61, "PT960H1M1S"},
         {-90, "-PT0H1M30S"},
     };

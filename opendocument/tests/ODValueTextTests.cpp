@@ -103,7 +103,10 @@ TEST(ODValueTextTests, DatesLeaveOutMidnight)
         {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0), utc), "2024-03-05"},
         {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1), utc), "2024-03-05T00:00:01"},
         {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59), utc), "1999-12-31T23:59:59"},
-        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 999), utc), "2024-03-05T14:07:09"},
+        // Fractions of a second with as many decimals as they need.
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 999), utc), "2024-03-05T14:07:09.999"},
+        {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250), utc), "2024-03-05T14:07:09.25"},
+        {QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0, 5), utc), "2024-03-05T00:00:00.005"},
         {QDateTime(QDate(812, 1, 2), QTime(1, 0, 0), utc), "0812-01-02T01:00:00"},
         // The date's own zone, not the machine's.
         {QDateTime(QDate(2024, 3, 5), QTime(23, 30, 0), QTimeZone(-5 * 3600)), "2024-03-05T23:30:00"},
@@ -123,6 +126,7 @@ TEST(ODValueTextTests, DurationsCountDaysOfTheMonthAsHours)
         {QDateTime(QDate(2001, 1, 2), QTime(2, 3, 4), utc), "PT26H3M4S"},
         {QDateTime(QDate(2001, 1, 1), QTime(0, 0, 0), utc), "PT0H0M0S"},
         {QDateTime(QDate(2001, 1, 31), QTime(23, 59, 59), utc), "PT743H59M59S"},
+        {QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 50), utc), "PT0H0M1.05S"},
         // Whole months are not counted: a duration is expected within one month.
         {QDateTime(QDate(2001, 2, 1), QTime(1, 0, 0), utc), "PT1H0M0S"},
     };

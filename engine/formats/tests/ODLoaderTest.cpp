@@ -779,7 +779,21 @@ TEST(ODLoader, FormulasKeepRangesPastTheCells)
 
 TEST(ODLoader, DatesAndDurations)
 {
-    EXPECT_EQ(ODLoader::parseDate("2008-02-29T13:45:07.25"), QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7), Qt::UTC));
+    // Fractions of a second of any length, kept to the millisecond.
+    const struct {
+        const char* text;
+        QDateTime date;
+    } moments[] = {
+        {"2008-02-29T13:45:07.25", QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7, 250), Qt::UTC)},
+        {"2008-02-29T13:45:07,5", QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7, 500), Qt::UTC)},
+        {"2008-02-29T13:45:07.123456789", QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7, 123), Qt::UTC)},
+        {"2008-02-29T13:45:07.000000000", QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7), Qt::UTC)},
+        // Rounding up the last millisecond carries into the next day.
+        {"2008-12-31T23:59:59.9996", QDateTime(QDate(2009, 1, 1), QTime(0, 0), Qt::UTC)},
+        {"2008-02-29T13:45:07.", QDateTime(QDate(2008, 2, 29), QTime(13, 45, 7), Qt::UTC)},
+    };
+    for (const auto& m : moments)
+        EXPECT_EQ(ODLoader::parseDate(QString::fromLatin1(m.text)), m.date) << m.text;
     EXPECT_FALSE(ODLoader::parseDate("2008-00-10").isValid());
     EXPECT_FALSE(ODLoader::parseDate("2008").isValid());
     const QDateTime dayZero(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);

@@ -385,6 +385,40 @@ TEST(TSODFExporter, TheWorkbooksFirstDayIsTheNullDate)
     }
 }
 
+// A moment's milliseconds are written and read back, whichever date system counts them.
+TEST(TSODFExporter, MomentsKeepTheirFractionsOfASecond)
+{
+    const struct {
+        QTime time;
+        const char* text;
+    } cases[] = {
+        {QTime(14, 7, 9, 125), "2024-03-05T14:07:09.125"},
+        {QTime(0, 0, 0, 500), "2024-03-05T00:00:00.5"},
+        {QTime(23, 59, 59, 999), "2024-03-05T23:59:59.999"},
+    };
+    for (const double dateOffset : {TSDocument::DefaultDateOffset, 3187468800.0}) {
+        Workbook book({QStringLiteral("Dates")});
+        QVariantMap settings = book.document->settings();
+        settings.insert(QStringLiteral("dateOffset"), dateOffset);
+        book.document->setSettings(settings);
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            const QDateTime moment(QDate(2024, 3, 5), cases[row].time, QTimeZone::utc());
+            book.sheet(0)->setCellExpression(TSExprDate::dateWithCalendarDate(moment).get(), 0, row, false);
+        }
+        Exported out(book.document.get());
+        ASSERT_TRUE(out.saved);
+        Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+        ASSERT_TRUE(back);
+        for (int row = 0; row < int(std::size(cases)); ++row) {
+            SCOPED_TRACE(cases[row].text);
+            EXPECT_EQ(attribute(out.table(0).cell(0, row), "office:date-value"), QString::fromLatin1(cases[row].text));
+            EXPECT_EQ(back->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, row),
+                      book.sheet(0)->cellDoubleValueAtColumnIndex(0, row));
+        }
+        back->close();
+    }
+}
+
 TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
 {
     Workbook book({QStringLiteral("S")});
