@@ -1,6 +1,7 @@
 // OpenDocument export of a workbook of 100,000 × 10 numbers with 20 and with 5,000 distinct
 // cell styles, side by side with Gnumeric's ssconvert writing the same workbook as .ods
-// (from our package, so its time includes reading it).
+// (from our package, so its time includes reading it); and of a sheet of a few cells whose
+// formula reaches row 65,536.
 
 #include "ODSpreadsheetDocument.h"
 #include "TSCell.h"
@@ -90,6 +91,30 @@ BENCHMARK(BM_ExportOpenDocument)
     ->Args({100'000, 5'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+
+// A few cells whose formula reaches the last row of an Excel 97 sheet, as a whole-column
+// reference read from an .xls leaves it: the sheet holds 65,536 row slots, nearly all empty.
+void BM_ExportFarReachingSheet(benchmark::State& state)
+{
+    Ref<TSDocument> document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+    document->addSheet(sheet.get());
+    sheet->setMaxRows(65'536);
+    for (int r = 0; r < 10; ++r)
+        sheet->setCellContent(QString::number(r), 1, r);
+    sheet->setCellContent(QStringLiteral("=SUM(B1:B65536)"), 0, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("export.ods"));
+    for (auto _ : state) {
+        QVariantMap error;
+        if (!TSODFExporter::exportDocument(document.get(), path, nullptr, &error))
+            state.SkipWithError("export failed");
+    }
+    state.counters["row_slots"] = double(sheet->rows().size());
+    state.counters["package_kB"] = double(QFileInfo(path).size()) / 1024.0;
+    document->close();
+}
+BENCHMARK(BM_ExportFarReachingSheet)->Unit(benchmark::kMillisecond);
 
 // ssconvert reading our package and writing its own .ods of the same workbook.
 void BM_SsconvertWritesOpenDocument(benchmark::State& state)

@@ -340,6 +340,19 @@ public:
     {
         const QList<Ref<TSRow>>& rows = m_sheet->rows();
         while (m_next < rows.size()) {
+            // A run of rows without cells after an equal one costs a count, not a row each: a
+            // sheet whose formulas reach far down holds many.
+            if (m_previous.row && isBlank(m_previous)) {
+                const int before = m_previous.repeated;
+                while (m_next < rows.size() && blankAs(m_previous, m_next)) {
+                    ++m_next;
+                    ++m_previous.repeated;
+                }
+                if (m_previous.repeated != before) {
+                    m_previous.row->setRowsRepeated(m_previous.repeated);
+                    continue;
+                }
+            }
             RowState state = rowState(m_next++);
             // Equal neighbours are written once, with a repeat count.
             if (m_previous.row && state.sameAs(m_previous)) {
@@ -489,6 +502,23 @@ private:
     }
 
     const Format& emptyFormat() { return m_exporter.m_formats->formatFor(nullptr); }
+
+    // Whether a row is all one empty run, as a row without cells is written.
+    bool isBlank(const RowState& state)
+    {
+        return !state.hasValues && state.runs.size() == 1
+            && state.runs.front() == Run{emptyFormat().style.get(), false, std::max(m_columnCount, 1)};
+    }
+
+    // Whether row i has no cells and would be written as the blank state is.
+    bool blankAs(const RowState& state, qsizetype i) const
+    {
+        const Ref<TSRow>& made = m_sheet->rows()[i];
+        if (made && made->hasCells())
+            return false;
+        const RowLook look = rowLook(made ? made.get() : m_sheet->defaultRow());
+        return look.height == state.height && look.optimal == state.optimal;
+    }
 
     void addValueless(RowState& state, ODCellStyle* style, bool covered, int count)
     {

@@ -463,6 +463,40 @@ TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
     EXPECT_LE(table.writtenRows, 7);
 }
 
+// A formula reaching the last row leaves thousands of empty row slots: they are written as
+// a few repeated rows, broken only where a row differs.
+TEST(TSODFExporter, FarEmptyRowsAreWrittenAsRepeats)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setMaxRows(65'536);
+    for (int r = 0; r < 3; ++r)
+        sheet->setCellContent(QString::number(r + 1), 1, r);
+    sheet->setCellContent(QStringLiteral("=SUM(B1:B65536)"), 0, 0);
+    sheet->setRowHeight(30.0f, 40'000);
+    const qsizetype rowSlots = sheet->rows().size();
+    ASSERT_GE(rowSlots, 65'536);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    ASSERT_EQ(table.rows.size(), rowSlots);
+    // Three rows of cells, the empty run, the higher row, the empty run to the end.
+    EXPECT_EQ(table.writtenRows, 6);
+    EXPECT_EQ(table.rows[3], table.rows[39'999]);
+    EXPECT_EQ(out.rowProperty(table, 40'000, "style:row-height"), QStringLiteral("1.058cm"));
+    EXPECT_EQ(table.rows[40'001], table.rows[rowSlots - 1]);
+    EXPECT_EQ(table.cells[40'001].size(), table.columns.size());
+
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->sheetAtIndex(0)->cellContentAtColumnIndex(0, 0), QStringLiteral("=SUM(B1:B65536)"));
+    EXPECT_EQ(back->sheetAtIndex(0)->cellDoubleValueAtColumnIndex(0, 0), 6.0);
+    // Written in centimetres to three decimals.
+    EXPECT_NEAR(back->sheetAtIndex(0)->rowAtIndex(40'000)->height(), 30.0f, 0.02f);
+    back->close();
+}
+
 TEST(TSODFExporter, MergedBlockSpansOverCoveredCells)
 {
     Workbook book({QStringLiteral("S")});
