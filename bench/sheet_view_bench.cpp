@@ -102,6 +102,23 @@ void BM_RepaintAfterResize(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintAfterResize)->Arg(0)->Arg(999'950)->Unit(benchmark::kMicrosecond);
 
+// The first repaint after a column changed width, far down the sheet.
+void BM_RepaintAfterColumnResize(benchmark::State& state)
+{
+    Window& w = window();
+    const int row = int(state.range(0));
+    w.scroll.scrollToPoint({0.0f, w.view->yPointForRow(row)});
+    float width = 75.0f;
+    for (auto _ : state) {
+        width = width == 75.0f ? 90.0f : 75.0f;
+        w.sheet->setColumnWidth(width, 2);
+        QPainter painter(&w.image);
+        w.view->render(&painter);
+    }
+    w.sheet->setColumnWidth(75.0f, 2);
+}
+BENCHMARK(BM_RepaintAfterColumnResize)->Arg(0)->Arg(999'950)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()

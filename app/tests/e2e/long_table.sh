@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Whole-table commands on a long table in the real Plenar under a virtual X server: a sheet of
+# 3,000 rows of 10 columns (numbers, texts, two formula columns and a running total) is
+# selected whole and emptied with the Delete key, and Undo brings it back; =A2*2 in K2 is
+# filled down to the table's last row (Alt+Shift+Down, Ctrl+D); the whole sheet is sorted
+# descending by column A through the sort dialog. Screenshots after each step; then save,
+# quit, and the package read back holds the table whole, sorted, with K twice A in every row.
+# Arguments: the Plenar executable, a work folder.
+set -euo pipefail
+plenar="$1"
+work="$2"
+rows=3000
+
+source "$(dirname "$0")/x11.sh"
+require_tools Xvfb xauth xdotool import xdpyinfo python3
+
+new_workbook "$plenar" "$work" Long.plenar long "$rows"
+
+cat > "$work/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -uo pipefail
+source "$E2E/x11.sh"
+plenar="$1"; work="$2"; book="$3"
+wait_for_display
+open_and_focus "$plenar" "$book" 'Long.plenar' "$work/plenar.log" || exit 1
+import -window root "$work/opened.png"
+xdotool key --delay 150 ctrl+Home ctrl+a Delete
+sleep 2
+import -window root "$work/deleted.png"
+xdotool key --clearmodifiers ctrl+z
+sleep 2
+import -window root "$work/undone.png"
+# K2, then down to the table's last filled row of column K, then Fill Down.
+xdotool key --delay 80 ctrl+Home Down Right Right Right Right Right Right Right Right Right Right alt+shift+Down
+sleep 0.5
+xdotool key --clearmodifiers ctrl+d
+sleep 2
+import -window root "$work/filled.png"
+# The whole sheet, Format > Sort...: column A (the first key) descending.
+xdotool key --delay 150 ctrl+Home ctrl+a
+xdotool key --clearmodifiers alt+o
+sleep 0.6
+xdotool key o
+dialog=$(wait_for_window '^Sort$' "$pid" "$work/plenar.log") || exit 1
+sleep 0.8
+xdotool key --delay 200 Tab Down
+sleep 0.5
+import -window root "$work/sort-dialog.png"
+xdotool key Return
+sleep 0.5
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 2
+xdotool key --delay 150 ctrl+Home
+sleep 0.5
+import -window root "$work/sorted.png"
+save_and_quit "$pid" "$work/plenar.log" || exit 1
+DRIVE
+
+run_drive "$work" "$plenar" "$work" "$book"
+
+"$tools/plenar_read_workbook" "$book" > "$work/cells.txt"
+python3 - "$work/cells.txt" "$rows" <<'PY'
+import re, sys
+rows = int(sys.argv[2])
+cells = {}
+for line in open(sys.argv[1], encoding="utf-8"):
+    parts = line.rstrip("\n").split("\t")
+    if len(parts) >= 3:
+        cells[parts[0]] = (parts[1], parts[2])
+def value(name):
+    return cells.get(name, ("", ""))[1]
+numbers = []
+for r in range(1, rows + 3):
+    a = value("A%d" % r)
+    if re.fullmatch(r"-?\d+(\.\d+)?", a):
+        numbers.append((r, float(a)))
+errors = []
+if sorted(v for _, v in numbers) != [float(i) for i in range(1, rows + 1)]:
+    errors.append("column A does not hold 1 to %d once each (%d numbers)" % (rows, len(numbers)))
+if [v for _, v in numbers] != sorted((v for _, v in numbers), reverse=True):
+    errors.append("column A is not descending")
+for r, a in numbers:
+    if value("K%d" % r) != "%g" % (2 * a):
+        errors.append("K%d is %r, not twice A (%g)" % (r, value("K%d" % r), a))
+        break
+    if value("B%d" % r) != "kind %d" % (int(a) % 97) or value("D%d" % r) != "name %d" % int(a):
+        errors.append("row %d lost its texts: %r %r" % (r, value("B%d" % r), value("D%d" % r)))
+        break
+if errors:
+    print("\n".join(errors))
+    sys.exit(1)
+print("the table came back whole, filled and sorted: %d rows" % len(numbers))
+PY
+echo "screenshots: $work/opened.png $work/deleted.png $work/undone.png $work/filled.png $work/sort-dialog.png $work/sorted.png"
