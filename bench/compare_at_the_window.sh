@@ -108,15 +108,15 @@ commands_plenar=(
     "Undo of that||ctrl+z|ctrl+Home"
     "Fill Down of =A2*2|ctrl+Home Down Right Right Right Right Right Right Right Right Right Right alt+shift+Down|ctrl+d|ctrl+z ctrl+Home"
     "Sort the whole table|ctrl+Home ctrl+a alt+o o @Sort Tab Down|Return|ctrl+z ctrl+Home"
-    "Insert > Rows at row 2|ctrl+Home Down alt+i|r|ctrl+z ctrl+Home"
-    "Autofilter|ctrl+Home alt+o|a|"
+    "Insert > Rows at row 2|ctrl+Home Down|alt+i r|ctrl+z ctrl+Home"
+    "Autofilter|ctrl+Home|alt+o a|"
 )
 commands_office=(
     "Select All, Delete|ctrl+Home ctrl+a|Delete|"
     "Undo of that||ctrl+z|ctrl+Home"
     "Fill Down of =A2*2|ctrl+Home Down Right Right Right Right Right Right Right Right Right Right ctrl+shift+Down|ctrl+d|ctrl+z ctrl+Home"
     "Sort the whole table|ctrl+Home ctrl+a alt+d s @Sort alt+d|Return|ctrl+z ctrl+Home"
-    "Insert > Rows at row 2|ctrl+Home Down alt+s r|a|ctrl+z ctrl+Home"
+    "Insert > Rows at row 2|ctrl+Home Down|alt+s r a|ctrl+z ctrl+Home"
     "Autofilter|ctrl+Home|ctrl+shift+l|"
 )
 
@@ -179,7 +179,7 @@ XCU
         press $before
         "$work/settle" 1500 600 || true
         # shellcheck disable=SC2086
-        seconds=$("$work/settle" "$quiet" 600 bash -c "press $timed" || echo "-")
+        seconds=$("$work/settle" "$quiet" 300 bash -c "press $timed" || echo "-")
         printf '%s\t%s\n' "$name" "$seconds"
         # shellcheck disable=SC2086
         press $after

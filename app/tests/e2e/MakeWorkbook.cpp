@@ -2,8 +2,8 @@
 // a formula, and a stored window frame; with "empty" one empty sheet instead, with "narrow"
 // one empty sheet whose column B is 40 points wide, with "table" one sheet whose A1:C20 hold
 // the numbers 1 to 20, a shuffle of them and the texts c1 to c20, with "long N" one sheet with a
-// header row and N rows of a 10-column table (numbers, texts, two formula columns and a running
-// total), =A2*2 in K2 and a marker at the end of column K.
+// header row and N rows of a 10-column table (numbers, texts and three formula columns), =A2*2 in
+// K2 and a marker at the end of column K.
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
             sheet->setCellContent(QStringLiteral("group %1").arg(r % 13), 6, r);
             sheet->setCellContent(QString::number(r % 101), 7, r);
             sheet->setCellContent(QStringLiteral("=E%1+1").arg(n), 8, r);
-            sheet->setCellContent(r == 1 ? QStringLiteral("=A2") : QStringLiteral("=J%1+A%2").arg(r).arg(n), 9, r);
+            sheet->setCellContent(QStringLiteral("=A%1*3").arg(n), 9, r);
         }
         sheet->setCellContent(QStringLiteral("=A2*2"), 10, 1);
         sheet->setCellContent(QStringLiteral("end"), 10, rows);

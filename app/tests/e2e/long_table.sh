@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-table commands on a long table in the real Plenar under a virtual X server: a sheet of
-# 3,000 rows of 10 columns (numbers, texts, two formula columns and a running total) is
+# 3,000 rows of 10 columns (numbers, texts and three formula columns) is
 # selected whole and emptied with the Delete key, and Undo brings it back; =A2*2 in K2 is
 # filled down to the table's last row (Alt+Shift+Down, Ctrl+D); the whole sheet is sorted
 # descending by column A through the sort dialog. Screenshots after each step; then save,
@@ -80,8 +80,8 @@ if sorted(v for _, v in numbers) != [float(i) for i in range(1, rows + 1)]:
 if [v for _, v in numbers] != sorted((v for _, v in numbers), reverse=True):
     errors.append("column A is not descending")
 for r, a in numbers:
-    if value("K%d" % r) != "%g" % (2 * a):
-        errors.append("K%d is %r, not twice A (%g)" % (r, value("K%d" % r), a))
+    if value("K%d" % r) != "%g" % (2 * a) or value("J%d" % r) != "%g" % (3 * a):
+        errors.append("K%d and J%d are %r and %r, not twice and three times A (%g)" % (r, r, value("K%d" % r), value("J%d" % r), a))
         break
     if value("B%d" % r) != "kind %d" % (int(a) % 97) or value("D%d" % r) != "name %d" % int(a):
         errors.append("row %d lost its texts: %r %r" % (r, value("B%d" % r), value("D%d" % r)))
