@@ -927,13 +927,18 @@ void TSCell::formatStringValue(bool loading)
 
 int TSCell::horizontalAlignment() const
 {
-    const int code = m_style ? m_style->horizontalAlignment() : TSStyle::General;
+    return horizontalAlignment(m_style.get(), m_objectValue.kind());
+}
+
+int TSCell::horizontalAlignment(const TSStyle* style, TSCellValue::Kind kind)
+{
+    const int code = style ? style->horizontalAlignment() : TSStyle::General;
     if (code != TSStyle::General)
         return code;
-    const TSFormatter* f = m_style ? m_style->format() : nullptr;
+    const TSFormatter* f = style ? style->format() : nullptr;
     if (f && typeid(*f) == typeid(TSTextFormatter))
         return TSStyle::Left;
-    switch (m_objectValue.kind()) {
+    switch (kind) {
     case TSCellValue::Kind::Error:
     case TSCellValue::Kind::Boolean:
         return TSStyle::Center;

@@ -156,6 +156,8 @@ public:
     void formatStringValue(bool loading);
     // The effective horizontal alignment, 0 to 3.
     int horizontalAlignment() const;
+    // That of a cell in the style holding a value of the kind (for cells kept as their parts).
+    static int horizontalAlignment(const TSStyle* style, TSCellValue::Kind kind);
 
     // Posts "SheetChanged" for this cell with the given "changed" value.
     void postNotificationForType(const QString& type) const;

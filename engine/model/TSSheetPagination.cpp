@@ -10,10 +10,16 @@
 #include "TSMergedCell.h"
 #include "TSRange.h"
 #include "TSRow.h"
+#include "TSRowCells.h"
 #include "TSSheetPrintSettings.h"
 #include "TSSizeIndex.h"
+#include "TSPointDevice.h"
 #include "TSStyle.h"
+#include "TSTextMeasurer.h"
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -28,10 +34,35 @@ QSizeF printableSize(const PrintInfo& setup)
                   float(paper.height()) - (setup.topMargin() + setup.bottomMargin()));
 }
 
+// Read where it stands: a cell kept as its parts is a number or a text.
 bool holdsValue(const TSRow* row, const TSColumn* column)
 {
-    const TSCell* cell = column && row->hasCells() ? row->cellAtColumn(column) : nullptr;
-    return cell && !cell->isEmpty();
+    const TSRowCells::Entry* entry = column && row->hasCells() ? row->cells().find(column->hashId()) : nullptr;
+    if (!entry)
+        return false;
+    const TSCell* cell = entry->cell();
+    return !cell || !cell->isEmpty();
+}
+
+// Whether a text on one line in the style may take more than `width`: false when even its
+// widest character taken for every one of its characters would fit. Characters beyond the
+// Latin scripts may come from another font, and are measured.
+bool mayBeWiderThan(const TSStyle* style, const QString& text, float width, QHash<const TSStyle*, qreal>& fontWidths)
+{
+    if (TSTextMeasurer::installed())
+        return true;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() >= 0x250)
+            return true;
+    auto known = fontWidths.constFind(style);
+    if (known == fontWidths.constEnd()) {
+        const qreal widest = QFontMetricsF(style ? style->font() : QFont(), pointDevice()).maxWidth();
+        known = fontWidths.insert(style, widest + 1.0);
+    }
+    const qreal insets = style ? qreal(style->leftInset()) + qreal(style->rightInset()) : 0.0;
+    return qreal(text.size()) * known.value() + insets + 1.0 > qreal(width);
 }
 
 } // namespace
@@ -128,7 +159,8 @@ QSizeF TSSheet::computePagesSizeToPrint() const
 }
 
 // One pass over the cells that exist, row by row and left to right; overflowing text and
-// merged blocks move the scan past the columns they cover.
+// merged blocks move the scan past the columns they cover. Cells kept as their parts are read
+// from them: a thumbnail or a page count of a large sheet makes no cell object.
 _TSPoint TSSheet::printableExtent(ExtentMode mode) const
 {
     _TSPoint last{-1, -1};
@@ -136,7 +168,12 @@ _TSPoint TSSheet::printableExtent(ExtentMode mode) const
     for (qsizetype c = 0; c < m_columns.size(); ++c)
         if (m_columns[c])
             columnIndexOf.insert(m_columns[c]->hashId(), int(c));
-    std::vector<std::pair<int, TSCell*>> cells;
+    struct Slot {
+        int column;
+        const TSRowCells::Entry* entry;
+    };
+    std::vector<Slot> cells;
+    QHash<const TSStyle*, qreal> fontWidths;
     for (qsizetype r = 0; r < m_rows.size(); ++r) {
         const TSRow* row = m_rows[r].get();
         if (!row || !row->hasCells())
@@ -144,27 +181,32 @@ _TSPoint TSSheet::printableExtent(ExtentMode mode) const
         cells.clear();
         for (auto it = row->cells().begin(); it != row->cells().end(); ++it) {
             const auto column = columnIndexOf.constFind(it.key());
-            if (column != columnIndexOf.constEnd() && it.value())
-                cells.emplace_back(*column, it.value().get());
+            if (column != columnIndexOf.constEnd() && (it.entry().cell() || it.entry().parts()))
+                cells.push_back({*column, &it.entry()});
         }
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(cells.begin(), cells.end(), [](const Slot& a, const Slot& b) { return a.column < b.column; });
         int scanFrom = 0;
-        for (const auto& [columnIndex, cell] : cells) {
-            if (columnIndex < scanFrom)
+        for (const Slot& slot : cells) {
+            if (slot.column < scanFrom)
                 continue;
-            int c = columnIndex;
-            if (cell->stringValue().isEmpty()) {
-                if (cell->style() && cell->style()->hasLines()) {
+            int c = slot.column;
+            TSCell* cell = slot.entry->cell();
+            const TSRowCells::Parts* parts = cell ? nullptr : slot.entry->parts();
+            const TSStyle* style = cell ? cell->style() : parts->style();
+            if (cell ? cell->stringValue().isEmpty() : parts->shownText(this).isEmpty()) {
+                if (style && style->hasLines()) {
                     last.column = std::max(last.column, c);
                     last.row = std::max(last.row, int(r));
                 }
                 scanFrom = c + 1;
                 continue;
             }
-            const int alignment = cell->horizontalAlignment();
+            const int alignment = cell ? cell->horizontalAlignment()
+                                       : TSCell::horizontalAlignment(style, parts->isText() ? TSCellValue::Kind::String
+                                                                                           : TSCellValue::Kind::Number);
             if (alignment == TSStyle::Left || alignment == TSStyle::Center) {
                 float reference = columnWidthAtIndex(c);
-                if (mode == ExtentMode::Pages && cell->isMergedCell()) {
+                if (mode == ExtentMode::Pages && cell && cell->isMergedCell()) {
                     const auto* merged = static_cast<const TSMergedCell*>(cell);
                     if (merged->toColumn())
                         c = std::max(c, merged->toColumn()->index());
@@ -175,7 +217,17 @@ _TSPoint TSSheet::printableExtent(ExtentMode mode) const
                 // Text runs on only into an empty neighbour: next to a value its width cannot
                 // move the extent, and laying it out (the costly part) is not needed.
                 const bool canRunOn = c < m_maxColumns && !holdsValue(row, columnAtIndex(c + 1));
-                const float textWidth = canRunOn ? float(cell->stringLayoutRect().width()) : 0.0f;
+                float textWidth = 0.0f;
+                if (canRunOn && cell) {
+                    textWidth = float(cell->stringLayoutRect().width());
+                } else if (canRunOn && parts->isText() && !(style && style->isAutomaticLineBreak())) {
+                    // Unwrapped, its width is that of the text alone: a cell made of the parts
+                    // for the measure, not kept, where the text can be wider than its column.
+                    if (mayBeWiderThan(style, parts->text(), reference, fontWidths))
+                        textWidth = float(TSCell::makeText(parts->style(), parts->text())->stringLayoutRect().width());
+                } else if (canRunOn) {
+                    textWidth = float(row->cellAtColumnWithId(slot.entry->first)->stringLayoutRect().width());
+                }
                 if (textWidth > reference) {
                     float overflow = textWidth - reference;
                     if (alignment == TSStyle::Center)

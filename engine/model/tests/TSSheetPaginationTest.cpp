@@ -213,6 +213,47 @@ TEST_F(Pagination, TextOverflowWidensTheExtent)
     EXPECT_EQ(sheet->printColumnsRows(), (_TSPoint{1, 0}));
 }
 
+// Plain numbers and texts kept as their parts are read where they stand: the extent is the
+// one their cells give, and no cell is made for it (a large sheet's thumbnail would make
+// every one).
+TEST_F(Pagination, CellsKeptAsTheirPartsGiveTheExtentWithoutBeingMade)
+{
+    widths(75, 8);
+    text(0, 0, QString(30, u'w'));
+    text(0, 1, QStringLiteral("short"));
+    text(2, 2, QStringLiteral("\u65e5\u672c\u8a9e").repeated(12));
+    number(3, 3, 12345);
+    text(4, 4, QStringLiteral("ends in blanks") + QString(40, u' '));
+    text(1, 5, QString(30, u'i'));
+    text(2, 5, QStringLiteral("next to it"));
+    undo.removeAllActions();
+    for (int r = 0; r <= 5; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (TSCell* made = sheet->cellAtColumnIndex(c, r))
+                made->compactContent();
+    sheet->compactCells();
+    const auto unmade = [&] {
+        int count = 0;
+        for (int r = 0; r <= 5; ++r)
+            for (auto it = sheet->rowAtIndex(r)->cells().cbegin(); it != sheet->rowAtIndex(r)->cells().cend(); ++it)
+                count += it.isMade() ? 0 : 1;
+        return count;
+    };
+    ASSERT_EQ(unmade(), 7);
+    const _TSPoint fromParts = sheet->printColumnsRows();
+    const QSizeF pagesFromParts = sheet->pagesSizeToPrint();
+    EXPECT_EQ(unmade(), 7);
+
+    for (int r = 0; r <= 5; ++r)
+        for (int c = 0; c < 8; ++c)
+            sheet->cellAtColumnIndex(c, r);
+    ASSERT_EQ(unmade(), 0);
+    const _TSPoint fromCells = sheet->printColumnsRows();
+    EXPECT_GE(fromCells.column, 4);
+    EXPECT_EQ(fromParts, fromCells);
+    EXPECT_EQ(pagesFromParts, sheet->pagesSizeToPrint());
+}
+
 TEST_F(Pagination, BorderedEmptyCellsCount)
 {
     text(0, 0, QStringLiteral("a"));
