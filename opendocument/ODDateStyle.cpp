@@ -31,6 +31,14 @@ const Rule Rules[] = {
     {QLatin1String("[H]"), QLatin1String("number:hours"), false, false, Extra::Truncate},
     {QLatin1String("HH"), QLatin1String("number:hours"), true, false, Extra::None},
     {QLatin1String("H"), QLatin1String("number:hours"), false, false, Extra::None},
+    // Hours on a 12-hour or a 1-based clock: an hours field, which an am-pm field beside it
+    // turns to the 12-hour clock.
+    {QLatin1String("hh"), QLatin1String("number:hours"), true, false, Extra::None},
+    {QLatin1String("h"), QLatin1String("number:hours"), false, false, Extra::None},
+    {QLatin1String("KK"), QLatin1String("number:hours"), true, false, Extra::None},
+    {QLatin1String("K"), QLatin1String("number:hours"), false, false, Extra::None},
+    {QLatin1String("kk"), QLatin1String("number:hours"), true, false, Extra::None},
+    {QLatin1String("k"), QLatin1String("number:hours"), false, false, Extra::None},
     {QLatin1String("mm"), QLatin1String("number:minutes"), true, false, Extra::None},
     {QLatin1String("m"), QLatin1String("number:minutes"), false, false, Extra::None},
     {QLatin1String("ss"), QLatin1String("number:seconds"), true, false, Extra::Fraction},
@@ -42,7 +50,7 @@ const Rule Rules[] = {
     {QLatin1String("a"), QLatin1String("number:am-pm"), false, false, Extra::None},
 };
 
-const QLatin1String PatternLetters("adEHmMQswy[]");
+const QLatin1String PatternLetters("adEhHkKmMQswy[]");
 
 } // namespace
 

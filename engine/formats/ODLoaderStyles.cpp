@@ -139,6 +139,19 @@ QSet<QString> childNames(const TSXMLElement* element)
     return names;
 }
 
+// The hours of a style: an am-pm field in the style puts them on the 12-hour clock.
+QString hoursPattern(const TSXMLElement* hours, bool twelveHour)
+{
+    if (twelveHour)
+        return isLong(hours) ? QStringLiteral("hh") : QStringLiteral("h");
+    return isLong(hours) ? QStringLiteral("HH") : QStringLiteral("H");
+}
+
+bool hasAmPm(const TSXMLElement* element)
+{
+    return element->elementWithName(QStringLiteral("number:am-pm")) != nullptr;
+}
+
 // Enters a formatter under its data style's name, in the style's locale when it has one.
 void storeFormat(QHash<QString, Ref<TSFormatter>>& formatters, const TSXMLElement* element, const Ref<TSFormatter>& format,
                  const QString& locale)
@@ -446,6 +459,7 @@ void ODLoader::parseDateStyle(TSXMLElement* element)
         format = makeRef<TSDateFormatter>(languageDateStyle(fields), languageTimeStyle(fields));
     } else {
         QString pattern;
+        const bool twelveHour = hasAmPm(element);
         for (const TSXMLElement* child : childElements(element)) {
             const QString& name = child->name();
             const bool full = isLong(child);
@@ -465,7 +479,7 @@ void ODLoader::parseDateStyle(TSXMLElement* element)
             else if (name == QLatin1String("number:quarter"))
                 pattern += full ? "QQ" : "Q";
             else if (name == QLatin1String("number:hours"))
-                pattern += full ? "HH" : "H";
+                pattern += hoursPattern(child, twelveHour);
             else
                 appendTimeField(pattern, child, locale);
         }
@@ -485,9 +499,10 @@ void ODLoader::parseTimeStyle(TSXMLElement* element)
         format = makeRef<TSDateFormatter>(0, languageTimeStyle(childNames(element)));
     } else {
         QString pattern;
+        const bool twelveHour = hasAmPm(element);
         for (const TSXMLElement* child : childElements(element)) {
             if (child->name() == QLatin1String("number:hours")) {
-                const QString hours = isLong(child) ? QStringLiteral("HH") : QStringLiteral("H");
+                const QString hours = hoursPattern(child, twelveHour);
                 pattern += truncate ? hours : u'[' + hours + u']';
             } else {
                 appendTimeField(pattern, child, locale);

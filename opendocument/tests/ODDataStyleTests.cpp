@@ -216,8 +216,17 @@ TEST(ODDataStyleTests, DatePatterns)
          "<number:day-of-week number:style=\"long\"/><number:text>, </number:text><number:day/>"
          "<number:text>. </number:text><number:month number:style=\"long\" number:textual=\"true\"/>"
          "<number:text> </number:text><number:year number:style=\"long\"/>"},
+        // Hours of the 12-hour clock (h, K) and of the 1-based one (k) are hours fields: the
+        // am-pm field beside them gives the 12-hour clock.
         {"h:mm a", true,
-         "<number:text>h:</number:text><number:minutes number:style=\"long\"/><number:text> </number:text><number:am-pm/>"},
+         "<number:hours/><number:text>:</number:text><number:minutes number:style=\"long\"/><number:text> </number:text>"
+         "<number:am-pm/>"},
+        {"hh:mm:ss a", true,
+         "<number:hours number:style=\"long\"/><number:text>:</number:text><number:minutes number:style=\"long\"/>"
+         "<number:text>:</number:text><number:seconds number:style=\"long\"/><number:text> </number:text><number:am-pm/>"},
+        {"K:mm a, kk", true,
+         "<number:hours/><number:text>:</number:text><number:minutes number:style=\"long\"/><number:text> </number:text>"
+         "<number:am-pm/><number:text>, </number:text><number:hours number:style=\"long\"/>"},
         {"MMMMM MMM M yy QQ Q EEE ww w", false,
          "<number:month number:textual=\"true\"/><number:text> </number:text><number:month number:textual=\"true\"/>"
          "<number:text> </number:text><number:month/><number:text> </number:text><number:year/>"

@@ -985,6 +985,10 @@ TEST(ODLoader, DataStyles)
         "<number:text>:</number:text><number:minutes number:style=\"long\"/></number:time-style>"
         "<number:time-style style:name=\"millis\" number:language=\"de\" number:country=\"DE\"><number:seconds number:style=\"long\" number:decimal-places=\"3\"/></number:time-style>"
         "<number:time-style style:name=\"five\" number:language=\"de\" number:country=\"DE\"><number:seconds number:style=\"long\" number:decimal-places=\"5\"/></number:time-style>"
+        "<number:time-style style:name=\"twelve\"><number:hours/><number:text>:</number:text><number:minutes number:style=\"long\"/>"
+        "<number:text> </number:text><number:am-pm/></number:time-style>"
+        "<number:date-style style:name=\"dated-twelve\"><number:day/><number:text> </number:text><number:hours number:style=\"long\"/>"
+        "<number:am-pm/></number:date-style>"
         "<number:number-style style:name=\"affixed\"><number:text>Fr. </number:text><number:text>-</number:text>"
         "<number:number number:decimal-places=\"2\" number:grouping=\"true\"/><number:text> kg</number:text><style:text-properties fo:color=\"#ff0000\"/></number:number-style>"
         "<number:number-style style:name=\"plain\"><number:number/></number:number-style>"
@@ -1009,6 +1013,9 @@ TEST(ODLoader, DataStyles)
     EXPECT_EQ(pattern("elapsed"), "[HH]:mm");
     EXPECT_EQ(pattern("millis"), "ss,SSS");
     EXPECT_EQ(pattern("five"), "ss,");
+    // An am-pm field puts the hours on the 12-hour clock ("6:00 PM", never "18:00 PM").
+    EXPECT_EQ(pattern("twelve"), "h:mm a");
+    EXPECT_EQ(pattern("dated-twelve"), "d hha");
     EXPECT_EQ(loader->formatter("millis")->localeIdentifier(), "de_DE");
 
     auto* language = dynamic_cast<TSDateFormatter*>(loader->formatter("language"));

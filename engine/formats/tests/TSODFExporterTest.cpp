@@ -419,6 +419,31 @@ TEST(TSODFExporter, MomentsKeepTheirFractionsOfASecond)
     }
 }
 
+// Times on the 12-hour clock are shown the same after the trip: "6:00 PM", not "h:00 PM"
+// written nor "18:00 PM" read back.
+TEST(TSODFExporter, TimeFormatsShowTheSameReadBack)
+{
+    const char* const patterns[] = {"h:mm a", "hh:mm:ss a", "K:mm a", "HH:mm", "MM/dd/yyyy h a", "kk:mm"};
+    Workbook book({QStringLiteral("Times")});
+    TSSheet* sheet = book.sheet(0);
+    const QDateTime evening(QDate(2024, 3, 5), QTime(18, 5, 9), QTimeZone::utc());
+    for (int row = 0; row < int(std::size(patterns)); ++row) {
+        sheet->setCellExpression(TSExprDate::dateWithCalendarDate(evening).get(), 0, row, false);
+        sheet->setCellFormat(TSCustomDateFormatter::formatterWithFormatString(QString::fromLatin1(patterns[row])).get(), 0, row);
+    }
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    for (int row = 0; row < int(std::size(patterns)); ++row) {
+        SCOPED_TRACE(patterns[row]);
+        const QString shown = sheet->cellStringValueAtColumnIndex(0, row);
+        EXPECT_FALSE(shown.contains(u'h') || shown.contains(u'k') || shown.contains(u'K')) << shown.toStdString();
+        EXPECT_EQ(back->sheetAtIndex(0)->cellStringValueAtColumnIndex(0, row), shown);
+    }
+    back->close();
+}
+
 TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
 {
     Workbook book({QStringLiteral("S")});
