@@ -118,6 +118,12 @@ ODLoader::ODLoader()
 
 ODLoader::~ODLoader() = default;
 
+namespace {
+// An OpenDocument package names its kind in its first member, "mimetype", stored uncompressed
+// right after the member's local header.
+constexpr qint64 MimetypeHeadSize = 128;
+} // namespace
+
 Ref<TSDocument> ODLoader::documentWithPath(const QString& path, TSLoaderProtocol* delegate, QVariantMap* error)
 {
     const auto fail = [error](const QVariantMap& reason) -> Ref<TSDocument> {
@@ -130,12 +136,26 @@ Ref<TSDocument> ODLoader::documentWithPath(const QString& path, TSLoaderProtocol
     if (!file.open(QIODevice::ReadOnly))
         return fail(TSLoaderProtocol::errorWithReason(QStringLiteral("The file \"%1\" could not be read.").arg(name),
                                                       file.errorString()));
+    // What the file begins with tells a damaged package from a file of another kind.
+    const QByteArray head = file.read(MimetypeHeadSize);
     file.close();
     QString zipError;
     Ref<ZIPArchive> archive = ZIPArchive::archiveForReading(path, &zipError);
-    if (!archive)
+    if (!archive) {
+        if (head.contains("application/vnd.oasis.opendocument."))
+            return fail(TSLoaderProtocol::errorWithReason(
+                QStringLiteral("The OpenDocument file \"%1\" is damaged.").arg(name),
+                QStringLiteral("Its end is missing or garbled: it may have been cut short while it was saved, "
+                               "copied or downloaded. Open a backup copy, or copy it again from where it came.")));
+        if (head.startsWith("PK"))
+            return fail(TSLoaderProtocol::errorWithReason(
+                QStringLiteral("The file \"%1\" is damaged.").arg(name),
+                QStringLiteral("It is a package whose table of contents could not be read, so it is not an "
+                               "OpenDocument spreadsheet Plenar can open. Open a backup copy of it instead.")));
         return fail(TSLoaderProtocol::errorWithReason(
-            QStringLiteral("The file \"%1\" is not an OpenDocument spreadsheet.").arg(name), zipError));
+            QStringLiteral("The file \"%1\" is not an OpenDocument spreadsheet.").arg(name),
+            QStringLiteral("Its contents are of another kind. Choose the program that made it to open it.")));
+    }
     if (!archive->entryWithPath(QStringLiteral("content.xml")))
         return fail(TSLoaderProtocol::errorWithReason(
             QStringLiteral("The file \"%1\" is not an OpenDocument spreadsheet.").arg(name),

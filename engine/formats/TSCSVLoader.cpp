@@ -409,6 +409,23 @@ void TSCSVLoader::warnColumnLimit()
             m_sheet.get(), nullptr, nullptr);
 }
 
+QString TSCSVLoader::withoutNulCharacters(const QString& text, int column, int row)
+{
+    QString clean = text;
+    clean.remove(QChar(u'\0'));
+    if (!m_nulCharactersReported && m_delegate) {
+        m_nulCharactersReported = true;
+        m_delegate->openDocumentWarningSheet(
+            TSLoaderProtocol::warningWithReason(
+                QStringLiteral("The file holds NUL characters, which were left out."),
+                QStringLiteral("The first was in column %1 of row %2. The file may be damaged, or not be a text file.")
+                    .arg(column + 1)
+                    .arg(row + 1)),
+            m_sheet.get(), nullptr, nullptr);
+    }
+    return clean;
+}
+
 namespace {
 
 // Typed input makes a formula of a text whose first non-blank character is "=" only.
@@ -425,8 +442,9 @@ bool isFormulaText(const QString& text)
 
 } // namespace
 
-void TSCSVLoader::setCellContent(const QString& text, int column, int row)
+void TSCSVLoader::setCellContent(const QString& field, int column, int row)
 {
+    const QString text = field.contains(QChar(u'\0')) ? withoutNulCharacters(field, column, row) : field;
     TSSheet* sheet = m_sheet.get();
     if (column >= MaximumColumns) {
         if (!text.isEmpty())

@@ -74,6 +74,9 @@ private:
     bool loadDevice(QIODevice* device, int previewRows);
     Ref<TSDocument> finishDocument();
     void warnColumnLimit();
+    // A field's NUL characters are dropped: they are no text anyone typed, and would make a
+    // number of "1" followed by NUL a text.
+    QString withoutNulCharacters(const QString& text, int column, int row);
     // Stores the value of a field at an empty position while no formula has been read;
     // false, with nothing done, where it must be set as typed input is.
     bool storeUnread(TSExpression* expression, int column, int row);
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<SharedTexts> m_texts;
     QVariantMap m_error;
     bool m_columnLimitReported = false;
+    bool m_nulCharactersReported = false;
     // Once a formula is read, later values may have readers and are set as typed input.
     bool m_formulaRead = false;
     // The one transaction that evaluates the values stored before a formula was read.

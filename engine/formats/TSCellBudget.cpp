@@ -31,5 +31,7 @@ QVariantMap TSCellBudget::exceededError() const
 {
     return TSLoaderProtocol::errorWithReason(
         QStringLiteral("The document has more cells than can be opened."),
-        QStringLiteral("It asks for more than %1 cells; the limit is the setting \"%2\".").arg(m_limit).arg(DefaultsKey));
+        QStringLiteral("It asks for more than %1 cells, the most Plenar opens on this computer. Open it in the "
+                       "program that made it and split it into smaller documents, or delete what it does not need.")
+            .arg(m_limit));
 }

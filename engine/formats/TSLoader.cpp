@@ -389,9 +389,17 @@ QVariantMap TSLoader::oversizedError(const QString& member, qint64 size)
             .arg(MaximumMemberSize));
 }
 
-const QString& TSLoader::contactSupportDetail()
+const QString& TSLoader::damagedPackageDetail()
 {
-    static const QString text = QStringLiteral("Please contact the Plenar support.");
+    static const QString text = QStringLiteral(
+        "Parts of the document are missing or do not fit together. Open a backup copy of it instead.");
+    return text;
+}
+
+const QString& TSLoader::damagedContentDetail()
+{
+    static const QString text = QStringLiteral(
+        "Its contents are cut short or garbled, so the document is damaged. Open a backup copy of it instead.");
     return text;
 }
 
@@ -431,7 +439,9 @@ Ref<TSDocument> TSLoader::loadDocumentError(QVariantMap* error)
             *error = failure;
         return nullptr;
     };
-    auto failWith = [&](const QString& reason) { return failWithError(TSLoaderProtocol::errorWithReason(reason)); };
+    auto failWith = [&](const QString& reason) {
+        return failWithError(TSLoaderProtocol::errorWithReason(reason, damagedPackageDetail()));
+    };
     QByteArray archive;
     QByteArray legacyDocument;
     QByteArray legacyStyles;
@@ -479,7 +489,8 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         return nullptr;
     };
     auto failWith = [&](const QString& reason, const QString& detail = {}) {
-        return failWithError(TSLoaderProtocol::errorWithReason(reason, detail));
+        return failWithError(TSLoaderProtocol::errorWithReason(
+            reason, detail.isEmpty() && reason == damagedReason() ? damagedPackageDetail() : detail));
     };
     setProgress(0.0f);
     m_updateTransient = UserDefaults::standard().boolForKey(QStringLiteral("UpdateTransientWhenLoaded"));
@@ -549,7 +560,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
         if (!parser.refusal().isEmpty())
             return failWithError(parser.refusal());
         if (!tree)
-            return failWith(parseErrorReason(), contactSupportDetail());
+            return failWith(parseErrorReason(), damagedContentDetail());
         setProgress(0.2f);
 
         parseContent();
@@ -652,8 +663,10 @@ void TSLoader::parseColumn(const TSXMLElement* element)
     int repeat = repeatText.isNull() ? 1 : intValue(repeatText);
     // Repeating past the last column could only fail.
     repeat = std::min<qint64>(repeat, std::max<qint64>(qint64(m_sheet->maxColumns()) - m_columnIndex + 1, 1));
+    // Counted before any is made: a sheet as wide as its archive allows would otherwise make
+    // columns by the million before the budget refused them.
+    countCells(std::max(repeat, 0));
     for (int i = 0; i < repeat; ++i) {
-        countCells(1);
         checkIndex(m_columnIndex);
         if (style)
             m_sheet->setDefaultStyleAtColumnIndex(style, m_columnIndex);

@@ -64,7 +64,9 @@ public:
     static const QString& damagedReason();       // "It is heavily damaged!"
     static const QString& newerVersionReason();  // "It is created with a newer version of Plenar!"
     static const QString& parseErrorReason();    // "Error parsing document!"
-    static const QString& contactSupportDetail(); // "Please contact the Plenar support."
+    // What a user can do about a damaged package, and about its cell data cut short.
+    static const QString& damagedPackageDetail();
+    static const QString& damagedContentDetail();
 
     struct Content;
     struct RowContent;

@@ -31,11 +31,11 @@ TSXLSCompoundDocument::TSXLSCompoundDocument(const QByteArray& data)
     : m_data(data)
 {
     if (m_data.size() < HeaderSize)
-        raiseDamaged(QStringLiteral("The compound document is shorter than its header."));
+        raiseDamaged(QStringLiteral("The file ends before its own header: it was cut short."));
     const int sectorShift = TSXLSData::getInt2AtOffset(m_data, 30);
     const int shortSectorShift = TSXLSData::getInt2AtOffset(m_data, 32);
     if (sectorShift < MinimumSectorShift || sectorShift > MaximumSectorShift || shortSectorShift > sectorShift)
-        raiseDamaged(QStringLiteral("The compound document has unsupported sector sizes."));
+        raiseDamaged(QStringLiteral("The file's header gives block sizes that no Excel file has."));
     m_sectorSize = 1u << sectorShift;
     m_shortSectorSize = 1u << shortSectorShift;
     m_sidOfDirectory = signedAt(m_data, 48);
@@ -150,15 +150,19 @@ std::vector<qint32> TSXLSCompoundDocument::chain(qint32 first, bool shortSectors
         // A stream that goes on past the file or past the allocation table is cut or damaged:
         // reading on would show it short, as if it held less.
         if (sector >= limit)
-            raiseDamaged(QStringLiteral("A stream of the compound document continues beyond the end of the file."));
-        if (seen[size_t(sector)])
+            raiseDamaged(QStringLiteral("Part of the workbook lies beyond the end of the file: it was cut short."));
+        // A chain that comes back to one of its blocks ends there; what it held beyond is
+        // lost, which names the cause should the shorter stream not read.
+        if (seen[size_t(sector)]) {
+            m_damage = QStringLiteral("Part of the workbook leads back to itself in the file's table of its blocks.");
             break;
+        }
         seen[size_t(sector)] = true;
         sectors.push_back(sector);
         if (needed >= 0 && qint64(sectors.size()) == needed)
             break;
         if ((qint64(sector) + 1) * 4 > table.size())
-            raiseDamaged(QStringLiteral("A stream of the compound document continues beyond its allocation table."));
+            raiseDamaged(QStringLiteral("Part of the workbook lies beyond the file's table of its blocks."));
         sector = shortSectors ? nextSIDForShortSector(sector) : nextSIDForSector(sector);
     }
     return sectors;

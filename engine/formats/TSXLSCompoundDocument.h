@@ -26,6 +26,9 @@ public:
 
     // The stream named "Workbook", else the one named "Book"; a null array when there is neither.
     QByteArray dataForWorkbook() const;
+    // The damage met while reading chains that did not stop the reading (a chain that loops
+    // is read up to the loop), in the user's words; empty when there was none.
+    const QString& damage() const { return m_damage; }
     // The first entry with exactly that name, or -1. Unused entries are passed over.
     int directoryIndexForName(const QString& name) const;
     // A null string past the end of the directory and for an entry without a name.
@@ -61,6 +64,7 @@ private:
     void buildSectorAllocationTable();
 
     QByteArray m_data;
+    mutable QString m_damage;
     quint32 m_sectorSize = 512;
     quint32 m_shortSectorSize = 64;
     qint32 m_sidOfDirectory = EndOfChain;

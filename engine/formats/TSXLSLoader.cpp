@@ -37,7 +37,11 @@ const QString TSXLSLoader::UnknownErrorReason = QStringLiteral("Unknown error!")
 const QString TSXLSLoader::DamagedReason = QStringLiteral("This Excel document is damaged!");
 const QString TSXLSLoader::CannotReadReason = QStringLiteral("The file could not be read!");
 const QString TSXLSLoader::DamagedLogMessage = QStringLiteral("Excel import: the workbook is protected or damaged and could not be read.");
-const QString TSXLSLoader::ContactSupportDetail = QStringLiteral("Please contact the Plenar support.");
+const QString TSXLSLoader::DamagedAdvice = QStringLiteral(
+    "Open a backup copy of it, or open it in the program that made it and save it again in Excel 97 format.");
+const QString TSXLSLoader::UnreadableDetail =
+    QStringLiteral("Part of it could not be read: it is damaged, or holds something Plenar cannot read. ") + DamagedAdvice;
+const QString TSXLSLoader::NoSheetsReason = QStringLiteral("This Excel document holds no sheets.");
 
 namespace {
 
@@ -121,11 +125,11 @@ Ref<TSDocument> TSXLSLoader::documentWithData(QByteArray file, TSLoaderProtocol*
         m_document->close();
     m_document = nullptr;
     if (!damage.isEmpty())
-        fail(error, DamagedReason, damage);
+        fail(error, DamagedReason, damage + u' ' + DamagedAdvice);
     else if (m_protect && m_password)
         fail(error, ProtectedReason);
     else
-        fail(error, CannotOpenReason, ContactSupportDetail);
+        fail(error, CannotOpenReason, UnreadableDetail);
     return nullptr;
 }
 
@@ -166,6 +170,13 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
     // the peak of the whole import.
     auto reader = std::make_unique<TSXLSReader>(file);
     file = QByteArray();
+    m_structureDamage = reader->damage();
+    // A workbook stream cut at a loop of its chain has lost what came after: its sheets
+    // would open short, or empty, without a word.
+    if (!m_structureDamage.isEmpty()) {
+        fail(error, DamagedReason, m_structureDamage + u' ' + DamagedAdvice);
+        return nullptr;
+    }
     if (reader->status() != TSXLSReader::Status::Ok) {
         fail(error, NotExcel97Reason);
         return nullptr;
@@ -200,8 +211,17 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
         // The import's transaction held the cells it evaluated until now.
         workbook->compactCells();
     }
+    // An empty workbook would hide that nothing of the file was read.
+    if (m_error || m_boundsheets.empty()) {
+        if (m_document)
+            m_document->close();
+        m_document = nullptr;
+    }
     if (!m_document) {
-        fail(error, UnknownErrorReason, ContactSupportDetail);
+        if (!m_error && m_boundsheets.empty())
+            fail(error, NoSheetsReason, QStringLiteral("Its workbook lists no sheet to read. ") + DamagedAdvice);
+        else
+            fail(error, DamagedReason, UnreadableDetail);
         return nullptr;
     }
     return m_document;

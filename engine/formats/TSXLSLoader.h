@@ -66,7 +66,10 @@ public:
     static const QString UnknownErrorReason;
     static const QString DamagedReason;
     static const QString CannotReadReason;
-    static const QString ContactSupportDetail;
+    // What the user can do about a workbook that could not be read.
+    static const QString DamagedAdvice;
+    static const QString UnreadableDetail;
+    static const QString NoSheetsReason;
     // What the log says when an import ends with an exception.
     static const QString DamagedLogMessage;
 
@@ -182,6 +185,8 @@ private:
     QList<QSizeF> m_paperSizes;
     std::vector<Ref<TSCell>> m_calculatedCells;
     bool m_error = false;
+    // Damage the compound document showed without stopping its reading.
+    QString m_structureDamage;
     bool m_password = false;
     bool m_protect = false;
     bool m_updateTransient = false;

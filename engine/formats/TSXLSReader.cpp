@@ -28,6 +28,7 @@ TSXLSReader::TSXLSReader(const QByteArray& file)
     }
     const TSXLSCompoundDocument document(file);
     openWorkbookStream(document.dataForWorkbook());
+    m_damage = document.damage();
 }
 
 TSXLSReader TSXLSReader::readerForWorkbookStream(const QByteArray& workbookStream)
@@ -157,10 +158,12 @@ void TSXLSReader::readSheet(const TSXLSBoundsheetRecord& boundsheet, TSXLSSheetH
         return;
     quint64 start = boundsheet.offsetInFile() + m_globals->offset();
     // A sheet whose records cannot be found is damage, never an empty sheet.
-    const auto damaged = [] {
-        throw Exception(Exception::RangeError, QStringLiteral("A sheet of the workbook lies outside its stream."),
-                        {{TSXLSCompoundDocument::Damaged, true}});
+    const auto damaged = [](const QString& reason = QStringLiteral("A sheet of the workbook lies outside its records.")) {
+        throw Exception(Exception::RangeError, reason, {{TSXLSCompoundDocument::Damaged, true}});
     };
+    // Read as a sheet, the workbook's own settings would make an empty sheet.
+    if (start == m_globals->offset())
+        damaged(QStringLiteral("A sheet of the workbook points at the workbook's settings instead of its cells."));
     const auto kept =
         std::find_if(m_keptStarts.cbegin(), m_keptStarts.cend(), [start](const auto& k) { return k.first == start; });
     bool keep = false;

@@ -34,6 +34,9 @@ public:
 
     Status status() const { return m_status; }
     quint64 fileSize() const { return m_fileSize; }
+    // Damage of the file's structure that the reading went past, in the user's words: the
+    // cause to give should the workbook not read.
+    const QString& damage() const { return m_damage; }
     const QByteArray& workbookStream() const { return m_stream.data(); }
     // The BOF record that opens the globals; only when the status is Ok.
     const TSXLSBofRecord& workbookGlobals() const { return *m_globals; }
@@ -71,6 +74,7 @@ private:
     void dispatchSheetRecord(const TSXLSRecord& record, TSXLSSheetHandler& handler);
 
     Status m_status = Status::NotCompoundDocument;
+    QString m_damage;
     quint64 m_fileSize = 0;
     TSXLSStream m_stream;
     std::optional<TSXLSBofRecord> m_globals;

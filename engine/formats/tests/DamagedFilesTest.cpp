@@ -232,29 +232,39 @@ TEST(CappedLoads, DISABLED_PackageRepeatBomb)
 {
     ASSERT_TRUE(qEnvironmentVariableIsSet(ChildVariable));
     capMemory(qint64(1536) << 20);
-    // A sheet whose archive allows every cell such repeats ask for.
-    auto document = makeRef<TSDocument>();
-    auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
-    sheet->setMaxRows(1'048'575);
-    sheet->setMaxColumns(16'383);
-    document->addSheet(sheet.get());
-    KeyedArchiver archiver;
-    archiver.encodeInt32(TSLoader::NewestVersion, QStringLiteral("version"));
-    archiver.encodeObject(document.get(), QStringLiteral("document"));
-    const QByteArray archive = archiver.finishEncoding();
-    document->close();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Bomb.plenar"));
-    ASSERT_TRUE(QDir().mkdir(path));
-    writeFile(path + QStringLiteral("/archiv"), archive);
-    writeFile(path + QStringLiteral("/content.xml"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Sheet1\"><Row Repeat=\"1048576\">"
-              "<Cell Repeat=\"16384\" Type=\"number\">1</Cell></Row></Sheet></Document>");
     UserDefaults::standard().removeValue(TSCellBudget::DefaultsKey);
-    QVariantMap error;
-    Opened opened{TSDocument::documentAtPath(path, {}, &error)};
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(reason(error), "The document has more cells than can be opened.");
+    // Repeats of rows and cells, and of columns on a sheet as wide as an archive may make it:
+    // each is refused before the lines it asks for are made.
+    const struct {
+        int maxColumns;
+        const char* sheet;
+    } bombs[] = {
+        {16'383, "<Row Repeat=\"1048576\"><Cell Repeat=\"16384\" Type=\"number\">1</Cell></Row>"},
+        {2'000'000'000, "<Column Repeat=\"2000000000\" Width=\"20\"/>"},
+    };
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.sheet);
+        auto document = makeRef<TSDocument>();
+        auto sheet = makeRef<TSSheet>(QStringLiteral("Sheet1"));
+        sheet->setMaxRows(1'048'575);
+        sheet->setMaxColumns(bomb.maxColumns);
+        document->addSheet(sheet.get());
+        KeyedArchiver archiver;
+        archiver.encodeInt32(TSLoader::NewestVersion, QStringLiteral("version"));
+        archiver.encodeObject(document.get(), QStringLiteral("document"));
+        const QByteArray archive = archiver.finishEncoding();
+        document->close();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Bomb.plenar"));
+        ASSERT_TRUE(QDir().mkdir(path));
+        writeFile(path + QStringLiteral("/archiv"), archive);
+        writeFile(path + QStringLiteral("/content.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Sheet1\">"
+                                                             + QByteArray(bomb.sheet) + "</Sheet></Document>");
+        QVariantMap error;
+        Opened opened{TSDocument::documentAtPath(path, {}, &error)};
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(reason(error), "The document has more cells than can be opened.");
+    }
 }
 
 TEST(CappedLoads, DISABLED_MillionColumnLine)
@@ -340,6 +350,28 @@ TEST(DamagedFiles, OpenDocumentFailuresSayWhy)
     writeFile(dir.filePath("plain.ods"), "not a zip at all");
     EXPECT_FALSE(open(dir.filePath("plain.ods")));
     EXPECT_EQ(reason(error), "The file \"plain.ods\" is not an OpenDocument spreadsheet.");
+
+    // Cut short, a package loses its table of contents at its end; its first member still says
+    // it is an OpenDocument file, which is damaged, and nothing of the archive library shows.
+    {
+        Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(dir.filePath("full.ods"));
+        archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("mimetype"),
+                                            QByteArray("application/vnd.oasis.opendocument.spreadsheet"), ZIPEntry::Stored));
+        archive->addEntry(makeRef<ZIPEntry>(QStringLiteral("content.xml"), spreadsheet(QStringLiteral("<table:table-row/>"))));
+        archive->save();
+    }
+    QFile full(dir.filePath("full.ods"));
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QByteArray package = full.readAll();
+    for (const char* name : {"cut-package.ods", "half-package.ods"}) {
+        SCOPED_TRACE(name);
+        writeFile(dir.filePath(name), package.left(name[0] == 'c' ? package.size() - 10 : package.size() / 2));
+        EXPECT_FALSE(open(dir.filePath(name)));
+        EXPECT_EQ(reason(error), QStringLiteral("The OpenDocument file \"%1\" is damaged.").arg(name));
+        const QString detail = error.value(TSLoaderProtocol::Detail).toString();
+        EXPECT_TRUE(detail.contains("backup")) << detail.toStdString();
+        EXPECT_FALSE(detail.contains("zip", Qt::CaseInsensitive)) << detail.toStdString();
+    }
 
     {
         Ref<ZIPArchive> archive = ZIPArchive::archiveForWriting(dir.filePath("other.ods"));
@@ -524,6 +556,23 @@ TEST(DamagedFiles, CSVFailuresSayWhyAndLinesStopAtTheColumnLimit)
     EXPECT_EQ(warnings.located[0].value(TSLoaderProtocol::Arguments).toList().value(0).toInt(), TSCSVLoader::MaximumColumns);
 }
 
+TEST(DamagedFiles, CSVNulCharactersAreLeftOutWithOneWarning)
+{
+    CSVEncoding utf8(TSTextCodec::UTF8);
+    // "1" followed by NUL is the number 1; a NUL inside a text or alone goes too.
+    Warnings warnings;
+    Opened opened{makeRef<TSCSVLoader>()->documentWithData(QByteArray("1\0,a\0b\n\0,\0\0x\n", 13), &warnings, -1)};
+    ASSERT_TRUE(opened);
+    TSSheet* sheet = opened->firstSheet();
+    EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, 0), 1.0);
+    EXPECT_TRUE(sheet->cellIsNumberAtColumnIndex(0, 0));
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 0), "ab");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(0, 1), "");
+    EXPECT_EQ(sheet->cellStringValueAtColumnIndex(1, 1), "x");
+    ASSERT_EQ(warnings.located.size(), 1);
+    EXPECT_EQ(reason(warnings.located[0]), "The file holds NUL characters, which were left out.");
+}
+
 // --- Excel
 
 TEST(DamagedFiles, ExcelReferencesOutsideTheFileFailAsDamage)
@@ -549,6 +598,14 @@ TEST(DamagedFiles, ExcelReferencesOutsideTheFileFailAsDamage)
     lost.setNextSector(file.firstSector[QStringLiteral("Workbook")], 0x00FFFFFF);
     EXPECT_FALSE(open(lost.bytes, &error));
     EXPECT_EQ(reason(error), TSXLSLoader::DamagedReason);
+    // The allocation table sends the stream's first sector back to itself: the stream ends
+    // before the sheet, and the cause is named with what the user can do.
+    CompoundFile looped = file;
+    looped.setNextSector(file.firstSector[QStringLiteral("Workbook")], file.firstSector[QStringLiteral("Workbook")]);
+    EXPECT_FALSE(open(looped.bytes, &error));
+    EXPECT_EQ(reason(error), TSXLSLoader::DamagedReason);
+    EXPECT_EQ(error.value(TSLoaderProtocol::Detail).toString(),
+              "Part of the workbook leads back to itself in the file's table of its blocks. " + TSXLSLoader::DamagedAdvice);
 
     // The sheet's offset points past the end of the workbook stream.
     QByteArray far = stream;
@@ -557,6 +614,12 @@ TEST(DamagedFiles, ExcelReferencesOutsideTheFileFailAsDamage)
     qToLittleEndian<quint32>(0x00100000, far.data() + boundsheet + 4);
     EXPECT_FALSE(open(compoundDocument({{QStringLiteral("Workbook"), far}}).bytes, &error));
     EXPECT_EQ(reason(error), TSXLSLoader::DamagedReason);
+    // At the workbook's own settings: read as a sheet, they would make an empty workbook.
+    qToLittleEndian<quint32>(0, far.data() + boundsheet + 4);
+    EXPECT_FALSE(open(compoundDocument({{QStringLiteral("Workbook"), far}}).bytes, &error));
+    EXPECT_EQ(reason(error), TSXLSLoader::DamagedReason);
+    EXPECT_TRUE(error.value(TSLoaderProtocol::Detail).toString().startsWith(
+        "A sheet of the workbook points at the workbook's settings instead of its cells."));
     // Inside the stream but at no sheet's records.
     qToLittleEndian<quint32>(quint32(stream.size() - 30), far.data() + boundsheet + 4);
     EXPECT_FALSE(open(compoundDocument({{QStringLiteral("Workbook"), far}}).bytes, &error));

@@ -415,7 +415,7 @@ TEST_F(DamagedPackage, TruncatedContentIsAParseError)
     QVariantMap error;
     EXPECT_FALSE(read(&error));
     EXPECT_EQ(reasonOf(error), QStringLiteral("Error parsing document!"));
-    EXPECT_EQ(error.value("detail").toString(), QStringLiteral("Please contact the Plenar support."));
+    EXPECT_EQ(error.value("detail").toString(), TSLoader::damagedContentDetail());
 }
 
 TEST_F(DamagedPackage, MissingMembersAreDamage)
