@@ -3,8 +3,14 @@
 #include "ZIPEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
 
 #include <zip.h>
 #include <zlib.h>
@@ -49,6 +55,20 @@ bool writeEmptyArchive(const QString& path, QString* error)
         return false;
     }
     return true;
+}
+
+// A hidden name beside the archive for it while it is written: libzip writes beside the path
+// it is given, under a visible name, which a save cut short would leave behind.
+QString hiddenSibling(const QString& path)
+{
+    const QFileInfo info(path);
+    for (;;) {
+        const QString candidate = info.absolutePath() + QStringLiteral("/.%1.saving-%2")
+                                                            .arg(info.fileName())
+                                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
 }
 
 // zlib's default level: the best level takes four times as long for a few per cent.
@@ -336,15 +356,23 @@ bool ZIPArchive::save(QString* error)
     if (m_entries.empty())
         return writeEmptyArchive(m_path, error);
 
+    // A link is written through: the file it names is replaced.
+    const QFileInfo target(m_path);
+    const QString path = target.isSymLink() && !target.canonicalFilePath().isEmpty() ? target.canonicalFilePath()
+                                                                                    : target.absoluteFilePath();
+    const QString hidden = hiddenSibling(path);
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(m_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive = zip_open(QFile::encodeName(hidden).constData(), ZIP_CREATE | ZIP_EXCL, &code);
     if (!archive) {
         setError(error, QStringLiteral("Can't write %1: %2").arg(m_path, libzipError(code)));
         return false;
     }
     auto fail = [&](const QString& what) {
         setError(error, QStringLiteral("Can't write %1: %2").arg(m_path, what));
-        zip_discard(archive);
+        if (archive)
+            zip_discard(archive);
+        archive = nullptr;
+        QFile::remove(hidden);
         return false;
     };
     for (const Ref<ZIPEntry>& entry : m_entries) {
@@ -378,6 +406,13 @@ bool ZIPArchive::save(QString* error)
     }
     if (zip_close(archive) != 0)
         return fail(QString::fromUtf8(zip_strerror(archive)));
+    archive = nullptr;
+    // The file that was there keeps its permissions.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        ::chmod(QFile::encodeName(hidden).constData(), status.st_mode & 07777);
+    if (std::rename(QFile::encodeName(hidden).constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -119,5 +121,31 @@ QString TSFileSystem::failureDetail(int error, const QString& folder)
         return QStringLiteral("The disk of the folder \"%1\" could not be written.").arg(name);
     default:
         return QStringLiteral("The folder \"%1\" could not be written: %2.").arg(name, QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+void TSFileSystem::removeLeftoversOf(const QString& path)
+{
+    const QFileInfo document(QFileInfo(path).absoluteFilePath());
+    const QString name = QRegularExpression::escape(document.fileName());
+    // The random part of a temporary name mixes cases and digits; one of lowercase letters
+    // alone ("Book.ods.backup") is more likely the user's own.
+    static const QString Random = QStringLiteral("(?=[A-Za-z0-9]{6}$)(?![a-z]{6}$)[A-Za-z0-9]{6}");
+    const QRegularExpression saving(QStringLiteral("^\\.%1\\.saving-[0-9a-f]{8}$").arg(name));
+    const QRegularExpression temporary(QStringLiteral("^\\.?%1\\.%2$").arg(name, Random));
+    const QDir folder = document.absoluteDir();
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        const QString found = entry.fileName();
+        if (saving.match(found).hasMatch()) {
+            if (entry.isDir())
+                QDir(entry.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(entry.absoluteFilePath());
+        } else if (entry.isFile() && temporary.match(found).hasMatch()) {
+            QFile::remove(entry.absoluteFilePath());
+        }
     }
 }

@@ -22,6 +22,13 @@ public:
     // Syncs a folder, so that the names made in it last through a loss of power.
     static void syncFolder(const QString& path);
 
+    // Removes what saves of the document at `path` that were cut short left beside it: the
+    // folders and files of a save in progress (".NAME.saving-" and eight hex digits) and the
+    // temporary files written before they take the document's name (".NAME." or "NAME." and
+    // six random letters and digits). Called after a save of it succeeded; nothing else of
+    // the folder is touched, nor any link.
+    static void removeLeftoversOf(const QString& path);
+
     // What an error number means for a file of the folder `folder`, in the user's words.
     static QString failureDetail(int error, const QString& folder);
 };

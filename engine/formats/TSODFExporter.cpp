@@ -21,6 +21,7 @@
 #include "PrintInfo.h"
 #include "TSCell.h"
 #include "TSColumn.h"
+#include "TSFileSystem.h"
 #include "TSCurrencyFormatter.h"
 #include "TSCustomDateFormatter.h"
 #include "TSDateFormatter.h"
@@ -779,8 +780,10 @@ bool TSODFExporter::exportToPath(const QString& path, QVariantMap* error)
     m_warnings.clear();
     Ref<ODSpreadsheetDocument> spreadsheet = spreadsheetDocument();
     QString reason;
-    if (spreadsheet->saveDocumentToPath(path, &reason))
+    if (spreadsheet->saveDocumentToPath(path, &reason)) {
+        TSFileSystem::removeLeftoversOf(path);
         return true;
+    }
     if (error)
         *error = {{QStringLiteral("reason"), reason}};
     return false;

@@ -92,6 +92,7 @@ bool TSSafeFile::commit()
         return false;
     }
     m_temporary.clear();
+    TSFileSystem::removeLeftoversOf(m_path);
     return true;
 }
 

@@ -299,6 +299,7 @@ bool TSSaver::saveDocument(TSDocument* document, const QString& path, bool autos
             *error = saver.error();
         return false;
     }
+    TSFileSystem::removeLeftoversOf(target);
     return true;
 }
 

@@ -2,13 +2,13 @@
 
 #include "TSPrintPass.h"
 #include "TSPrintView.h"
+#include "TSSafeFile.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -160,9 +160,10 @@ bool TSPrintOperation::writePDF(TSPrintView& view, const QString& path, QString*
 bool TSPrintOperation::writePDF(const std::vector<TSPrintView*>& views, const QString& path, QString* error)
 {
     // A long job goes to the file as it is drawn; the file is replaced only when complete.
-    QSaveFile file(path);
+    // Written under a hidden name, which a failure or a crash leaves out of sight.
+    TSSafeFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        fail(error, file.errorString());
+        fail(error, file.failureDetail());
         return false;
     }
     if (!runIntoPDF(views, file, error)) {
@@ -170,7 +171,7 @@ bool TSPrintOperation::writePDF(const std::vector<TSPrintView*>& views, const QS
         return false;
     }
     if (!file.commit()) {
-        fail(error, file.errorString());
+        fail(error, file.failureDetail());
         return false;
     }
     return true;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -147,6 +148,22 @@ TEST(SavingChild, DISABLED_FailsOnAFullAndAReadOnlyDisk)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), "old");
     }
+    // A failed OpenDocument export leaves no file of its own beside the others.
+    {
+        Workbook book({QStringLiteral("Sheet1")});
+        // Texts that do not compress, more than the disk holds.
+        QRandomGenerator random(87);
+        for (int r = 0; r < 200; ++r) {
+            QString text;
+            for (int i = 0; i < 1000; ++i)
+                text += QChar(u'a' + int(random.bounded(26)));
+            book.sheet(0)->setCellContent(text, 0, r);
+        }
+        error.clear();
+        EXPECT_FALSE(book.document->exportToPath(folder + QStringLiteral("/Budget.ods"), TSOpenDocumentType, &error));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"Budget.csv", "Budget.plenar", "Budget.xls"}));
 
     ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << errno;
     error.clear();
@@ -240,4 +257,54 @@ TEST(InterruptedSave, AFullOrReadOnlyDiskIsNamedAndTheOldPackageKept)
     EXPECT_EQ(child.status, QProcess::NormalExit);
     EXPECT_EQ(child.code, 0) << child.output.toStdString();
     EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+}
+
+TEST(InterruptedSave, TheNextSaveRemovesWhatSavesCutShortLeftBesideTheDocument)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("Book.plenar"));
+    ASSERT_TRUE(saveWorkbook(path, QStringLiteral("old")));
+    // What the program's own saves of this document leave when they are cut short, and names
+    // of the user's own or of other documents that look alike.
+    const QStringList leftovers{".Book.plenar.saving-0a1b2c3d", ".Book.plenar.Xa3kQ9", "Book.plenar.4fGh2Z"};
+    const QStringList kept{"Book.plenar.backup", ".Book.plenar.saving-mine", "Other.plenar.Xa3kQ9",
+                           ".Book.plenar.Xa3kQ9z", "Book.plenar.Xa3kQ9.txt"};
+    ASSERT_TRUE(folder.mkpath(leftovers[0] + QStringLiteral("/Resources")));
+    for (const QString& name : leftovers.mid(1) + kept) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    // A link of that shape is not followed, nor removed.
+    const QString target = dir.filePath(QStringLiteral("Target.txt"));
+    QFile(target).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(target, folder.filePath(QStringLiteral(".Book.plenar.Lk8mN2"))));
+
+    ASSERT_TRUE(saveWorkbook(path, QStringLiteral("new")));
+    EXPECT_EQ(firstCell(path), "new");
+    QStringList expected = kept + QStringList{"Book.plenar", "Target.txt", ".Book.plenar.Lk8mN2"};
+    expected.sort();
+    QStringList found = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    found.sort();
+    EXPECT_EQ(found, expected);
+
+    // The exports clean up after themselves the same way.
+    for (const QString& type : {TSXLSDocumentType, TSOpenDocumentType, TSCSVDocumentType}) {
+        SCOPED_TRACE(type.toStdString());
+        const QString exported = dir.filePath(QStringLiteral("Book.out"));
+        QFile leftover(dir.filePath(QStringLiteral(".Book.out.Q1w2E3")));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        Workbook book({QStringLiteral("Sheet1")});
+        book.sheet(0)->setCellContent(QStringLiteral("1"), 0, 0);
+        QVariantMap error;
+        if (type == TSCSVDocumentType)
+            ASSERT_TRUE(book.sheet(0)->exportToPath(exported, type, nullptr, &error));
+        else
+            ASSERT_TRUE(book.document->exportToPath(exported, type, &error));
+        EXPECT_FALSE(leftover.exists());
+        EXPECT_TRUE(QFileInfo(exported).isFile());
+        QFile::remove(exported);
+    }
 }
