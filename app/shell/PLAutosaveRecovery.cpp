@@ -182,7 +182,12 @@ PLDocument* PLAutosaveRecovery::reopen(const Leftover& leftover)
         document->setFileType(leftover.fileType);
         document->setFileURL(leftover.filePath);
     } else {
-        document->setUntitledName(PLLocalizedFormat(QStringLiteral("%@ (Recovered)"), leftover.name));
+        // The autosave of a recovered document keeps its recovered title: recovered again, it
+        // takes no second suffix.
+        const QString suffix = PLLocalizedFormat(QStringLiteral("%@ (Recovered)"), QString());
+        document->setUntitledName(leftover.name.endsWith(suffix)
+                                      ? leftover.name
+                                      : PLLocalizedFormat(QStringLiteral("%@ (Recovered)"), leftover.name));
         document->document()->setDocumentPath(QString());
     }
     document->adoptAutosave(leftover.autosavePath);

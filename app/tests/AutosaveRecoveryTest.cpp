@@ -173,3 +173,19 @@ TEST_F(AutosaveRecoveryTest, NotNowKeepsTheAutosavesForTheNextLaunchAndDiscardRe
     EXPECT_FALSE(QFileInfo::exists(crashed + QStringLiteral(".json")));
     EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
 }
+
+TEST_F(AutosaveRecoveryTest, ADocumentRecoveredTwiceKeepsOneRecoveredSuffix)
+{
+    // The autosave of a recovered draft records the recovered title; a second crash offers it.
+    const QString again = autosavePackage(QStringLiteral("Untitled (Recovered)"), QStringLiteral("draft"));
+    record(again, QStringLiteral("ended"), QString(), QStringLiteral("Untitled (Recovered)"));
+
+    alertAnswer = PLAlert::Default;
+    AppController::shared().applicationDidFinishLaunching();
+    ASSERT_TRUE(waitFor([] { return PLDocumentRegistry::shared().documents().size() == 1; }));
+    QCoreApplication::processEvents();
+    PLDocument* draft = PLDocumentRegistry::shared().documents().first();
+    EXPECT_EQ(draft->displayName(), QStringLiteral("Untitled (Recovered)"));
+    EXPECT_EQ(cellText(draft), QStringLiteral("draft"));
+    draft->close();
+}
