@@ -76,9 +76,12 @@ void PLUpdateCheck::start(bool userInitiated, QWidget* window)
 
 bool PLUpdateCheck::isSameSite(const QUrl& feed, const QUrl& target)
 {
-    const bool secure = feed.scheme() == QLatin1String("https");
-    return target.host().compare(feed.host(), Qt::CaseInsensitive) == 0
-        && (target.scheme() == QLatin1String("https") || (!secure && target.scheme() == QLatin1String("http")));
+    // One origin: another port of the same address is another server, and a scheme change
+    // either way is another origin too.
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return target.scheme().compare(feed.scheme(), Qt::CaseInsensitive) == 0
+        && target.host().compare(feed.host(), Qt::CaseInsensitive) == 0
+        && target.port(defaultPort(target)) == feed.port(defaultPort(feed));
 }
 
 void PLUpdateCheck::finish(QNetworkReply* reply, const QByteArray& answer)

@@ -15,8 +15,8 @@ class QNetworkAccessManager;
 // from the feed address configured under "SUFeedURL" and tells the user when a newer
 // version is out. There is no feed by default, so nothing goes on the network unless the
 // user configures one; nothing is downloaded or run, the user only gets the release page,
-// the http(s) link of the newest item itself. Redirects are followed on the feed's own host
-// only, never from https to http.
+// the http(s) link of the newest item itself. Redirects are followed only within the feed's
+// own scheme, host and port.
 class PLUpdateCheck : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ public:
 
     // The newest release an appcast lists; false when it lists none.
     static bool parseFeed(const QByteArray& data, Release* newest);
-    // Whether a redirect of the feed to `target` stays on the feed's host and keeps https.
+    // Whether a redirect of the feed to `target` stays at the feed's scheme, host and port.
     static bool isSameSite(const QUrl& feed, const QUrl& target);
 
 signals:

@@ -150,7 +150,7 @@ TEST_F(UpdateCheckTest, AMissingOrBrokenFeedFails)
     EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
 }
 
-TEST_F(UpdateCheckTest, RedirectsStayOnTheFeedsHostAndAnswersAreBounded)
+TEST_F(UpdateCheckTest, RedirectsStayWithinTheFeedsOriginAndAnswersAreBounded)
 {
     PLUpdateCheck updater;
     updater.setShowsAlerts(false);
@@ -169,15 +169,30 @@ TEST_F(UpdateCheckTest, RedirectsStayOnTheFeedsHostAndAnswersAreBounded)
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
     EXPECT_EQ(elsewhere.requests(), 0);
-    // The feed's own host may move it, to another port too.
+    // Another port of the same address is another server: the feed's own origin only.
     LoopbackHttpServer moved(LoopbackHttpServer::head(200, feed.size()), feed);
     LoopbackHttpServer mover(LoopbackHttpServer::head(301, 0, "Location: " + moved.url(QStringLiteral("/new.xml")).toEncoded() + "\r\n"));
     outcome = checked(mover.url(QStringLiteral("/appcast.xml")));
     ASSERT_TRUE(outcome.result.has_value());
-    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::UpdateAvailable);
-    EXPECT_EQ(moved.requests(), 1);
-    EXPECT_FALSE(PLUpdateCheck::isSameSite(QUrl(QStringLiteral("https://plenar.org/a")), QUrl(QStringLiteral("http://plenar.org/a"))));
-    EXPECT_TRUE(PLUpdateCheck::isSameSite(QUrl(QStringLiteral("http://plenar.org/a")), QUrl(QStringLiteral("https://PLENAR.org/b"))));
+    EXPECT_EQ(*outcome.result, PLUpdateCheck::Result::Failed);
+    EXPECT_EQ(moved.requests(), 0);
+    const struct {
+        const char* feed;
+        const char* target;
+        bool followed;
+    } redirects[] = {
+        {"https://plenar.org/a", "https://PLENAR.org/b", true},
+        {"https://plenar.org/a", "https://plenar.org:443/b", true},
+        {"http://plenar.org:8080/a", "http://plenar.org:8080/b", true},
+        {"https://plenar.org/a", "http://plenar.org/a", false},
+        {"http://plenar.org/a", "https://plenar.org/a", false},
+        {"http://plenar.org:8080/a", "http://plenar.org:8081/a", false},
+        {"http://plenar.org/a", "http://plenar.org:8080/a", false},
+        {"https://plenar.org/a", "https://updates.plenar.org/a", false},
+    };
+    for (const auto& r : redirects)
+        EXPECT_EQ(PLUpdateCheck::isSameSite(QUrl(QString::fromLatin1(r.feed)), QUrl(QString::fromLatin1(r.target))), r.followed)
+            << r.feed << " -> " << r.target;
 
     // A dripping feed ends at the time limit, an endless one at the size limit.
     updater.setTimeout(1000);
