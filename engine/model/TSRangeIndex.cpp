@@ -443,7 +443,11 @@ void TSRangeIndex::sortBySequence(Found& ranges)
     for (std::uint32_t slot = m_firstSlot; slot != NoSlot; slot = m_slots[slot].next)
         if (m_picked[slot] == m_pickStamp)
             ordered.append(Ref<TSExprRangeReference>(m_slots[slot].range));
-    ranges = std::move(ordered);
+    // Written back in place: a move assignment onto an array that already holds its own heap
+    // buffer loses that buffer in the Qt this builds with (6.4).
+    ranges.clear();
+    for (Ref<TSExprRangeReference>& range : ordered)
+        ranges.append(std::move(range));
 }
 
 // --- Cells

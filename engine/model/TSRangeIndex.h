@@ -110,7 +110,8 @@ private:
     void rebuildIfStale();
     std::size_t insert(Tree& tree, int from, int to, Entry entry);
     void prepend(Tree& tree, std::uint64_t node, Entry entry);
-    // What a question finds: a position lies under a few ranges, kept on the stack.
+    // What a question finds: a position lies under a few ranges, kept on the stack. Never
+    // move-assigned once it holds more than fits there: Qt 6.4 loses the target's own buffer.
     using Found = QVarLengthArray<Ref<TSExprRangeReference>, 8>;
     void query(Tree& tree, int row, Found& into);
     // Appends the live ranges of a node's chain that `keep` accepts, unlinking dead entries.

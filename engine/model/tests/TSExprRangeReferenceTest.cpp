@@ -189,6 +189,23 @@ TEST_F(Ranges, FollowRowAndColumnInsertions)
     EXPECT_EQ(valueAt(7, 0), 22.0);
 }
 
+TEST_F(Ranges, ManyRangesOverOneRowFollowItsInsertionAndRemoval)
+{
+    // More ranges over the row than the index keeps on the stack, in an order it must restore:
+    // the sanitizer build reports a buffer lost on the way.
+    fill(0, 0, 0, 9);
+    std::vector<TestRangeSum*> sums;
+    for (int i = 0; i < 100; ++i)
+        sums.push_back(formula(2 + i % 20, 20 + i / 20, QStringLiteral("A%1:A10").arg(1 + i % 5)));
+    sheet->insertRowAtIndex(5);
+    endEvent();
+    sheet->removeRowAtIndex(7);
+    endEvent();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(rangeOf(sums[i])->descriptionWithLocale({}), QStringLiteral("A%1:A10").arg(1 + i % 5)) << i;
+    EXPECT_EQ(valueAt(2, 20), 9.0);
+}
+
 TEST_F(Ranges, DeletedCornersMoveInwardAndUndoRestoresThem)
 {
     fill(0, 2, 0, 4);
