@@ -30,6 +30,7 @@
 #include "TSStyle.h"
 #include "UserDefaults.h"
 #include "ValueTransformer.h"
+#include "PlenarLog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -243,7 +244,7 @@ void AppController::handleException(const QString& reason)
         document->handleException(reason);
         return;
     }
-    qWarning().noquote() << QStringLiteral("Exception: %1").arg(reason);
+    qCWarning(plenarLog).noquote() << QStringLiteral("Exception: %1").arg(reason);
     PLAlert::Content content;
     content.warning = true;
     content.message = PLLocalizedFormat(QStringLiteral("The last action has resulted in an internal error:\n%@"), reason);

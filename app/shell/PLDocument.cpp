@@ -39,6 +39,7 @@
 #include "TSSheet.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
+#include "PlenarLog.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -1204,7 +1205,7 @@ void PLDocument::closeThread()
 
 void PLDocument::handleException(const QString& reason)
 {
-    qWarning().noquote() << QStringLiteral("Exception: %1").arg(reason);
+    qCWarning(plenarLog).noquote() << QStringLiteral("Exception: %1").arg(reason);
     PLAlert::Content content;
     content.warning = true;
     content.message = PLLocalizedFormat(QStringLiteral("The last action has resulted in an internal error:\n%@"), reason);

@@ -20,6 +20,7 @@
 #include "TSXLSRecord.h"
 #include "TSXLSXfRecord.h"
 #include "UserDefaults.h"
+#include "PlenarLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -120,7 +121,7 @@ Ref<TSDocument> TSXLSLoader::documentWithData(QByteArray file, TSLoaderProtocol*
     }
     // The internal reason (a read past some record's end) tells a user nothing: an encrypted
     // workbook and a damaged one both end here.
-    qWarning().noquote() << DamagedLogMessage;
+    qCWarning(plenarLog).noquote() << DamagedLogMessage;
     if (m_document)
         m_document->close();
     m_document = nullptr;

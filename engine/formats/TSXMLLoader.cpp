@@ -2,6 +2,7 @@
 
 #include "TSEscaping.h"
 #include "TSXMLElement.h"
+#include "PlenarLog.h"
 
 #include <QDebug>
 
@@ -513,7 +514,7 @@ xmlEntityPtr onGetEntity(void* context, const xmlChar* name)
 
 void reportError(const QByteArray& description, int code, int line, int column)
 {
-    std::fprintf(stderr, "Parse error (%d) %s on line %d, character %d\n", code, description.constData(), line, column);
+    qCWarning(plenarLog, "Parse error (%d) %s on line %d, character %d", code, description.constData(), line, column);
 }
 
 } // namespace

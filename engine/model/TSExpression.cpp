@@ -13,6 +13,7 @@
 #include "TSSheet.h"
 
 #include "Exception.h"
+#include "PlenarLog.h"
 
 #include <QDebug>
 #include <QSet>
@@ -290,13 +291,13 @@ Ref<TSExpressionMatrix> TSExpression::expressionMatrix() const
 
 QString TSExpression::stringValue() const
 {
-    qWarning().noquote() << QStringLiteral("TODO: Don't use -(NSString *)stringValue in %1").arg(objectDescription());
+    qCWarning(plenarLog).noquote() << QStringLiteral("TODO: Don't use -(NSString *)stringValue in %1").arg(objectDescription());
     return QString();
 }
 
 QString TSExpression::stringValueWithLocaleIdentifier(const QString&) const
 {
-    qWarning().noquote()
+    qCWarning(plenarLog).noquote()
         << QStringLiteral("TODO: Implement -(NSString *)stringValueWithLocaleIdentifier:(NSString *) in %1").arg(objectDescription());
     return QString();
 }
@@ -343,13 +344,13 @@ QString TSExpression::literalContent() const
 
 QString TSExpression::description() const
 {
-    qWarning().noquote() << QStringLiteral("TODO: Don't use -(NSString *)description in %1").arg(objectDescription());
+    qCWarning(plenarLog).noquote() << QStringLiteral("TODO: Don't use -(NSString *)description in %1").arg(objectDescription());
     return QString();
 }
 
 QString TSExpression::descriptionWithLocale(const QVariantMap&) const
 {
-    qWarning().noquote()
+    qCWarning(plenarLog).noquote()
         << QStringLiteral("TODO: Implement -(NSString *)descriptionWithLocale:(NSDictionary *) in %1").arg(objectDescription());
     return QString();
 }
