@@ -4,6 +4,7 @@
 #include "PLDocument.h"
 #include "PLLocalizedFormat.h"
 #include "TSCSVLoader.h"
+#include "TSCSVProposal.h"
 #include "TSCSVSettings.h"
 #include "TSDocument.h"
 #include "TSScrollView.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -103,10 +105,14 @@ PLImportCSVController::PLImportCSVController(const QString& path, QWidget* paren
 
     connect(m_cancelButton, &QPushButton::clicked, this, &PLImportCSVController::cancel);
     connect(m_okButton, &QPushButton::clicked, this, &PLImportCSVController::ok);
-    // A typed separator counts once it is complete (Return or leaving the field); a chosen
-    // one at once.
+    // The preview follows every change of the separator: each typed character, a choice.
     connect(m_separatorBox, &QComboBox::activated, this, &PLImportCSVController::separatorEdited);
     connect(m_separatorBox->lineEdit(), &QLineEdit::editingFinished, this, &PLImportCSVController::separatorEdited);
+    connect(m_separatorBox->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        // A field emptied on the way to another separator waits for the next character.
+        if (!text.isEmpty())
+            separatorEdited();
+    });
     connect(m_encodingBox, &QComboBox::activated, this, &PLImportCSVController::encodingChosen);
     connect(m_previewRowsComboBox, &QComboBox::activated, this, &PLImportCSVController::changedPreviewRows);
     connect(m_previewRowsComboBox->lineEdit(), &QLineEdit::editingFinished, this, &PLImportCSVController::changedPreviewRows);
@@ -123,6 +129,8 @@ PLImportCSVController::PLImportCSVController(const QString& path, QWidget* paren
 
 PLImportCSVController::~PLImportCSVController()
 {
+    if (!m_imported)
+        withdrawProposal();
     if (m_view)
         m_view->setDataSource(nullptr);
     setDocument(nullptr);
@@ -157,8 +165,44 @@ void PLImportCSVController::awakeFromNib()
     m_view->setMode(0);
     m_view->clearSelection();
     m_scrollView->setDocumentView(m_view);
+    proposeFromFile();
     showSettings();
     reloadPreview();
+}
+
+void PLImportCSVController::proposeFromFile()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = file.read(64 * 1024);
+    const bool whole = file.atEnd();
+    const QString stored = TSCSVSettings::separator();
+    const QString separator = TSCSVProposal::separatorOf(
+        head, {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t"), stored}, stored, whole);
+    const quint32 encoding = TSCSVProposal::encodingOf(head, whole);
+    UserDefaults& defaults = UserDefaults::standard();
+    auto propose = [&](const QString& key, const QVariant& value) {
+        m_proposals.append({key, defaults.value(key), value});
+        defaults.setValue(key, value);
+    };
+    if (!separator.isEmpty() && separator != stored)
+        propose(TSUserDefaultsCSVSeparator, separator);
+    if (encoding != 0 && encoding != TSCSVSettings::encoding())
+        propose(TSUserDefaultsCSVEncoding, qlonglong(encoding));
+}
+
+void PLImportCSVController::withdrawProposal()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    for (const Proposal& proposal : std::as_const(m_proposals))
+        if (defaults.value(proposal.key) == proposal.proposed) {
+            if (proposal.kept.isValid())
+                defaults.setValue(proposal.key, proposal.kept);
+            else
+                defaults.removeValue(proposal.key);
+        }
+    m_proposals.clear();
 }
 
 void PLImportCSVController::setOpenMode(bool openMode)
@@ -286,6 +330,7 @@ void PLImportCSVController::changedSettings()
 
 void PLImportCSVController::ok()
 {
+    m_imported = true;
     if (m_delegate)
         m_delegate->sheetImportCSVControllerDidOk(this);
     else
@@ -294,6 +339,7 @@ void PLImportCSVController::ok()
 
 void PLImportCSVController::cancel()
 {
+    withdrawProposal();
     if (m_delegate)
         m_delegate->sheetImportCSVControllerDidCancel(this);
     else

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
+#include <QList>
 #include <QString>
 
 class PLDocument;
@@ -75,6 +77,11 @@ protected:
 
 private:
     void awakeFromNib();
+    // Sets the defaults to what the file shows (its separator, UTF-8) where it decides,
+    // remembering the user's values; withdrawProposal() puts back those the user left as
+    // proposed when the dialog ends without importing.
+    void proposeFromFile();
+    void withdrawProposal();
     // The controls show the present defaults.
     void showSettings();
     void separatorEdited();
@@ -89,6 +96,13 @@ private:
     int m_previewRows = 0;
     bool m_openMode = false;
     int m_previewReads = 0;
+    bool m_imported = false;
+    struct Proposal {
+        QString key;
+        QVariant kept;
+        QVariant proposed;
+    };
+    QList<Proposal> m_proposals;
 
     QComboBox* m_separatorBox = nullptr;
     QComboBox* m_encodingBox = nullptr;

@@ -8,6 +8,7 @@
 #include "PLDeleteFillCommands.h"
 #include "PLEditTextField.h"
 #include "PLReferencePointing.h"
+#include "PLTextFieldEditor.h"
 #include "PLToolTip.h"
 #include "UserDefaults.h"
 #include "PLDocumentWindow.h"
@@ -171,6 +172,20 @@ void PLDocument::insertText(const QString& text, const QKeyEvent* event)
     Q_UNUSED(text);
     beginInput(event);
     updatePointingDelegate();
+}
+
+void PLDocument::enterTodaysDate()
+{
+    if (isInputRunning()) {
+        inputField()->insertText(PLTextFieldEditor::todaysDateText());
+        return;
+    }
+    // The typed path: a locked cell beeps, the entry is one undo step.
+    beginInput(nullptr);
+    if (!isInputRunning())
+        return;
+    inputField()->insertText(PLTextFieldEditor::todaysDateText());
+    endInputAndSwitchSheet(true);
 }
 
 void PLDocument::beginInput(const QKeyEvent* event)

@@ -10,6 +10,7 @@
 #include "PLRangeMarkers.h"
 #include "PLResizeDrag.h"
 #include "PLLocalizedFormat.h"
+#include "TSCell.h"
 #include "TSClipView.h"
 #include "TSColumn.h"
 #include "TSMergedCell.h"
@@ -673,6 +674,48 @@ int PLEditView::nextNonEmpty(bool vertical, int index, int other, bool forward) 
     return forward ? s->indexForNextVisibleColumnWithNonEmptyCell(index, other) : s->indexForPreviousVisibleColumnWithNonEmptyCell(index, other);
 }
 
+int PLEditView::dataEdge(bool vertical, int index, int other, bool forward) const
+{
+    const TSViewDataSource* source = dataSource();
+    auto filled = [&](int i) {
+        const TSCell* cell = vertical ? source->cellAtColumnIndex(other, i) : source->cellAtColumnIndex(i, other);
+        return cell && !cell->isEmpty();
+    };
+    const int next = nextVisible(vertical, index, forward);
+    if (next != index && filled(index) && filled(next)) {
+        int at = next;
+        for (int after = nextVisible(vertical, at, forward); after != at && filled(after); after = nextVisible(vertical, at, forward))
+            at = after;
+        return at;
+    }
+    const int found = nextNonEmpty(vertical, index, other, forward);
+    if (found != index)
+        return found;
+    const int last = vertical ? source->maxRows() : source->maxColumns();
+    return forward ? nextVisible(vertical, last + 1, false) : nextVisible(vertical, -1, true);
+}
+
+void PLEditView::selectCurrentLines(bool columns)
+{
+    TSSelection* s = selection();
+    const TSViewDataSource* source = dataSource();
+    const _TSPoint current = s->current();
+    _TSPoint from = s->from();
+    _TSPoint to = s->to();
+    // Lines already whole the other way (a column selected, then Shift+Space) take the current cell's.
+    if (columns) {
+        if (from.column < 0)
+            from.column = to.column = current.column;
+        setSelectionFrom({from.column, -1}, {to.column, source->maxRows()});
+    } else {
+        if (from.row < 0)
+            from.row = to.row = current.row;
+        setSelectionFrom({-1, from.row}, {source->maxColumns(), to.row});
+    }
+    selection()->setCurrent(current);
+    m_firstTabColumn = -1;
+}
+
 void PLEditView::moveStep(bool vertical, bool forward)
 {
     TSSelection* s = selection();
@@ -741,7 +784,7 @@ void PLEditView::modifyStep(bool vertical, bool forward, bool toNonEmpty)
     int* high = vertical ? &to.row : &to.column;
     const int at = vertical ? current.row : current.column;
     const int other = vertical ? current.column : current.row;
-    auto step = [&](int index) { return toNonEmpty ? nextNonEmpty(vertical, index, other, forward) : nextVisible(vertical, index, forward); };
+    auto step = [&](int index) { return toNonEmpty ? dataEdge(vertical, index, other, forward) : nextVisible(vertical, index, forward); };
     bool lowChanged;
     if (forward) {
         lowChanged = at > *low;
@@ -770,9 +813,9 @@ void PLEditView::moveToNonEmpty(bool vertical, bool forward)
     const _TSPoint current = selection()->current();
     _TSPoint target = current;
     if (vertical)
-        target.row = nextNonEmpty(true, current.row, current.column, forward);
+        target.row = dataEdge(true, current.row, current.column, forward);
     else
-        target.column = nextNonEmpty(false, current.column, current.row, forward);
+        target.column = dataEdge(false, current.column, current.row, forward);
     selectOne(target);
 }
 
@@ -1015,6 +1058,8 @@ void PLEditView::perform(Action action)
     case Action::MoveToLastUsedCell: moveToCorner(true, false); break;
     case Action::MoveToFirstCellAndModifySelection: moveToCorner(false, true); break;
     case Action::MoveToLastUsedCellAndModifySelection: moveToCorner(true, true); break;
+    case Action::SelectRows: selectCurrentLines(false); break;
+    case Action::SelectColumns: selectCurrentLines(true); break;
     case Action::PageUp: pageMove(false); break;
     case Action::PageDown: pageMove(true); break;
     case Action::ScrollPageUp:

@@ -53,6 +53,8 @@ public:
         // The first cell of the sheet and the last cell of its used area (Ctrl+Home, Ctrl+End).
         MoveToFirstCell, MoveToLastUsedCell, MoveToFirstCellAndModifySelection, MoveToLastUsedCellAndModifySelection,
         PageUp, PageDown, ScrollPageUp, ScrollPageDown,
+        // The whole rows (columns) of the selection, the current cell kept (Shift+Space, Ctrl+Space).
+        SelectRows, SelectColumns,
         InsertTab, InsertBacktab, InsertNewline,
     };
 
@@ -255,12 +257,16 @@ private:
     void moveStep(bool vertical, bool forward);
     void modifyStep(bool vertical, bool forward, bool toNonEmpty);
     void moveToNonEmpty(bool vertical, bool forward);
+    void selectCurrentLines(bool columns);
     void moveToEnd(bool vertical, bool forward, bool modify);
     void moveToCorner(bool last, bool modify);
     void pageMove(bool down);
     void tabOrReturn(Action action);
     int nextVisible(bool vertical, int index, bool forward) const;
     int nextNonEmpty(bool vertical, int index, int other, bool forward) const;
+    // Where Ctrl+arrow goes from `index`: the far end of a run of filled cells, else the next
+    // filled cell, else the sheet's edge.
+    int dataEdge(bool vertical, int index, int other, bool forward) const;
 
     QPointer<PLDocument> m_document;
     Ref<TSSheet> m_sheet;

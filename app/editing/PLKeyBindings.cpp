@@ -2,12 +2,13 @@
 
 #include <QKeyEvent>
 
-// The table follows the original platform's bindings with its modifiers read as
-// Command → Ctrl, Option → Alt, Control → Meta:
+// The keys of Linux spreadsheets:
 //   arrows                 one cell (Meta: move the selected block, Meta+Ctrl: whole lines)
 //   Shift+arrows           extend the selection
-//   Alt+arrows             to the next non-empty cell along the row or column (Shift extends)
-//   Ctrl+arrows            to the first or last row or column (Shift extends)
+//   Ctrl+arrows            to the edge of the data: the last filled cell of a run, else the
+//                          next filled cell, else the sheet's edge (Shift extends)
+//   Alt+arrows             to the first or last row or column (Shift extends)
+//   Shift+Space            select the current rows, Ctrl+Space the current columns
 //   Home / End             to the first or last column of the row
 //   Ctrl+Home / Ctrl+End   to A1 / the last cell of the used area, as on every Linux
 //                          spreadsheet (Shift extends); the column-wise moves stay on Ctrl+Up/Down
@@ -21,11 +22,15 @@ std::optional<PLEditView::Action> PLKeyBindings::actionForKey(const QKeyEvent& e
     const bool shift = m & Qt::ShiftModifier;
     const bool command = m & PLEditView::CommandKey;
     const bool option = m & PLEditView::OptionKey;
+    // Meta+arrows move the selected cells: the view reads Meta (and Ctrl) on the plain step.
+    const bool meta = m & PLEditView::ControlKey;
     auto pick = [&](A plain, A extend, A word, A wordExtend, A end, A endExtend) {
+        if (meta)
+            return shift ? extend : plain;
         if (command)
-            return shift ? endExtend : end;
-        if (option)
             return shift ? wordExtend : word;
+        if (option)
+            return shift ? endExtend : end;
         return shift ? extend : plain;
     };
     switch (event.key()) {
@@ -60,9 +65,20 @@ std::optional<PLEditView::Action> PLKeyBindings::actionForKey(const QKeyEvent& e
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return A::InsertNewline;
+    case Qt::Key_Space:
+        if (shift && !command && !option && !meta)
+            return A::SelectRows;
+        if (command && !shift && !option && !meta)
+            return A::SelectColumns;
+        return std::nullopt;
     default:
         return std::nullopt;
     }
+}
+
+bool PLKeyBindings::yieldsToInput(PLEditView::Action action)
+{
+    return action == PLEditView::Action::SelectRows || action == PLEditView::Action::SelectColumns;
 }
 
 bool PLKeyBindings::commitsInput(PLEditView::Action action)

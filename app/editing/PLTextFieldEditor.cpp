@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDate>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringListModel>
@@ -352,6 +353,17 @@ bool PLTextFieldEditor::arrowKeysMove() const
     return UserDefaults::standard().boolForKey(QStringLiteral("ArrowKeysSetting"));
 }
 
+QString PLTextFieldEditor::todaysDateText()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+bool PLTextFieldEditor::isTodaysDateKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers m = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    return event.key() == Qt::Key_Semicolon && m == Qt::ControlModifier;
+}
+
 bool PLTextFieldEditor::sendToWindow(QKeyEvent* event)
 {
     return m_editing && m_keyHandler && m_keyHandler(event);
@@ -421,6 +433,17 @@ void PLTextFieldEditor::keyPressEvent(QKeyEvent* event)
         }
         break;
     case Qt::Key_Return:
+        // Alt+Return breaks the line inside the cell; the other Returns end the input.
+        if (modifiers == PLEditView::OptionKey && !isReadOnly()) {
+            textCursor().insertText(QStringLiteral("\n"));
+            event->accept();
+            return;
+        }
+        if (sendToWindow(event)) {
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Backtab:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -462,6 +485,13 @@ void PLTextFieldEditor::keyPressEvent(QKeyEvent* event)
         if (m_cursorHandler)
             m_cursorHandler();
         return;
+    case Qt::Key_Semicolon:
+        if (isTodaysDateKey(*event) && !isReadOnly()) {
+            textCursor().insertText(todaysDateText());
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_F5:
         complete();
         event->accept();

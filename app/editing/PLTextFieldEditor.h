@@ -21,6 +21,10 @@ class PLTextFieldEditor : public PLPlaceholderTextView, public PLTextField {
 public:
     // The colours of an inserted function: its name and brackets, its optional arguments,
     // and a first argument filled from the selection.
+    // What Ctrl+; types: today's date as every locale reads it.
+    static QString todaysDateText();
+    // Ctrl+; (Ctrl+Shift+; where the keyboard needs Shift for ";").
+    static bool isTodaysDateKey(const QKeyEvent& event);
     static QColor functionColor();
     static QColor optionalColor();
     static QColor defaultArgumentColor();

@@ -115,6 +115,12 @@ void PLInspectorWindowController::showInspectors()
         controller->showWindow();
 }
 
+void PLInspectorWindowController::showInspectorsWithSelection(int tag)
+{
+    showInspectors();
+    panels().first()->setSelection(tag);
+}
+
 void PLInspectorWindowController::hideInspectors()
 {
     for (PLInspectorWindowController* controller : std::as_const(panels()))

@@ -35,6 +35,9 @@ public:
     // A new panel, kept in the list.
     static PLInspectorWindowController* inspector();
     static void showInspectors();
+    // The inspectors shown, the front one on the pane of `tag` (FormatPane for Ctrl+1).
+    static void showInspectorsWithSelection(int tag);
+    static constexpr int FormatPane = 3;
     static void hideInspectors();
     static bool isVisible();
     static bool isMultiple();

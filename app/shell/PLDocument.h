@@ -107,6 +107,8 @@ public:
     // A printable key on the sheet: input begins with it.
     void insertText(const QString& text, const QKeyEvent* event);
     void beginInput(const QKeyEvent* event = nullptr);
+    // Ctrl+;: today's date entered in the current cell as if typed there.
+    void enterTodaysDate();
     // The in-cell editor over the current cell, with the cell's text.
     void editCellWithEvent(const QMouseEvent* event);
     // The same from a command: the caret stays, the arrows move within the text.

@@ -5,6 +5,7 @@
 #include "PLDocumentError.h"
 #include "PLDocumentTypes.h"
 #include "PLDocumentWindow.h"
+#include "PLFileArgument.h"
 #include "PLFilePanel.h"
 #include "PLLocalizedFormat.h"
 #include "PLRecentDocuments.h"
@@ -95,9 +96,11 @@ void PLDocumentRegistry::openDocument(QWidget* window)
     });
 }
 
-PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& path, bool display, PLDocumentError* error)
+PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& argument, bool display, PLDocumentError* error)
 {
-    if (PLDocument* open = documentForPath(path)) {
+    QString refused;
+    const QString path = PLFileArgument::localPath(argument, &refused);
+    if (PLDocument* open = path.isEmpty() ? nullptr : documentForPath(path)) {
         if (display)
             open->showWindows();
         return open;
@@ -107,7 +110,9 @@ PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& pat
     const QString type = PLDocumentTypes::typeForPath(path);
     // A save cut short may have left the previous version beside a path that is gone: the
     // reader puts it back.
-    if (!info.exists() && TSSaver::interruptedSaveOf(path).isEmpty()) {
+    if (!refused.isEmpty()) {
+        failure = {PLDocumentError::Domain, 0, refused, {}};
+    } else if (!info.exists() && TSSaver::interruptedSaveOf(path).isEmpty()) {
         failure = {PLDocumentError::Domain, 0, PLLocalizedString(QStringLiteral("There is no such file.")), {}};
     } else if (type.isEmpty()) {
         failure = {PLDocumentError::Domain, 0, PLLocalizedString(QStringLiteral("The file format of the document is not supported!")), {}};
@@ -132,7 +137,8 @@ PLDocument* PLDocumentRegistry::openDocumentWithContentsOfURL(const QString& pat
     } else if (display) {
         // Shown as "could not be opened", then what the reader said.
         PLDocumentError shown = failure;
-        shown.reason = PLLocalizedFormat(QStringLiteral("The document “%@” could not be opened."), info.fileName());
+        shown.reason = PLLocalizedFormat(QStringLiteral("The document “%@” could not be opened."),
+                                         refused.isEmpty() ? info.fileName() : argument);
         QStringList details;
         for (const QString& part : {failure.reason, failure.recoverySuggestion})
             if (!part.isEmpty())

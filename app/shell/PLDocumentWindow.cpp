@@ -7,6 +7,7 @@
 #include "PLEditTextField.h"
 #include "PLEditView.h"
 #include "PLKeyBindings.h"
+#include "PLTextFieldEditor.h"
 #include "PLLocalizedFormat.h"
 #include "PLMainMenu.h"
 #include "PLSeparatorLine.h"
@@ -191,7 +192,8 @@ bool PLDocumentWindow::handleSheetKey(QKeyEvent* event)
             view->flagsChanged(modifiers);
         }
     }
-    if (const std::optional<PLEditView::Action> action = PLKeyBindings::actionForKey(*event)) {
+    const std::optional<PLEditView::Action> action = PLKeyBindings::actionForKey(*event);
+    if (action && !(PLKeyBindings::yieldsToInput(*action) && document->isInputRunning())) {
         bool taken = true;
         document->perform([&] {
             if (PLKeyBindings::commitsInput(*action))
@@ -212,6 +214,10 @@ bool PLDocumentWindow::handleSheetKey(QKeyEvent* event)
     }
     if (document->isInputRunning())
         return false;
+    if (PLTextFieldEditor::isTodaysDateKey(*event)) {
+        document->perform([document] { document->enterTodaysDate(); });
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Delete:
         document->deleteForward();

@@ -234,6 +234,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"", "", {}},
         {"toggleInspector", "Show Insp&ector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {"newInspector", "New Inspector", {}},
+        {"showFormatInspector", "Show &Format Inspector", ctrl(Qt::Key_1)},
         {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
         {"showDocumentWarnings", "Show Document &Warnings", {}},
         {"toggleToolbar", "Hide &Toolbar", {}},
@@ -495,6 +496,8 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
     Q_UNUSED(controller);
     enable(actions, "toggleInspector", nullptr, [] { AppController::shared().toggleInspector(); });
     enable(actions, "newInspector", nullptr, [] { AppController::shared().newInspector(); });
+    enable(actions, "showFormatInspector", nullptr,
+           [] { PLInspectorWindowController::showInspectorsWithSelection(PLInspectorWindowController::FormatPane); });
     {
         QAction* toggle = actions.value(QStringLiteral("toggleInspector"));
         QAction* further = actions.value(QStringLiteral("newInspector"));

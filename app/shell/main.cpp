@@ -4,6 +4,7 @@
 #include "PLCrashLog.h"
 #include "PLCrashReportController.h"
 #include "PLCrashSignalHandler.h"
+#include "PLDesktopPaper.h"
 #include "PLInspectorWindowController.h"
 
 #include <QCommandLineParser>
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     // A fatal signal from here on leaves a report that the next launch offers.
     PLCrashSignalHandler::install(PLCrashLog::defaultPath());
 
+    // New documents take the desktop's paper; stored ones keep their own.
+    PLDesktopPaper::applyToNewDocuments();
     AppController::initialize();
     AppController& controller = AppController::shared();
     controller.setQuitsAfterLastDocument(true);

@@ -307,3 +307,51 @@ TEST_F(CSVImportTest, AFileThatFailsPastThePreviewSaysSoAndCloses)
     EXPECT_EQ(alerts.first(), QStringLiteral("The document “Broken.csv” could not be opened."));
     EXPECT_TRUE(PLDocumentRegistry::shared().documents().isEmpty());
 }
+
+// The dialog proposes what the file shows, keeps the stored preference where the file does
+// not decide, puts the preference back when nothing is imported, and previews every change.
+TEST_F(CSVImportTest, TheDialogProposesTheFilesSeparatorAndEncodingAndPreviewsEachKey)
+{
+    const struct {
+        const char* bytes;
+        const char* separator;   // shown
+        quint32 encoding;        // shown
+        int columns;             // of the preview's first row
+    } cases[] = {
+        {"Name,Caf\xc3\xa9,Price\n1,2,3\n", ",", TSTextCodec::UTF8, 3},
+        {"Name\tPrice\n1\t2\n", "\t", TSTextCodec::ASCII, 2},
+        {"one column\nonly\n", ";", TSTextCodec::ASCII, 1},
+        {"a,b\n1,2,3\n", ";", TSTextCodec::ASCII, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        setDefault(TSUserDefaultsCSVSeparator, QStringLiteral(";"));
+        setDefault(TSUserDefaultsCSVEncoding, qint64(TSTextCodec::ASCII));
+        {
+            PLImportCSVController dialog(write(QStringLiteral("proposed.csv"), c.bytes));
+            EXPECT_EQ(reverse("CSVSeparatorTransformer", dialog.separatorComboBox()->currentText()).toString(),
+                      QString::fromLatin1(c.separator));
+            EXPECT_EQ(reverse("CSVEncodingTransformer", dialog.encodingPopUp()->currentText()).toLongLong(), qint64(c.encoding));
+            TSSheet* preview = dialog.previewSheet();
+            ASSERT_TRUE(preview);
+            int columns = 0;
+            while (!cellText(preview, columns, 0).isEmpty())
+                ++columns;
+            EXPECT_EQ(columns, c.columns);
+            dialog.cancel();
+        }
+        // Cancelled: the preference is as it was.
+        EXPECT_EQ(UserDefaults::standard().stringForKey(TSUserDefaultsCSVSeparator), QStringLiteral(";"));
+        EXPECT_EQ(UserDefaults::standard().integerForKey(TSUserDefaultsCSVEncoding), qint64(TSTextCodec::ASCII));
+    }
+
+    // One typed character refreshes the preview, before the field loses the focus.
+    setDefault(TSUserDefaultsCSVSeparator, QStringLiteral(","));
+    PLImportCSVController dialog(write(QStringLiteral("semi.csv"), "a;b;c\n1;2;3\nx\n"));
+    EXPECT_EQ(cellText(dialog.previewSheet(), 1, 0), QString());
+    QComboBox* box = dialog.separatorComboBox();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, QStringLiteral(";"));
+    EXPECT_EQ(cellText(dialog.previewSheet(), 1, 0), QStringLiteral("b"));
+    EXPECT_EQ(cellText(dialog.previewSheet(), 2, 1), QStringLiteral("3"));
+}

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QMimeData>
 #include <QTest>
 #include <QTextBlock>
@@ -487,6 +488,118 @@ TEST_F(CellEditorsTest, ReturnTabEscapeAndKeypadEnterRouteTheInput)
     view()->setSelectionTo(cell("C3"));
     QTest::keyClick(sheetArea, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(view()->selection()->current(), cell("C2"));
+}
+
+// Alt+Return breaks the line in either field; Ctrl+Return and Meta+Return still end the input.
+TEST_F(CellEditorsTest, AltReturnBreaksTheLineInTheCellEditorAndTheFormulaBar)
+{
+    struct Case {
+        bool inBar;
+        Qt::KeyboardModifiers modifiers;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {false, Qt::AltModifier, "one\ntwo"},
+        {true, Qt::AltModifier, "one\ntwo"},
+        {false, Qt::ControlModifier, "one"},
+        {false, Qt::MetaModifier, "one"},
+    };
+    for (const Case& c : cases) {
+        sheet->setCellContent(QString(), 1, 1);
+        view()->setSelectionTo(cell("B2"));
+        QWidget* target;
+        if (c.inBar) {
+            bar()->setFocus(Qt::MouseFocusReason);
+            target = bar();
+        } else {
+            document->beginInput(nullptr);
+            target = field()->widget();
+        }
+        ASSERT_TRUE(document->isInputRunning());
+        QTest::keyClicks(target, QStringLiteral("one"));
+        QTest::keyClick(target, Qt::Key_Return, c.modifiers);
+        if (document->isInputRunning()) {
+            QTest::keyClicks(target, QStringLiteral("two"));
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        EXPECT_FALSE(document->isInputRunning()) << c.inBar << int(c.modifiers);
+        const TSCell* stored = sheet->cellAtColumnIndex(1, 1);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->content(), QString::fromLatin1(c.stored)) << c.inBar << int(c.modifiers);
+        view()->setFocus();
+    }
+}
+
+// Shift+Space on the sheet selects the row; it neither starts input nor touches the cell.
+TEST_F(CellEditorsTest, ShiftSpaceAndCtrlSpaceOnTheSheetSelectLinesAndLeaveTheCell)
+{
+    QWidget* sheetArea = document->mainWindow()->mainView();
+    sheet->setCellContent(QStringLiteral("42"), 2, 2);
+    for (Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier}) {
+        view()->setSelectionTo(cell("C3"));
+        QTest::keyClick(sheetArea, Qt::Key_Space, modifier);
+        EXPECT_FALSE(document->isInputRunning());
+        QTest::keyClick(sheetArea, Qt::Key_Return);
+        EXPECT_EQ(sheet->cellAtColumnIndex(2, 2)->doubleValue(), 42.0);
+        EXPECT_EQ(sheet->cellAtColumnIndex(2, 2)->content(), QStringLiteral("42"));
+    }
+    view()->setSelectionTo(cell("C3"));
+    QTest::keyClick(sheetArea, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(view()->selection()->from(), (_TSPoint{-1, 2}));
+    // While input runs, Shift+Space is a space.
+    view()->setSelectionTo(cell("D4"));
+    QTest::keyClick(sheetArea, Qt::Key_A);
+    ASSERT_TRUE(document->isInputRunning());
+    QTest::keyClick(field()->widget(), Qt::Key_Space, Qt::ShiftModifier);
+    QTest::keyClick(field()->widget(), Qt::Key_B);
+    QTest::keyClick(field()->widget(), Qt::Key_Return);
+    EXPECT_EQ(sheet->cellAtColumnIndex(3, 3)->content(), QStringLiteral("a b"));
+}
+
+// Ctrl+; enters today's date in the current cell, or types it at the caret while input runs.
+TEST_F(CellEditorsTest, CtrlSemicolonEntersTodaysDate)
+{
+    QWidget* sheetArea = document->mainWindow()->mainView();
+    const QDate today = QDate::currentDate();
+    sheet->setCellContent(QStringLiteral("old"), 1, 1);
+    view()->setSelectionTo(cell("B2"));
+    QTest::keyClick(sheetArea, Qt::Key_Semicolon, Qt::ControlModifier);
+    EXPECT_FALSE(document->isInputRunning());
+    EXPECT_EQ(view()->selection()->current(), cell("B2"));
+    ASSERT_TRUE(cellAt("B2"));
+    EXPECT_EQ(cellAt("B2")->dateValue().date(), today);
+
+    view()->setSelectionTo(cell("C3"));
+    QTest::keyClick(sheetArea, Qt::Key_A);
+    ASSERT_TRUE(document->isInputRunning());
+    QTest::keyClick(field()->widget(), Qt::Key_Space);
+    QTest::keyClick(field()->widget(), Qt::Key_Semicolon, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(field()->stringValue(), QStringLiteral("a ") + today.toString(Qt::ISODate));
+    document->abortInput();
+}
+
+// One key, one command: no two menu commands share a key, and none takes a key of the sheet.
+TEST_F(CellEditorsTest, NoKeyRunsTwoCommands)
+{
+    QHash<QKeySequence, QString> seen;
+    const QList<QKeySequence> sheetKeys = {
+        QKeySequence(Qt::SHIFT | Qt::Key_Space), QKeySequence(Qt::CTRL | Qt::Key_Space),
+        QKeySequence(Qt::CTRL | Qt::Key_Right), QKeySequence(Qt::CTRL | Qt::Key_Down),
+        QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::ALT | Qt::Key_Down),
+        QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Semicolon),
+    };
+    const auto& actions = document->mainWindow()->actions();
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        for (const QKeySequence& key : it.value()->shortcuts()) {
+            EXPECT_FALSE(seen.contains(key)) << key.toString().toStdString() << ": " << it.key().toStdString() << " and "
+                                             << seen.value(key).toStdString();
+            EXPECT_FALSE(sheetKeys.contains(key)) << key.toString().toStdString() << ": " << it.key().toStdString();
+            seen.insert(key, it.key());
+        }
+    }
+    const QAction* format = document->mainWindow()->action(QStringLiteral("showFormatInspector"));
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
 }
 
 // --- Reference pointing

@@ -73,6 +73,13 @@ protected:
 
 void nothing(TSSheet&) {}
 
+// B3:B6 and B10 filled.
+void filledRun(TSSheet& s)
+{
+    for (int row : {2, 3, 4, 5, 9})
+        s.setCellContent(QStringLiteral("x"), 1, row);
+}
+
 const std::vector<NavigationCase>& cases()
 {
     static const std::vector<NavigationCase> table{
@@ -123,10 +130,30 @@ const std::vector<NavigationCase>& cases()
         {"on a locked sheet with one unlocked cell Tab beeps",
          [](TSSheet& s) { s.setCellContent(QStringLiteral("x"), 4, 9); s.setCellLocked(false, 4, 9); s.setLocked(true); },
          "E10", "E10", "E10", {{A::InsertTab}}, "E10", "E10", "E10", true},
-        {"Alt+Down goes to the next non-empty cell of the column",
+        {"Ctrl+Down from a lone filled cell goes to the next filled one",
          [](TSSheet& s) { s.setCellContent(QStringLiteral("1"), 0, 0); s.setCellContent(QStringLiteral("2"), 0, 6); },
          "A1", "A1", "A1", {{A::MoveToEndOfParagraph}}, "A7", "A7", "A7"},
-        {"Alt+Right finds nothing further and stays", nothing, "B2", "B2", "B2", {{A::MoveWordRight}}, "B2", "B2", "B2"},
+        {"Ctrl+Down inside a run goes to its last filled cell", filledRun,
+         "B3", "B3", "B3", {{A::MoveToEndOfParagraph}}, "B6", "B6", "B6"},
+        {"Ctrl+Down from a run's last cell jumps the gap to the next filled cell", filledRun,
+         "B6", "B6", "B6", {{A::MoveToEndOfParagraph}}, "B10", "B10", "B10"},
+        {"Ctrl+Down from an empty cell goes to the first filled cell below", filledRun,
+         "B1", "B1", "B1", {{A::MoveToEndOfParagraph}}, "B3", "B3", "B3"},
+        {"Ctrl+Down past the last filled cell goes to the sheet's last row", filledRun,
+         "B10", "B10", "B10", {{A::MoveToEndOfParagraph}}, "B256", "B256", "B256"},
+        {"Ctrl+Up inside a run goes to its first filled cell", filledRun,
+         "B5", "B5", "B5", {{A::MoveToBeginningOfParagraph}}, "B3", "B3", "B3"},
+        {"Ctrl+Up above the first filled cell goes to row 1", filledRun,
+         "B3", "B3", "B3", {{A::MoveToBeginningOfParagraph}}, "B1", "B1", "B1"},
+        {"Ctrl+Down steps over a hidden row inside a run",
+         [](TSSheet& s) { filledRun(s); s.setRowHidden(true, 4); s.setCellContent(QString(), 1, 4); },
+         "B3", "B3", "B3", {{A::MoveToEndOfParagraph}}, "B6", "B6", "B6"},
+        {"Ctrl+Right on an empty row goes to the sheet's last column", nothing, "B2", "B2", "B2",
+         {{A::MoveWordRight}}, "Z2", "Z2", "Z2"},
+        {"Ctrl+Shift+Down extends to the end of the run", filledRun,
+         "B3", "B3", "B3", {{A::MoveParagraphForwardAndModifySelection}}, "B3", "B6", "B3"},
+        {"Ctrl+Shift+Down again extends over the gap to the next filled cell", filledRun,
+         "B3", "B6", "B3", {{A::MoveParagraphForwardAndModifySelection}}, "B3", "B10", "B3"},
         {"Ctrl+Home goes to A1 from anywhere", nothing, "D7", "E9", "E8", {{A::MoveToFirstCell}}, "A1", "A1", "A1"},
         {"Ctrl+Home steps over a hidden first column and row",
          [](TSSheet& s) { s.setColumnHidden(true, 0); s.setRowHidden(true, 0); },
@@ -175,6 +202,34 @@ TEST_F(KeyboardNavigationTest, MovesAsTheTableSays)
     }
 }
 
+// Shift+Space and Ctrl+Space take whole lines of the selection and leave the cells as they were.
+TEST_F(KeyboardNavigationTest, ShiftSpaceSelectsRowsAndCtrlSpaceColumnsKeepingTheCurrentCell)
+{
+    sheet->setCellContent(QStringLiteral("kept"), 2, 2);
+    struct Case {
+        A action;
+        _TSPoint from, to;
+    };
+    const Case cases[] = {
+        {A::SelectRows, {-1, 1}, {sheet->maxColumns(), 3}},
+        {A::SelectColumns, {1, -1}, {2, sheet->maxRows()}},
+    };
+    for (const Case& c : cases) {
+        select("B2", "C4", "C3");
+        view->perform(c.action);
+        EXPECT_EQ(view->selection()->from(), c.from) << int(c.action);
+        EXPECT_EQ(view->selection()->to(), c.to) << int(c.action);
+        EXPECT_EQ(view->selection()->current(), cell("C3")) << int(c.action);
+    }
+    // Columns first, then Shift+Space: the current cell's row, every column.
+    select("C3", "C3", "C3");
+    view->perform(A::SelectColumns);
+    view->perform(A::SelectRows);
+    EXPECT_EQ(view->selection()->from(), (_TSPoint{-1, 2}));
+    EXPECT_EQ(view->selection()->to(), (_TSPoint{sheet->maxColumns(), 2}));
+    EXPECT_EQ(sheet->cellAtColumnIndex(2, 2)->content(), QStringLiteral("kept"));
+}
+
 TEST_F(KeyboardNavigationTest, PageDownMovesByTheVisibleHeightAndMetaTakesTheRangeAlong)
 {
     // 400 points at 15 per row: 26 whole rows.
@@ -220,17 +275,23 @@ TEST_F(KeyboardNavigationTest, TheKeyTableReadsTheOriginalModifiersAsLinuxOnes)
     const Key keys[] = {
         {Qt::Key_Right, None, A::MoveRight},
         {Qt::Key_Right, Qt::ShiftModifier, A::MoveRightAndModifySelection},
-        {Qt::Key_Right, Qt::AltModifier, A::MoveWordRight},
-        {Qt::Key_Right, Qt::ControlModifier, A::MoveToEndOfLine},
-        {Qt::Key_Down, Qt::ControlModifier, A::MoveToEndOfDocument},
-        {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, A::MoveToEndOfDocumentAndModifySelection},
-        {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, A::MoveParagraphForwardAndModifySelection},
+        {Qt::Key_Right, Qt::ControlModifier, A::MoveWordRight},
+        {Qt::Key_Right, Qt::AltModifier, A::MoveToEndOfLine},
+        {Qt::Key_Down, Qt::AltModifier, A::MoveToEndOfDocument},
+        {Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier, A::MoveToEndOfDocumentAndModifySelection},
+        {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, A::MoveParagraphForwardAndModifySelection},
+        {Qt::Key_Up, Qt::ControlModifier, A::MoveToBeginningOfParagraph},
+        {Qt::Key_Left, Qt::ControlModifier, A::MoveWordLeft},
         {Qt::Key_Up, Qt::MetaModifier, A::MoveUp},
+        // Meta+Ctrl moves whole lines: the plain step reads both modifiers.
+        {Qt::Key_Down, Qt::MetaModifier | Qt::ControlModifier, A::MoveDown},
+        {Qt::Key_Space, Qt::ShiftModifier, A::SelectRows},
+        {Qt::Key_Space, Qt::ControlModifier, A::SelectColumns},
         {Qt::Key_Home, Qt::ControlModifier, A::MoveToFirstCell},
         {Qt::Key_End, Qt::ControlModifier, A::MoveToLastUsedCell},
         {Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier, A::MoveToFirstCellAndModifySelection},
         {Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier, A::MoveToLastUsedCellAndModifySelection},
-        {Qt::Key_Up, Qt::ControlModifier, A::MoveToBeginningOfDocument},
+        {Qt::Key_Up, Qt::AltModifier, A::MoveToBeginningOfDocument},
         {Qt::Key_Home, None, A::MoveToBeginningOfLine},
         {Qt::Key_End, None, A::MoveToEndOfLine},
         {Qt::Key_PageDown, None, A::PageDown},
@@ -247,6 +308,10 @@ TEST_F(KeyboardNavigationTest, TheKeyTableReadsTheOriginalModifiersAsLinuxOnes)
         EXPECT_EQ(*action, k.action) << k.key << " " << int(k.modifiers);
     }
     EXPECT_FALSE(PLKeyBindings::actionForKey(QKeyEvent(QEvent::KeyPress, Qt::Key_A, None)).has_value());
+    // A plain space types; Shift+Space types one into running input.
+    EXPECT_FALSE(PLKeyBindings::actionForKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Space, None)).has_value());
+    EXPECT_TRUE(PLKeyBindings::yieldsToInput(A::SelectRows));
+    EXPECT_FALSE(PLKeyBindings::yieldsToInput(A::MoveWordRight));
 }
 
 // Meta+Ctrl with whole lines selected moves them through the sheet's line moves: the

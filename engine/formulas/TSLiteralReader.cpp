@@ -66,6 +66,68 @@ double fractionValue(QStringView digits)
     return (QStringLiteral("0.") + digits.toString()).toDouble();
 }
 
+// ISO 8601 as every locale reads it beside its own forms: yyyy-mm-dd, then optionally a blank
+// or "T" and hh:mm, hh:mm:ss or hh:mm:ss.fff. Fills the fields and says whether the whole text
+// is one.
+struct ISOReading {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    double fraction = 0.0;
+    bool hasTime = false;
+};
+
+bool looksLikeISODate(QStringView text)
+{
+    if (text.size() < 8 || text[4] != u'-')
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return false;
+    return true;
+}
+
+bool readISODate(QStringView text, ISOReading& r)
+{
+    if (!looksLikeISODate(text))
+        return false;
+    qsizetype at = 0;
+    auto number = [&](int least, int most, int* value) {
+        const qsizetype start = at;
+        int v = 0;
+        while (at < text.size() && at - start < most && text[at] >= u'0' && text[at] <= u'9')
+            v = v * 10 + (text[at++].unicode() - u'0');
+        *value = v;
+        return at - start >= least;
+    };
+    auto take = [&](QChar c) {
+        if (at >= text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    };
+    if (!number(4, 4, &r.year) || !take(u'-') || !number(1, 2, &r.month) || !take(u'-') || !number(1, 2, &r.day))
+        return false;
+    if (at == text.size())
+        return true;
+    if (!take(u' ') && !take(u'T'))
+        return false;
+    if (!number(1, 2, &r.hour) || !take(u':') || !number(2, 2, &r.minute))
+        return false;
+    r.hasTime = true;
+    if (take(u':')) {
+        if (!number(2, 2, &r.second))
+            return false;
+        if (take(u'.') || take(u',')) {
+            const qsizetype start = at;
+            while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+                ++at;
+            if (at == start)
+                return false;
+            r.fraction = fractionValue(text.mid(start, at - start));
+        }
+    }
+    return at == text.size() && r.hour <= 23 && r.minute <= 59 && r.second <= 59;
+}
+
 // The platform locale whose month names a dictionary stands for: the identifier it was made
 // from, English for the fixed file dictionaries, the user's own for the rest.
 QString monthNameLocaleIdentifier(const QVariantMap& locale)
@@ -522,6 +584,26 @@ Ref<TSExprDate> TSLiteralReader::parseDate(const QString& givenText, double date
         node = Ref<TSExprDate>(TSExprTime::dateWithCalendarDate(date));
     }
     node->setHasMilliseconds(reading.fraction >= 0.001);
+    return node;
+}
+
+Ref<TSExprDate> TSLiteralReader::parseISODate(const QString& givenText, double dateOffset)
+{
+    const QStringView text = trimmedOfNonDateCharacters(givenText);
+    ISOReading iso;
+    if (!readISODate(text, iso))
+        return nullptr;
+    const QDate day(iso.year, iso.month, iso.day);
+    if (!day.isValid())
+        return nullptr;
+    const double seconds = double(iso.hour) * 3600.0 + double(iso.minute) * 60.0 + double(iso.second)
+        + fractionMilliseconds(iso.fraction) / 1000.0;
+    const double serial = doubleValueWithDateOffset(QDateTime(day, QTime(0, 0), Qt::UTC), dateOffset) + seconds / SecondsPerDay;
+    const QDateTime date = dateWithDouble(serial, dateOffset);
+    if (!date.isValid())
+        return nullptr;
+    Ref<TSExprDate> node = TSExprDate::dateWithCalendarDate(date);
+    node->setHasMilliseconds(iso.fraction >= 0.001);
     return node;
 }
 

@@ -46,6 +46,10 @@ public:
     // The strict reading of a date, a date and time, or a time or duration (TSExprTime) as typed
     // into a cell: the fields in the locale's order, the whole text consumed.
     Ref<TSExprDate> parseDate(const QString& text, double dateOffset) const;
+    // ISO 8601 (2026-12-19, 2026-12-19 14:30, 2026-12-19T14:30:00), which cell input reads in
+    // every locale beside the locale's own forms. Text used as a value in formulas keeps the
+    // locale's forms only.
+    static Ref<TSExprDate> parseISODate(const QString& text, double dateOffset);
     // The lenient reading of a date or time found at the start of a text: numbers separated by
     // any character, text after the last field ignored. A day or month outside the calendar
     // gives nothing.

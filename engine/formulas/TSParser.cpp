@@ -128,6 +128,8 @@ Ref<TSExpression> TSParser::parseCellInput(const QString& text, TSSheet* sheet) 
     if (containsDecimalDigit(examined)) {
         if (Ref<TSExpression> plain = m_literals.parsePlainNumber(examined))
             return plain;
+        if (Ref<TSExprDate> iso = TSLiteralReader::parseISODate(examined, dateOffsetOfSheet(sheet)))
+            return iso;
         if (m_literals.canBeDateOrTime(examined))
             if (Ref<TSExprDate> date = m_literals.parseDate(examined, dateOffsetOfSheet(sheet)))
                 return date;

@@ -43,11 +43,11 @@ xdotool type --delay 80 '=A1+A1*B2'
 xdotool key --delay 80 Return Up
 sleep 0.8
 import -window root "$work/colours.png"
-# The last column Z, then Insert Column from column B's header menu.
-xdotool key --clearmodifiers ctrl+Right
+# The last column Z (Alt+Right, the sheet's edge), then Insert Column from column B's header menu.
+xdotool key --clearmodifiers alt+Right
 xdotool type --delay 80 'z'
 xdotool key --delay 80 Return
-xdotool key --clearmodifiers ctrl+Left
+xdotool key --clearmodifiers alt+Left
 sleep 0.5
 xdotool mousemove --window "$window" $(grid_column_header_centre 1) click 3
 sleep 1

@@ -84,7 +84,7 @@ for text in Count 1 2 3; do
   xdotool type --delay 60 "$text"
   xdotool key Return
 done
-xdotool key --clearmodifiers ctrl+Down
+xdotool key --clearmodifiers alt+Down
 sleep 0.3
 xdotool key --delay 15 --repeat 100 Up
 xdotool type --delay 60 "row 900"

@@ -185,6 +185,34 @@ TEST_F(LiteralReader, StrictDatesAndTimes)
     EXPECT_EQ(dated(inGerman.parseDate("10:30:15,25", Offset)), "time 0.43767650463 ms");
 }
 
+// ISO 8601 dates and date-times, as cell input reads them in every locale.
+TEST_F(LiteralReader, ISODatesAndDateTimes)
+{
+    const Case cases[] = {
+        {"2026-12-19", "date 2026-12-19T00:00:00.000Z"},
+        {"2026-1-5", "date 2026-01-05T00:00:00.000Z"},
+        {" 2026-12-19 ", "date 2026-12-19T00:00:00.000Z"},
+        {"2026-12-19 14:30", "date 2026-12-19T14:30:00.000Z"},
+        {"2026-12-19T14:30:00", "date 2026-12-19T14:30:00.000Z"},
+        {"2026-12-19T14:30:05.250", "date 2026-12-19T14:30:05.250Z ms"},
+        {"2024-02-29", "date 2024-02-29T00:00:00.000Z"},
+        {"2026-02-29", "nil"},
+        {"2026-13-01", "nil"},
+        {"2026-12-19 24:00", "nil"},
+        {"2026-12-19 14:60", "nil"},
+        {"2026-12-19T", "nil"},
+        {"2026-12-19 14:30Z", "nil"},
+        {"2026-12-19x", "nil"},
+        {"2026-12", "nil"},
+        {"26-12-19", "nil"},
+        {"-2026-12-19", "nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(dated(TSLiteralReader::parseISODate(c.text, Offset)), c.reading);
+    }
+}
+
 TEST_F(LiteralReader, LenientDatesAndTimes)
 {
     const TSLiteralReader reader(internal());

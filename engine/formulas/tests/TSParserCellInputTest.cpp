@@ -125,6 +125,38 @@ TEST_F(CellInput, DatesUseTheWorkbooksDateOffsetAndLocale)
     EXPECT_DOUBLE_EQ(number->doubleValue(), 1.5);
 }
 
+// Typed ISO dates are dates in every locale, beside the locale's own forms; quoted text in a
+// formula keeps the locale's forms only.
+TEST_F(CellInput, ISODatesAreDatesInEveryLocale)
+{
+    const QDateTime day(QDate(2026, 12, 19), QTime(0, 0), Qt::UTC);
+    const QDateTime afternoon(QDate(2026, 12, 19), QTime(14, 30), Qt::UTC);
+    const struct {
+        const char* locale;
+        const char* own;   // the locale's own form of 19 December 2026
+    } locales[] = {{"en_US", "12/19/2026"}, {"de_DE", "19.12.2026"}, {"fr_FR", "19/12/2026"}, {"nl_NL", "19-12-2026"},
+                   {"ja_JP", "2026/12/19"}, {"fi_FI", "19.12.2026"}};
+    const struct {
+        const char* text;
+        const QDateTime& date;
+    } typed[] = {{"2026-12-19", day}, {"2026-12-19 14:30", afternoon}, {"2026-12-19T14:30:00", afternoon}, {"=2026-12-19", day}};
+    for (const auto& l : locales) {
+        Ref<TSParser> parser = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier(QString::fromLatin1(l.locale)));
+        for (const auto& t : typed) {
+            SCOPED_TRACE(std::string(l.locale) + " [" + t.text + "]");
+            Ref<TSExpression> date = parser->parseExpression(QString::fromUtf8(t.text), nullptr);
+            ASSERT_TRUE(dynamic_cast<TSExprDate*>(date.get()));
+            EXPECT_EQ(date->dateValue(), t.date);
+        }
+        Ref<TSExpression> own = parser->parseExpression(QString::fromLatin1(l.own), nullptr);
+        ASSERT_TRUE(dynamic_cast<TSExprDate*>(own.get())) << l.locale;
+        EXPECT_EQ(own->dateValue(), day) << l.locale;
+        // Not a date: stays text.
+        Ref<TSExpression> text = parser->parseExpression(QStringLiteral("2026-13-45"), nullptr);
+        EXPECT_FALSE(dynamic_cast<TSExprDate*>(text.get())) << l.locale;
+    }
+}
+
 namespace {
 
 // The kind of a literal and all it keeps (value bits, sign of zero, negative flag, exponent,
