@@ -234,7 +234,7 @@ QHash<QString, QAction*> PLMainMenu::build(QMenuBar* bar, PLDocument* document)
         {"", "", {}},
         {"toggleInspector", "Show Insp&ector", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
         {"newInspector", "New Inspector", {}},
-        {"showFormatInspector", "Show &Format Inspector", ctrl(Qt::Key_1)},
+        {"showFormatInspector", "Show For&mat Inspector", ctrl(Qt::Key_1)},
         {"toggleStylesDrawer", "Show &Styles", ctrl(Qt::Key_T)},
         {"showDocumentWarnings", "Show Document &Warnings", {}},
         {"toggleToolbar", "Hide &Toolbar", {}},

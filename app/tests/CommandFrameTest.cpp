@@ -387,7 +387,7 @@ TEST_F(CommandFrameTest, OnALockedSheetEveryEditingItemAndEveryFunctionIsDisable
         "showReplacePanel", "showGuessPanel", "checkSpelling", "showPreferences", "selectAll", "select", "toggleLayout", "toggleGrid",
         "togglePageBreaks", "toggleReferences", "zoomIn", "zoomOut", "zoomActualSize", "splitHorizontally",
         "splitVertically", "freezeHeaders", "nextSheet", "insertSheet", "sheetLocked", "toggleStylesDrawer", "showDocumentWarnings",
-        "orderFrontColorPanel", "orderFrontFontPanel", "toggleInspector", "newInspector", "toggleToolbar",
+        "orderFrontColorPanel", "orderFrontFontPanel", "toggleInspector", "newInspector", "showFormatInspector", "toggleToolbar",
         "runToolbarCustomizationPalette", "performMiniaturize", "performZoom", "arrangeInFront", "showHelp", "visitHomepage",
         "sendBugReport", "checkForUpdates", "orderFrontStandardAboutPanel", ""};
     for (QAction* item : menuItems())
