@@ -4,6 +4,9 @@
 
 #include "Exception.h"
 #include "TSDateFormatter.h"
+#include "TSExprDate.h"
+#include "TSLocale.h"
+#include "TSParser.h"
 #include "TSNumberFormatter.h"
 #include "TSPasteboard.h"
 #include "TSPasteboardData.h"
@@ -308,6 +311,45 @@ TEST_F(Clipboard, DatesAndTimesGetDateFormats)
     sheet->setCellFormat(TSNumberFormatter::formatter().get(), 2, 0);
     pasteText("12:30", 2, 0, 2, 0);
     EXPECT_EQ(formatAt(2, 0)->kind(), TSFormatterKind::Number);
+}
+
+// What another spreadsheet of the desktop puts on the clipboard: its HTML table and, beside it,
+// each cell's shown text, tab-separated. The text is read as if typed, in the workbook's locale:
+// ISO dates and date-times in every locale, the locale's own forms beside them.
+TEST_F(Clipboard, DatesFromOtherSpreadsheetsAreReadAsTyped)
+{
+    const QDateTime day(QDate(2026, 12, 19), QTime(0, 0), Qt::UTC);
+    const QDateTime afternoon(QDate(2026, 12, 19), QTime(14, 30), Qt::UTC);
+    const struct {
+        const char* locale;
+        const char* own; // the locale's own form of 19 December 2026
+    } locales[] = {{"en_US", "12/19/2026"}, {"de_DE", "19.12.2026"}, {"fr_FR", "19/12/2026"}, {"ja_JP", "2026/12/19"}};
+    for (const auto& l : locales) {
+        SCOPED_TRACE(l.locale);
+        sheet->removeAllCells();
+        Ref<TSParser> parser = makeRef<TSParser>(TSLocale::localeWithLocaleIdentifier(QString::fromLatin1(l.locale)));
+        document->setParser(parser.get());
+        const QString line = QStringLiteral("2026-12-19\t%1\t2026-12-19 14:30:00\t2026-12-19T14:30\n").arg(QLatin1String(l.own));
+        QString html = QStringLiteral("<html><body><table><tr>");
+        for (const QString& field : line.trimmed().split(QLatin1Char('\t')))
+            html += QStringLiteral("<td sdval=\"46375\">") + field + QStringLiteral("</td>");
+        html += QStringLiteral("</tr></table></body></html>");
+        pasteboard.writeItems({{TSPasteboard::HTMLType, html.toUtf8()}, {TSPasteboard::UTF8StringType, line.toUtf8()}});
+        pasteAt(0, 0, 0, 0);
+        const QDateTime expected[] = {day, day, afternoon, afternoon};
+        for (int c = 0; c < 4; ++c) {
+            ASSERT_TRUE(cell(c, 0)) << c;
+            const auto* date = dynamic_cast<const TSExprDate*>(cell(c, 0)->expression());
+            ASSERT_TRUE(date) << "column " << c << " stayed " << contentAt(c, 0).toStdString();
+            EXPECT_EQ(date->dateValue(), expected[c]) << c;
+            EXPECT_EQ(formatAt(c, 0)->kind(), TSFormatterKind::Date) << c;
+        }
+        // Not a date in any locale: text, as typed.
+        pasteboard.writeItems({{TSPasteboard::UTF8StringType, QByteArray("2026-13-45\n")}});
+        pasteAt(0, 1, 0, 1);
+        ASSERT_TRUE(cell(0, 1));
+        EXPECT_TRUE(cell(0, 1)->isString());
+    }
 }
 
 TEST_F(Clipboard, FormulasTextCellsCyclesAndUndo)
