@@ -342,10 +342,15 @@ TSParseResult TSParser::parseFunction(const QString& name, const TSParseResult& 
         Ref<TSExpression> call = appleWorksMatch(list.get(), factory);
         return call ? TSParseResult{call, depth + 2} : TSParseResult{};
     }
-    if (list && list->count() > 3 && isClass(function, "TSFuncAddress") && localeType == QLatin1String("OpenDocument")) {
-        list->insertExpression(TSExprBoolean::booleanTrue(), 3);
-        Ref<TSExpression> call = factory(list.get());
-        return call ? TSParseResult{call, depth} : TSParseResult{};
+    // The older OpenDocument form names the sheet in fourth place, without a reference
+    // style; a fourth argument that is not a text is the style itself.
+    if (list && list->count() == 4 && isClass(function, "TSFuncAddress") && localeType == QLatin1String("OpenDocument")) {
+        convertBareWords(list.get());
+        if (isText(list->expressionAtIndex(3))) {
+            list->insertExpression(TSExprBoolean::booleanTrue(), 3);
+            Ref<TSExpression> call = factory(list.get());
+            return call ? TSParseResult{call, depth} : TSParseResult{};
+        }
     }
 
     if (const TSFunctionClass::Validator validator = function->validator()) {

@@ -351,6 +351,38 @@ TEST(TSODFExporter, FormulasCarryTheirCurrentResult)
     EXPECT_EQ(attribute(table.cell(8, 0), "table:formula"), QStringLiteral("of:=[.Z100]"));
 }
 
+// Typed formulas come back as typed, with the same values: error literals alone or inside,
+// and ADDRESS with its reference style in fourth place, never read as the sheet.
+TEST(TSODFExporter, FormulasComeBackAsTyped)
+{
+    const char* const formulas[] = {
+        "=#N/A!", "=#DIV/0!", "=#VALUE!", "=#REF!", "=#NAME?", "=#NUM!", "=#NULL!", "=#ERROR!", "=#ARG!", "=NA()",
+        "=IF(A1>0;#N/A!;1)", "=ISERROR(#DIV/0!)", "=SUM(#REF!)", "=IFERROR(#NUM!;\"none\")", "=ISNA(NA())",
+        "=\"#N/A!\"&#VALUE!", "=ADDRESS(1;2;1;FALSE())", "=ADDRESS(1;2;4;TRUE())",
+        "=ADDRESS(3;2;2;FALSE();\"Data\")", "=ADDRESS(1;2;1;TRUE();\"Data\")", "=ADDRESS(1;2;3)",
+    };
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    for (int row = 0; row < int(std::size(formulas)); ++row)
+        sheet->setCellContent(QString::fromUtf8(formulas[row]), 1, row);
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    for (int row = 0; row < int(std::size(formulas)); ++row) {
+        SCOPED_TRACE(formulas[row]);
+        const TSCell* typed = sheet->cellAtColumnIndex(1, row);
+        const TSCell* read = back->sheetAtIndex(0)->cellAtColumnIndex(1, row);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(back->sheetAtIndex(0)->cellContentAtColumnIndex(1, row), sheet->cellContentAtColumnIndex(1, row))
+            << attribute(out.table(0).cell(1, row), "table:formula").toStdString();
+        EXPECT_EQ(read->object().kind(), typed->object().kind());
+        EXPECT_EQ(read->stringValue(), typed->stringValue());
+    }
+    back->close();
+}
+
 // Serial numbers count from the workbook's first day: one of Plenar's own (1904) names it,
 // one from an OpenDocument file or Excel's 1900 system leaves the format's default.
 TEST(TSODFExporter, TheWorkbooksFirstDayIsTheNullDate)

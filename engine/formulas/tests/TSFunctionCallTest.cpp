@@ -105,10 +105,13 @@ TEST_F(FunctionCalls, AddressIsAdapted)
     EXPECT_EQ(call("ADDRESS(1;2;0)"), "FakeAddress ADDRESS(1;2;1)");
     EXPECT_EQ(call("ADDRESS(1;2;3;\"Sheet\")"), "FakeAddress ADDRESS(1;2;3;TRUE;\"Sheet\")");
     EXPECT_EQ(call("ADDRESS(1;2;3;FALSE)"), "FakeAddress ADDRESS(1;2;3;FALSE)");
-    // OpenDocument formulas carry the style after the sheet name's place: every fourth
-    // argument moves back, and nothing else is touched.
+    // The older OpenDocument form names the sheet in fourth place: a text there moves back
+    // behind the style, and nothing else is touched. A fourth argument of another kind is the
+    // style, as OpenDocument formulas now write it (and Plenar's export too): it stays.
     EXPECT_EQ(call(TSLocale::openDocumentLocale(), "ADDRESS(1;2;0;\"Sheet\")"), "FakeAddress ADDRESS(1;2;0;TRUE;\"Sheet\")");
-    EXPECT_EQ(call(TSLocale::openDocumentLocale(), "ADDRESS(1;2;3;0)"), "FakeAddress ADDRESS(1;2;3;TRUE;0)");
+    EXPECT_EQ(call(TSLocale::openDocumentLocale(), "ADDRESS(1;2;3;0)"), "FakeAddress ADDRESS(1;2;3;0)");
+    EXPECT_EQ(call(TSLocale::openDocumentLocale(), "ADDRESS(1;2;3;FALSE();\"Sheet\")"),
+              "FakeAddress ADDRESS(1;2;3;FALSE();\"Sheet\")");
     EXPECT_EQ(call(TSLocale::openDocumentLocale(), "ADDRESS(1;2;0)"), "FakeAddress ADDRESS(1;2;1)");
 }
 
