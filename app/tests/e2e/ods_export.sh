@@ -5,7 +5,8 @@
 # the package: its formulas are OpenFormula with fixed sheet references and the names other
 # spreadsheets read, its errors are marked as errors; read back through the engine, every
 # formula is still a formula. Then opens an OpenDocument file whose column widths are in
-# millimetres and reads the widths the window was given.
+# millimetres and reads the widths the window was given. Last, exports an Excel workbook of
+# styles the same way and reads back that its 12-hour time shows as it did ("6:00 PM").
 # Arguments: the Plenar executable, a work folder, the project's source folder.
 set -euo pipefail
 plenar="$1"
@@ -20,6 +21,8 @@ prepare_work "$work" out
 cases="$source_dir/engine/formats/tests/data/cases"
 book="$work/Functions.xls"
 cp "$cases/ods-export/unknown-functions-xls/input.xls" "$book"
+styles="$work/Styles.xls"
+cp "$source_dir/engine/formats/tests/data/xls/writeexcel/styles.xls" "$styles"
 # The lengths case's content packed as a package of its own.
 lengths="$work/Lengths.ods"
 python3 - "$cases/read/ods-lengths/content.xml" "$lengths" <<'PACK'
@@ -33,7 +36,7 @@ cat > "$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -uo pipefail
 source "$E2E/x11.sh"
-plenar="$1"; work="$2"; book="$3"; lengths="$4"
+plenar="$1"; work="$2"; book="$3"; lengths="$4"; styles="$5"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Functions.xls' "$work/plenar.log" || exit 1
 # The import names the functions Plenar lacks: its alert is answered Don't Show.
@@ -52,9 +55,20 @@ open_and_focus "$plenar" "$lengths" 'Lengths.ods' "$work/plenar-lengths.log" || 
 sleep 1
 import -window root "$work/lengths.png"
 quit_with_ctrl_q "$pid" "$work/plenar-lengths.log" || exit 1
+open_and_focus "$plenar" "$styles" 'Styles.xls' "$work/plenar-styles.log" || exit 1
+sleep 1
+import -window root "$work/styles.png"
+export_through_dialog o "$work/out/Styles.ods" "$work/plenar-styles.log" || exit 1
+sleep 1
+refocus
+quit_with_ctrl_q "$pid" "$work/plenar-styles.log" || exit 1
+open_and_focus "$plenar" "$work/out/Styles.ods" 'Styles.ods' "$work/plenar-styles-back.log" || exit 1
+sleep 1
+import -window root "$work/styles-back.png"
+quit_with_ctrl_q "$pid" "$work/plenar-styles-back.log" || exit 1
 DRIVE
 
-run_drive "$work" "$plenar" "$work" "$book" "$lengths"
+run_drive "$work" "$plenar" "$work" "$book" "$lengths" "$styles"
 
 exported="$work/out/Functions.ods"
 python3 - "$exported" <<'CHECK'
@@ -82,4 +96,10 @@ grep -q $'A2\t=BESSELJ(Data!A1;1)' "$work/cells.txt"
 echo "widths:"; cat "$work/widths.txt"
 printf 'A\t64.01\nB\t64.01\nC\t64.01\nD\t64\n' > "$work/expected-widths.txt"
 diff "$work/expected-widths.txt" "$work/widths.txt"
-echo "screenshots: $work/opened.png $work/export-dialog.png $work/lengths.png"
+# The time of the styles workbook shows the same in the original and in its export.
+"$tools/plenar_read_workbook" "$styles" formats > "$work/styles-formats.txt"
+"$tools/plenar_read_workbook" "$work/out/Styles.ods" formats > "$work/styles-back-formats.txt"
+echo "styles, original and export:"; grep '^A4' "$work/styles-formats.txt" "$work/styles-back-formats.txt"
+grep -q $'^A4\t.*\t6:00 PM\t' "$work/styles-formats.txt"
+grep -q $'^A4\t.*\t6:00 PM\t' "$work/styles-back-formats.txt"
+echo "screenshots: $work/opened.png $work/export-dialog.png $work/lengths.png $work/styles.png $work/styles-back.png"

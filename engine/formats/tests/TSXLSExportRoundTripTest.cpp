@@ -20,6 +20,7 @@
 #include "TSXLSLoader.h"
 
 #include "PeerTools.h"
+#include "WorkbookDump.h"
 #include "XLSExportSupport.h"
 
 #include <QDir>
@@ -59,19 +60,6 @@ struct CellWarnings : TSLoaderProtocol {
     }
 };
 
-// A cell whose content is worked out, as against a value written as it is.
-bool isFormula(const TSCell* cell)
-{
-    const Ref<TSExpression> node = cell ? cell->contentNode() : nullptr;
-    const TSExpression* e = node.get();
-    if (!e || dynamic_cast<const TSExprNumber*>(e) || dynamic_cast<const TSExprDate*>(e) || dynamic_cast<const TSExprString*>(e)
-        || dynamic_cast<const TSExprBoolean*>(e))
-        return false;
-    if (const auto* percent = dynamic_cast<const TSExprPercent*>(e))
-        return !dynamic_cast<const TSExprNumber*>(percent->expression());
-    return !(dynamic_cast<const TSExprError*>(e) && !dynamic_cast<const TSExprFuncNotAvailable*>(e));
-}
-
 // The formulas of a workbook by cell.
 std::map<QString, QString> formulasOf(const TSDocument* document)
 {
@@ -82,7 +70,7 @@ std::map<QString, QString> formulasOf(const TSDocument* document)
         const int rows = std::min(int(sheet->rows().size()), 65536);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                if (const TSCell* cell = sheet->cellAtColumnIndex(c, r); isFormula(cell))
+                if (const TSCell* cell = sheet->cellAtColumnIndex(c, r); formatstest::isFormula(cell))
                     formulas.emplace(cellName(s, c, r), cell->content());
     }
     return formulas;

@@ -8,7 +8,12 @@
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
+#include "TSExprBoolean.h"
+#include "TSExprDate.h"
 #include "TSExprError.h"
+#include "TSExprNumber.h"
+#include "TSExprString.h"
+#include "TSExprWrapper.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 
@@ -21,6 +26,20 @@
 #include <algorithm>
 
 namespace formatstest {
+
+// A cell whose content is worked out, as against a value written as it is (an error value
+// alone is a value; a call of a function Plenar lacks is a formula).
+inline bool isFormula(const TSCell* cell)
+{
+    const Ref<TSExpression> node = cell ? cell->contentNode() : nullptr;
+    const TSExpression* e = node.get();
+    if (!e || dynamic_cast<const TSExprNumber*>(e) || dynamic_cast<const TSExprDate*>(e) || dynamic_cast<const TSExprString*>(e)
+        || dynamic_cast<const TSExprBoolean*>(e))
+        return false;
+    if (const auto* percent = dynamic_cast<const TSExprPercent*>(e))
+        return !dynamic_cast<const TSExprNumber*>(percent->expression());
+    return !(dynamic_cast<const TSExprError*>(e) && !dynamic_cast<const TSExprFuncNotAvailable*>(e));
+}
 
 inline QString cellName(int column, int row)
 {
