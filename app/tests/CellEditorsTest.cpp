@@ -23,6 +23,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <cstring>
+
 namespace {
 
 _TSPoint cell(const char* name)
@@ -506,6 +508,7 @@ TEST_F(CellEditorsTest, AltReturnBreaksTheLineInTheCellEditorAndTheFormulaBar)
     };
     for (const Case& c : cases) {
         sheet->setCellContent(QString(), 1, 1);
+        sheet->setCellAutomaticLineBreak(false, 1, 1);
         view()->setSelectionTo(cell("B2"));
         QWidget* target;
         if (c.inBar) {
@@ -526,6 +529,9 @@ TEST_F(CellEditorsTest, AltReturnBreaksTheLineInTheCellEditorAndTheFormulaBar)
         const TSCell* stored = sheet->cellAtColumnIndex(1, 1);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->content(), QString::fromLatin1(c.stored)) << c.inBar << int(c.modifiers);
+        // A broken line is shown broken: the cell wraps, and its row is two lines high.
+        const bool broken = std::strchr(c.stored, '\n');
+        EXPECT_EQ(sheet->styleAtColumnIndex(1, 1)->isAutomaticLineBreak(), broken) << c.inBar << int(c.modifiers);
         view()->setFocus();
     }
 }

@@ -158,6 +158,16 @@ std::unique_ptr<QTextLayout> layoutCellText(TSCell& cell, bool calc, qsizetype l
         option.setWrapMode(QTextOption::NoWrap);
     }
 
+    // The text layout breaks a line only at a line separator: a wrapping cell's own line
+    // breaks become separators, one for one, so that its lines do not run together.
+    if (wraps)
+        for (qsizetype i = 0; i < source.text.size(); ++i) {
+            QChar& c = source.text[i];
+            if (c == u'\n')
+                c = QChar::LineSeparator;
+            else if (c == u'\r')
+                c = i + 1 < source.text.size() && source.text[i + 1] == u'\n' ? QChar(0x200B) : QChar(QChar::LineSeparator);
+        }
     auto layout = std::make_unique<QTextLayout>(source.text, style ? style->font() : QFont(), pointDevice());
     layout->setTextOption(option);
     layout->setFormats(source.formatRanges());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The keys of Linux spreadsheets with real key events in the real Plenar under a virtual X
-# server: Alt+Return breaks the line in A1; Ctrl+Down from A1 stops at the end of the run
+# server: Alt+Return breaks the line in A1, whose row grows to two lines; Ctrl+Down from A1 stops at the end of the run
 # A1:A4, then at the next filled cell A7, where "found" is typed beside it; Ctrl+; enters
 # today's date into C1 (the same day as =TODAY() in C2); Ctrl+Space on D1 selects column D,
 # whose two cells Delete then clears; Ctrl+1 brings up the inspector on its Format pane. The
@@ -66,6 +66,10 @@ cat "$work/cells.txt"
 value() { awk -F'\t' -v name="$1" '$1 == name { print $3 }' "$work/cells.txt"; }
 grep -qP '^A1\tLine one$' "$work/cells.txt" && grep -qP '^two\ttwo$|^two\tLine one$' "$work/cells.txt" \
   || { echo "A1 holds no line break"; exit 1; }
+"$tools/plenar_read_workbook" "$book" lines > "$work/lines.txt"
+height() { awk -F'\t' -v name="row $1" '$1 == name { sub("size ", "", $4); print $4 }' "$work/lines.txt"; }
+awk -v one="$(height 1)" -v two="$(height 2)" 'BEGIN { exit !(one >= 1.8 * two) }' \
+  || { echo "row 1 is not two lines high: $(height 1) against $(height 2)"; exit 1; }
 [ "$(value B7)" = "found" ] || { echo "Ctrl+Down did not stop at A4 then A7"; exit 1; }
 [ "$(value B4)" = "" ] || { echo "Ctrl+Down went past A4"; exit 1; }
 [ -n "$(value C1)" ] && [ "$(value C1)" = "$(value C2)" ] || { echo "C1 is not today's date"; exit 1; }

@@ -183,6 +183,25 @@ TEST_F(CellDisplay, WrappingTextStartsAtItsMarginAndGrowsDown)
     EXPECT_NEAR(single.height(), cell(0, 2)->style()->defaultFontHeight(), 0.01);
 }
 
+// A wrapping cell's own line breaks (typed with Alt+Return, or read from a file) start new
+// lines with every line end, however short the lines; the text keeps its line ends.
+TEST_F(CellDisplay, WrappingTextBreaksWhereItsTextBreaks)
+{
+    setWidth(0, 200.0f);
+    sheet->setCellAutomaticLineBreak(true, 0, -1);
+    const qreal single = textCell(0, 0, QStringLiteral("one"))->stringLayoutRect().height();
+    const QString texts[] = {QStringLiteral("one\ntwo\nthree"), QStringLiteral("one\r\ntwo\r\nthree"),
+                             QStringLiteral("one\rtwo\rthree")};
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        const QRectF broken = textCell(0, r + 1, texts[r])->stringLayoutRect();
+        EXPECT_GT(broken.height(), 2.5 * single);
+        EXPECT_LT(broken.height(), 3.5 * single);
+        EXPECT_LT(broken.width(), textWidth(font, QStringLiteral("three")) + 1.0) << "as wide as its widest line";
+        EXPECT_EQ(cell(0, r + 1)->attributedString().text, texts[r]);
+    }
+}
+
 TEST_F(CellDisplay, NarrowerColumnsAnnounceTheMovedTextOnly)
 {
     setWidth(0, 75.0f);
