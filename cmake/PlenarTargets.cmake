@@ -34,6 +34,7 @@ function(plenar_add_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE PlenarTestMain)
+    plenar_precompile(${name} widgets gtest)
   endif()
   target_compile_definitions(${name} PRIVATE
     PLENAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -65,3 +66,27 @@ function(plenar_use_program_allocator target)
   target_link_libraries(${target} PRIVATE mimalloc)
 endfunction()
 
+# plenar_precompile(<target> <level>...) : precompiles the Qt, standard-library and
+# GoogleTest headers that most of the target's sources include (levels: core, gui, widgets,
+# gtest), parsed once per target instead of once per source. Only headers from outside the
+# project: ours stay lean, and every source still includes what it uses.
+option(PLENAR_PCH "Precompile the common Qt, standard and GoogleTest headers" ON)
+function(plenar_precompile target)
+  if(NOT PLENAR_PCH OR NOT TARGET ${target})
+    return()
+  endif()
+  set(headers <algorithm> <functional> <map> <memory> <optional> <vector>
+              <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer> <QSet>
+              <QString> <QStringList> <QVariant>)
+  foreach(level ${ARGN})
+    if(level STREQUAL "gui")
+      list(APPEND headers <QColor> <QFont> <QImage> <QPainter>)
+    elseif(level STREQUAL "widgets")
+      list(APPEND headers <QColor> <QFont> <QImage> <QPainter> <QAction> <QApplication> <QWidget>)
+    elseif(level STREQUAL "gtest")
+      list(APPEND headers <QTemporaryDir> <gtest/gtest.h>)
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -291,10 +291,10 @@ float TSSizeIndex::sum(Index from, Index to) const
         return 0.0f;
     if (from == 0) {
         buildPrefix();
-        const Index slots = Index(m_sizes.size());
-        if (to < slots)
+        const Index slotCount = Index(m_sizes.size());
+        if (to < slotCount)
             return m_prefix[std::size_t(to) + 1];
-        return accumulate(m_prefix[std::size_t(slots)], m_default, to - slots + 1).value;
+        return accumulate(m_prefix[std::size_t(slotCount)], m_default, to - slotCount + 1).value;
     }
     float sum = 0.0f;
     std::size_t hint = 0;
@@ -450,7 +450,7 @@ TSSizeIndex::Index TSSizeIndex::previousUnblocked(Index index) const
 
 void TSSizeIndex::unblockedPageBreaks(Index from, Index to, std::vector<int>& out) const
 {
-    const Index slots = Index(m_sizes.size());
+    const Index slotCount = Index(m_sizes.size());
     auto take = [&](Index i) {
         if (nextUnblocked(i) == i)
             out.push_back(int(i));
@@ -461,7 +461,7 @@ void TSSizeIndex::unblockedPageBreaks(Index from, Index to, std::vector<int>& ou
     if (!m_defaultPageBreak)
         return;
     // Every index past the slots breaks: skip the blocked runs whole.
-    for (Index i = std::max(from, slots); i <= to;) {
+    for (Index i = std::max(from, slotCount); i <= to;) {
         const Index shown = nextUnblocked(i);
         if (shown != i) {
             i = shown;

@@ -211,8 +211,8 @@ TEST(TSSizeIndexTest, SumsAndWalksMatchTheLoopsBitForBit)
     for (int trial = 0; trial < 60; ++trial) {
         const Axis axis = randomAxis(random, trial % 3 == 0 ? 40 : 6000);
         const TSSizeIndex index = axis.index();
-        const Index slots = Index(axis.sizes.size());
-        std::uniform_int_distribution<Index> position(-3, slots + 300);
+        const Index slotCount = Index(axis.sizes.size());
+        std::uniform_int_distribution<Index> position(-3, slotCount + 300);
         std::uniform_real_distribution<float> distance(0.0f, 60000.0f);
         std::uniform_int_distribution<int> coin(0, 1);
         for (int q = 0; q < 150; ++q) {
@@ -303,15 +303,15 @@ TEST(TSSizeIndexTest, SlotsChangedInPlaceAnswerAsANewIndex)
     for (int trial = 0; trial < 30; ++trial) {
         Axis axis = randomAxis(random, trial % 2 == 0 ? 30 : 3000);
         TSSizeIndex index = axis.index();
-        const Index slots = Index(axis.sizes.size());
-        std::uniform_int_distribution<Index> slot(0, slots - 1);
-        std::uniform_int_distribution<Index> position(-3, slots + 100);
+        const Index slotCount = Index(axis.sizes.size());
+        std::uniform_int_distribution<Index> slot(0, slotCount - 1);
+        std::uniform_int_distribution<Index> position(-3, slotCount + 100);
         std::uniform_int_distribution<int> pick(0, 9);
         const float sizes[] = {15.0f, 17.13f, 0.0f, 20.5f, axis.defaultSize};
         for (int change = 0; change < 200; ++change) {
             Index i = slot(random);
             if (change % 17 == 0)
-                i = change % 2 ? 0 : slots - 1;
+                i = change % 2 ? 0 : slotCount - 1;
             // Often the size of a neighbour, so that stretches join and split.
             const int choice = pick(random);
             float size = choice < 5 ? sizes[choice] : axis.at(i + (choice % 2 ? 1 : -1));
@@ -336,12 +336,12 @@ TEST(TSSizeIndexTest, SlotsChangedInPlaceAnswerAsANewIndex)
                 ASSERT_EQ(index.isPageBreak(p), fresh.isPageBreak(p)) << p;
                 const float d = float(pick(random)) * 500.0f + 7.5f;
                 const Index start = std::max<Index>(0, p);
-                const TSSizeIndex::Walk got = index.walkForward(d, start, slots + 50, q % 3 == 0, q % 2 == 0);
-                const TSSizeIndex::Walk expected = fresh.walkForward(d, start, slots + 50, q % 3 == 0, q % 2 == 0);
+                const TSSizeIndex::Walk got = index.walkForward(d, start, slotCount + 50, q % 3 == 0, q % 2 == 0);
+                const TSSizeIndex::Walk expected = fresh.walkForward(d, start, slotCount + 50, q % 3 == 0, q % 2 == 0);
                 ASSERT_EQ(got.index, expected.index);
                 ASSERT_EQ(bits(got.used), bits(expected.used));
-                ASSERT_EQ(index.countBands(0, slots + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty),
-                          fresh.countBands(0, slots + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty));
+                ASSERT_EQ(index.countBands(0, slotCount + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty),
+                          fresh.countBands(0, slotCount + 10, 900.0f, 30.0f, 1, TSSizeIndex::Skip::Empty));
             }
         }
     }
