@@ -69,8 +69,11 @@ endfunction()
 # plenar_precompile(<target> <level>...) : precompiles the Qt, standard-library and
 # GoogleTest headers that most of the target's sources include (levels: core, gui, widgets,
 # gtest), parsed once per target instead of once per source. Only headers from outside the
-# project: ours stay lean, and every source still includes what it uses.
-option(PLENAR_PCH "Precompile the common Qt, standard and GoogleTest headers" ON)
+# project: ours stay lean, and every source still includes what it uses. Off by default, so
+# that a build without it shows a source or header that compiles only thanks to them, and a
+# tree spares their 2.4 GB; scripts/test.sh, which CI and a fresh clone run from a cold
+# compiler cache, turns it on.
+option(PLENAR_PCH "Precompile the common Qt, standard and GoogleTest headers" OFF)
 function(plenar_precompile target)
   if(NOT PLENAR_PCH OR NOT TARGET ${target})
     return()
