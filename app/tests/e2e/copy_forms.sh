@@ -29,12 +29,13 @@ xdotool key --clearmodifiers alt+e
 sleep 0.5
 xdotool key y
 dialog=$(wait_for_window 'Copy Special' "$pid" "$work/plenar.log") || exit 1
-sleep 0.5
+focus_window "$dialog"
 xdotool key --clearmodifiers alt+l
 sleep 0.3
 import -window root "$work/dialog.png"
+clear_clipboard
 xdotool key Return
-sleep 1.5
+wait_for_clipboard text/x-tex "$work/plenar.log" || exit 1
 for target in TARGETS text/plain text/x-tex text/html application/pdf application/postscript image/tiff; do
   xclip -selection clipboard -o -t "$target" > "$work/clip-$(echo "$target" | tr '/' '_').out" 2>>"$work/xclip.err" || true
 done

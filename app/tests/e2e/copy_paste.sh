@@ -29,8 +29,9 @@ xdotool type --delay 80 "2"; xdotool key --delay 80 Return
 xdotool type --delay 80 "=B1*2"; xdotool key --delay 80 Return
 xdotool key --delay 80 Up Up Left shift+Right shift+Down
 sleep 0.3
+clear_clipboard
 xdotool key --clearmodifiers ctrl+c
-sleep 0.5
+wait_for_clipboard application/x-plenar-block "$work/plenar.log" || exit 1
 for target in TARGETS UTF8_STRING text/plain text/tab-separated-values text/html; do
   xclip -selection clipboard -o -t "$target" > "$work/clip-$(echo "$target" | tr '/' '_').out" 2>"$work/xclip.err" || true
 done

@@ -37,8 +37,9 @@ column North 10 20 30
 column South 15 25 5
 xdotool key --delay 60 Left Left Left shift+Right shift+Right shift+Down shift+Down shift+Down
 sleep 0.3
+clear_clipboard
 xdotool key --clearmodifiers ctrl+c
-sleep 0.5
+wait_for_clipboard application/x-plenar-block "$work/plenar.log" || exit 1
 xclip -selection clipboard -o -t TARGETS > "$work/cells-types.out" 2>>"$work/xclip.err" || true
 xdotool key --clearmodifiers alt+i
 sleep 0.6
@@ -53,17 +54,19 @@ sleep 0.3
 insert_image_through_dialog "$work/picture.png" "$work/plenar.log" "$work/image-dialog.png" || exit 1
 import -window root "$work/picture-inserted.png"
 # The picture is selected: copy it; then the chart, clicked inside its frame.
+clear_clipboard
 xdotool key --clearmodifiers ctrl+c
-sleep 0.5
+wait_for_clipboard image/tiff "$work/plenar.log" || exit 1
 xclip -selection clipboard -o -t TARGETS > "$work/picture-types.out" 2>>"$work/xclip.err" || true
 xdotool mousemove --window "$window" $(grid_at 160 44) click 1
 sleep 0.3
+clear_clipboard
 xdotool key --clearmodifiers ctrl+c
-sleep 0.5
+wait_for_clipboard application/x-plenar-chart "$work/plenar.log" || exit 1
 xclip -selection clipboard -o -t TARGETS > "$work/chart-types.out" 2>>"$work/xclip.err" || true
 # Another program's PNG, pasted at H10.
-xclip -selection clipboard -t image/png -i "$work/offered.png"
-sleep 0.5
+xclip -selection clipboard -t image/png -i "$work/offered.png" >/dev/null 2>&1
+wait_for_clipboard image/png "$work/plenar.log" || exit 1
 mouse_to_cell 7 9
 xdotool click 1
 sleep 0.3

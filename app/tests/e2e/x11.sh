@@ -46,6 +46,23 @@ wait_for_window() {
   echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
 }
 
+# Empties the clipboard (xclip holds an empty text until another program takes it), so that
+# what a copy puts there can be waited for and an earlier copy is never read in its place.
+clear_clipboard() {
+  xclip -selection clipboard -i /dev/null >/dev/null 2>&1
+}
+
+# Waits until the clipboard offers the type: a copy that renders several forms takes seconds
+# on a loaded machine. Fails after a minute. Arguments: the type, the log file.
+wait_for_clipboard() {
+  local target="$1" log="$2"
+  for _ in $(seq 1 300); do
+    if xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -qxF "$target"; then return 0; fi
+    sleep 0.2
+  done
+  echo "the clipboard never offered $target" >&2; cat "$log" >&2; return 1
+}
+
 # Gives a window that has just appeared the keyboard. Argument: the window.
 focus_window() {
   sleep 1
