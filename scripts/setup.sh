@@ -14,7 +14,7 @@ packages=(
   libpoppler-qt6-dev libhunspell-dev hunspell-en-us hunspell-de-de hunspell-fr libmimalloc-dev
   libspreadsheet-writeexcel-perl libspreadsheet-parseexcel-perl libole-storage-lite-perl perl python3 python3-xlrd python3-babel libxml2-utils libxml2-dev
   "${font_packages[@]}"
-  xvfb xauth xdotool x11-utils imagemagick poppler-utils xclip
+  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick poppler-utils xclip
   at-spi2-core python3-pyatspi dbus
 )
 

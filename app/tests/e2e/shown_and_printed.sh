@@ -12,7 +12,7 @@ plenar="$1"
 work="$2"
 
 source "$(dirname "$0")/x11.sh"
-require_tools Xvfb xauth xdotool import xdpyinfo pdfinfo pdftoppm
+require_tools Xvfb xauth xdotool xmodmap import xdpyinfo pdfinfo pdftoppm
 
 new_workbook "$plenar" "$work" Shown.plenar narrow
 mkdir -p "$work/out"
@@ -23,6 +23,7 @@ set -uo pipefail
 source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
+map_keysyms udiaeresis ssharp EuroSign eacute || exit 1
 open_and_focus "$plenar" "$book" 'Shown.plenar' "$work/plenar.log" || exit 1
 xdotool type --delay 80 "Grüße € café"
 xdotool key --delay 80 Return

@@ -63,6 +63,20 @@ wait_for_clipboard() {
   echo "the clipboard never offered $target" >&2; cat "$log" >&2; return 1
 }
 
+# Puts the keysyms on free keys of the keymap for the rest of the session, so that xdotool
+# types them as keys the keymap has. Otherwise it remaps a spare key for each such character
+# and undoes that at once: a program that reads the key after the undo, as happens on a
+# loaded machine, gets no character. Arguments: keysym names (udiaeresis, EuroSign, ...).
+map_keysyms() {
+  local free keysym i=0
+  free=($(xmodmap -pke | awk 'NF == 3 {print $2}'))
+  if [ "${#free[@]}" -le "$#" ]; then echo "only ${#free[@]} free keys for $# keysyms" >&2; return 1; fi
+  for keysym in "$@"; do
+    xmodmap -e "keycode ${free[i]} = $keysym" || return 1
+    i=$((i + 1))
+  done
+}
+
 # Gives a window that has just appeared the keyboard. Argument: the window.
 focus_window() {
   sleep 1
