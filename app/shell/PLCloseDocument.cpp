@@ -2,6 +2,7 @@
 
 #include "PLDocument.h"
 #include "PLGuardedCall.h"
+#include "PlenarLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -41,7 +42,7 @@ void PLCloseDocument::run()
 {
     PLDocument* document = m_document;
     PLGuardedCall([document] { document->closeThread(); }, [](const QString&, const QString& reason) {
-        qWarning().noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(reason);
+        qCWarning(plenarLog).noquote() << QStringLiteral("Exception in PLCloseDocument:%1").arg(reason);
     });
     m_document->deleteLater();
     if (m_timer)

@@ -2,6 +2,7 @@
 
 #include "PLCrashReportUploader.h"
 #include "UserDefaults.h"
+#include "PlenarLog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -138,6 +139,6 @@ void PLCrashReportCheckForCrash(const PLCrashLog& log, QWidget* parent)
         });
         controller.exec();
     } catch (const std::exception& exception) {
-        qWarning().noquote() << QStringLiteral("Exception during check for crash: %1").arg(QString::fromLocal8Bit(exception.what()));
+        qCWarning(plenarLog).noquote() << QStringLiteral("Exception during check for crash: %1").arg(QString::fromLocal8Bit(exception.what()));
     }
 }

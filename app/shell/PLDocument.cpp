@@ -102,11 +102,11 @@ bool PLDocument::readFromURL(const QString& path, const QString& type, PLDocumen
     try {
         model = PLWorkbookFiles::read(path, type, this, &dictionary);
     } catch (const Exception& e) {
-        qWarning().noquote() << QStringLiteral("Error during load (%1):%2").arg(path, e.reason());
+        qCWarning(plenarLog).noquote() << QStringLiteral("Error during load (%1):%2").arg(path, e.reason());
         dictionary = {{Reason, QStringLiteral("The document could not be read.")}, {Detail, e.reason()}};
         model = nullptr;
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Error during load (%1):%2").arg(path, QString::fromUtf8(e.what()));
+        qCWarning(plenarLog).noquote() << QStringLiteral("Error during load (%1):%2").arg(path, QString::fromUtf8(e.what()));
         dictionary = {{Reason, QStringLiteral("The document could not be read.")}, {Detail, QString::fromUtf8(e.what())}};
         model = nullptr;
     }
@@ -1262,7 +1262,7 @@ void PLDocument::sheetCircularReferenceDidEnd(QWidget* context)
     noteEventEnded();
     undo->disableUndoRegistration();
     PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
-        qWarning().noquote() << QStringLiteral("exception during undo:%1").arg(reason);
+        qCWarning(plenarLog).noquote() << QStringLiteral("exception during undo:%1").arg(reason);
     });
     undo->enableUndoRegistration();
     noteEventEnded();
@@ -1287,7 +1287,7 @@ void PLDocument::setProgress(float progress)
 void PLDocument::openDocumentWarning(const QVariantMap& warning)
 {
     // Warnings without a position go to the log only.
-    qInfo().noquote() << QStringLiteral("warning:") << warning;
+    qCInfo(plenarLog).noquote() << QStringLiteral("warning:") << warning;
 }
 
 void PLDocument::openDocumentWarningSheet(const QVariantMap& warning, TSSheet* sheet, TSColumn* column, TSRow* row)

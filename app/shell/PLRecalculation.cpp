@@ -8,6 +8,7 @@
 #include "RefCounted.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
+#include "PlenarLog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -70,9 +71,9 @@ void PLRecalculation::run(TSSheet* sheet)
             sheet->recalculate(this);
             completed = !m_cancelled;
         } catch (const Exception& e) {
-            qWarning().noquote() << QStringLiteral("Exception in recalculationThread:%1").arg(e.reason());
+            qCWarning(plenarLog).noquote() << QStringLiteral("Exception in recalculationThread:%1").arg(e.reason());
         } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("Exception in recalculationThread:%1").arg(QString::fromUtf8(e.what()));
+            qCWarning(plenarLog).noquote() << QStringLiteral("Exception in recalculationThread:%1").arg(QString::fromUtf8(e.what()));
         }
         if (undo) {
             if (m_cancelled) {

@@ -31,6 +31,7 @@
 #include "TSXMLElement.h"
 #include "TSXMLLoader.h"
 #include "UserDefaults.h"
+#include "PlenarLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -580,7 +581,7 @@ Ref<TSDocument> TSLoader::load(const QByteArray* archive, const QByteArray* lega
     } catch (const BudgetExceeded&) {
         return failWithError(TSCellBudget(m_maximumCells).exceededError());
     } catch (const std::exception& exception) {
-        qWarning("Error during load (%s):%s", qPrintable(m_path), exception.what());
+        qCWarning(plenarLog, "Error during load (%s):%s", qPrintable(m_path), exception.what());
         return failWith(damagedReason());
     }
     Ref<TSDocument> document = std::move(m_document);

@@ -22,6 +22,7 @@
 #include "TSStyle.h"
 #include "TSStyleManager.h"
 #include "TSXMLElement.h"
+#include "PlenarLog.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -364,7 +365,7 @@ bool TSSaver::recoverInterruptedSave(const QString& path)
     const QString aside = interruptedSaveOf(path);
     if (aside.isEmpty() || !QDir().rename(aside, QFileInfo(path).absoluteFilePath()))
         return false;
-    qWarning("TSSaver: %s was put back from %s", qPrintable(path), qPrintable(aside));
+    qCWarning(plenarLog, "TSSaver: %s was put back from %s", qPrintable(path), qPrintable(aside));
     return true;
 }
 

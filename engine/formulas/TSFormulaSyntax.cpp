@@ -14,6 +14,7 @@
 #include "TSReferenceSyntax.h"
 #include "TSSharedLiterals.h"
 #include "TSSheet.h"
+#include "PlenarLog.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -821,7 +822,7 @@ bool TSFormulaSyntax::join(Pass pass, TSFormulaToken* left, const QString& op, c
         if (!m_factory || !m_factory->referenceParts(left->node, &from) || from.isRange
             || !m_factory->referenceParts(right.node, &to) || to.isRange)
             return false;
-        qInfo("TODO: optimize the parsing of range references!");
+        qCDebug(plenarLog, "TODO: optimize the parsing of range references!");
         return setOperand(left, {m_factory->createRange(from.sheet, from.from, to.from, from.sheetReference), depth});
     }
     case Pass::Sheet:

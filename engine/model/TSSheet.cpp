@@ -30,6 +30,7 @@
 #include "TSStyleManager.h"
 #include "TSTextFormatter.h"
 #include "UndoManager.h"
+#include "PlenarLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -1054,7 +1055,7 @@ void TSSheet::removeCellAtColumnIndex(int columnIndex, int rowIndex)
     TSRow* row = rowAtIndex(rowIndex);
     TSColumn* column = columnAtIndex(columnIndex);
     if (!row || !column) {
-        qWarning().noquote() << QStringLiteral("TODO: [TSSheet removeCellAtColumnIndex:%1 atRowIndex:%2]").arg(columnIndex).arg(rowIndex);
+        qCWarning(plenarLog).noquote() << QStringLiteral("TODO: [TSSheet removeCellAtColumnIndex:%1 atRowIndex:%2]").arg(columnIndex).arg(rowIndex);
         return;
     }
     removeCellAtColumn(column, row);

@@ -6,6 +6,7 @@
 # typed into D2 and Ctrl+S saves; the package read back through the engine holds the old cells
 # and the 42, and the old version is no longer beside it. Then a damaged OpenDocument
 # file opened from the command line is refused with its reader's reason and no document window.
+# Neither the save put back nor the refused file leaves a diagnostic on the standard error.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -67,4 +68,5 @@ DRIVE
 run_drive "$work" "$plenar" "$work" "$book"
 expect_cells "$book" "$work" 'A1\tItem\tItem\nB1\tAmount\tAmount\nA2\tRent\tRent\nB2\t1200\t1200\nD2\t42\t42\nA3\tFood\tFood\nB3\t450.5\t450.5\nA4\tTravel\tTravel\nB4\t300\t300\nA5\tBooks\tBooks\nB5\t75.25\t75.25\nA7\tTotal\tTotal\nB7\t=SUM(B2:B5)\t2025.75\n'
 if ls -d "$work"/.Budget.plenar.replaced-* >/dev/null 2>&1; then echo "the old version is still beside the package"; exit 1; fi
+expect_quiet_log "$work/first.log" "$work/second.log"
 echo "screenshots: $work/warning.png $work/warnings.png $work/damaged.png"

@@ -2,7 +2,8 @@
 # Starts the real Plenar under a virtual X server with an Excel workbook, an OpenDocument
 # spreadsheet and a native package on its command line, waits for their three windows,
 # takes a screenshot and quits through the Quit command (Ctrl+Q), which must end the
-# program cleanly.
+# program cleanly. The Excel workbook names a font this machine lacks: the program's own
+# diagnostics of that (and any other) stay off the standard error unless PLENAR_LOG asks.
 # Arguments: the Plenar executable, a work folder, the source tree.
 set -euo pipefail
 plenar="$1"
@@ -57,4 +58,5 @@ echo "windows:"; cat "$work/titles.txt"
 test "$(grep -c ' - Plenar$' "$work/titles.txt")" -ge "$expected"
 grep -q 'styles.xls' "$work/titles.txt"
 grep -q 'libreoffice.ods' "$work/titles.txt"
+expect_quiet_log "$work/plenar.log"
 echo "screenshot: $work/three_windows.png"

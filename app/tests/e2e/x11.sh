@@ -300,6 +300,15 @@ run_drive() {
   bash "$scripts/xvfb.sh" "${screen:-1280x800x24}" bash "$work/drive.sh" "$@"
 }
 
+# For the outer scripts: the program's own diagnostics (import warnings, internal errors, load
+# errors, a save put back) go through its channel ("plenar: ..."), quiet unless PLENAR_LOG asks.
+# Arguments: the program's logs.
+expect_quiet_log() {
+  if grep -E '^(warning:|Exception|TODO|Error during load|TSSaver:)' "$@"; then
+    echo "the program wrote its diagnostics to the standard error unasked"; return 1
+  fi
+}
+
 # For the outer scripts: the saved workbook read back through the engine must hold exactly
 # the expected lines (name, content and value, tab-separated, "\t" and "\n" written out), in
 # the order the tool lists them. Arguments: the workbook, the work folder, the lines.
