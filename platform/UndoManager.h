@@ -58,6 +58,10 @@ public:
     std::size_t undoGroupCount() const noexcept { return m_undoStack.size(); }
     std::size_t redoGroupCount() const noexcept { return m_redoStack.size(); }
 
+    // What keeps a plain pointer to the manager (a sheet that may outlive its workbook)
+    // checks through this that the manager is still there before it calls it.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
     struct Group;
 
 private:
@@ -66,6 +70,8 @@ private:
     std::vector<std::unique_ptr<Group>>& targetStack();
     std::unique_ptr<Group> newGroup();
 
+    // Declared first, so it goes last: the manager counts as alive until every member is gone.
+    std::shared_ptr<const void> m_lifetime = std::make_shared<int>(0);
     // Actions per target, so that removing the actions of a target that has none (most
     // objects that go away) costs nothing. Declared first: the groups outlive it otherwise.
     std::unique_ptr<TargetCounts> m_targetCounts;

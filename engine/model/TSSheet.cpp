@@ -67,7 +67,7 @@ TSSheet::TSSheet(const QString& name)
 TSSheet::~TSSheet()
 {
     observeGraphics(false);
-    if (m_undoManager)
+    if (m_undoManager && !m_undoManagerLifetime.expired())
         m_undoManager->removeAllActions(this);
 }
 
@@ -125,9 +125,17 @@ void TSSheet::setDocument(TSDocument* document)
 
 UndoManager* TSSheet::undoManager()
 {
+    if (m_undoManager && m_undoManagerLifetime.expired())
+        m_undoManager = nullptr;
     if (!m_undoManager && m_document)
-        m_undoManager = m_document->undoManager();
+        setUndoManager(m_document->undoManager());
     return m_undoManager;
+}
+
+void TSSheet::setUndoManager(UndoManager* manager)
+{
+    m_undoManager = manager;
+    m_undoManagerLifetime = manager ? manager->lifetime() : std::weak_ptr<const void>();
 }
 
 bool TSSheet::isLoading() const

@@ -72,7 +72,7 @@ public:
     TSDocument* document() const { return m_document.get(); }
     void setDocument(TSDocument* document);
     UndoManager* undoManager();
-    void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
+    void setUndoManager(UndoManager* manager);
     bool isLoading() const;
 
     // Flags
@@ -619,7 +619,11 @@ private:
     bool m_showPageBreaks = true;
     bool m_pageNumbersContinued = true;
     int m_startPageNumber = 1;
+    // The manager that holds the sheet's undo actions, kept once the sheet has left its
+    // workbook (its actions must still go when it dies), and forgotten once the manager is
+    // gone: a sheet can outlive both (held by a chart on the clipboard, by an undo record).
     UndoManager* m_undoManager = nullptr;
+    std::weak_ptr<const void> m_undoManagerLifetime;
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
     TSSharedLiterals* m_sharedLiterals = nullptr;
     NotificationInterest m_sheetChangedInterest;

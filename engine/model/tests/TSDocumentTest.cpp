@@ -293,6 +293,31 @@ TEST(TSDocumentClose, CloseUnlinksSheetsAndKeepsTheList)
     EXPECT_EQ(sheet->cellAtColumnIndex(0, 0), nullptr);
 }
 
+// A sheet can outlive its workbook and the workbook's undo manager (a chart on the clipboard
+// or an undo record of another workbook holds it): it must not call the freed manager when it
+// records a change or when it goes.
+TEST(TSDocumentClose, SheetOutlivesItsUndoManager)
+{
+    auto undo = std::make_unique<UndoManager>();
+    auto document = makeRef<TSDocument>();
+    document->setUndoManager(undo.get());
+    auto sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    document->addSheet(sheet.get());
+    sheet->setCellContent(QStringLiteral("1"), 0, 0);
+    ASSERT_EQ(sheet->undoManager(), undo.get());
+    ASSERT_TRUE(undo->canUndo());
+    // Out of the workbook, as a deleted sheet is, it keeps the manager for its own actions.
+    document->removeSheetAtIndex(0);
+    EXPECT_EQ(sheet->undoManager(), undo.get());
+    document->close();
+    document = nullptr;
+    undo.reset();
+    EXPECT_EQ(sheet->undoManager(), nullptr);
+    sheet->setCellContent(QStringLiteral("2"), 1, 0);
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(1, 0), QStringLiteral("2"));
+    sheet->close();
+}
+
 TEST(TSDocumentClose, CloseTakesOutEveryCellOfWideRowsAndDetachesFormulas)
 {
     UndoManager undo;
