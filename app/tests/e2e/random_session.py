@@ -123,6 +123,7 @@ class Session:
         self.log_path = None
         self.log_offset = 0
         self.launches = 0
+        self.last_quit_request = -100
         self.ping = X11Ping()
         self.actions = open(os.path.join(self.work, "actions.log"), "w")
         self.cpu = []  # (monotonic time, processor seconds) of the program
@@ -445,7 +446,11 @@ class Session:
         self.number += 1
         action()
         time.sleep(0.15)
-        self.check_responsive(may_quit=action in (self.act_menu, self.act_f10, self.act_dialog))
+        if action in (self.act_menu, self.act_f10, self.act_dialog):
+            self.last_quit_request = self.number
+        # File > Quit, or a question before quitting answered: the program may take a few
+        # actions to end.
+        self.check_responsive(may_quit=self.number - self.last_quit_request <= 3)
 
     def finish(self):
         self.number += 1
