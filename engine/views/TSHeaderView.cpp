@@ -150,6 +150,11 @@ void TSHeaderView::drawBackground(QPainter& painter, const QRectF& r, const Setu
             TSShading::linearGradientFill(painter, right, setup.c2, setup.c3, 1);
         }
         painter.fillRect(QRectF(depth - 1.0, r.y(), 1.0, r.height()), setup.line);
+        // The clip is a whole number of pixels wide: the edge takes the pixel past a fractional
+        // thickness too, which would otherwise keep whatever was drawn there before (the view
+        // paints opaquely), such as the formula bar that stood there before the toolbar hid.
+        if (width() > depth)
+            painter.fillRect(QRectF(depth, r.y(), width() - depth, r.height()), setup.line);
         return;
     }
     if (setup.flat) {
@@ -159,6 +164,8 @@ void TSHeaderView::drawBackground(QPainter& painter, const QRectF& r, const Setu
         TSShading::linearGradientFill(painter, strip, setup.c1, setup.c2, 0);
     }
     painter.fillRect(QRectF(r.x(), depth - 1.0, r.width(), 1.0), setup.line);
+    if (height() > depth)
+        painter.fillRect(QRectF(r.x(), depth, r.width(), height() - depth), setup.line);
 }
 
 void TSHeaderView::paintEvent(QPaintEvent* event)

@@ -140,6 +140,23 @@ TEST_F(Headers, SelectionHiddenNeighboursAndPageBreaksShow)
     EXPECT_GT(blue, 3);
 }
 
+TEST_F(Headers, PaintEveryPixelOfTheirClipAtAFractionalThickness)
+{
+    // 40 points at 96 dpi are 53.33 pixels in a clip of 54: the last column must not keep
+    // what stood there before (the view paints opaquely, so nothing clears it).
+    for (TSHeaderView* header : {static_cast<TSHeaderView*>(&rows()), static_cast<TSHeaderView*>(&columns())}) {
+        QApplication::processEvents();
+        QImage image(header->size(), QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        header->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int stale = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                stale += image.pixelColor(x, y) == QColor(Qt::magenta);
+        EXPECT_EQ(stale, 0) << header->width() << "x" << header->height() << " thickness " << header->thickness();
+    }
+}
+
 TEST_F(Headers, MatchTheCommittedRenderings)
 {
     sheet->setRowName(QStringLiteral("Total"), 4);
