@@ -168,12 +168,12 @@ void TSSelection::stepCursor(bool downRows, Qt::KeyboardModifiers modifiers)
 
 float TSSelection::width() const
 {
-    return m_sheet ? m_sheet->widthFromColumnIndex(std::max(m_from.column, 0), m_to.column) : 0.0f;
+    return m_sheet && !isEmpty() ? m_sheet->widthFromColumnIndex(std::max(m_from.column, 0), m_to.column) : 0.0f;
 }
 
 float TSSelection::height() const
 {
-    return m_sheet ? m_sheet->heightFromRowIndex(std::max(m_from.row, 0), m_to.row) : 0.0f;
+    return m_sheet && !isEmpty() ? m_sheet->heightFromRowIndex(std::max(m_from.row, 0), m_to.row) : 0.0f;
 }
 
 QString TSSelection::string() const

@@ -18,6 +18,10 @@
 
 void TSSelection::inFourForms(const std::function<void(int column, int row)>& change)
 {
+    // A selection without a cell (graphics selected) has the not-found index in its
+    // corners: no line up to it is walked, and nothing is changed.
+    if (isEmpty())
+        return;
     const int lc = m_to.column;
     const int lr = m_to.row;
     if (m_from.column < 0 && m_from.row < 0) {
@@ -39,6 +43,8 @@ void TSSelection::inFourForms(const std::function<void(int column, int row)>& ch
 
 void TSSelection::atCellsOrExisting(bool existingOnly, const std::function<void(int column, int row)>& change)
 {
+    if (isEmpty())
+        return;
     const _TSPoint o = origin();
     if (existingOnly && (m_from.column < 0 || m_from.row < 0)) {
         // Collected first: the change may create or replace cells of the rows walked.
@@ -136,6 +142,8 @@ void TSSelection::setCellSpellCheckerLanguage(const QString& language)
 
 void TSSelection::setStyle(TSStyle* style)
 {
+    if (isEmpty())
+        return;
     TSSheet* sheet = m_sheet.get();
     const _TSPoint o = origin();
     const int lc = m_to.column;
@@ -211,6 +219,8 @@ void TSSelection::setComment(const QString& comment)
 
 void TSSelection::setColumnWidth(float width)
 {
+    if (isEmpty())
+        return;
     const _TSPoint o = origin();
     int last = m_to.column;
     if (m_from.column < 0) {
@@ -223,6 +233,8 @@ void TSSelection::setColumnWidth(float width)
 
 void TSSelection::setOptimalColumnWidth()
 {
+    if (isEmpty())
+        return;
     // Only columns with objects hold cells.
     const int last = std::min<qint64>(m_to.column, m_sheet->columns().size() - 1);
     for (int c = origin().column; c <= last; ++c)
@@ -232,6 +244,8 @@ void TSSelection::setOptimalColumnWidth()
 
 void TSSelection::setColumnHidden(bool hidden)
 {
+    if (isEmpty())
+        return;
     const int last = m_from.column < 0 ? std::min<qint64>(m_to.column, m_sheet->columns().size() - 1) : m_to.column;
     if (m_from.column < 0)
         m_sheet->setDefaultColumnHidden(hidden);
@@ -241,6 +255,8 @@ void TSSelection::setColumnHidden(bool hidden)
 
 void TSSelection::setColumnPageBreak(bool pageBreak)
 {
+    if (isEmpty())
+        return;
     const int last = m_from.column < 0 ? std::min<qint64>(m_to.column, m_sheet->columns().size() - 1) : m_to.column;
     if (m_from.column < 0)
         m_sheet->setDefaultColumnPageBreak(pageBreak);
@@ -250,6 +266,8 @@ void TSSelection::setColumnPageBreak(bool pageBreak)
 
 void TSSelection::setRowHeight(float height)
 {
+    if (isEmpty())
+        return;
     const _TSPoint o = origin();
     int last = m_to.row;
     if (m_from.row < 0) {
@@ -262,6 +280,8 @@ void TSSelection::setRowHeight(float height)
 
 void TSSelection::setAutomaticRowHeight(bool automatic)
 {
+    if (isEmpty())
+        return;
     const _TSPoint o = origin();
     int last = m_to.row;
     if (m_from.row < 0) {
@@ -275,6 +295,8 @@ void TSSelection::setAutomaticRowHeight(bool automatic)
 
 void TSSelection::setRowHidden(bool hidden)
 {
+    if (isEmpty())
+        return;
     const int last = m_from.row < 0 ? std::min<qint64>(m_to.row, m_sheet->rows().size() - 1) : m_to.row;
     if (m_from.row < 0)
         m_sheet->setDefaultRowHidden(hidden);
@@ -284,6 +306,8 @@ void TSSelection::setRowHidden(bool hidden)
 
 void TSSelection::setRowPageBreak(bool pageBreak)
 {
+    if (isEmpty())
+        return;
     const int last = m_from.row < 0 ? std::min<qint64>(m_to.row, m_sheet->rows().size() - 1) : m_to.row;
     if (m_from.row < 0)
         m_sheet->setDefaultRowPageBreak(pageBreak);
@@ -307,6 +331,8 @@ struct TSSelection::BorderRule {
 
 void TSSelection::applyBorder(const BorderRule& rule, TSLine* line)
 {
+    if (isEmpty())
+        return;
     TSSheet* sheet = m_sheet.get();
     const _TSPoint o = origin();
     const int lc = m_to.column;

@@ -21,6 +21,17 @@
 
 // --- Helpers
 
+namespace {
+
+// A corner of a selection without a cell (graphics selected) is the not-found index: a block
+// up to it is no block.
+bool withoutCell(_TSPoint from, _TSPoint to)
+{
+    return from.column == NSNotFound || from.row == NSNotFound || to.column == NSNotFound || to.row == NSNotFound;
+}
+
+} // namespace
+
 std::vector<Ref<TSCell>> TSSelection::existingCells(_TSPoint from, _TSPoint to, std::vector<_TSPoint>* positions) const
 {
     std::vector<Ref<TSCell>> cells;
@@ -111,6 +122,8 @@ void TSSelection::removeContent()
 
 void TSSelection::removeContentFrom(_TSPoint from, _TSPoint to)
 {
+    if (withoutCell(from, to))
+        return;
     Ref<TSSelection> self(this);
     TSUndoBookends bookends(undoManager(), this);
     std::vector<Ref<TSCell>> cleared;
@@ -146,6 +159,8 @@ void TSSelection::moveColumnsRight()
 
 void TSSelection::moveLines(bool rows, bool backwards)
 {
+    if (isEmpty())
+        return;
     TSSheet* sheet = m_sheet.get();
     const int first = rows ? m_from.row : m_from.column;
     const int last = rows ? m_to.row : m_to.column;
@@ -183,6 +198,8 @@ void TSSelection::insertCellsAndShiftCellsRight()
 
 void TSSelection::insertCellsFrom(_TSPoint from, _TSPoint to, bool down)
 {
+    if (withoutCell(from, to))
+        return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
     if (down && from.column == -1) {
@@ -238,6 +255,8 @@ void TSSelection::deleteCellsAndShiftCellsLeftFrom(_TSPoint from, _TSPoint to)
 
 void TSSelection::deleteCellsFrom(_TSPoint from, _TSPoint to, bool up)
 {
+    if (withoutCell(from, to))
+        return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
     TSUndoBookends bookends(undoManager(), this);
@@ -268,6 +287,8 @@ void TSSelection::deleteCellsFrom(_TSPoint from, _TSPoint to, bool up)
 
 void TSSelection::removeCellsFrom(_TSPoint from, _TSPoint to)
 {
+    if (withoutCell(from, to))
+        return;
     Ref<TSSelection> self(this);
     std::vector<_TSPoint> positions;
     const std::vector<Ref<TSCell>> cells = existingCells(from, to, &positions);
@@ -288,6 +309,8 @@ void TSSelection::removeCellsFrom(_TSPoint from, _TSPoint to)
 
 void TSSelection::deleteRows()
 {
+    if (isEmpty())
+        return;
     // Whole columns selected give rows from -1: the rows are the sheet's from its first.
     const int from = std::max(m_from.row, 0);
     if (m_to.row >= from)
@@ -296,6 +319,8 @@ void TSSelection::deleteRows()
 
 void TSSelection::deleteColumns()
 {
+    if (isEmpty())
+        return;
     // Whole rows selected: every column from the first.
     for (int c = m_to.column; c >= std::max(m_from.column, 0); --c)
         m_sheet->removeColumnAtIndex(c);
@@ -387,6 +412,8 @@ void TSSelection::deleteFormat()
 
 void TSSelection::clearFrom(_TSPoint from, _TSPoint to, bool content, bool comment, bool format, bool refit)
 {
+    if (withoutCell(from, to))
+        return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
     if (to.column < std::max(from.column, 0) || to.row < std::max(from.row, 0))

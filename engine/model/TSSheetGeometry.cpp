@@ -177,9 +177,10 @@ float TSSheet::widthFromColumnIndex(int a, int b) const
     const int from = std::min(a, b);
     const int to = std::max(a, b);
     if (qint64(to) - from < DirectSumLength) {
+        // A wide index: up to the largest one (the not-found index) the step must not wrap.
         float sum = 0.0f;
-        for (int i = from; i <= to; ++i)
-            sum += columnWidthAtIndex(i);
+        for (qint64 i = from; i <= to; ++i)
+            sum += columnWidthAtIndex(int(i));
         return sum;
     }
     return columnSizes().sum(from, to);
@@ -191,8 +192,8 @@ float TSSheet::heightFromRowIndex(int a, int b) const
     const int to = std::max(a, b);
     if (qint64(to) - from < DirectSumLength) {
         float sum = 0.0f;
-        for (int i = from; i <= to; ++i)
-            sum += rowHeightAtIndex(i);
+        for (qint64 i = from; i <= to; ++i)
+            sum += rowHeightAtIndex(int(i));
         return sum;
     }
     return rowSizes().sum(from, to);

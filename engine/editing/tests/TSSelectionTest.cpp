@@ -4,10 +4,14 @@
 #include "TSMergedCell.h"
 #include "TSPointCoder.h"
 #include "TSRange.h"
+#include "TSPatternedLine.h"
 #include "TSRow.h"
+#include "TSSortDescriptor.h"
 #include "TSStyle.h"
 
+#include <QColor>
 #include <QFont>
+#include <functional>
 
 namespace {
 
@@ -107,6 +111,68 @@ TEST_F(Selection, TheEmptySelectionIsTheNotFoundCursor)
     select(1, 1, 2, 2);
     EXPECT_FALSE(selection->isEmpty());
     EXPECT_EQ(selection->current(), pt(1, 1));
+}
+
+// A selection without a cell (graphics selected, a page header being edited) has the not-found
+// index in its corners: no command may walk the lines up to it, and none changes the sheet.
+TEST_F(Selection, CommandsOnTheEmptySelectionChangeNothing)
+{
+    content(0, 0, QStringLiteral("1"));
+    content(0, 1, QStringLiteral("2"));
+    undo.removeAllActions();
+    const auto rows = sheet->rows().size();
+    const auto columns = sheet->columns().size();
+    Ref<TSLine> line = TSPatternedLine::patternedLineForLineStyle(1, QColor(Qt::black));
+    const std::pair<const char*, std::function<void(TSSelection&)>> commands[] = {
+        {"content", [](TSSelection& s) { s.setCellContent(QStringLiteral("x")); }},
+        {"background", [](TSSelection& s) { s.setCellBackgroundColor(Qt::red); }},
+        {"font", [](TSSelection& s) { s.setCellFont(QFont()); }},
+        {"alignment", [](TSSelection& s) { s.setCellHorizontalAlignment(2); }},
+        {"style", [this](TSSelection& s) { s.setStyle(sheet->defaultStyle()); }},
+        {"lock", [](TSSelection& s) { s.setCellLocked(false); }},
+        {"comment", [](TSSelection& s) { s.setComment(QStringLiteral("c")); }},
+        {"column width", [](TSSelection& s) { s.setColumnWidth(40.0f); }},
+        {"optimal width", [](TSSelection& s) { s.setOptimalColumnWidth(); }},
+        {"hide columns", [](TSSelection& s) { s.setColumnHidden(true); }},
+        {"column break", [](TSSelection& s) { s.setColumnPageBreak(true); }},
+        {"row height", [](TSSelection& s) { s.setRowHeight(30.0f); }},
+        {"automatic height", [](TSSelection& s) { s.setAutomaticRowHeight(false); }},
+        {"hide rows", [](TSSelection& s) { s.setRowHidden(true); }},
+        {"row break", [](TSSelection& s) { s.setRowPageBreak(true); }},
+        {"all borders", [&line](TSSelection& s) { s.setCellAllBorder(line.get()); }},
+        {"outline", [&line](TSSelection& s) { s.setCellOutlineBorder(line.get()); }},
+        {"no borders", [](TSSelection& s) { s.clearCellBorder(); }},
+        {"remove content", [](TSSelection& s) { s.removeContent(); }},
+        {"delete content", [](TSSelection& s) { s.deleteContent(); }},
+        {"delete format", [](TSSelection& s) { s.deleteFormat(); }},
+        {"insert down", [](TSSelection& s) { s.insertCellsAndShiftCellsDown(); }},
+        {"insert right", [](TSSelection& s) { s.insertCellsAndShiftCellsRight(); }},
+        {"delete up", [](TSSelection& s) { s.deleteCellsAndShiftCellsUp(); }},
+        {"delete rows", [](TSSelection& s) { s.deleteRows(); }},
+        {"delete columns", [](TSSelection& s) { s.deleteColumns(); }},
+        {"move rows up", [](TSSelection& s) { s.moveRowsUp(); }},
+        {"move columns right", [](TSSelection& s) { s.moveColumnsRight(); }},
+        {"duplicate", [](TSSelection& s) { s.duplicate(); }},
+        {"merge", [](TSSelection& s) { s.mergeCells(); }},
+        {"split", [](TSSelection& s) { s.splitMergedCells(); }},
+        {"fill down", [](TSSelection& s) { s.fillDown(); }},
+        {"fill series", [](TSSelection& s) { s.fillRightWithStartValue(1.0, 1.0, std::nullopt, 0, 0); }},
+        {"sort", [](TSSelection& s) { s.sortRowsBySortDescriptors({TSSortDescriptor(0, true)}); }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        select(NSNotFound, NSNotFound, NSNotFound, NSNotFound);
+        ASSERT_TRUE(selection->isEmpty());
+        command(*selection);
+        endEvent();
+        EXPECT_EQ(column(0, 0, 2), texts({"1", "2", ""}));
+        EXPECT_FALSE(undo.canUndo());
+        EXPECT_EQ(sheet->columnWidthAtIndex(0), sheet->defaultColumn()->width());
+        EXPECT_EQ(sheet->rows().size(), rows);
+        EXPECT_EQ(sheet->columns().size(), columns);
+    }
+    EXPECT_EQ(selection->width(), 0.0f);
+    EXPECT_EQ(selection->height(), 0.0f);
 }
 
 TEST_F(Selection, TabAndReturnWalkTheRangeAndWrap)

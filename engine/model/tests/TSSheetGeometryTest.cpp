@@ -361,6 +361,10 @@ TEST_F(GeometryFixture, SumsCountTheDefaultWhereThereIsNoObject)
     EXPECT_EQ(sheet->heightFromRowIndex(0, 9), 60.0f + 7 * 15.0f);
     EXPECT_EQ(sheet->heightFromRowIndex(9, 0), 165.0f);
     EXPECT_EQ(sheet->widthFromColumnIndex(-2, 1), 4 * 75.0f);
+    // Up to the largest index (the not-found index of a selection without a cell) the sum
+    // ends instead of wrapping round.
+    EXPECT_EQ(sheet->widthFromColumnIndex(NSNotFound, NSNotFound), 75.0f);
+    EXPECT_EQ(sheet->heightFromRowIndex(NSNotFound - 2, NSNotFound), 3 * 15.0f);
     EXPECT_EQ(sheet->minWidth(), 13 * 75.0f);
     EXPECT_EQ(sheet->maxWidth(), 26 * 75.0f);
     EXPECT_EQ(sheet->minHeight(), 15.0f);
