@@ -125,11 +125,14 @@ press() {
     local key
     for key in "$@"; do
         if [[ $key == @* ]]; then
+            local dialog=""
             for _ in $(seq 1 100); do
-                xdotool search --onlyvisible --name "^${key#@}\$" >/dev/null 2>&1 && break
+                dialog=$(xdotool search --onlyvisible --name "^${key#@}\$" 2>/dev/null | head -n 1) && [[ -n $dialog ]] && break
                 sleep 0.1
             done
             sleep 0.5
+            # Without a window manager a dialog need not get the keyboard on its own.
+            [[ -n $dialog ]] && xdotool windowfocus --sync "$dialog" 2>/dev/null || true
         else
             xdotool key --clearmodifiers "$key"
             sleep 0.15
