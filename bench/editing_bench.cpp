@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include "BenchFiles.h"
 #include "QtBenchMain.h"
 
 #include <optional>
@@ -128,19 +129,30 @@ void BM_SearchStop(benchmark::State& state)
 }
 BENCHMARK(BM_SearchStop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Ten columns of a linear series over a whole sheet, three times, each undoable. The peak is
+// the most any one fill added to the resident size; what a fill keeps (its cells and its undo)
+// is counted on the heap.
 void BM_FillSeriesDown(benchmark::State& state)
 {
     const int rows = int(state.range(0));
+    const double cells = double(rows) * 10;
     Workbook book(rows, 10);
     auto selection = TSSelection::selectionWithRange(book.sheet.get(), {0, 0}, {9, rows - 1});
+    double peak = 0;
+    const double heapBefore = plenarbench::liveHeapBytes();
     for (auto _ : state) {
+        plenarbench::resetPeak();
+        const double before = plenarbench::currentResident();
         selection->fillDownWithStartValue(1.0, 1.0, std::nullopt, 0, 0);
         book.undo.endEventGroup();
+        peak = std::max(peak, plenarbench::peakResident() - before);
     }
-    state.counters["ns/cell"] = benchmark::Counter(double(rows) * 10 * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                                                 benchmark::Counter::kInvert);
+    state.counters["ns/cell"] = benchmark::Counter(cells * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+    state.counters["peak B/cell"] = peak / cells;
+    state.counters["kept B/cell/fill"] = (plenarbench::liveHeapBytes() - heapBefore) / cells / double(state.iterations());
 }
-BENCHMARK(BM_FillSeriesDown)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillSeriesDown)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Ten columns: keys in A, and in B to J formulas that read their left neighbour and the cell
 // above, so that every moved row rebuilds its formulas and the whole web is recalculated.

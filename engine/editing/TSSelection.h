@@ -432,10 +432,16 @@ private:
     // The paste with its shape decided (`singleCell`: the block is written whole from the
     // target's corner); `alsoChanged` joins the recalculation of the written cells;
     // `lineAttributes` runs before the cells are written, within the same undo step (and
-    // again on redo).
+    // again on redo). A `redo` given replaces the paste's own (which keeps the block): a
+    // command that can work its block out again from what undo restores keeps no copy.
+    // `elements`, when given, makes the element at the block's offsets (i, j) as the paste
+    // reaches it, in place of the block's own cells (which it then need not hold); it makes no
+    // merged block.
+    using ElementSource = std::function<Ref<TSPasteboardCell>(int i, int j)>;
     void pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from, _TSPoint to,
                     bool singleCell, std::vector<Ref<TSCell>>* alsoChanged,
-                    std::function<void()> lineAttributes = {});
+                    std::function<void()> lineAttributes = {}, std::function<void()> redo = {},
+                    const ElementSource& elements = {});
     // The text paste onto a fixed target, so that redo writes where the paste wrote.
     void pasteText(const QString& text, _TSPoint from, _TSPoint to, bool singleCell);
     // The date formats one text paste gives its cells, each made once.
@@ -465,6 +471,10 @@ private:
                           std::function<void()> lineAttributes);
     void fillSeries(FillDirection direction, std::optional<double> start, std::optional<double> increment,
                     std::optional<double> end, int type, int dateUnit);
+    // The series over from..to (`from` clamped), worked out from its first line; its redo
+    // works it out again from the same rectangle. False when there is no line to fill.
+    bool writeSeries(FillDirection direction, _TSPoint from, _TSPoint to, std::optional<double> start,
+                     std::optional<double> increment, std::optional<double> end, int type, int dateUnit);
     void copyFill(FillDirection direction);
     enum class BorderSide : unsigned char;
     struct BorderRule;

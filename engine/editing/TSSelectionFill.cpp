@@ -161,31 +161,38 @@ void TSSelection::fillSeries(FillDirection direction, std::optional<double> star
         copyFill(direction);
         return;
     }
+    if (writeSeries(direction, origin(), m_to, start, increment, end, type, dateUnit))
+        refreshCursor();
+}
+
+bool TSSelection::writeSeries(FillDirection direction, _TSPoint from, _TSPoint to, std::optional<double> start,
+                              std::optional<double> increment, std::optional<double> end, int type, int dateUnit)
+{
     // Lines are counted from the clamped origin: a whole row or column starts at index 0.
-    const _TSPoint o = origin();
-    const int rowCount = m_to.row - o.row + 1;
-    const int columnCount = m_to.column - o.column + 1;
+    const _TSPoint o{std::max(from.column, 0), std::max(from.row, 0)};
+    const int rowCount = to.row - o.row + 1;
+    const int columnCount = to.column - o.column + 1;
     const bool vertical = direction == FillDirection::Down || direction == FillDirection::Up;
     const int lines = vertical ? rowCount : columnCount;
     const int across = vertical ? columnCount : rowCount;
     if (lines <= 1 || across <= 0)
-        return;
-    auto position = [&](int k, int j) { return linePosition(direction, o, m_to, k, j); };
+        return false;
+    auto position = [&](int k, int j) { return linePosition(direction, o, to, k, j); };
     TSDocument* document = m_sheet->document();
     const double dateOffset = document ? document->dateOffset() : TSDocument::DefaultDateOffset;
 
-    // The whole series is worked out first and written as one block over the selection: a
-    // cleared place is the empty element, a first cell left as it is the covered slot.
-    QList<Ref<TSPasteboardCell>> cells(qsizetype(columnCount) * rowCount);
-    const auto put = [&](_TSPoint p, Ref<TSPasteboardCell> element) {
-        cells[qsizetype(p.row - o.row) * columnCount + (p.column - o.column)] = std::move(element);
-    };
-    Ref<TSPasteboardCell> cleared(TSPasteboardCell::emptyPasteboardCell());
-    const auto written = [](Ref<TSExpression> expression, TSStyle* style) {
-        auto element = makeRef<TSPasteboardCell>();
-        element->setExpression(expression.get());
-        element->setStyle(style);
-        return element;
+    // The whole series is worked out first, a value and a kind per place, and written as one
+    // block over the selection; each element is made as the paste reaches its place, so that
+    // a long fill never holds an element per cell. A cleared place is the empty element, a
+    // first cell left as it is the covered slot.
+    enum Kind : unsigned char { Cleared, Covered, Number, Date, Time };
+    const qsizetype places = qsizetype(columnCount) * rowCount;
+    std::vector<double> values(places, 0.0);
+    std::vector<unsigned char> kinds(places, Cleared);
+    const auto index = [&](_TSPoint p) { return qsizetype(p.row - o.row) * columnCount + (p.column - o.column); };
+    const auto put = [&](_TSPoint p, const LineState& like, double v) {
+        values[index(p)] = v;
+        kinds[index(p)] = like.isTime ? Time : like.isDate ? Date : Number;
     };
     std::vector<LineState> states(across);
     std::vector<double> starts(across, 0.0);
@@ -198,38 +205,57 @@ void TSSelection::fillSeries(FillDirection direction, std::optional<double> star
         // Without a start value the series runs from the first cell's own value.
         starts[j] = start ? *start : (states[j].valid ? states[j].value : 0.0);
         if (!start) {
-            put(p, Ref<TSPasteboardCell>(TSPasteboardMergedCell::emptyPasteboardMergedCell()));
+            kinds[index(p)] = Covered;
             continue;
         }
         const bool keep = TSSeries::withinEnd(*start, end, starts[j]);
-        put(p, keep ? written(seriesExpression(*start, states[j], dateOffset), styles[j].get()) : cleared);
+        if (keep)
+            put(p, states[j], *start);
         const LineState was = states[j];
         states[j] = {true, *start, keep && was.isDate, keep && was.isTime};
     }
     for (int k = 1; k < lines; ++k) {
         for (int j = 0; j < across; ++j) {
-            const _TSPoint p = position(k, j);
             LineState& state = states[j];
-            if (!state.valid) {
-                put(p, cleared);
+            if (!state.valid)
                 continue;
-            }
             const double v = TSSeries::nextValue(state.value, increment, type, dateUnit, dateOffset);
             if (!TSSeries::withinEnd(v, end, starts[j])) {
-                put(p, cleared);
                 state.valid = false;
                 continue;
             }
-            put(p, written(seriesExpression(v, state, dateOffset), styles[j].get()));
+            put(position(k, j), state, v);
             state.value = v;
         }
     }
+    Ref<TSPasteboardCell> cleared(TSPasteboardCell::emptyPasteboardCell());
+    Ref<TSPasteboardCell> covered(TSPasteboardMergedCell::emptyPasteboardMergedCell());
+    // The block's offsets (i across its columns, j down its rows) to the element of the place.
+    const auto element = [&](int i, int j) -> Ref<TSPasteboardCell> {
+        const qsizetype at = qsizetype(j) * columnCount + i;
+        if (kinds[at] == Cleared)
+            return cleared;
+        if (kinds[at] == Covered)
+            return covered;
+        const LineState like{true, values[at], kinds[at] == Date, kinds[at] == Time};
+        auto written = makeRef<TSPasteboardCell>();
+        written->setExpression(seriesExpression(values[at], like, dateOffset).get());
+        written->setStyle(styles[vertical ? i : j].get());
+        return written;
+    };
     PasteParts parts;
     parts.comment = false;
     parts.formulaTextInTextCells = false;
     parts.emptyStyle = EmptyStyle::Kept;
-    pasteBlock(blockOf(o, m_to, std::move(cells)), parts, TSPasteboardData::CopyMode, o, m_to, false, nullptr);
-    refreshCursor();
+    // Redo works the series out again from the first line undo gave back, rather than keep
+    // the block (an element per cell) for as long as the step stays on the undo stack.
+    Ref<TSSelection> self(this);
+    pasteBlock(blockOf(o, to, {}), parts, TSPasteboardData::CopyMode, o, to, false, nullptr, {},
+               [self, direction, o, to, start, increment, end, type, dateUnit] {
+                   self->writeSeries(direction, o, to, start, increment, end, type, dateUnit);
+               },
+               element);
+    return true;
 }
 
 // The first line copied over every further one through the paste engine, formulas moved to

@@ -287,7 +287,8 @@ void TSSelection::pastePasteboardData(TSPasteboardData* data, bool content, bool
 
 void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from,
                              _TSPoint to, bool singleCell, std::vector<Ref<TSCell>>* alsoChanged,
-                             std::function<void()> lineAttributes)
+                             std::function<void()> lineAttributes, std::function<void()> redo,
+                             const ElementSource& elements)
 {
     Ref<TSSelection> self(this);
     Ref<TSSheet> sheet = m_sheet;
@@ -297,6 +298,10 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
     bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
     const auto closeUndo = [&] {
+        if (redo) {
+            bookends.close(std::move(redo));
+            return;
+        }
         bookends.close([self, data, parts, mode, from, to, singleCell, lineAttributes] {
             self->pasteBlock(data, parts, mode, from, to, singleCell, nullptr, lineAttributes);
         });
@@ -332,7 +337,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     const auto isAnchor = [](const Ref<TSPasteboardCell>& e) {
         return e->isMergedCell() && !static_cast<const TSPasteboardMergedCell*>(e.get())->isCoveredSlot();
     };
-    if (undoable && std::none_of(data->cells().begin(), data->cells().end(), isAnchor))
+    if (undoable && (elements || std::none_of(data->cells().begin(), data->cells().end(), isAnchor)))
         writer.gathering = um;
     // Registered after the writes, so that undo runs it before the inverses of the cells
     // the writes created.
@@ -382,8 +387,12 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         }
 
         const bool oneColumn = layout.shape() == TSBlockLayout::Shape::OneColumn;
-        layout.walk([&](int c, int r, int i, int j) { writer.position(c, r, data->cellAt(i, j), oneColumn); },
-                    [&](int r) { writer.endRow(r); });
+        if (elements)
+            layout.walk([&](int c, int r, int i, int j) { writer.position(c, r, elements(i, j).get(), oneColumn); },
+                        [&](int r) { writer.endRow(r); });
+        else
+            layout.walk([&](int c, int r, int i, int j) { writer.position(c, r, data->cellAt(i, j), oneColumn); },
+                        [&](int r) { writer.endRow(r); });
 
         keepReplaced();
 

@@ -71,6 +71,13 @@ import -window root "$work/fill-dialog.png"
 xdotool key Return
 refocus
 import -window root "$work/filled.png"
+# Undo takes the series back to the sorted column, and Redo writes it again.
+xdotool key --clearmodifiers ctrl+z
+sleep 0.8
+import -window root "$work/fill-undone.png"
+xdotool key --clearmodifiers ctrl+shift+z
+sleep 0.8
+import -window root "$work/fill-redone.png"
 # Edit > Go To... E30, then type there; B1's content goes with the Delete key.
 xdotool key --clearmodifiers ctrl+g
 dialog=$(wait_for_window '^Go To$' "$pid" "$work/plenar.log") || exit 1
@@ -112,4 +119,4 @@ print("\\n".join(lines), end="\\n")
 PY
 )
 expect_cells "$book" "$work" "$expected"
-echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png $work/goto-dialog.png $work/went-e30.png $work/went.png"
+echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png $work/fill-undone.png $work/fill-redone.png $work/goto-dialog.png $work/went-e30.png $work/went.png"

@@ -57,6 +57,7 @@ TEST_F(Fill, SeriesDownWritesStepsAndStopsAtTheEnd)
             content(0, 0, QString::fromLatin1(c.first));
         text(0, 5, QStringLiteral("below"));
         endEvent();
+        const QStringList before = column(0, 0, 4);
         select(0, 0, 0, 4);
         selection->fillDownWithStartValue(c.start, c.increment, c.end, c.type, 0);
         endEvent();
@@ -64,6 +65,13 @@ TEST_F(Fill, SeriesDownWritesStepsAndStopsAtTheEnd)
         EXPECT_EQ(contentAt(0, 5), QStringLiteral("below"));
         undo.undo();
         EXPECT_EQ(column(0, 1, 4), texts({"x", "x", "x", "x"}));
+        // Redo writes the same series where the fill wrote, wherever the selection went since.
+        select(2, 7, 3, 9);
+        undo.redo();
+        EXPECT_EQ(column(0, 0, 4), c.expected);
+        EXPECT_EQ(column(2, 7, 9), texts({"", "", ""}));
+        undo.undo();
+        EXPECT_EQ(column(0, 0, 4), before);
     }
 }
 
@@ -83,6 +91,7 @@ TEST_F(Fill, SeriesRunInFourDirectionsAcrossEveryLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.direction));
         sheet->removeAllCells();
+        endEvent();
         select(0, 0, 2, 2);
         const bool vertical = c.direction == D::Down || c.direction == D::Up;
         switch (c.direction) {
@@ -91,6 +100,12 @@ TEST_F(Fill, SeriesRunInFourDirectionsAcrossEveryLine)
         case D::Right: selection->fillRightWithStartValue(1, 1, none, 0, 0); break;
         case D::Left: selection->fillLeftWithStartValue(1, 1, none, 0, 0); break;
         }
+        EXPECT_EQ(vertical ? column(0, 0, 2) : row(0, 0, 2), c.first);
+        EXPECT_EQ(vertical ? column(2, 0, 2) : row(2, 0, 2), c.second);
+        endEvent();
+        undo.undo();
+        EXPECT_EQ(vertical ? column(2, 0, 2) : row(2, 0, 2), texts({"", "", ""}));
+        undo.redo();
         EXPECT_EQ(vertical ? column(0, 0, 2) : row(0, 0, 2), c.first);
         EXPECT_EQ(vertical ? column(2, 0, 2) : row(2, 0, 2), c.second);
     }
