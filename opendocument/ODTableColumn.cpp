@@ -28,6 +28,14 @@ void ODTableColumn::setColumnsRepeated(int count)
     setRepeatAttribute(count, QStringLiteral("table:number-columns-repeated"));
 }
 
+void ODTableColumn::setCollapsed(bool collapsed)
+{
+    if (collapsed)
+        setAttribute(QStringLiteral("collapse"), QStringLiteral("table:visibility"));
+    else
+        removeAttributeForName(QStringLiteral("table:visibility"));
+}
+
 void ODTableColumn::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
 {
     setStyle(automaticStyles->addStyleOfClass(m_style));

@@ -16,6 +16,8 @@ public:
     void setWidth(float points);
     // Equal columns written once: greater than 1 writes the count, otherwise it is removed.
     void setColumnsRepeated(int count);
+    // A hidden column: "table:visibility" is "collapse".
+    void setCollapsed(bool collapsed);
 
     void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
 

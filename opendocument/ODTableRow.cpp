@@ -33,6 +33,14 @@ void ODTableRow::setRowsRepeated(int count)
     setRepeatAttribute(count, QStringLiteral("table:number-rows-repeated"));
 }
 
+void ODTableRow::setCollapsed(bool collapsed)
+{
+    if (collapsed)
+        setAttribute(QStringLiteral("collapse"), QStringLiteral("table:visibility"));
+    else
+        removeAttributeForName(QStringLiteral("table:visibility"));
+}
+
 ODTableCell* ODTableRow::addCell()
 {
     auto cell = makeRef<ODTableCell>();

@@ -21,6 +21,8 @@ public:
     void setUseOptimalRowHeight(bool optimal);
     // Equal rows written once: greater than 1 writes the count, otherwise it is removed.
     void setRowsRepeated(int count);
+    // A hidden row: "table:visibility" is "collapse".
+    void setCollapsed(bool collapsed);
 
     const std::vector<Ref<ODTableCell>>& cells() const { return m_cells; }
     // A new cell, appended; the row owns it.

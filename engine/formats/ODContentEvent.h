@@ -40,6 +40,8 @@ struct ODRowRecord {
     QString defaultCellStyleName;
     // The further rows it stands for ("table:number-rows-repeated" minus one).
     int extra = 0;
+    // Hidden: "table:visibility" is "collapse" or "filter".
+    bool collapsed = false;
     std::vector<ODCellRun> cells;
     bool hasContent = false;
 };

@@ -517,6 +517,8 @@ bool ODContentReader::elementEnded(TSXMLElement* element, const std::vector<TSXM
         row.styleName = element->valueForAttribute(QStringLiteral("table:style-name"));
         row.defaultCellStyleName = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
         row.extra = std::max(0, ODLoader::intFromString(element->valueForAttribute(QStringLiteral("table:number-rows-repeated")), 1) - 1);
+        const QString visibility = element->valueForAttribute(QStringLiteral("table:visibility"));
+        row.collapsed = visibility == QLatin1String("collapse") || visibility == QLatin1String("filter");
         return true;
     }
     if (name == HeaderRows) {

@@ -572,6 +572,8 @@ void ODLoader::parseColumn(TSXMLElement* element)
     if (defaultStyle.isEmpty())
         defaultStyle = QStringLiteral("Default");
     const int extra = std::max(0, intFromString(element->valueForAttribute(QStringLiteral("table:number-columns-repeated")), 1) - 1);
+    const QString visibility = element->valueForAttribute(QStringLiteral("table:visibility"));
+    const bool collapsed = visibility == QLatin1String("collapse") || visibility == QLatin1String("filter");
     if (qint64(table.column) + extra >= RestOfColumns) {
         if (width >= 0.0f)
             sheet->setDefaultColumnWidth(width);
@@ -591,6 +593,8 @@ void ODLoader::parseColumn(TSXMLElement* element)
             sheet->setDefaultStyleAtColumnIndex(shown, table.column);
         if (width >= 0.0f)
             sheet->setColumnWidth(width, table.column);
+        if (collapsed)
+            sheet->setColumnHidden(true, table.column);
         ++table.column;
     }
 }
@@ -661,6 +665,8 @@ void ODLoader::parseRow(const ODRowRecord& record)
         }
         if (plan.rowStyle)
             sheet->setDefaultStyleAtRowIndex(plan.rowStyle, row);
+        if (record.collapsed)
+            sheet->setRowHidden(true, row);
         table.defaultForContent = plan.fromCells;
         table.defaultForEmpty = plan.chosen;
         table.column = 0;

@@ -403,6 +403,7 @@ private:
         Ref<ODTableRow> row;
         float height = 0;
         bool optimal = false;
+        bool hidden = false;
         bool hasValues = false;
         std::vector<Run> runs;
         ODTableCell* lastCell = nullptr;
@@ -411,13 +412,14 @@ private:
         bool sameAs(const RowState& other) const
         {
             return !hasValues && !other.hasValues && height == other.height && optimal == other.optimal
-                && runs == other.runs;
+                && hidden == other.hidden && runs == other.runs;
         }
     };
 
     struct RowLook {
         float height = 0;
         bool optimal = false;
+        bool hidden = false;
     };
 
     static RowLook rowLook(const TSRow* row)
@@ -426,6 +428,7 @@ private:
         look.height = row ? row->height() : 0;
         // A hidden row keeps its zero height only when readers do not fit it.
         look.optimal = row && row->isAutomaticHeight() && !row->isHidden();
+        look.hidden = row && row->isHidden();
         return look;
     }
 
@@ -462,19 +465,23 @@ private:
         m_slotOfColumn.reserve(columns.size());
         ODTableColumn* last = nullptr;
         float lastWidth = 0;
+        bool lastHidden = false;
         int repeated = 0;
         for (int j = 0; j < m_columnCount; ++j) {
             const TSColumn* column = columns[j] ? columns[j].get() : m_sheet->defaultColumn();
             if (columns[j])
                 m_slotOfColumn.insert(columns[j]->hashId(), j);
             const float width = column ? column->width() : TSColumn::DefaultWidth;
-            if (last && width == lastWidth) {
+            const bool hidden = column && column->isHidden();
+            if (last && width == lastWidth && hidden == lastHidden) {
                 last->setColumnsRepeated(++repeated);
                 continue;
             }
             last = m_table->addColumn();
             last->setWidth(width);
+            last->setCollapsed(hidden);
             lastWidth = width;
+            lastHidden = hidden;
             repeated = 1;
         }
         // A table has at least one column.
@@ -493,8 +500,10 @@ private:
         state.row = makeRef<ODTableRow>();
         state.height = look.height;
         state.optimal = look.optimal;
+        state.hidden = look.hidden;
         state.row->setHeight(state.height);
         state.row->setUseOptimalRowHeight(state.optimal);
+        state.row->setCollapsed(state.hidden);
         if (rows[i] && row->hasCells())
             writeCells(state, row);
         else
@@ -518,7 +527,7 @@ private:
         if (made && made->hasCells())
             return false;
         const RowLook look = rowLook(made ? made.get() : m_sheet->defaultRow());
-        return look.height == state.height && look.optimal == state.optimal;
+        return look.height == state.height && look.optimal == state.optimal && look.hidden == state.hidden;
     }
 
     void addValueless(RowState& state, ODCellStyle* style, bool covered, int count)

@@ -518,6 +518,21 @@ TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
     EXPECT_EQ(table.rows[6], table.rows[8]);
     EXPECT_EQ(cellText(table.cell(0, 9)), QStringLiteral("far"));
     EXPECT_LE(table.writtenRows, 7);
+    // The hidden column and row are marked so, and come back hidden; their neighbours not.
+    EXPECT_EQ(attribute(table.columns[4], "table:visibility"), QStringLiteral("collapse"));
+    EXPECT_EQ(attribute(table.columns[3], "table:visibility"), QString());
+    EXPECT_EQ(attribute(table.rows[5], "table:visibility"), QStringLiteral("collapse"));
+    EXPECT_EQ(attribute(table.rows[6], "table:visibility"), QString());
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    for (int i = 3; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const TSColumn* column = back->sheetAtIndex(0)->columnAtIndex(i);
+        const TSRow* row = back->sheetAtIndex(0)->rowAtIndex(i);
+        EXPECT_EQ(column && column->isHidden(), i == 4);
+        EXPECT_EQ(row && row->isHidden(), i == 5);
+    }
+    back->close();
 }
 
 // A formula reaching the last row leaves thousands of empty row slots: they are written as
