@@ -981,13 +981,14 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
         const QString& result = cell.result;
         if (m_version >= 10100 && m_version <= 10104 && resultType == u"boolean")
             expression = TSExprBoolean::booleanWithString(text, TSLocale::internalLocale());
-        // A plain error value. A formula that begins with a broken reference (#REF!+A1)
-        // stays a formula.
+        // A literal error value, as against a formula that begins with one (#N/A!-A1) or
+        // with a broken reference (#REF!+A1), which stays a formula; the text names it.
         const bool errorValue = !cell.hasType && resultType == u"error" && text.startsWith(u'#');
-        if (!expression && errorValue && TSExprError::expressionWithErrorString(text)) {
-            TSExprError* error = TSExprError::expressionWithName(result);
-            expression = error;
-            value = TSCellValue::error(error);
+        if (!expression && errorValue) {
+            if (TSExprError* error = TSExprError::expressionWithErrorString(text)) {
+                expression = error;
+                value = TSCellValue::error(TSExprError::expressionWithName(result));
+            }
         }
         if (!expression) {
             expression = parseFormula(u'=' + text);

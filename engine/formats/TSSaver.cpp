@@ -624,7 +624,10 @@ void TSSaver::writeSheet(QString& out, TSSheet* sheet, int index, int count)
             if (merged && (merged->fromColumn()->index() != c || merged->fromRow()->index() != r))
                 continue;
             const int style = cell->style() && cell->style() != inheritedStyle(sheet, row, columns[c].get()) ? addStyle(cell->style()) : -1;
-            if (style < 0 && !merged && cell->isEmpty() && cell->comment().isEmpty() && cell->isLocked() && !cell->hasObserver())
+            // A formula whose value is empty is written all the same: only a cell without
+            // content or value may be left out.
+            if (style < 0 && !merged && cell->isEmpty() && !cell->hasContent() && cell->comment().isEmpty()
+                && cell->isLocked() && !cell->hasObserver())
                 continue;
 
             const Ref<TSExpression> node = cell->contentNode();

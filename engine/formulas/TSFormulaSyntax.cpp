@@ -2,6 +2,7 @@
 
 #include "TSDateSerial.h"
 #include "TSDocument.h"
+#include "TSExprBoolean.h"
 #include "TSExprDate.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
@@ -36,6 +37,8 @@ constexpr QStringView NumberFollowers = u"^*/+-<>=!:;,&%";
 // Where a word ends.
 constexpr QStringView WordStops = u",\t\n()^*/+-:.;<>!=&";
 constexpr QStringView RangeWordStops = u",\t\n()^*/+-:;<>!=&";
+// What may follow an error value for it to be one.
+constexpr QStringView ErrorFollowers = u",;)^*/+-<>!=&:%";
 
 bool isBlank(QChar c)
 {
@@ -164,6 +167,37 @@ std::uint64_t TSFormulaSyntax::charactersRead()
     return charactersReadHere;
 }
 
+bool TSFormulaSyntax::separatesArguments(QChar c) const
+{
+    // A "," that is the decimal or grouping character starts a number instead.
+    return m_arguments && (c == u';' || (c == u',' && c != m_decimal && !(m_hasGrouping && c == m_grouping)));
+}
+
+qsizetype TSFormulaSyntax::errorLength(const QString& text, qsizetype position)
+{
+    // The longest error text at the position (#REF!, #DIV/0!, #N/A! ...) that an operator,
+    // a bracket, a blank or the end follows; #REF!A1 is a sheet's name and a cell instead.
+    if (text[position] != u'#')
+        return 0;
+    // No error text is longer than #DIV/0!, #ERROR! or #VALUE!.
+    constexpr qsizetype Longest = 7;
+    qsizetype end = position + 1;
+    while (end < text.size() && end - position < Longest
+           && (text[end].isLetterOrNumber() || text[end] == u'/' || text[end] == u'!' || text[end] == u'?'))
+        ++end;
+    for (; end > position + 1; --end) {
+        const QChar last = text[end - 1];
+        if (last != u'!' && last != u'?')
+            continue;
+        const QChar next = end < text.size() ? text[end] : QChar();
+        if (!next.isNull() && !isBlank(next) && !ErrorFollowers.contains(next))
+            continue;
+        if (TSExprError::expressionWithErrorString(text.mid(position, end - position)))
+            return end - position;
+    }
+    return 0;
+}
+
 TSFormulaSyntax::TSFormulaSyntax(const TSParser& parser, TSSheet* sheet, int nesting)
     : m_parser(parser)
     , m_builder(parser.formulaBuilder())
@@ -290,6 +324,7 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
     m_outerSigns.clear();
     m_signBeforeSheet = QChar();
     m_signsEnd = -1;
+    m_pointsEnd = -1;
     m_run = {};
     charactersReadHere += std::uint64_t(text.size());
     qsizetype position = 0;
@@ -316,6 +351,12 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
                 position += 5;
             } else if (c == u'"' || c == u'\'') {
                 read = readString(text, &position, tokens);
+            } else if (separatesArguments(c) && m_sign.isNull() && m_outerSigns.isEmpty()) {
+                // An argument left out (INDEX(A1:B2;;2), AND(A1;)): the separator follows.
+                read = pushOperand(tokens, {TSExprNone::noneExpression(), 1}, false);
+            } else if (qsizetype length = errorLength(text, position); length > 0) {
+                read = pushOperand(tokens, {TSExprError::expressionWithErrorString(text.mid(position, length)), 1}, true);
+                position += length;
             } else if (StrayCharacters.contains(c)) {
                 appendBareWord(tokens, QString(c));
                 ++position;
@@ -341,11 +382,22 @@ bool TSFormulaSyntax::tokenize(const QString& text, bool shouldExpression, TSFor
                 if (c == u'!')
                     m_sign = std::exchange(m_signBeforeSheet, QChar());
             }
+        } else if (c == u'%' && !tokens->back().bareWord) {
+            // A percentage of any operand: A1%, (1+2)%, SUM(A1:A3)%.
+            TSFormulaToken& operand = tokens->back();
+            if (!setOperand(&operand, {m_builder->wrapper(Wrapper::Percent, operand.node), operand.depth + 1}))
+                return false;
+            ++position;
         } else {
             appendBareWord(tokens, QString(c));
             ++position;
         }
     }
+    // An argument left out at the end (AND(A1;)).
+    if (m_arguments && m_expectOperand && !tokens->empty() && tokens->back().isOperator()
+        && tokens->back().text.size() == 1 && separatesArguments(tokens->back().text.front()) && m_sign.isNull()
+        && m_outerSigns.isEmpty() && !pushOperand(tokens, {TSExprNone::noneExpression(), 1}, false))
+        return false;
     if (tokens->empty())
         return false;
     for (TSFormulaToken& token : *tokens)
@@ -578,6 +630,12 @@ bool TSFormulaSyntax::readString(const QString& text, qsizetype* position, TSFor
                 ++i;
                 continue;
             }
+            // Between apostrophes (a sheet name such as 'Bob''s'), a doubled one stands for one.
+            if (quote == u'\'' && i + 1 < text.size() && text[i + 1] == u'\'') {
+                content += u'\'';
+                ++i;
+                continue;
+            }
             break;
         }
         content += text[i];
@@ -602,9 +660,11 @@ bool TSFormulaSyntax::readString(const QString& text, qsizetype* position, TSFor
     Ref<TSExpression> literal = m_builder->wrapper(Wrapper::Quote, TSExprString::stringWithString(content));
     if (!literal)
         return false;
-    if (namesSheet(text, *position))
+    // A sign before a sheet name signs the reference after it; any other text keeps its sign.
+    const bool sheetName = namesSheet(text, *position);
+    if (sheetName)
         m_signBeforeSheet = m_sign;
-    if (!pushOperand(tokens, {literal, 2}, false))
+    if (!pushOperand(tokens, {literal, 2}, !sheetName))
         return false;
     tokens->back().stringLiteral = true;
     return true;
@@ -617,7 +677,41 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
     qsizetype end = start + 1;
     while (end < text.size() && !WordStops.contains(text[end]))
         ++end;
+    // A percentage of a reference or a truth value (A1%, TRUE%) leaves its "%" to the
+    // operand after it.
+    qsizetype core = end;
+    while (core > start + 1 && text[core - 1] == u'%')
+        --core;
+    TSReferencePosition cell;
+    if (core < end
+        && (TSReferenceSyntax::readCell(QStringView(text).mid(start, core - start), &cell)
+            || TSExprBoolean::booleanWithString(text.mid(start, core - start).trimmed(), m_parser.locale())))
+        end = core;
+    // A function name may hold points (_XLFN.RRI, STDEV.S). A run of words and points is
+    // looked through once: the words after a point within it end where it ends.
+    if (end < text.size() && text[end] == u'.' && end >= m_pointsEnd) {
+        qsizetype dotted = end;
+        while (dotted < text.size() && (text[dotted] == u'.' || !WordStops.contains(text[dotted])))
+            ++dotted;
+        charactersReadHere += std::uint64_t(dotted - end);
+        m_pointsEnd = dotted;
+        const qsizetype open = skipBlanks(text, dotted);
+        if (open < text.size() && text[open] == u'(' && !QStringView(text).mid(start, dotted - start).contains(u".."))
+            end = dotted;
+    }
     const QString word = text.mid(start, end - start);
+
+    // A signed truth value (-TRUE) keeps its sign, which a word would drop, and one with a
+    // percentage (TRUE%) is an operand for it.
+    const qsizetype after = skipBlanks(text, end);
+    const QChar next = after < text.size() ? text[after] : QChar();
+    if ((!m_sign.isNull() || next == u'%') && next != u'(' && !namesSheet(text, end)
+        && (tokens->empty() || !tokens->back().bareWord)) {
+        if (TSExprBoolean* boolean = TSExprBoolean::booleanWithString(word.trimmed(), m_parser.locale())) {
+            *position = end;
+            return pushOperand(tokens, {Ref<TSExpression>(boolean), 1}, true);
+        }
+    }
 
     if (end == text.size()) {
         if (shouldExpression && TSReferenceSyntax::isReference(word))
@@ -649,7 +743,10 @@ bool TSFormulaSyntax::readIdentifier(const QString& text, qsizetype* position, b
         return pushOperand(tokens, call, true);
     }
 
-    if (!TSReferenceSyntax::isReference(word)) {
+    // A word before "!" that is a sheet's name names that sheet, also when it reads as a
+    // cell (S2!A1, written so by earlier versions).
+    if (!TSReferenceSyntax::isReference(word)
+        || (namesSheet(text, end) && m_factory && m_factory->sheetWithName(m_sheet, word.trimmed()))) {
         flushOuterSigns(tokens);
         appendBareWord(tokens, word);
         if (namesSheet(text, end))
@@ -728,6 +825,9 @@ bool TSFormulaSyntax::readReference(const QString& text, qsizetype start, qsizet
         qsizetype secondEnd = second;
         while (secondEnd < text.size() && !RangeWordStops.contains(text[secondEnd]))
             ++secondEnd;
+        // A percentage of the range (A1:B2%) leaves its "%" to the operand after it.
+        while (secondEnd > second + 1 && text[secondEnd - 1] == u'%')
+            --secondEnd;
         if (TSReferenceSyntax::isReference(QStringView(text).mid(second, secondEnd - second))) {
             reference = makeRange(sheet, QStringView(text).mid(start, secondEnd - start));
             if (reference)
@@ -776,6 +876,17 @@ bool TSFormulaSyntax::setOperand(TSFormulaToken* token, TSParseResult result)
 
 bool TSFormulaSyntax::reduce(TSFormulaTokens* tokens)
 {
+    // TRUE and FALSE among operators are truth values (TRUE*34, A1=FALSE, (TRUE)), not texts;
+    // a formula that is one word alone stays that word, and a word before "!" names a sheet.
+    if (tokens->size() > 1 || m_nesting > 0) {
+        for (std::size_t i = 0; i < tokens->size(); ++i) {
+            TSFormulaToken& token = (*tokens)[i];
+            if (!token.bareWord || (i + 1 < tokens->size() && (*tokens)[i + 1].text == u"!"))
+                continue;
+            if (TSExprBoolean* boolean = TSExprBoolean::booleanWithString(token.text.trimmed(), m_parser.locale()))
+                setOperand(&token, {Ref<TSExpression>(boolean), 1});
+        }
+    }
     for (int pass = 0; pass < 8; ++pass)
         if (!runPass(Pass(pass), tokens))
             return false;

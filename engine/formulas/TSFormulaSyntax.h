@@ -59,6 +59,10 @@ private:
     // followed by neither sign nor digit.
     bool numberRunEnd(const QString& text, qsizetype start, qsizetype* end);
     qsizetype argumentEnd(const QString& text, qsizetype start, qsizetype end);
+    // A ";" (or a "," that is no part of a number) between the arguments of a call.
+    bool separatesArguments(QChar c) const;
+    // The length of the error value written at the position; 0 when there is none.
+    static qsizetype errorLength(const QString& text, qsizetype position);
     bool readBracket(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
     bool readString(const QString& text, qsizetype* position, TSFormulaTokens* tokens);
     bool readIdentifier(const QString& text, qsizetype* position, bool shouldExpression, TSFormulaTokens* tokens);
@@ -122,6 +126,8 @@ private:
     void describeRun(const QString& text);
     // The end of the run of signs and blanks that a sign looked through last, or -1.
     qsizetype m_signsEnd = -1;
+    // Where the run of words and points looked through for a function name ended.
+    qsizetype m_pointsEnd = -1;
 
     // Tokenizer state.
     bool m_expectOperand = true;

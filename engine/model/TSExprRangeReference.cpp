@@ -771,14 +771,21 @@ void TSExprRangeReference::nameChanged(Observable* object)
 QString TSExprRangeReference::descriptionWithLocale(const QVariantMap& locale) const
 {
     const bool spoken = isUniversalAccessLocale(locale);
+    // Stored formulas read back what they wrote (see TSExprReference).
+    const bool internal = isInternalLocale(locale);
+    if (internal
+        && (TSExprReference::isCornerBroken(m_fromColumn.get(), m_fromRow.get())
+            || TSExprReference::isCornerBroken(m_toColumn.get(), m_toRow.get())
+            || (isSheetReference() && (!sheet() || !sheet()->document()))))
+        return QStringLiteral("#REF!");
     QString text = spoken ? QStringLiteral("range ") : QString();
     if (isSheetReference())
         text += TSExprReference::sheetDescription(sheet(), locale, spoken);
     text += TSExprReference::cornerDescription(m_fromColumn.get(), m_fromFixedColumn, m_fromRow.get(), m_fromFixedRow,
-                                               false, spoken);
+                                               false, spoken, !internal);
     text += spoken ? QStringLiteral(" till ") : QStringLiteral(":");
     text += TSExprReference::cornerDescription(m_toColumn.get(), m_toFixedColumn, m_toRow.get(), m_toFixedRow, false,
-                                               spoken);
+                                               spoken, !internal);
     return text;
 }
 

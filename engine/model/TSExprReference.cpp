@@ -435,7 +435,7 @@ QString TSExprReference::sheetDescription(TSSheet* sheet, const QVariantMap& loc
 }
 
 QString TSExprReference::cornerDescription(TSColumn* column, bool fixedColumn, TSRow* row, bool fixedRow, bool broken,
-                                           bool spoken)
+                                           bool spoken, bool names)
 {
     QString text;
     bool columnNamed = false;
@@ -444,7 +444,7 @@ QString TSExprReference::cornerDescription(TSColumn* column, bool fixedColumn, T
     } else {
         if (fixedColumn)
             text += spoken ? (fixedRow ? QStringLiteral(" absolute ") : QStringLiteral(" absolute column ")) : QStringLiteral("$");
-        if (!column->name().isNull()) {
+        if (names && !column->name().isNull()) {
             text += column->name() + u'.';
             columnNamed = true;
         } else {
@@ -456,7 +456,7 @@ QString TSExprReference::cornerDescription(TSColumn* column, bool fixedColumn, T
     } else {
         if (fixedRow)
             text += spoken ? (fixedColumn ? QString() : QStringLiteral(" absolute row ")) : QStringLiteral("$");
-        if (!row->name().isNull())
+        if (names && !row->name().isNull())
             text += columnNamed ? row->name() : u'.' + row->name();
         else
             text += TSRow::stringForIndex(row->index());
@@ -464,14 +464,26 @@ QString TSExprReference::cornerDescription(TSColumn* column, bool fixedColumn, T
     return text;
 }
 
+bool TSExprReference::isCornerBroken(const TSColumn* column, const TSRow* row)
+{
+    return !column || column->index() < 0 || !row || row->index() < 0;
+}
+
 QString TSExprReference::descriptionWithLocale(const QVariantMap& locale) const
 {
     const bool spoken = isUniversalAccessLocale(locale);
+    const bool targetGone = m_reference && !m_reference->column();
+    // Stored formulas read back what they wrote: a reference whose cell is gone is the error
+    // it gives, and rows and columns go by their letters and numbers, not by their names.
+    const bool internal = isInternalLocale(locale);
+    if (internal && (targetGone || isCornerBroken(m_column.get(), m_row.get())
+                     || (isSheetReference() && (!sheet() || !sheet()->document()))))
+        return QStringLiteral("#REF!");
     QString text;
     if (isSheetReference())
         text = sheetDescription(sheet(), locale, spoken);
-    const bool targetGone = m_reference && !m_reference->column();
-    return text + cornerDescription(m_column.get(), m_nodeFlags.fixedColumn, m_row.get(), m_nodeFlags.fixedRow, targetGone, spoken);
+    return text + cornerDescription(m_column.get(), m_nodeFlags.fixedColumn, m_row.get(), m_nodeFlags.fixedRow, targetGone,
+                                    spoken, !internal);
 }
 
 QStringList TSExprReference::archiveClassChain() const

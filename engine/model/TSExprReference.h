@@ -73,9 +73,11 @@ public:
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;
     // The parts a range prints for one corner: the column and row with their "$" markers
-    // (or spoken words) and custom names; "#REF!" for a missing or deleted line.
+    // (or spoken words) and, with `names`, custom names; "#REF!" for a missing or deleted line.
     static QString cornerDescription(TSColumn* column, bool fixedColumn, TSRow* row, bool fixedRow, bool broken,
-                                     bool spoken);
+                                     bool spoken, bool names = true);
+    // A corner whose column or row is missing or deleted.
+    static bool isCornerBroken(const TSColumn* column, const TSRow* row);
     // The sheet qualifier of a reference into `sheet`: "#REF!", "sheet <name> " or "<name>!".
     static QString sheetDescription(TSSheet* sheet, const QVariantMap& locale, bool spoken);
 

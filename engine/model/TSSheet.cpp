@@ -43,8 +43,6 @@
 
 namespace {
 
-const QString NameSpecialCharacters = QStringLiteral(" -+*/^&");
-
 template <typename T>
 T* slotAt(const QList<Ref<T>>& array, int index)
 {
@@ -87,15 +85,31 @@ void TSSheet::setStoredName(const QString& name)
 
 bool TSSheet::nameNeedsQuotes(const QString& name)
 {
+    // A plain name is one word of letters, digits and underscores that begins with a letter
+    // or an underscore; anything else would read as more than a name in a formula.
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_'))
+        return true;
     for (QChar c : name)
-        if (NameSpecialCharacters.contains(c))
+        if (!(c.isLetterOrNumber() || c == u'_'))
             return true;
-    return false;
+    // Names that read as a cell (S2, AB12, R1C1) or as a truth value are quoted too.
+    qsizetype letters = 0;
+    while (letters < name.size() && letters < 4 && name[letters].isLetter() && name[letters].unicode() < 128)
+        ++letters;
+    if (letters >= 1 && letters <= 3 && letters < name.size() && name[letters].isDigit())
+        return true;
+    return name.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
 }
 
 QString TSSheet::descriptionWithLocale(const QVariantMap&) const
 {
-    return nameNeedsQuotes(m_name) ? QStringLiteral("'%1'").arg(m_name) : m_name;
+    if (!nameNeedsQuotes(m_name))
+        return m_name;
+    // An apostrophe in the name is written twice, as formulas read it.
+    QString quoted = m_name;
+    quoted.replace(u'\'', QLatin1String("''"));
+    return u'\'' + quoted + u'\'';
 }
 
 int TSSheet::index() const

@@ -65,7 +65,8 @@ public:
     void setName(const QString& name);
     // A name as a file stored it, outer blanks included: a workbook's formulas may name it so.
     void setStoredName(const QString& name);
-    // The name as formulas write it: quoted when it holds a blank or an operator character.
+    // The name as formulas write it: quoted, its apostrophes doubled, unless it is a plain
+    // word that reads as nothing but a name (not as a cell, a number or a truth value).
     QString descriptionWithLocale(const QVariantMap& locale = {}) const;
     static bool nameNeedsQuotes(const QString& name);
     int index() const;

@@ -16,6 +16,7 @@
 #include "TSImageObject.h"
 #include "TSLoader.h"
 #include "TSLoaderProtocol.h"
+#include "TSLocale.h"
 #include "TSMergedCell.h"
 #include "TSPackageThumbnail.h"
 #include "TSPatternedLine.h"
@@ -1011,5 +1012,65 @@ TEST(Package, NumbersComeBackBitForBit)
         EXPECT_EQ(again->cellAtColumnIndex(2, row)->doubleValue(), value);
         ++row;
     }
+    read->close();
+}
+
+// The formulas of the faults found in other programs' workbooks come back as formulas: sheets
+// named like cells and columns, functions no longer known, error values, arguments left out,
+// truth values among operators; so do references whose row or sheet is gone (as the #REF! they
+// give) and references to named rows and columns, and formulas whose value is empty.
+TEST(Package, FormulasTheReaderOnceRefusedComeBack)
+{
+    Workbook book({QStringLiteral("Sheet1"), QStringLiteral("S2"), QStringLiteral("A"), QStringLiteral("0"),
+                   QStringLiteral("Bob's"), QStringLiteral("Gone")});
+    TSSheet* sheet = book.sheet(0);
+    const char* const formulas[] = {
+        "=S2!A1",
+        "=SUM(A!$B$2:$C$3)",
+        "='0'!A1+'Bob''s'!B2",
+        "=_XLFN.RRI(A1;B1;C1)",
+        "=SUM(#REF!)",
+        "=INDEX($I$104:$J$105;;F103)",
+        "=AND(E21;)",
+        "=TRUE*34",
+        "=IF(#N/A!=A1;FALSE;-TRUE)",
+        "=A1%+(1+2)%",
+        "=B30&C30",
+        "=B7+Gone!C3",
+        "=Gone!A1:B2",
+    };
+    for (int i = 0; i < int(std::size(formulas)); ++i)
+        sheet->setCellContent(QString::fromLatin1(formulas[i]), 0, 50 + i);
+    // Row 7 and the sheet Gone go: their references break. Column B gets a name.
+    sheet->removeRowAtIndex(6);
+    book.document->removeSheetAtIndex(5);
+    sheet->setColumnName(QStringLiteral("Price"), 2);
+    sheet->setCellContent(QStringLiteral("=C2*2"), 1, 0);
+    const int rows = int(std::size(formulas));
+    QStringList before;
+    for (int i = 0; i < rows; ++i)
+        before << sheet->cellAtColumnIndex(0, 49 + i)->expression()->descriptionWithLocale(TSLocale::internalLocale());
+    EXPECT_EQ(before[10], QStringLiteral("B29&C29"));
+    EXPECT_EQ(before[11], QStringLiteral("#REF!+#REF!"));
+    EXPECT_EQ(before[12], QStringLiteral("#REF!"));
+    EXPECT_EQ(sheet->cellAtColumnIndex(1, 0)->content(), QStringLiteral("=Price.2*2"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Formulas.plenar"));
+    QVariantMap error;
+    ASSERT_TRUE(book.document->writeToPath(path, QString(), true, nullptr, &error)) << reasonOf(error).toStdString();
+    Ref<TSDocument> read = reopen(path, &error);
+    ASSERT_TRUE(read) << reasonOf(error).toStdString();
+    TSSheet* again = read->sheetAtIndex(0);
+    for (int i = 0; i < rows; ++i) {
+        TSCell* cell = again->cellAtColumnIndex(0, 49 + i);
+        ASSERT_TRUE(cell) << before[i].toStdString();
+        EXPECT_FALSE(dynamic_cast<TSExprString*>(cell->expression())) << before[i].toStdString();
+        EXPECT_EQ(cell->expression()->descriptionWithLocale(TSLocale::internalLocale()), before[i]);
+    }
+    EXPECT_EQ(again->cellAtColumnIndex(0, 60)->error()->exceptionName(), QStringLiteral("BrokenReference"));
+    EXPECT_EQ(again->cellAtColumnIndex(1, 0)->content(), QStringLiteral("=Price.2*2"));
+    again->setCellContent(QStringLiteral("4"), 2, 1);
+    EXPECT_EQ(again->cellAtColumnIndex(1, 0)->doubleValue(), 8.0);
     read->close();
 }

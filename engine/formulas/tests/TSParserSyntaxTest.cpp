@@ -17,7 +17,7 @@ namespace {
 class Syntax : public ::testing::Test {
 protected:
     Syntax()
-        : factory({"Sheet1", "Sheet2", "Sheet 2", "2007", "Data*"})
+        : factory({"Sheet1", "Sheet2", "Sheet 2", "2007", "Data*", "Bob's", "#REF", "S2"})
         , parser(makeRef<TSParser>(TSLocale::internalLocale()))
     {
         parser->setFormulaBuilder(&builder);
@@ -66,7 +66,7 @@ TEST_F(Syntax, TokenStreams)
         {">=5", "_ '>=' 5"},
         {"1---1", "1 '-' Minus(-1)"},
         {"12abc", "[12abc]"},
-        {"2007!A1", "2007!A1"},
+        {"2007!A1", "'2007'!A1"},
         {"Nosuch!A1", "[Nosuch] '!' A1"},
         {"A1:Sheet2!B2", "A1 ':' Sheet2!B2"},
         {"\"a\"\"b\"&'c\"d'", "Quote([a\"\"b]) '&' Quote([c\"\"d])"},
@@ -161,9 +161,13 @@ TEST_F(Syntax, ReferencesRangesAndSheets)
         {"sheet2!A1", "Sheet2!A1"},
         {"'Sheet 2'!A1", "'Sheet 2'!A1"},
         {"\"Sheet 2\"!A1", "'Sheet 2'!A1"},
-        {"2007!A1", "2007!A1"},
-        {"2007!A1:B2", "2007!A1:B2"},
+        {"2007!A1", "'2007'!A1"},
+        {"2007!A1:B2", "'2007'!A1:B2"},
         {"Sheet1!A1", "A1"},
+        // A sheet named like a cell, written with or without apostrophes.
+        {"S2!A1", "'S2'!A1"},
+        {"'S2'!A1:B2", "'S2'!A1:B2"},
+        {"S2+1", "Add(S2,1)"},
         {"Nosuchsheet!A1", "null"},
         {"Sheet2!A1:Sheet2!B2", "Sheet2!A1:B2"},
         {"A1:Sheet2!B2", "A1:B2"},
@@ -171,7 +175,7 @@ TEST_F(Syntax, ReferencesRangesAndSheets)
         // A sign before a sheet name signs the reference.
         {"-Sheet2!A1", "Minus(Sheet2!A1)"},
         {"-'Sheet 2'!A1", "Minus('Sheet 2'!A1)"},
-        {"+2007!A1", "Plus(2007!A1)"},
+        {"+2007!A1", "Plus('2007'!A1)"},
         {"1-Sheet2!A1:B2", "Sub(1,Sheet2!A1:B2)"},
         // A stored name with wildcards matches in the sheet pass.
         {"Data2007!A1", "'Data*'!A1"},
@@ -214,8 +218,16 @@ TEST_F(Syntax, ArgumentListsAndCalls)
         {"sum(1;2)", "NotAvailable SUM(List(1,2))"},
         {"foo(1)", "NotAvailable FOO(List(1))"},
         {"SUM(;2)", "NotAvailable SUM(List(_,2))"},
-        {"SUM(1;;2)", "null"},
-        {"SUM(1;)", "null"},
+        // An argument left out is the missing operand, wherever it stands.
+        {"SUM(1;;2)", "NotAvailable SUM(List(1,_,2))"},
+        {"SUM(1;)", "NotAvailable SUM(List(1,_))"},
+        {"SUM(;)", "NotAvailable SUM(List(_,_))"},
+        {"INDEX(A1:B2;;B1)", "NotAvailable INDEX(List(A1:B2,_,B1))"},
+        {"SUM(1;-;2)", "null"},
+        // Names of functions a file kept may hold points.
+        {"_XLFN.RRI(A1;B1;C1)", "NotAvailable _XLFN.RRI(List(A1,B1,C1))"},
+        {"stdev.s(A1)", "NotAvailable STDEV.S(List(A1))"},
+        {"A1..B2", "A1:B2"},
         {"SUM()", "NotAvailable SUM()"},
         {"SUM( )", "null"},
         {"SUM(1;2", "null"},
@@ -225,6 +237,41 @@ TEST_F(Syntax, ArgumentListsAndCalls)
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+}
+
+// What formulas hold besides numbers, texts and references reads back as it is written:
+// error values, truth values among operators, percentages of any operand and sheet names
+// between apostrophes that hold apostrophes.
+TEST_F(Syntax, ErrorsTruthValuesAndPercentages)
+{
+    const Case cases[] = {
+        {"SUM(#REF!)", "NotAvailable SUM(List(#REF!))"},
+        {"#REF!!=\"\"", "NotEqual(#REF!,Quote([]))"},
+        {"#DIV/0!+1", "Add(#DIV/0!,1)"},
+        {"-#N/A!", "Minus(#N/A!)"},
+        {"IF(#NAME?;#NUM!;#NULL!)", "NotAvailable IF(List(#NAME?,#NUM!,#NULL!))"},
+        {"#VALUE!&#ERROR!", "Concat(#VALUE!,#ERROR!)"},
+        // Not an error value: a sheet named #REF, and a text that merely begins like one.
+        {"#REF!A1", "'#REF'!A1"},
+        {"#ref!", "null"},
+        {"TRUE*34", "Mul(TRUE,34)"},
+        {"A1=false", "Equal(A1,FALSE)"},
+        {"(TRUE)", "Bracket(TRUE)"},
+        {"-TRUE", "Minus(TRUE)"},
+        {"TRUE", "[TRUE]"},
+        {"TRUE&\"x\"", "Concat(TRUE,Quote([x]))"},
+        {"TRUE * 2", "Mul(TRUE,2)"},
+        {"1--FALSE", "Sub(1,Minus(FALSE))"},
+        {"A1%", "Percent(A1)"},
+        {"(1+2)%", "Percent(Bracket(Add(1,2)))"},
+        {"SUM(A1)%*2", "Mul(Percent(NotAvailable SUM(List(A1))),2)"},
+        {"$B$2%%", "Percent(Percent($B$2))"},
+        {"abc%", "[abc%]"},
+        {"'Bob''s'!A1", "'Bob''s'!A1"},
+        {"'it''s'&\"\"", "Concat(Quote([it's]),Quote([]))"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tokens(c.text) == "no formula" ? std::string("no formula") : parsed(c.text), c.expected) << c.text;
 }
 
 TEST_F(Syntax, CriteriaHaveAMissingLeftOperand)

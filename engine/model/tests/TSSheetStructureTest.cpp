@@ -81,6 +81,13 @@ TEST(TSSheet, FormulaNameQuotesSpecialCharacters)
     } cases[] = {
         {"Sheet1", "Sheet1"}, {"My Sheet", "'My Sheet'"}, {"a-b", "'a-b'"}, {"a+b", "'a+b'"},
         {"a*b", "'a*b'"}, {"a/b", "'a/b'"}, {"a^b", "'a^b'"}, {"a&b", "'a&b'"}, {"a_b", "a_b"},
+        // Names that would read as a cell, a number or a truth value, or as more than a name.
+        {"S2", "'S2'"}, {"AB12", "'AB12'"}, {"XFD1", "'XFD1'"}, {"R1C1", "'R1C1'"}, {"A1B", "'A1B'"},
+        {"0", "'0'"}, {"2007", "'2007'"}, {"1st", "'1st'"}, {"TRUE", "'TRUE'"}, {"false", "'false'"},
+        {"Bob's", "'Bob''s'"}, {"'quoted'", "'''quoted'''"}, {"a.b", "'a.b'"}, {"a!b", "'a!b'"},
+        {"#REF", "'#REF'"}, {"x(1)", "'x(1)'"}, {"50%", "'50%'"}, {"a\"b", "'a\"b'"}, {"$A", "'$A'"},
+        {"A", "A"}, {"Data", "Data"}, {"ABCD1", "ABCD1"}, {"_x1", "_x1"}, {"\xc3\x9c" "ber", "\xc3\x9c" "ber"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"}, {"SUM", "SUM"},
     };
     for (const Case& c : cases) {
         auto sheet = makeRef<TSSheet>(QString::fromUtf8(c.name));
