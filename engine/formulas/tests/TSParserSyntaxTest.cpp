@@ -360,6 +360,10 @@ TEST_F(Syntax, LongShapesCostTheirLength)
         {"arguments", "SUM(" + QString("1,").repeated(n) + "1)", sum("1", "1"), parser.get(), 8},
         {"grouped arguments", "SUM(" + QString("1,234,").repeated(n) + "1)", sum("1234", "1"), parser.get(), 8},
         {"decimal commas", "SUM(" + QString("1,5,").repeated(n) + "1)", sum("1.5", "1"), german.get(), 8},
+        {"words and points", QString("a.").repeated(n) + "a", "[" + QString("a.").repeated(n) + "a]", parser.get(), 8},
+        {"arguments left out", "SUM(" + QString(n, ';') + ")", "NotAvailable SUM(List(" + QStringList(n + 1, "_").join(',') + "))",
+         parser.get(), 8},
+        {"error values", "SUM(" + QString("#DIV/0!;").repeated(n) + "#N/A!)", sum("#DIV/0!", "#N/A!"), parser.get(), 8},
     };
     for (const Shape& shape : shapes) {
         const std::uint64_t before = TSFormulaSyntax::charactersRead();
