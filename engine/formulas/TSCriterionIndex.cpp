@@ -127,13 +127,14 @@ bool TSCriterionIndex::readOtherTexts(const std::function<QList<Ref<TSExpression
     std::vector<QString> texts;
     try {
         for (const Ref<TSExpression>& item : items()) {
-            if (!item->isEmpty() && !item->isError() && !item->isString())
+            if (!item->isEmpty() && !item->isError() && !item->isString() && item->isBoolean() && !item->isNumber()
+                && !item->isDate())
                 texts.push_back(item->stringValueWithLocaleIdentifier(QString()));
         }
     } catch (...) {
         return false;
     }
-    if (texts.size() != size_t(m_sizes[Booleans] + m_sizes[Numbers] + m_sizes[Dates]))
+    if (texts.size() != size_t(m_sizes[Booleans]))
         return false;
     sortTexts(texts);
     m_otherTexts = std::move(texts);
@@ -217,15 +218,19 @@ std::optional<double> TSCriterionIndex::countMatches(const TSExpression* criteri
     auto counted = [&](const Counts& counts) {
         return (wanted[0] ? counts.below : 0) + (wanted[1] ? counts.equal : 0) + (wanted[2] ? counts.above : 0);
     };
-    double total = counted(textCounts(m_texts, operandText));
+    // Numbers and dates sort before every text (the empty one too); truth values compare with
+    // texts as their own texts.
     if (text) {
-        if (m_sizes[Booleans] + m_sizes[Numbers] + m_sizes[Dates] > 0) {
+        double total = counted(textCounts(m_texts, operandText));
+        total += counted(Counts{m_sizes[Numbers] + m_sizes[Dates], 0, 0});
+        if (m_sizes[Booleans] > 0) {
             if (!readOtherTexts(items))
                 return std::nullopt;
             total += counted(textCounts(*m_otherTexts, operandText));
         }
         return total;
     }
+    double total = boolean ? counted(textCounts(m_texts, operandText)) : counted(Counts{0, 0, m_sizes[Texts]});
     if (m_sizes[Booleans] > 0) {
         const int falseCount = m_sizes[Booleans] - m_trueCount;
         total += counted(truth ? Counts{falseCount, m_trueCount, 0} : Counts{0, falseCount, m_trueCount});

@@ -43,8 +43,8 @@ private:
     };
 
     static Counts textCounts(const std::vector<QString>& sorted, const QString& key);
-    // The texts of the boolean, number and date positions, sorted ignoring case; false when
-    // reading them raised.
+    // The texts of the truth-value positions, which compare with texts as texts, sorted
+    // ignoring case; false when reading them raised.
     bool readOtherTexts(const std::function<QList<Ref<TSExpression>>()>& items) const;
 
     std::array<First, GroupCount> m_first;

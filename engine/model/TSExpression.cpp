@@ -403,7 +403,16 @@ int TSExpression::compare(const TSExpression* other) const
             (error ? error : TSExprError::sharedInstance())->raiseException();
         }
     }
-    if (isString() || other->isString())
+    // A number or a date is never equal to a text, the empty one included: it sorts before
+    // every text (a date is never "", whatever a text of it would print).
+    const bool text = isString();
+    const bool otherText = other->isString();
+    if (text != otherText) {
+        const TSExpression* value = text ? other : this;
+        if (isNumberOrDate(value) && !value->isBoolean() && !value->isEmpty())
+            return text ? 1 : -1;
+    }
+    if (text || otherText)
         return compareTexts(this, other);
     if (isBoolean() && other->isBoolean())
         return threeWay(int(booleanValue()), int(other->booleanValue()));

@@ -81,7 +81,10 @@ TEST(ExpressionOrder, CompareAndSortCompareOverEveryKindInBothOrders)
         {"text/text", text("b"), text("A"), 1, 1},
         {"text/text any case", text("abc"), text("ABC"), 0, 0},
         {"text/number: number has no text", text("b"), num(3), 1, -1},
-        {"empty text/number", text(""), num(3), 0, -1},
+        // A number sorts before every text, the empty one included: "" is no number.
+        {"empty text/number", text(""), num(3), 1, -1},
+        {"empty text/date", text(""), date(35430), 1, -1},
+        {"empty text/empty", text(""), empty(), 0, -1},
         {"text/boolean: its text", text("b"), yes, -1, -1},
         {"text/date", text("b"), date(35430), 1, -1},
         {"text/empty", text("b"), empty(), 1, -1},
