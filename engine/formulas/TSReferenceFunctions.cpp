@@ -6,6 +6,7 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprNone.h"
 #include "TSNotifications.h"
 #include "TSReferenceFactory.h"
 #include "TSSheet.h"
@@ -39,11 +40,10 @@ public:
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
 };
 
-// Reads "$", column letters, "$" and the leading digits of a row number; false when a part
-// is missing. Saturates instead of overflowing.
-bool readPosition(QStringView text, int* column, int* row)
+// Reads "$", column letters, "$" and the leading digits of a row number from `i` on; false
+// when a part is missing. Saturates instead of overflowing.
+bool readPosition(QStringView text, qsizetype& i, int* column, int* row)
 {
-    qsizetype i = 0;
     if (i < text.size() && text[i] == u'$')
         ++i;
     qint64 c = -1;
@@ -67,13 +67,114 @@ bool readPosition(QStringView text, int* column, int* row)
     return true;
 }
 
+// One index of the R1C1 form after its letter: a 1-based number (R13), an offset from the
+// formula's own line in brackets (R[-1]), or nothing, the own line (RC). Saturates.
+bool readR1C1Index(QStringView text, qsizetype& i, int own, qint64* index)
+{
+    if (i < text.size() && text[i] == u'[') {
+        ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+            negative = text[i++] == u'-';
+        qint64 offset = 0;
+        bool digits = false;
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+            offset = std::min<qint64>(offset * 10 + (text[i].unicode() - u'0'), std::numeric_limits<int>::max());
+            digits = true;
+            ++i;
+        }
+        if (!digits || i >= text.size() || text[i] != u']' || own < 0)
+            return false;
+        ++i;
+        *index = qint64(own) + (negative ? -offset : offset);
+        return true;
+    }
+    qint64 number = 0;
+    bool digits = false;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        number = std::min<qint64>(number * 10 + (text[i].unicode() - u'0'), std::numeric_limits<int>::max());
+        digits = true;
+        ++i;
+    }
+    if (!digits) {
+        *index = own;
+        return own >= 0;
+    }
+    *index = number - 1;
+    return true;
+}
+
+// One corner of the R1C1 form: R<row>C<column>, or R<row> alone for whole rows and C<column>
+// alone for whole columns (the other index is then -1).
+bool readR1C1Corner(QStringView text, qsizetype& i, int ownColumn, int ownRow, qint64* column, qint64* row)
+{
+    *column = -1;
+    *row = -1;
+    bool read = false;
+    if (i < text.size() && text[i] == u'R') {
+        ++i;
+        if (!readR1C1Index(text, i, ownRow, row) || *row < 0)
+            return false;
+        read = true;
+    }
+    if (i < text.size() && text[i] == u'C') {
+        ++i;
+        if (!readR1C1Index(text, i, ownColumn, column) || *column < 0)
+            return false;
+        read = true;
+    }
+    return read;
+}
+
+// The text after a sheet name and its "!", and the name: 'Bob''s'!A1 is the sheet Bob's. False
+// for a name in apostrophes that does not end before a "!".
+bool splitSheetName(const QString& text, QString* name, QString* rest, bool* named)
+{
+    *named = false;
+    if (text.startsWith(u'\'')) {
+        QString unquoted;
+        qsizetype i = 1;
+        for (; i < text.size(); ++i) {
+            if (text[i] == u'\'') {
+                if (i + 1 < text.size() && text[i + 1] == u'\'') {
+                    unquoted += u'\'';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            unquoted += text[i];
+        }
+        const qsizetype bang = i + 1;
+        if (i >= text.size() || bang >= text.size() || text[bang] != u'!')
+            return false;
+        *named = true;
+        *name = unquoted;
+        *rest = text.mid(bang + 1);
+        return true;
+    }
+    const qsizetype bang = text.indexOf(u'!');
+    if (bang < 0) {
+        *rest = text;
+        return true;
+    }
+    *named = true;
+    *name = text.left(bang).trimmed();
+    *rest = text.mid(bang + 1);
+    return true;
+}
+
 } // namespace
 
-// The cell a text names.
+// The cell or the block of cells a text names.
 struct TSFuncIndirect::Target {
     TSSheet* sheet = nullptr;
     int column = -1;
     int row = -1;
+    int toColumn = -1;
+    int toRow = -1;
+    // The text named a block (A2:A6, R1C1:R2C3, a whole row or column), not one cell.
+    bool range = false;
     // The text named a sheet, whether or not one has that name.
     bool namesSheet = false;
     bool isValid() const { return sheet != nullptr; }
@@ -87,13 +188,15 @@ TSFuncIndirect::~TSFuncIndirect()
 
 const TSParameterDescriptions* TSFuncIndirect::parameterDescriptions()
 {
-    static const TSParameterDescriptions descriptions{TSParameterDescription(TSParameterDescription::Text, QStringLiteral("text"))};
+    static const TSParameterDescriptions descriptions{
+        TSParameterDescription(TSParameterDescription::Text, QStringLiteral("text")),
+        TSParameterDescription(TSParameterDescription::Logical, QStringLiteral("a1"), true)};
     return &descriptions;
 }
 
 bool TSFuncIndirect::validateParameter(TSExprList* parameter)
 {
-    return hasArgumentCount(parameter, 1, 1);
+    return hasArgumentCount(parameter, 1, 2);
 }
 
 TSFuncIndirect::Target TSFuncIndirect::target() const
@@ -102,44 +205,107 @@ TSFuncIndirect::Target TSFuncIndirect::target() const
     if (count() < 1)
         return target;
     QString text;
+    // A1 references unless the second argument asks for the R1C1 form; one left out is A1.
+    bool a1 = true;
     try {
         text = expressionAtIndex(0)->stringValueWithLocaleIdentifier(QString());
+        if (count() > 1 && !dynamic_cast<const TSExprNone*>(expressionAtIndex(1)))
+            a1 = expressionAtIndex(1)->booleanValue();
     } catch (const Exception& exception) {
         // An argument that shows an error names no cell.
         if (!TSExprError::errorFromException(exception))
             throw;
         return target;
     }
-    text = text.trimmed().toUpper();
+    QString name;
+    QString rest;
+    if (!splitSheetName(text.trimmed(), &name, &rest, &target.namesSheet))
+        return target;
     TSSheet* own = sheet();
     TSSheet* named = own;
-    const qsizetype bang = text.indexOf(u'!');
-    if (bang >= 0) {
-        target.namesSheet = true;
+    if (target.namesSheet) {
         TSDocument* document = own ? own->document() : nullptr;
-        QString name = text.left(bang).trimmed();
-        if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
-            name = name.mid(1, name.size() - 2);
         named = document ? document->sheetWithName(name) : nullptr;
-        text = text.mid(bang + 1).trimmed();
     }
-    int column = 0;
-    int row = 0;
-    if (!named || text.size() < 2 || !readPosition(text, &column, &row))
+    if (!named)
         return target;
-    if (column > named->maxColumns() || row < 0 || row > named->maxRows())
-        return target;
+    const QString reference = rest.trimmed().toUpper();
+    qint64 fromColumn = 0, fromRow = 0, toColumn = 0, toRow = 0;
+    if (a1) {
+        // What follows the row number of a single cell is left alone; a block is two cells.
+        int c = 0, r = 0, c2 = 0, r2 = 0;
+        qsizetype i = 0;
+        if (reference.size() < 2 || !readPosition(reference, i, &c, &r))
+            return target;
+        c2 = c;
+        r2 = r;
+        if (i < reference.size() && reference[i] == u':') {
+            ++i;
+            if (!readPosition(reference, i, &c2, &r2) || i != reference.size())
+                return target;
+            target.range = true;
+        }
+        fromColumn = c;
+        fromRow = r;
+        toColumn = c2;
+        toRow = r2;
+    } else {
+        int ownColumn = -1, ownRow = -1;
+        if (const auto* cell = dynamic_cast<const TSCell*>(m_cell)) {
+            const _TSPoint point = cell->point();
+            ownColumn = point.column;
+            ownRow = point.row;
+        }
+        qsizetype i = 0;
+        if (!readR1C1Corner(reference, i, ownColumn, ownRow, &fromColumn, &fromRow))
+            return target;
+        toColumn = fromColumn;
+        toRow = fromRow;
+        if (i < reference.size() && reference[i] == u':') {
+            ++i;
+            if (!readR1C1Corner(reference, i, ownColumn, ownRow, &toColumn, &toRow))
+                return target;
+            target.range = true;
+        }
+        if (i != reference.size() || (fromColumn < 0) != (toColumn < 0) || (fromRow < 0) != (toRow < 0))
+            return target;
+        // A whole row or column runs across the sheet.
+        if (fromColumn < 0) {
+            fromColumn = 0;
+            toColumn = named->maxColumns();
+            target.range = true;
+        }
+        if (fromRow < 0) {
+            fromRow = 0;
+            toRow = named->maxRows();
+            target.range = true;
+        }
+    }
+    for (qint64 column : {fromColumn, toColumn})
+        if (column < 0 || column > named->maxColumns())
+            return target;
+    for (qint64 row : {fromRow, toRow})
+        if (row < 0 || row > named->maxRows())
+            return target;
     target.sheet = named;
-    target.column = column;
-    target.row = row;
+    target.column = int(std::min(fromColumn, toColumn));
+    target.row = int(std::min(fromRow, toRow));
+    target.toColumn = int(std::max(fromColumn, toColumn));
+    target.toRow = int(std::max(fromRow, toRow));
     return target;
 }
 
 bool TSFuncIndirect::refersTo(const Target& target) const
 {
     TSReferenceParts parts;
-    return target.isValid() && cellReferenceParts(m_reference.get(), &parts) && parts.sheet == target.sheet
-        && parts.from.column == target.column && parts.from.row == target.row;
+    const TSReferenceFactory* factory = TSReferenceFactory::defaultFactory();
+    if (!target.isValid() || !factory || !m_reference || !factory->referenceParts(m_reference.get(), &parts)
+        || parts.isRange != target.range || parts.sheet != target.sheet)
+        return false;
+    return std::min(parts.from.column, parts.to.column) == target.column
+        && std::min(parts.from.row, parts.to.row) == target.row
+        && std::max(parts.from.column, parts.to.column) == target.toColumn
+        && std::max(parts.from.row, parts.to.row) == target.toRow;
 }
 
 const TSExpression* TSFuncIndirect::source() const
@@ -152,12 +318,74 @@ const TSExpression* TSFuncIndirect::source() const
     }
     if (refersTo(named))
         return m_reference.get();
-    // Read the named cell as it is; the observation follows once this evaluation is over.
+    // Read the named cell (the block's first) as it is; the observation follows once this
+    // evaluation is over.
     scheduleUpdateReference();
-    const TSCell* cell = named.sheet->cellAtColumnIndex(named.column, named.row);
+    return valueAt(named, named.column, named.row);
+}
+
+const TSExpression* TSFuncIndirect::valueAt(const Target& target, int column, int row)
+{
+    const TSCell* cell = target.sheet->cellAtColumnIndex(column, row);
     if (cell)
         return cell;
     return EmptyValue::sharedInstance();
+}
+
+bool TSFuncIndirect::isMatrix() const
+{
+    const Target named = target();
+    return named.isValid() && named.range;
+}
+
+_TSSize TSFuncIndirect::matrixSize() const
+{
+    const Target named = target();
+    if (!named.isValid() || !named.range)
+        return TSZeroSize;
+    return {named.toColumn - named.column + 1, named.toRow - named.row + 1};
+}
+
+Ref<TSExpression> TSFuncIndirect::expressionAtMatrixX(int x, int y) const
+{
+    const Target named = target();
+    if (!named.isValid() || !named.range)
+        return TSFunction::expressionAtMatrixX(x, y);
+    if (refersTo(named))
+        return m_reference->expressionAtMatrixX(x, y);
+    scheduleUpdateReference();
+    // A row or a column of the block as a list, as a range gives them.
+    if (x < 0 && y >= 0) {
+        auto list = makeRef<TSExprList>();
+        for (int c = named.column; c <= named.toColumn; ++c)
+            list->addExpression(const_cast<TSExpression*>(valueAt(named, c, named.row + y)));
+        return list;
+    }
+    if (y < 0 && x >= 0) {
+        auto list = makeRef<TSExprList>();
+        for (int r = named.row; r <= named.toRow; ++r)
+            list->addExpression(const_cast<TSExpression*>(valueAt(named, named.column + x, r)));
+        return list;
+    }
+    return Ref<TSExpression>(const_cast<TSExpression*>(valueAt(named, named.column + x, named.row + y)));
+}
+
+void TSFuncIndirect::appendAllExpressions(QList<Ref<TSExpression>>& into) const
+{
+    // A block gives every one of its cells to the function that reads it (NPV, SUM, COUNTIF ...).
+    const Target named = target();
+    if (!named.isValid() || !named.range) {
+        TSFunction::appendAllExpressions(into);
+        return;
+    }
+    if (refersTo(named)) {
+        m_reference->appendAllExpressions(into);
+        return;
+    }
+    scheduleUpdateReference();
+    for (int r = named.row; r <= named.toRow; ++r)
+        for (int c = named.column; c <= named.toColumn; ++c)
+            into.append(Ref<TSExpression>(const_cast<TSExpression*>(valueAt(named, c, r))));
 }
 
 void TSFuncIndirect::buildReference()
@@ -171,8 +399,10 @@ void TSFuncIndirect::buildReference()
         Ref<TSExpression> reference;
         TSReferenceFactory* factory = TSReferenceFactory::defaultFactory();
         if (named.isValid() && factory) {
-            const TSReferencePosition position{named.column, false, named.row, false};
-            reference = factory->createReference(named.sheet, position, named.sheet != own);
+            const TSReferencePosition from{named.column, false, named.row, false};
+            const TSReferencePosition to{named.toColumn, false, named.toRow, false};
+            reference = named.range ? factory->createRange(named.sheet, from, to, named.sheet != own)
+                                    : factory->createReference(named.sheet, from, named.sheet != own);
             if (reference)
                 reference->setCell(m_cell);
         }

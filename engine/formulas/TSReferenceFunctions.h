@@ -3,9 +3,12 @@
 #include "TSFunctionCategories.h"
 
 
-// INDIRECT(text): the cell a text names ("B2", "$b$2", "Costs!B2"; what follows the row
-// number is ignored), read as the formula's own cell would read it. The node keeps a live
-// reference to that cell so that the formula recalculates when the cell changes.
+// INDIRECT(text; a1): the cell or the block of cells a text names, read as the formula's own
+// cell would read it: "B2", "$b$2", "Costs!B2", "'Bob''s'!A2:A6" (what follows the row number
+// of a single cell is ignored), or with a1 FALSE the R1C1 form: "R13C1", "R[-1]C[2]", "RC",
+// "R2" (a whole row), "C3" (a whole column), "R1C1:R2C3", with or without a sheet. A block is
+// read as a range is: every function that takes ranges gets each of its cells. The node keeps
+// a live reference to what it names so that the formula recalculates when that changes.
 //
 // Evaluation never changes the dependency graph: when the text names another cell than the
 // one observed (the text changed, rows moved, a sheet got the name), the value is read from
@@ -41,14 +44,21 @@ class TSFuncIndirect : public TSFuncSpreadsheetCategory {
     double doubleValue() const override;
     bool isDate() const override;
     QDateTime dateValue() const override;
+    // A text naming a block reads as that block.
+    bool isMatrix() const override;
+    _TSSize matrixSize() const override;
+    Ref<TSExpression> expressionAtMatrixX(int x, int y) const override;
+    void appendAllExpressions(QList<Ref<TSExpression>>& into) const override;
 
 private:
     struct Target;
     Target target() const;
     bool refersTo(const Target& target) const;
     // The value to read: the observed reference when it still names the text's cell, else
-    // the named cell itself (a rebuild is then scheduled).
+    // the named cell (a block's first) itself (a rebuild is then scheduled).
     const TSExpression* source() const;
+    // The cell at a position of the target's sheet, or an empty value where there is none.
+    static const TSExpression* valueAt(const Target& target, int column, int row);
     void buildReference();
     void setReference(TSExpression* reference);
     void sheetNameChanged();
