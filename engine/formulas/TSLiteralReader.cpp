@@ -61,6 +61,23 @@ double fractionMilliseconds(double fraction)
     return fraction >= 0.001 ? std::round((fraction + 0.0001) * 1000.0) : 0.0;
 }
 
+// Whether a digit 1 to 9 stands beyond the first `limit` significant digits of a number text:
+// the digits from the first that is not 0, up to the power of ten, whose digits are none of
+// the number's own (-1.01498312357553E-118 has 15).
+bool beyondSignificantDigits(QStringView text, int limit)
+{
+    int counted = 0;
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c < u'0' || c > u'9' || (counted == 0 && c == u'0'))
+            continue;
+        if (++counted > limit && c != u'0')
+            return true;
+    }
+    return false;
+}
+
 double fractionValue(QStringView digits)
 {
     return (QStringLiteral("0.") + digits.toString()).toDouble();
@@ -323,11 +340,8 @@ Ref<TSExpression> TSLiteralReader::parseNumber(const QString& givenText) const
         }
     }
 
-    if (m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits) {
-        for (qsizetype i = m_maxSignificantDigits; i < text.size(); ++i)
-            if (text[i] >= u'1' && text[i] <= u'9')
-                return nullptr;
-    }
+    if (m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits && beyondSignificantDigits(text, m_maxSignificantDigits))
+        return nullptr;
 
     TSTextScanner scanner(text, firstCharacter(e.decimalSeparator, u'.'));
     double value = 0.0;
@@ -383,13 +397,13 @@ Ref<TSExpression> TSLiteralReader::parsePlainNumber(QStringView text) const
     }
     bool digits = false;
     bool decimal = false;
-    const qsizetype limit = m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits ? m_maxSignificantDigits : -1;
+    // Beyond the limit of significant digits only zeros may follow: the full reader refuses
+    // the rest.
+    if (m_maxSignificantDigits > 0 && text.size() > m_maxSignificantDigits && beyondSignificantDigits(text, m_maxSignificantDigits))
+        return nullptr;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c >= u'0' && c <= u'9') {
-            // Beyond the length limit only zeros may follow: the full reader refuses the rest.
-            if (limit >= 0 && i >= limit && c != u'0')
-                return nullptr;
             number.append(char(c.unicode()));
             digits = true;
         } else if (c == e.decimal && !decimal && !e.decimalInSeparator) {

@@ -140,6 +140,13 @@ TEST_F(LiteralReader, LengthLimitOfNumbers)
     EXPECT_EQ(number(reader, "1234567890123451"), "nil");
     EXPECT_EQ(number(reader, "1234567890123450"), "1234567890123450");
     EXPECT_EQ(number(reader, "123456789012345"), "123456789012345");
+    // Significant digits are counted: neither the sign, the point, the zeros before the first
+    // other digit nor the power of ten counts.
+    EXPECT_EQ(number(reader, "-123456789012345"), "-123456789012345 negative");
+    EXPECT_EQ(number(reader, "0.000123456789012345"), "0.000123456789012345");
+    EXPECT_EQ(number(reader, "0.0001234567890123456"), "nil");
+    EXPECT_NE(number(reader, "-1.01498312357553E-118"), "nil");
+    EXPECT_EQ(number(reader, "1.014983123575531E-118"), "nil");
     reader.setMaxSignificantDigitsForNumbers(-1);
     EXPECT_EQ(number(reader, "1234567890123451"), "1234567890123451");
 }
