@@ -2,6 +2,7 @@
 
 #include "AttributedString.h"
 #include "TSExprNone.h"
+#include "TSExprNumber.h"
 #include "TSLocaleEntry.h"
 
 namespace {
@@ -258,7 +259,10 @@ void TSExprPercent::appendAttributedDescription(AttributedString& into, const QV
 
 QString TSExprPercent::content() const
 {
-    return literalContent();
+    // A typed percentage (5%) is a value; the percentage of anything else is a formula.
+    if (dynamic_cast<const TSExprNumber*>(expression()))
+        return literalContent();
+    return TSExprWrapper::content();
 }
 
 const TSExprWrapper::Wrap& TSExprPercent::texts() const
