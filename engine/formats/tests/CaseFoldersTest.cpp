@@ -97,6 +97,31 @@ QStringList odsExportDump(const QString& input, const QTemporaryDir& work)
     return lines;
 }
 
+// A package's case: the workbook read, saved as a native package and opened again, as it
+// comes back, and once more after every sheet is recalculated (as F9 does).
+QStringList packageDump(const QString& input, const QTemporaryDir& work)
+{
+    Ref<TSDocument> document = read(input, nullptr);
+    if (!document)
+        return {};
+    const QString path = work.filePath(QStringLiteral("saved.plenar"));
+    QVariantMap error;
+    const bool saved = document->writeToPath(path, TSPlenarDocumentType, true, nullptr, &error);
+    document->close();
+    EXPECT_TRUE(saved) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
+    Ref<TSDocument> back = saved ? read(path, nullptr) : nullptr;
+    if (!back)
+        return {};
+    QStringList lines{QStringLiteral("# reopened")};
+    lines += formatstest::dumpCells(back.get());
+    for (const Ref<TSSheet>& sheet : back->sheets())
+        sheet->recalculate();
+    lines.append(QStringLiteral("# recalculated"));
+    lines += formatstest::dumpCells(back.get());
+    back->close();
+    return lines;
+}
+
 void runCases(const QString& kind, const std::function<QStringList(const QString&, const QTemporaryDir&)>& dump)
 {
     const QDir cases(CasesFolder + u'/' + kind);
@@ -135,4 +160,9 @@ TEST(CaseFolders, ReadersGiveTheDumpedWorkbook)
 TEST(CaseFolders, OpenDocumentExportsGiveTheDumpedPackage)
 {
     runCases(QStringLiteral("ods-export"), odsExportDump);
+}
+
+TEST(CaseFolders, PackagesGiveBackTheDumpedWorkbook)
+{
+    runCases(QStringLiteral("package"), packageDump);
 }
