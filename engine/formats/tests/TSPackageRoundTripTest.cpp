@@ -2,6 +2,7 @@
 // workbooks and the project's own files are saved as packages, reopened and compared cell by
 // cell (the kind of the value, the value, the formula text).
 
+#include "SharedData.h"
 #include "TSCell.h"
 #include "TSCellWalk.h"
 #include "TSColumn.h"
@@ -143,10 +144,8 @@ QStringList workbookFiles(const QString& shared)
 
 TEST(PackageRoundTrip, EveryWorkbookComesBackCellByCell)
 {
-    const QString shared = QStringLiteral(PLENAR_SHARED_DIR "/data");
-    if (!QFileInfo(shared).isDir())
-        GTEST_SKIP() << "The shared test data is not at " << shared.toStdString() << ": the round trip needs its workbooks";
-    const QStringList files = workbookFiles(shared);
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data");
+    const QStringList files = workbookFiles(plenartest::sharedData(QStringLiteral("data")));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     int compared = 0;
