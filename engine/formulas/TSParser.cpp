@@ -184,12 +184,20 @@ QString collapseBrokenReferences(const QString& text)
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    // The end of the quoted text opened at `open`, one past its closing quote.
+    // The end of the quoted text opened at `open`, one past its closing quote; a doubled
+    // quote ('Bob''s', "a""b") is one character of the text.
     auto quotedEnd = [&](qsizetype open) {
         qsizetype k = open + 1;
-        while (k < n && text[k] != text[open])
+        while (k < n && (text[k] != text[open] || (k + 1 < n && text[k + 1] == text[open]))) {
+            if (text[k] == text[open])
+                ++k;
             ++k;
+        }
         return std::min(k + 1, n);
+    };
+    // The "!" of the operator != ends a reference (#REF!!=A1).
+    auto inReference = [&](qsizetype k) {
+        return isReferenceCharacter(text[k]) && !(text[k] == u'!' && k + 1 < n && text[k + 1] == u'=');
     };
     qsizetype i = 0;
     while (i < n) {
@@ -201,7 +209,7 @@ QString collapseBrokenReferences(const QString& text)
             i = end;
             continue;
         }
-        if (!quotedSheet && !isReferenceCharacter(c)) {
+        if (!quotedSheet && !inReference(i)) {
             out += c;
             ++i;
             continue;
@@ -213,7 +221,7 @@ QString collapseBrokenReferences(const QString& text)
                 if (end >= n || text[end] != u'!')
                     break;
                 j = end;
-            } else if (isReferenceCharacter(text[j])) {
+            } else if (inReference(j)) {
                 ++j;
             } else {
                 break;

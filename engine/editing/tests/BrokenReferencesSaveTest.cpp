@@ -181,4 +181,8 @@ TEST_F(BrokenReferencesSave, TheBrokenReferenceFormsReadAsFormulas)
     EXPECT_DOUBLE_EQ(cell(4, 1)->doubleValue(), 3.0);
     content(4, 2, QStringLiteral("=\"#REF!A1\"&'x#REF!'"));
     EXPECT_EQ(cell(4, 2)->stringValue(), QStringLiteral("#REF!A1x#REF!"));
+    // The "!" of != after a broken reference is the operator's.
+    content(4, 3, QStringLiteral("=IF(#REF!!=\"\";1;2)"));
+    EXPECT_FALSE(cell(4, 3)->isString());
+    EXPECT_TRUE(cell(4, 3)->content().contains(QStringLiteral("#REF!!="))) << cell(4, 3)->content().toStdString();
 }
