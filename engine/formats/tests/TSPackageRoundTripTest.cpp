@@ -8,12 +8,14 @@
 #include "TSColumn.h"
 #include "TSDocument.h"
 #include "TSExprError.h"
+#include "TSLoaderProtocol.h"
 #include "TSLocale.h"
 #include "TSRow.h"
 #include "TSSheet.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,53 +121,59 @@ QString describe(const CellState& state)
     return QStringLiteral("%1 %2 [%3] %4").arg(kindName(state.kind), state.value, state.content, state.formula);
 }
 
-// The files the project's readers open: the shared workbooks and the project's own (Excel,
-// OpenDocument and CSV files, and packages).
-QStringList workbookFiles(const QString& shared)
+// The workbooks under `root` that the project's readers open: Excel, OpenDocument and CSV
+// files, and packages.
+QStringList workbookFiles(const QString& root)
 {
     QStringList files;
     const QStringList patterns{QStringLiteral("*.xls"), QStringLiteral("*.xlt"), QStringLiteral("*.ods"),
                                QStringLiteral("*.fods"), QStringLiteral("*.csv"), QStringLiteral("*.plenar")};
-    for (const QString& root : {shared, QStringLiteral(PLENAR_SOURCE_DIR)}) {
-        QDirIterator it(root, patterns, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = QDir(root).relativeFilePath(path);
-            // Build folders hold what the tests wrote, not the project's files.
-            if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String(".git"))
-                || (it.fileInfo().isDir() && !path.endsWith(QLatin1String(".plenar"))))
-                continue;
-            files << path;
-        }
+    QDirIterator it(root, patterns, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        // Build folders hold what the tests wrote, not the project's files.
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String(".git"))
+            || (it.fileInfo().isDir() && !path.endsWith(QLatin1String(".plenar"))))
+            continue;
+        files << path;
     }
     files.sort();
     return files;
 }
 
-TEST(PackageRoundTrip, EveryWorkbookComesBackCellByCell)
+// Saves every workbook of `files` that opens as a package, reopens it and fails on every cell
+// that comes back with another kind, value or formula, and on a workbook whose dates count
+// from another day.
+void expectEveryWorkbookBack(const QStringList& files)
 {
-    PLENAR_SKIP_WITHOUT_SHARED_DATA("data");
-    const QStringList files = workbookFiles(plenartest::sharedData(QStringLiteral("data")));
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     int compared = 0;
+    int cellsCompared = 0;
+    int formulasCompared = 0;
     int totalDifferences = 0;
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         QVariantMap error;
         const Ref<TSDocument> original = TSDocument::documentAtPath(path, QString(), nullptr, &error);
+        // A file the readers refuse (the damaged samples) has nothing to save.
         if (!original)
             continue;
         const QString saved = folder.filePath(QStringLiteral("%1.plenar").arg(compared));
-        ASSERT_TRUE(original->writeToPath(saved, TSPlenarDocumentType, true, nullptr, &error));
+        ASSERT_TRUE(original->writeToPath(saved, TSPlenarDocumentType, true, nullptr, &error))
+            << error.value(TSLoaderProtocol::Reason).toString().toStdString();
         const Ref<TSDocument> reopened = TSDocument::documentAtPath(saved, QString(), nullptr, &error);
-        ASSERT_TRUE(reopened);
+        ASSERT_TRUE(reopened) << error.value(TSLoaderProtocol::Reason).toString().toStdString();
         ++compared;
-        EXPECT_EQ(original->dateOffset(), reopened->dateOffset());
+        EXPECT_EQ(original->dateOffset(), reopened->dateOffset()) << "the dates count from another day";
         const auto before = cellsOf(original.get());
         const auto after = cellsOf(reopened.get());
         int differences = 0;
         for (const auto& [key, state] : before) {
+            ++cellsCompared;
+            if (state.content == QLatin1String("formula"))
+                ++formulasCompared;
             const auto found = after.find(key);
             const CellState back = found == after.end() ? CellState{} : found->second;
             if (back == state)
@@ -182,9 +190,24 @@ TEST(PackageRoundTrip, EveryWorkbookComesBackCellByCell)
         totalDifferences += differences;
         original->close();
         reopened->close();
+        QFile::remove(saved);
     }
     EXPECT_EQ(totalDifferences, 0);
-    EXPECT_GT(compared, 0);
+    EXPECT_GT(compared, 0) << "no workbook opened";
+    ::testing::Test::RecordProperty("workbooks", compared);
+    ::testing::Test::RecordProperty("cells", cellsCompared);
+    ::testing::Test::RecordProperty("formulas", formulasCompared);
+}
+
+TEST(PackageRoundTrip, TheProjectsWorkbooksComeBackCellByCell)
+{
+    expectEveryWorkbookBack(workbookFiles(QStringLiteral(PLENAR_SOURCE_DIR)));
+}
+
+TEST(PackageRoundTrip, TheSharedWorkbooksComeBackCellByCell)
+{
+    PLENAR_SKIP_WITHOUT_SHARED_DATA("data");
+    expectEveryWorkbookBack(workbookFiles(plenartest::sharedData(QStringLiteral("data"))));
 }
 
 } // namespace
