@@ -251,9 +251,10 @@ TEST_F(Syntax, ErrorsTruthValuesAndPercentages)
         {"-#N/A!", "Minus(#N/A!)"},
         {"IF(#NAME?;#NUM!;#NULL!)", "NotAvailable IF(List(#NAME?,#NUM!,#NULL!))"},
         {"#VALUE!&#ERROR!", "Concat(#VALUE!,#ERROR!)"},
-        // Not an error value: a sheet named #REF, and a text that merely begins like one.
-        {"#REF!A1", "'#REF'!A1"},
-        {"#ref!", "null"},
+        // A reference an edit broke, in any letter case; a sheet named #REF is quoted.
+        {"#REF!A1", "#REF!"},
+        {"#ref!", "#REF!"},
+        {"'#REF'!A1", "'#REF'!A1"},
         {"TRUE*34", "Mul(TRUE,34)"},
         {"A1=false", "Equal(A1,FALSE)"},
         {"(TRUE)", "Bracket(TRUE)"},
