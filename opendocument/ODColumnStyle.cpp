@@ -19,3 +19,11 @@ void ODColumnStyle::setWidth(float points)
 {
     setProperty(stringFromWidth(points), QStringLiteral("style:column-width"));
 }
+
+void ODColumnStyle::setBreakBefore(bool pageBreak)
+{
+    if (pageBreak)
+        setProperty(QStringLiteral("page"), QStringLiteral("fo:break-before"));
+    else
+        properties()->removeAttribute(u"fo:break-before");
+}

@@ -11,4 +11,6 @@ public:
 
     QString propertiesName() const override;
     void setWidth(float points);
+    // A page starts at the column: "fo:break-before" is "page"; false removes it.
+    void setBreakBefore(bool pageBreak);
 };

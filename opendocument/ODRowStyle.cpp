@@ -24,3 +24,11 @@ void ODRowStyle::setUseOptimalRowHeight(bool optimal)
 {
     setProperty(stringFromBool(optimal), QStringLiteral("style:use-optimal-row-height"));
 }
+
+void ODRowStyle::setBreakBefore(bool pageBreak)
+{
+    if (pageBreak)
+        setProperty(QStringLiteral("page"), QStringLiteral("fo:break-before"));
+    else
+        properties()->removeAttribute(u"fo:break-before");
+}

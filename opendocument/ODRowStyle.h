@@ -12,4 +12,6 @@ public:
     QString propertiesName() const override;
     void setHeight(float points);
     void setUseOptimalRowHeight(bool optimal);
+    // A page starts at the row: "fo:break-before" is "page"; false removes it.
+    void setBreakBefore(bool pageBreak);
 };

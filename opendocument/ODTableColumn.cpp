@@ -23,6 +23,11 @@ void ODTableColumn::setWidth(float points)
     m_style->setWidth(points);
 }
 
+void ODTableColumn::setBreakBefore(bool pageBreak)
+{
+    m_style->setBreakBefore(pageBreak);
+}
+
 void ODTableColumn::setColumnsRepeated(int count)
 {
     setRepeatAttribute(count, QStringLiteral("table:number-columns-repeated"));

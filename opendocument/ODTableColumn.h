@@ -14,6 +14,7 @@ public:
     ODColumnStyle* style() const { return m_style.get(); }
     void setStyle(const Ref<ODColumnStyle>& style);
     void setWidth(float points);
+    void setBreakBefore(bool pageBreak);
     // Equal columns written once: greater than 1 writes the count, otherwise it is removed.
     void setColumnsRepeated(int count);
     // A hidden column: "table:visibility" is "collapse".

@@ -28,6 +28,11 @@ void ODTableRow::setUseOptimalRowHeight(bool optimal)
     m_style->setUseOptimalRowHeight(optimal);
 }
 
+void ODTableRow::setBreakBefore(bool pageBreak)
+{
+    m_style->setBreakBefore(pageBreak);
+}
+
 void ODTableRow::setRowsRepeated(int count)
 {
     setRepeatAttribute(count, QStringLiteral("table:number-rows-repeated"));

@@ -19,6 +19,7 @@ public:
     void setStyle(const Ref<ODRowStyle>& style);
     void setHeight(float points);
     void setUseOptimalRowHeight(bool optimal);
+    void setBreakBefore(bool pageBreak);
     // Equal rows written once: greater than 1 writes the count, otherwise it is removed.
     void setRowsRepeated(int count);
     // A hidden row: "table:visibility" is "collapse".

@@ -562,11 +562,13 @@ void ODLoader::parseColumn(TSXMLElement* element)
     Table& table = *m_table;
     TSSheet* sheet = table.sheet.get();
     float width = -1.0f;
+    bool pageBreak = false;
     if (TSXMLElement* style = m_styles.value(element->valueForAttribute(QStringLiteral("table:style-name"))))
         if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-column-properties"))) {
             const QString text = properties->valueForAttribute(QStringLiteral("style:column-width"));
             if (!text.isNull())
                 width = floatFromString(text);
+            pageBreak = properties->valueForAttribute(QStringLiteral("fo:break-before")) == QLatin1String("page");
         }
     QString defaultStyle = element->valueForAttribute(QStringLiteral("table:default-cell-style-name"));
     if (defaultStyle.isEmpty())
@@ -595,6 +597,8 @@ void ODLoader::parseColumn(TSXMLElement* element)
             sheet->setColumnWidth(width, table.column);
         if (collapsed)
             sheet->setColumnHidden(true, table.column);
+        if (pageBreak)
+            sheet->setColumnPageBreak(true, table.column);
         ++table.column;
     }
 }
@@ -605,17 +609,20 @@ void ODLoader::parseRow(const ODRowRecord& record)
     TSSheet* sheet = table.sheet.get();
     bool automatic = true;
     float height = 0.0f;
+    bool pageBreak = false;
     if (TSXMLElement* style = m_styles.value(record.styleName)) {
         // Rows mostly share one style: its height is read once.
         if (style != m_rowStyle.element) {
-            m_rowStyle = {style, true, 0.0f};
+            m_rowStyle = {style, true, 0.0f, false};
             if (TSXMLElement* properties = style->elementWithName(QStringLiteral("style:table-row-properties"))) {
                 m_rowStyle.automatic = boolFromString(properties->valueForAttribute(QStringLiteral("style:use-optimal-row-height")), true);
                 m_rowStyle.height = floatFromString(properties->valueForAttribute(QStringLiteral("style:row-height")));
+                m_rowStyle.pageBreak = properties->valueForAttribute(QStringLiteral("fo:break-before")) == QLatin1String("page");
             }
         }
         automatic = m_rowStyle.automatic;
         height = m_rowStyle.height;
+        pageBreak = m_rowStyle.pageBreak;
     }
     TSStyle* rowStyle = nullptr;
     const QString& rowStyleName = record.defaultCellStyleName;
@@ -667,6 +674,8 @@ void ODLoader::parseRow(const ODRowRecord& record)
             sheet->setDefaultStyleAtRowIndex(plan.rowStyle, row);
         if (record.collapsed)
             sheet->setRowHidden(true, row);
+        if (pageBreak)
+            sheet->setRowPageBreak(true, row);
         table.defaultForContent = plan.fromCells;
         table.defaultForEmpty = plan.chosen;
         table.column = 0;

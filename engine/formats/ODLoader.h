@@ -206,11 +206,12 @@ private:
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;
     // The content's automatic styles, which m_styles points into.
     Ref<TSXMLElement> m_contentStyles;
-    // The row style read last and its height.
+    // The row style read last: its height and whether a page starts at its rows.
     struct RowStyle {
         const TSXMLElement* element = nullptr;
         bool automatic = true;
         float height = 0.0f;
+        bool pageBreak = false;
     } m_rowStyle;
     QHash<const TSStyle*, Ref<TSStyle>> m_internedStyles;
     QString m_lastStyleName;

@@ -17,6 +17,7 @@
 #include "ODTableRow.h"
 #include "ODTableRowSource.h"
 #include "ODTableStyle.h"
+#include "ODTextStyle.h"
 #include "ODTimeStyle.h"
 #include "PrintInfo.h"
 #include "TSCell.h"
@@ -54,6 +55,7 @@
 #include "TSScientificFormatter.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
+#include "TSTextFormatter.h"
 
 #include <QHash>
 #include <QSet>
@@ -108,7 +110,7 @@ void applyNumberSettings(ODNumberStyle* style, const TSNumberFormatter* formatte
         style->setNegativeInRed(true, !(negative & TSNumberFormatter::NegativeNoMinus));
 }
 
-// The data style of a formatter, or null for the general and the text format.
+// The data style of a formatter, or null for the general format.
 Ref<ODDataStyle> dataStyleForFormatter(const TSFormatter* format, NumberKind* kind)
 {
     *kind = NumberKind::Plain;
@@ -125,6 +127,8 @@ Ref<ODDataStyle> dataStyleForFormatter(const TSFormatter* format, NumberKind* ki
         *kind = dynamic_cast<ODTimeStyle*>(date.get()) ? NumberKind::Time : NumberKind::Date;
         return date;
     }
+    if (dynamic_cast<const TSTextFormatter*>(format))
+        return makeRef<ODTextStyle>();
     const auto* number = dynamic_cast<const TSNumberFormatter*>(format);
     if (!number)
         return nullptr;
@@ -184,7 +188,11 @@ void applyCellStyle(ODCellStyle* out, const TSStyle* style)
     if (style->isAutomaticLineBreak())
         out->setWrapOption(true);
     static constexpr int textAlign[] = {0, 1, 4, 5};
-    const int horizontal = style->horizontalAlignment();
+    int horizontal = style->horizontalAlignment();
+    // The text format shows a number at the left, where other spreadsheets would put it at
+    // the right by its value.
+    if (horizontal == TSStyle::General && dynamic_cast<const TSTextFormatter*>(style->format()))
+        horizontal = TSStyle::Left;
     if (horizontal >= 0 && horizontal < 4)
         out->setTextAlign(textAlign[horizontal]);
     const int vertical = style->verticalAlignment();
@@ -310,10 +318,12 @@ public:
             const RowLook look = rowLook(row);
             std::uint32_t bits = 0;
             std::memcpy(&bits, &look.height, sizeof bits);
-            if (rowKeys.insert((std::uint64_t(bits) << 1) | (look.optimal ? 1 : 0)).second) {
+            const std::uint64_t key = (std::uint64_t(bits) << 2) | (look.optimal ? 1 : 0) | (look.pageBreak ? 2 : 0);
+            if (rowKeys.insert(key).second) {
                 Ref<ODRowStyle> style = ODRowStyle::defaultStyle();
                 style->setHeight(look.height);
                 style->setUseOptimalRowHeight(look.optimal);
+                style->setBreakBefore(look.pageBreak);
                 order.push_back(style);
             }
             if (!rows[i] || !row->hasCells()) {
@@ -404,6 +414,7 @@ private:
         float height = 0;
         bool optimal = false;
         bool hidden = false;
+        bool pageBreak = false;
         bool hasValues = false;
         std::vector<Run> runs;
         ODTableCell* lastCell = nullptr;
@@ -412,7 +423,7 @@ private:
         bool sameAs(const RowState& other) const
         {
             return !hasValues && !other.hasValues && height == other.height && optimal == other.optimal
-                && hidden == other.hidden && runs == other.runs;
+                && hidden == other.hidden && pageBreak == other.pageBreak && runs == other.runs;
         }
     };
 
@@ -420,6 +431,7 @@ private:
         float height = 0;
         bool optimal = false;
         bool hidden = false;
+        bool pageBreak = false;
     };
 
     static RowLook rowLook(const TSRow* row)
@@ -429,6 +441,7 @@ private:
         // A hidden row keeps its zero height only when readers do not fit it.
         look.optimal = row && row->isAutomaticHeight() && !row->isHidden();
         look.hidden = row && row->isHidden();
+        look.pageBreak = row && row->isPageBreak();
         return look;
     }
 
@@ -466,6 +479,7 @@ private:
         ODTableColumn* last = nullptr;
         float lastWidth = 0;
         bool lastHidden = false;
+        bool lastBreak = false;
         int repeated = 0;
         for (int j = 0; j < m_columnCount; ++j) {
             const TSColumn* column = columns[j] ? columns[j].get() : m_sheet->defaultColumn();
@@ -473,15 +487,18 @@ private:
                 m_slotOfColumn.insert(columns[j]->hashId(), j);
             const float width = column ? column->width() : TSColumn::DefaultWidth;
             const bool hidden = column && column->isHidden();
-            if (last && width == lastWidth && hidden == lastHidden) {
+            const bool pageBreak = column && column->isPageBreak();
+            if (last && width == lastWidth && hidden == lastHidden && pageBreak == lastBreak) {
                 last->setColumnsRepeated(++repeated);
                 continue;
             }
             last = m_table->addColumn();
             last->setWidth(width);
             last->setCollapsed(hidden);
+            last->setBreakBefore(pageBreak);
             lastWidth = width;
             lastHidden = hidden;
+            lastBreak = pageBreak;
             repeated = 1;
         }
         // A table has at least one column.
@@ -501,8 +518,10 @@ private:
         state.height = look.height;
         state.optimal = look.optimal;
         state.hidden = look.hidden;
+        state.pageBreak = look.pageBreak;
         state.row->setHeight(state.height);
         state.row->setUseOptimalRowHeight(state.optimal);
+        state.row->setBreakBefore(state.pageBreak);
         state.row->setCollapsed(state.hidden);
         if (rows[i] && row->hasCells())
             writeCells(state, row);
@@ -527,7 +546,8 @@ private:
         if (made && made->hasCells())
             return false;
         const RowLook look = rowLook(made ? made.get() : m_sheet->defaultRow());
-        return look.height == state.height && look.optimal == state.optimal && look.hidden == state.hidden;
+        return look.height == state.height && look.optimal == state.optimal && look.hidden == state.hidden
+            && look.pageBreak == state.pageBreak;
     }
 
     void addValueless(RowState& state, ODCellStyle* style, bool covered, int count)

@@ -133,6 +133,15 @@ TEST(ODCellStyleTests, ColumnRowAndDataStyleReferences)
               QStringLiteral("<style:style style:name=\"ro\" style:family=\"table-row\">"
                              "<style:table-row-properties style:row-height=\"0.529cm\" "
                              "style:use-optimal-row-height=\"false\"/></style:style>"));
+    // A page break before the row or column, and taken away again.
+    row->setBreakBefore(true);
+    column->setBreakBefore(true);
+    EXPECT_EQ(row->properties()->attributeValue(u"fo:break-before"), QStringLiteral("page"));
+    EXPECT_EQ(column->properties()->attributeValue(u"fo:break-before"), QStringLiteral("page"));
+    row->setBreakBefore(false);
+    column->setBreakBefore(false);
+    EXPECT_TRUE(row->properties()->attributeValue(u"fo:break-before").isNull());
+    EXPECT_TRUE(column->properties()->attributeValue(u"fo:break-before").isNull());
     auto cell = ODCellStyle::defaultStyle();
     auto number = makeRef<ODNumberStyle>();
     cell->setDataStyle(number);

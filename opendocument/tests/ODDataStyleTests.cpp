@@ -6,6 +6,7 @@
 #include "ODStyles.h"
 #include "ODStylesList.h"
 #include "ODTestSupport.h"
+#include "ODTextStyle.h"
 #include "ODTimeStyle.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ TEST(ODDataStyleTests, FixedPartsOfEachKind)
     EXPECT_EQ(xmlText(makeRef<ODCurrencyStyle>()->root()),
               QStringLiteral("<number:currency-style style:name=\"N\"><number:number number:min-integer-digits=\"1\"/>"
                              "<number:text> </number:text><number:currency-symbol/></number:currency-style>"));
+    EXPECT_EQ(xmlText(makeRef<ODTextStyle>()->root()),
+              QStringLiteral("<number:text-style style:name=\"N\"><number:text-content/></number:text-style>"));
     auto scientific = makeRef<ODScientificStyle>();
     scientific->setDecimalPlaces(3);
     EXPECT_EQ(xmlText(scientific->root()),

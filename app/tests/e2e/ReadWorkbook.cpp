@@ -9,7 +9,8 @@
 // then its cells; with "properties" the document properties and the sheet names in order.
 // With "print" the first sheet's print range, repeated rows and print scale; with "charts"
 // the kind and data range of each chart on the first sheet; with "library" each named style
-// and the cells of the first sheet (A1 to H20) that hold it.
+// and the cells of the first sheet (A1 to H20) that hold it. With "breaks" the rows and
+// columns of the first sheet that start a page, and the side each cell's text is shown on.
 #include "ObjectVariant.h"
 #include "PLNamedStyle.h"
 #include "TSCell.h"
@@ -53,8 +54,10 @@ int main(int argc, char** argv)
     const bool print = argc == 3 && qstrcmp(argv[2], "print") == 0;
     const bool charts = argc == 3 && qstrcmp(argv[2], "charts") == 0;
     const bool library = argc == 3 && qstrcmp(argv[2], "library") == 0;
-    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print && !charts && !library) {
-        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print|charts|library]\n");
+    const bool breaks = argc == 3 && qstrcmp(argv[2], "breaks") == 0;
+    if (argc != 2 && !widths && !styles && !sheets && !formats && !names && !properties && !lines && !print && !charts && !library
+        && !breaks) {
+        std::fprintf(stderr, "usage: plenar_read_workbook <path.plenar|.xls|.ods> [widths|styles|sheets|formats|names|properties|lines|print|charts|library|breaks]\n");
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
@@ -130,6 +133,26 @@ int main(int argc, char** argv)
         for (int index = 0; index < 4; ++index)
             if (const QString name = sheet->rowNameAtIndex(index); !name.isNull())
                 std::printf("row %s\t%s\n", qPrintable(TSRow::stringForIndex(index)), qPrintable(name));
+        model->close();
+        return 0;
+    }
+    if (breaks) {
+        QStringList rows, columns;
+        for (int index = 0; index < sheet->rows().size(); ++index)
+            if (const TSRow* row = sheet->rowAtIndex(index); row && row->isPageBreak())
+                rows.append(TSRow::stringForIndex(index));
+        for (int index = 0; index < sheet->columns().size(); ++index)
+            if (const TSColumn* column = sheet->columnAtIndex(index); column && column->isPageBreak())
+                columns.append(TSColumn::stringForIndex(index));
+        std::printf("row breaks\t%s\ncolumn breaks\t%s\n", qPrintable(rows.join(u' ')), qPrintable(columns.join(u' ')));
+        static const char* const sides[] = {"left", "right", "centre", "justified", "general"};
+        for (int index = 0; index < sheet->rows().size(); ++index)
+            for (int column = 0; column < sheet->columns().size(); ++column)
+                if (const TSCell* cell = sheet->cellAtColumnIndex(column, index); cell && !cell->isEmpty()) {
+                    const int side = cell->horizontalAlignment();
+                    std::printf("%s%s\tshown %s\n", qPrintable(TSColumn::stringForIndex(column)), qPrintable(TSRow::stringForIndex(index)),
+                                side >= 0 && side < 5 ? sides[side] : "?");
+                }
         model->close();
         return 0;
     }

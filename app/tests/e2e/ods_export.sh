@@ -6,7 +6,8 @@
 # spreadsheets read, its errors are marked as errors; read back through the engine, every
 # formula is still a formula. Then opens an OpenDocument file whose column widths are in
 # millimetres and reads the widths the window was given. Last, exports an Excel workbook of
-# styles the same way and reads back that its 12-hour time shows as it did ("6:00 PM").
+# styles the same way and reads back that its 12-hour time shows as it did ("6:00 PM"), its
+# page breaks are where they were and every cell's text is shown on the same side.
 # Arguments: the Plenar executable, a work folder, the project's source folder.
 set -euo pipefail
 plenar="$1"
@@ -102,4 +103,12 @@ diff "$work/expected-widths.txt" "$work/widths.txt"
 echo "styles, original and export:"; grep '^A4' "$work/styles-formats.txt" "$work/styles-back-formats.txt"
 grep -q $'^A4\t.*\t6:00 PM\t' "$work/styles-formats.txt"
 grep -q $'^A4\t.*\t6:00 PM\t' "$work/styles-back-formats.txt"
+# The text-formatted 42 in A7 stays at the left and the page breaks stay where they were.
+"$tools/plenar_read_workbook" "$styles" breaks > "$work/styles-breaks.txt"
+"$tools/plenar_read_workbook" "$work/out/Styles.ods" breaks > "$work/styles-back-breaks.txt"
+echo "breaks and shown sides, original and export:"; paste "$work/styles-breaks.txt" "$work/styles-back-breaks.txt"
+grep -q $'^row breaks\t21$' "$work/styles-breaks.txt"
+grep -q $'^column breaks\tD$' "$work/styles-breaks.txt"
+grep -q $'^A7\tshown left$' "$work/styles-breaks.txt"
+diff "$work/styles-breaks.txt" "$work/styles-back-breaks.txt"
 echo "screenshots: $work/opened.png $work/export-dialog.png $work/lengths.png $work/styles.png $work/styles-back.png"

@@ -20,6 +20,7 @@
 #include "TSRow.h"
 #include "TSSheet.h"
 #include "TSStyle.h"
+#include "TSTextFormatter.h"
 
 #include "ODFExportSupport.h"
 #include "WorkbookFixture.h"
@@ -670,6 +671,111 @@ TEST(TSODFExporter, CellAndDataStyles)
     EXPECT_EQ(attribute(dateStyle, "number:format-source"), QStringLiteral("language"));
     // A number constant stays a number; readers show it through the date style.
     EXPECT_EQ(attribute(table.cell(3, 0), "office:value-type"), QStringLiteral("float"));
+}
+
+// Each horizontal alignment is written as other spreadsheets read it and comes back as it was;
+// a number under the text format stays at the left, where its value alone would put it right.
+TEST(TSODFExporter, HorizontalAlignmentsComeBack)
+{
+    struct Case {
+        int alignment;
+        bool textFormat;
+        const char* written; // null: no alignment written
+        int shown;
+    };
+    const Case cases[] = {
+        {TSStyle::General, false, nullptr, TSStyle::Right},
+        {TSStyle::Left, false, "start", TSStyle::Left},
+        {TSStyle::Right, false, "end", TSStyle::Right},
+        {TSStyle::Center, false, "center", TSStyle::Center},
+        {TSStyle::Justified, false, "justify", TSStyle::Justified},
+        {TSStyle::General, true, "start", TSStyle::Left},
+        {TSStyle::Right, true, "end", TSStyle::Right},
+    };
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        sheet->setCellContent(QStringLiteral("42"), 0, r);
+        if (cases[r].alignment != TSStyle::General)
+            sheet->setCellHorizontalAlignment(cases[r].alignment, 0, r);
+        if (cases[r].textFormat)
+            sheet->setCellFormat(TSTextFormatter::formatter(), 0, r);
+    }
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        SCOPED_TRACE(r);
+        const Case& c = cases[r];
+        const TSXMLElement* style = out.cellStyle(table.cell(0, r));
+        const QString written = property(style, "style:paragraph-properties", "fo:text-align");
+        EXPECT_EQ(written, c.written ? QString::fromLatin1(c.written) : QString());
+        EXPECT_EQ(attribute(table.cell(0, r), "office:value-type"), QStringLiteral("float"));
+        const TSXMLElement* data = out.dataStyle(table.cell(0, r));
+        EXPECT_EQ(data ? data->name() : QString(), c.textFormat ? QStringLiteral("number:text-style") : QString());
+
+        TSCell* cell = back->sheetAtIndex(0)->cellAtColumnIndex(0, r);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->isNumber());
+        EXPECT_EQ(cell->horizontalAlignment(), c.shown);
+        EXPECT_EQ(c.textFormat, cell->style() && dynamic_cast<const TSTextFormatter*>(cell->style()->format()));
+    }
+    back->close();
+}
+
+// Page breaks are written on the row and column styles, keep a broken row apart from its
+// equal neighbours, and come back where they were.
+TEST(TSODFExporter, PageBreaksComeBack)
+{
+    Workbook book({QStringLiteral("S")});
+    TSSheet* sheet = book.sheet(0);
+    sheet->setCellContent(QStringLiteral("x"), 0, 0);
+    sheet->setCellContent(QStringLiteral("y"), 6, 30);
+    sheet->setCellContent(QStringLiteral("z"), 0, 8);
+    sheet->setRowPageBreak(true, 8);
+    sheet->setRowPageBreak(true, 20);
+    sheet->setColumnPageBreak(true, 3);
+
+    Exported out(book.document.get());
+    ASSERT_TRUE(out.saved);
+    const odftest::Table table = out.table(0);
+    ASSERT_GE(table.rows.size(), 31);
+    ASSERT_GE(table.columns.size(), 7);
+    for (int i = 0; i < 31; ++i) {
+        SCOPED_TRACE(i);
+        const bool broken = i == 8 || i == 20;
+        EXPECT_EQ(out.rowProperty(table, i, "fo:break-before"), broken ? QStringLiteral("page") : QString());
+    }
+    EXPECT_NE(table.rows[19], table.rows[20]);
+    EXPECT_NE(table.rows[20], table.rows[21]);
+    EXPECT_EQ(table.rows[21], table.rows[22]);
+    const auto columnBreak = [&](int index) {
+        const TSXMLElement* style = odftest::stylesByName(out.content.get(), QStringLiteral("office:automatic-styles"))
+                                        .value(table.columns[index]->valueForAttribute(QStringLiteral("table:style-name")));
+        return property(style, QStringLiteral("style:table-column-properties"), QStringLiteral("fo:break-before"));
+    };
+    for (int j = 0; j < 7; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(columnBreak(j), j == 3 ? QStringLiteral("page") : QString());
+    }
+
+    Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+    ASSERT_TRUE(back);
+    TSSheet* read = back->sheetAtIndex(0);
+    for (int i = 0; i < 31; ++i) {
+        SCOPED_TRACE(i);
+        const TSRow* row = read->rowAtIndex(i);
+        EXPECT_EQ(row && row->isPageBreak(), i == 8 || i == 20);
+    }
+    for (int j = 0; j < 7; ++j) {
+        SCOPED_TRACE(j);
+        const TSColumn* column = read->columnAtIndex(j);
+        EXPECT_EQ(column && column->isPageBreak(), j == 3);
+    }
+    back->close();
 }
 
 TEST(TSODFExporter, SheetsBecomeTablesWithTheirPageStyles)
