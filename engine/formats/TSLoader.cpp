@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 struct TSLoader::Content {
     int column = 0;
@@ -54,11 +55,35 @@ struct TSLoader::Content {
     bool hasType = false;
 };
 
+// The cells of a row that wait for the content pass, kept compactly: a sheet of formulas holds
+// every one of them at once, and what the reader keeps until then is part of its peak. Their
+// texts lie one after another in `characters`.
 struct TSLoader::RowContent {
+    struct Text {
+        qint32 start = 0;
+        qint32 length = -1; // -1: a null text; a start below 0: the known kind -start - 1
+    };
+    struct Cell {
+        qint32 column = 0;
+        qint32 repeat = 1;
+        Text text;
+        Text type;
+        Text resultType;
+        Text result;
+        bool hasType = false;
+    };
     TSSheet* sheet = nullptr;
     int row = 0;
     int repeat = 1;
-    std::vector<Content> cells;
+    std::vector<Cell> cells;
+    QString characters;
+
+    void keep(const Content& content);
+    Content content(std::size_t index) const;
+
+private:
+    Text kept(const QString& text, bool kind);
+    QString text(Text kept) const;
 };
 
 namespace {
@@ -139,13 +164,18 @@ QString decoded(const QString& text)
 
 // The few kinds a cell's type attributes name, held once: every cell of a large sheet
 // keeps them until the content pass.
-QString shared(const QString& kind)
+const QString (&knownKinds())[7]
 {
     static const QString kinds[] = {
         QStringLiteral("string"), QStringLiteral("number"), QStringLiteral("scientific"), QStringLiteral("date"),
         QStringLiteral("time"),   QStringLiteral("boolean"), QStringLiteral("error"),
     };
-    for (const QString& known : kinds)
+    return kinds;
+}
+
+QString shared(const QString& kind)
+{
+    for (const QString& known : knownKinds())
         if (kind == known)
             return known;
     return kind;
@@ -769,12 +799,17 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 kept.hasType = !kept.type.isNull();
                 kept.resultType = shared(cell->valueForAttribute(ResultTypeKey));
                 kept.result = decoded(cell->valueForAttribute(ResultKey));
-                (isConstant(kept) ? constants : content.cells).push_back(std::move(kept));
+                if (isConstant(kept))
+                    constants.push_back(std::move(kept));
+                else
+                    content.keep(kept);
             }
             parseCell(cell, i);
         }
-        if (i == 0)
+        if (i == 0) {
             content.cells.shrink_to_fit();
+            content.characters.squeeze();
+        }
         if (!constants.empty()) {
             const int column = m_columnIndex;
             for (const Content& kept : constants)
@@ -848,11 +883,65 @@ void TSLoader::parseCell(const TSXMLElement* element, int)
     }
 }
 
+TSLoader::RowContent::Text TSLoader::RowContent::kept(const QString& text, bool kind)
+{
+    if (text.isNull())
+        return {};
+    if (kind) {
+        const auto& kinds = knownKinds();
+        for (qint32 i = 0; i < qint32(std::size(kinds)); ++i)
+            if (text == kinds[i])
+                return {-i - 1, 0};
+    }
+    const Text span{qint32(characters.size()), qint32(text.size())};
+    characters += text;
+    return span;
+}
+
+QString TSLoader::RowContent::text(Text kept) const
+{
+    if (kept.length < 0)
+        return QString();
+    if (kept.start < 0)
+        return knownKinds()[-kept.start - 1];
+    // An empty text stays an empty text, not a null one.
+    return kept.length == 0 ? QStringLiteral("") : characters.mid(kept.start, kept.length);
+}
+
+void TSLoader::RowContent::keep(const Content& content)
+{
+    Cell cell;
+    cell.column = content.column;
+    cell.repeat = content.repeat;
+    cell.text = kept(content.text, false);
+    cell.type = kept(content.type, true);
+    cell.resultType = kept(content.resultType, true);
+    cell.result = kept(content.result, false);
+    cell.hasType = content.hasType;
+    cells.push_back(cell);
+}
+
+TSLoader::Content TSLoader::RowContent::content(std::size_t index) const
+{
+    const Cell& cell = cells[index];
+    Content content;
+    content.column = cell.column;
+    content.repeat = cell.repeat;
+    content.text = text(cell.text);
+    content.type = text(cell.type);
+    content.resultType = text(cell.resultType);
+    content.result = text(cell.result);
+    content.hasType = cell.hasType;
+    return content;
+}
+
 // --- Content pass
 
 void TSLoader::parseContent()
 {
     m_document->setLoading(true);
+    // A column of =A1+1, =A2+1 ... read here keeps one formula for the whole run.
+    std::optional<TSDocument::SharingFormulas> sharing(std::in_place, m_document);
     const int sheets = std::max(m_document->count(), 1);
     const float share = 0.79f / float(sheets);
     QHash<const TSSheet*, int> indexes;
@@ -873,13 +962,14 @@ void TSLoader::parseContent()
             RowContent& row = m_rows[j];
             for (int i = 0; i < row.repeat; ++i) {
                 m_rowIndex = row.row + i;
-                for (const Content& cell : row.cells)
-                    parseCellContent(cell, sheet, m_rowIndex);
+                for (std::size_t c = 0; c < row.cells.size(); ++c)
+                    parseCellContent(row.content(c), sheet, m_rowIndex);
                 if (TSRow* written = sheet->rowAtIndex(m_rowIndex))
                     written->compactCells();
             }
             // What the row held is not needed any more.
-            std::vector<Content>().swap(row.cells);
+            std::vector<RowContent::Cell>().swap(row.cells);
+            row.characters = QString();
             const std::size_t done = j - k + 1;
             if (done * 1000 / m != (done - 1) * 1000 / m)
                 setProgress(float(si) * share + 0.2f + (share / float(m)) * float(done));
@@ -887,6 +977,7 @@ void TSLoader::parseContent()
         k = end;
     }
     m_rows.clear();
+    sharing.reset();
     m_document->finishLoading();
     m_document->setLoading(false);
 

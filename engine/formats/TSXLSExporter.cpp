@@ -754,7 +754,9 @@ private:
     {
         QByteArray tokens;
         QString reason;
-        const bool encoded = m_exporter.tokensForFormula(cell->expression(), &tokens, &reason);
+        // Read where it stands: a formula a group shares is not made the cell's own.
+        const Ref<TSExpression> formula = cell->contentNode();
+        const bool encoded = m_exporter.tokensForFormula(formula.get(), &tokens, &reason);
         const TSCellValue& value = cell->object();
         if (!encoded) {
             m_exporter.warnCell(QStringLiteral("The formula in %@ has no Excel form (%1); its current value is written instead.")

@@ -19,6 +19,8 @@ class TSExprArchivedReference : public TSExpression {
 public:
     TSExprArchivedReference() = default;
     explicit TSExprArchivedReference(const TSExprReference* reference);
+    // A reference into the owner's own sheet along the two axes.
+    TSExprArchivedReference(const TSArchivedAxis& column, const TSArchivedAxis& row) : m_column(column), m_row(row) {}
 
     const QString& sheetName() const { return m_sheetName; }
     void setSheetName(const QString& name) { m_sheetName = name; }

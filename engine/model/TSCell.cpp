@@ -16,6 +16,8 @@
 #include "TSExprString.h"
 #include "TSEvaluationCount.h"
 #include "TSExpressionArchiver.h"
+#include "TSFormulaGroup.h"
+#include "TSFormulaGroups.h"
 #include "TSNotifications.h"
 #include "TSPrintPass.h"
 #include "TSNumberFormatter.h"
@@ -29,7 +31,18 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
+
+template <typename Use>
+decltype(auto) TSCell::withFormula(Use&& use) const
+{
+    if (m_expression && m_expression->isFormulaGroup()) {
+        const TSFormulaGroup::Anchor anchor(this);
+        return use(static_cast<const TSFormulaGroup*>(m_expression.get())->formula());
+    }
+    return use(m_expression.get());
+}
 
 // Sheets hold a cell for every formula and every value a formula reads: keep it in the
 // allocator's 128-byte class.
@@ -373,7 +386,55 @@ TSExpression* TSCell::expression() const
 {
     if (!m_expression && m_constant)
         makeConstantNode();
+    else if (m_expression && m_expression->isFormulaGroup())
+        const_cast<TSCell*>(this)->leaveFormulaGroup();
     return m_expression.get();
+}
+
+TSFormulaGroup* TSCell::formulaGroup() const
+{
+    return m_expression && m_expression->isFormulaGroup() ? static_cast<TSFormulaGroup*>(m_expression.get()) : nullptr;
+}
+
+TSExpression* TSCell::heldFormula() const
+{
+    if (TSFormulaGroup* group = formulaGroup())
+        return group->formula();
+    return m_expression.get();
+}
+
+TSExpression* TSCell::ownFormula() const
+{
+    return m_expression && !m_expression->isFormulaGroup() ? m_expression.get() : nullptr;
+}
+
+void TSCell::takeFormulaGroup(TSFormulaGroup* group)
+{
+    detachExpression();
+    m_expression = group;
+    group->addMember(point().row);
+}
+
+void TSCell::leaveFormulaGroup()
+{
+    Ref<TSFormulaGroup> group(formulaGroup());
+    Ref<TSExpression> own = group->treeFor(this);
+    m_expression = nullptr;
+    group->memberLeft();
+    attachExpression(own.get());
+}
+
+bool TSCell::joinFormulaGroup(TSExpression* expression)
+{
+    TSSheet* s = m_row && m_column ? sheet() : nullptr;
+    const TSDocument* document = s ? s->document() : nullptr;
+    if (!document || !document->sharesFormulas())
+        return false;
+    Ref<TSFormulaGroup> group = s->madeFormulaGroups()->join(this, expression);
+    if (!group)
+        return false;
+    m_expression = std::move(group);
+    return true;
 }
 
 namespace {
@@ -394,6 +455,12 @@ void TSCell::makeConstantNode() const
 
 Ref<TSExpression> TSCell::contentNode() const
 {
+    if (TSFormulaGroup* group = formulaGroup()) {
+        // The tree a reference of the cell's own would give, bound to nothing.
+        Ref<TSExpression> own = group->treeFor(const_cast<TSCell*>(this));
+        own->setCell(const_cast<TSCell*>(this));
+        return own;
+    }
     if (m_expression || !m_constant)
         return m_expression;
     Ref<TSExpression> node = plainConstantNode(m_objectValue);
@@ -457,6 +524,10 @@ void TSCell::detachExpression()
     if (!m_expression)
         return;
     Ref<TSExpression> old = std::move(m_expression);
+    if (old->isFormulaGroup()) {
+        static_cast<TSFormulaGroup*>(old.get())->memberLeft();
+        return;
+    }
     old->removeObserver(this);
     old->setCell(nullptr);
 }
@@ -481,7 +552,9 @@ void TSCell::setExpression(TSExpression* expression, bool loading, bool isUndoin
     if (controller->isCircular()) {
         controller->clear();
         if (!isUndoing) {
-            const QString text = m_expression ? m_expression->descriptionWithLocale(documentLocale()) : QString();
+            const QString text = withFormula([this](const TSExpression* e) {
+                return e ? e->descriptionWithLocale(documentLocale()) : QString();
+            });
             throw Exception(QStringLiteral("CircularReference"), text);
         }
         return;
@@ -496,7 +569,8 @@ void TSCell::setExpressionWithController(TSExpression* expression, TSChangeContr
     Ref<TSExpression> keep(expression);
     detachExpression();
     if (expression) {
-        attachExpression(expression);
+        if (!joinFormulaGroup(expression))
+            attachExpression(expression);
         if (controller && controller->checkCircular()) {
             collectObserver(controller);
             if (!controller->isCircular())
@@ -573,6 +647,12 @@ void TSCell::executeExpression()
     evaluations.fetch_add(1, std::memory_order_relaxed);
     Ref<TSCell> keep(this);
     Ref<TSExpression> e = m_expression;
+    // A shared formula is read for this cell.
+    std::optional<TSFormulaGroup::Anchor> anchor;
+    if (e->isFormulaGroup()) {
+        anchor.emplace(this);
+        e = static_cast<TSFormulaGroup*>(e.get())->formula();
+    }
     const TSFormatter* f = m_style ? m_style->format() : nullptr;
     // Only a text made here needs the workbook's settings; most numbers keep none.
     const auto d = [this] { return dateOffset(); };
@@ -648,6 +728,8 @@ void TSCell::announceChange(TSChangeController* controller)
     TSSheet* s = sheet();
     if (TSRangeIndex* index = s ? s->rangeIndex() : nullptr)
         index->cellDidChange(this, controller);
+    if (TSFormulaGroups* groups = s ? s->formulaGroups() : nullptr)
+        groups->cellDidChange(this, controller);
 }
 
 void TSCell::relayChange()
@@ -684,7 +766,7 @@ void TSCell::updateReference()
 QString TSCell::content() const
 {
     if (m_expression)
-        return m_expression->content();
+        return withFormula([](const TSExpression* e) { return e->content(); });
     return m_constant ? contentNode()->content() : QString();
 }
 
@@ -698,7 +780,7 @@ QString TSCell::stringValueWithLocaleIdentifier(const QString& localeIdentifier)
         return QString();
     if (m_expression->isResult())
         return stringValue();
-    return m_expression->stringValueWithLocaleIdentifier(localeIdentifier);
+    return withFormula([&](const TSExpression* e) { return e->stringValueWithLocaleIdentifier(localeIdentifier); });
 }
 
 bool TSCell::booleanValue() const
@@ -747,7 +829,7 @@ double TSCell::doubleValue() const
 
 bool TSCell::isTime() const
 {
-    return isDate() && m_expression && m_expression->isTime();
+    return isDate() && m_expression && withFormula([](const TSExpression* e) { return e->isTime(); });
 }
 
 QDateTime TSCell::dateValue() const
@@ -918,7 +1000,9 @@ void TSCell::formatStringValue(bool loading)
         break;
     case TSCellValue::Kind::String:
         if (!loading && m_expression && !m_expression->isResult())
-            setObjectValue(TSCellValue::string(m_expression->stringValueWithLocaleIdentifier(localeIdentifierOf(f))));
+            setObjectValue(TSCellValue::string(withFormula([&](const TSExpression* e) {
+                return e->stringValueWithLocaleIdentifier(localeIdentifierOf(f));
+            })));
         text = m_objectValue.stringValue();
         break;
     }

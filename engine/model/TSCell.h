@@ -18,6 +18,7 @@ struct TSAttributedString;
 class TSChangeController;
 class TSColumn;
 class TSExprError;
+class TSFormulaGroup;
 class TSRow;
 class TSStyle;
 
@@ -79,8 +80,20 @@ public:
     void setLocked(bool locked);
 
     // The content. A plain number or text is kept as the value alone (see compactContent):
-    // asking for its node makes one equal to it, which the cell then keeps.
+    // asking for its node makes one equal to it, which the cell then keeps. A formula shared
+    // with a group of cells likewise becomes a tree of the cell's own.
     TSExpression* expression() const;
+    // The group whose shared formula the cell holds in place of a tree of its own, or null.
+    TSFormulaGroup* formulaGroup() const;
+    // The formula tree the cell holds as its own, or null (none, a plain constant kept as its
+    // value, a shared formula).
+    TSExpression* ownFormula() const;
+    // The node of the content as it is held, for questions about its kind (isTransient,
+    // isResult): the cell's own tree or its group's shared formula, never made; null for a
+    // plain constant kept as its value. Its values and texts are not the cell's to read.
+    TSExpression* heldFormula() const;
+    // Holds the group's formula in place of its own tree, with the value it has (TSFormulaGroups).
+    void takeFormulaGroup(TSFormulaGroup* group);
     // The content as a node without making the cell keep one: its own, or a fresh node equal
     // to a plain constant kept as its value. For readers that walk many cells.
     Ref<TSExpression> contentNode() const;
@@ -242,6 +255,14 @@ private:
     bool setPlainValue(const TSCellValue& value);
     void attachExpression(TSExpression* expression);
     void detachExpression();
+    // A formula the document's loading shares with the cells above, when it is one.
+    bool joinFormulaGroup(TSExpression* expression);
+    // The cell's own tree in place of the shared formula.
+    void leaveFormulaGroup();
+    // Calls `use` with the node the content is read from: the cell's own tree, or its group's
+    // formula read for this cell.
+    template <typename Use>
+    decltype(auto) withFormula(Use&& use) const;
 
     // What few cells carry: a comment, and what showing the cell builds.
     struct Extras {

@@ -105,7 +105,8 @@ void TSCell::buildAttributedString()
 
 AttributedString TSCell::attributedContent() const
 {
-    const Ref<TSExpression> node = contentNode();
+    // The runs name the nodes of the cell's own tree, which live on with it.
+    const Ref<TSExpression> node = formulaGroup() ? Ref<TSExpression>(expression()) : contentNode();
     if (!node)
         return {};
     AttributedString described;

@@ -95,6 +95,24 @@ public:
     // Loading: range references wait for the end of loading to scan their cells.
     bool isLoading() const { return m_loading; }
     void setLoading(bool loading) { m_loading = loading; }
+    // While a reader fills the workbook, runs of cells down a column that hold the same
+    // formula at their own places share it (TSFormulaGroups).
+    bool sharesFormulas() const { return m_sharesFormulas; }
+    void setSharesFormulas(bool shares) { m_sharesFormulas = shares; }
+    class SharingFormulas {
+    public:
+        explicit SharingFormulas(TSDocument* document) : m_document(document), m_previous(document->sharesFormulas())
+        {
+            document->setSharesFormulas(true);
+        }
+        ~SharingFormulas() { m_document->setSharesFormulas(m_previous); }
+        SharingFormulas(const SharingFormulas&) = delete;
+        SharingFormulas& operator=(const SharingFormulas&) = delete;
+
+    private:
+        TSDocument* m_document;
+        bool m_previous;
+    };
     using RangeUpdate = std::function<void()>;
     void addUpdateRangeReference(TSExpression* reference, RangeUpdate update);
     // A range made while loading scans its cells at finishLoading. A loader makes one per
@@ -193,6 +211,7 @@ private:
     QVariantMap m_userData;
     int m_documentMode = 0;
     bool m_loading = false;
+    bool m_sharesFormulas = false;
     QList<QPair<Ref<TSExpression>, RangeUpdate>> m_updateRangeReference;
     QSet<const TSExpression*> m_waitingRangeReferences; // the same ranges, for the repeat test
     std::vector<Ref<TSExprRangeReference>> m_waitingRanges;

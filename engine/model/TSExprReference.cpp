@@ -10,6 +10,7 @@
 #include "TSLocaleEntry.h"
 #include "TSMergedCell.h"
 #include "TSProcessShared.h"
+#include "TSReferenceSource.h"
 #include "TSReferenceSyntax.h"
 #include "TSRow.h"
 #include "TSSheet.h"
@@ -266,101 +267,71 @@ TSExpression* TSExprReference::checkReference() const
 
 // --- Typed values: those of the target
 
+TSReferenceSource TSExprReference::source() const
+{
+    if (const TSRowCells::Parts* parts = readParts())
+        return TSReferenceSource::ofParts(parts);
+    return TSReferenceSource::ofNode(checkReference());
+}
+
 bool TSExprReference::isEmpty() const
 {
-    if (readParts())
-        return false;
-    const TSExpression* source = checkReference();
-    return source ? source->isEmpty() : true;
+    return source().isEmpty();
 }
 
 bool TSExprReference::isError() const
 {
-    if (readParts())
-        return false;
-    const TSExpression* source = checkReference();
-    return source ? source->isError() : TSExpression::isError();
+    return source().isError(this);
 }
 
 TSExprError* TSExprReference::error() const
 {
-    if (readParts())
-        return nullptr;
-    const TSExpression* source = checkReference();
-    return source ? source->error() : TSExpression::error();
+    return source().error(this);
 }
 
 bool TSExprReference::isString() const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return parts->isText();
-    const TSExpression* source = checkReference();
-    return source ? source->isString() : TSExpression::isString();
+    return source().isString(this);
 }
 
 QString TSExprReference::stringValueWithLocaleIdentifier(const QString& localeIdentifier) const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return parts->isText() ? parts->text() : TSCell::formattedNumber(parts->style(), parts->number(), dateOffset(), documentLocale());
-    const TSExpression* source = checkReference();
-    return source ? source->stringValueWithLocaleIdentifier(localeIdentifier)
-                  : TSExpression::stringValueWithLocaleIdentifier(localeIdentifier);
+    return source().stringValueWithLocaleIdentifier(this, localeIdentifier);
 }
 
 bool TSExprReference::isBoolean() const
 {
-    if (readParts())
-        return false;
-    const TSExpression* source = checkReference();
-    return source ? source->isBoolean() : TSExpression::isBoolean();
+    return source().isBoolean(this);
 }
 
 bool TSExprReference::booleanValue() const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return !parts->isText() && parts->number() != 0.0;
-    const TSExpression* source = checkReference();
-    return source ? source->booleanValue() : TSExpression::booleanValue();
+    return source().booleanValue(this);
 }
 
 bool TSExprReference::isNumber() const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return !parts->isText();
-    const TSExpression* source = checkReference();
-    return source ? source->isNumber() : TSExpression::isNumber();
+    return source().isNumber(this);
 }
 
 double TSExprReference::doubleValue() const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return parts->isText() ? TSCell::numberOfText(parts->text()) : parts->number();
-    const TSExpression* source = checkReference();
-    return source ? source->doubleValue() : TSExpression::doubleValue();
+    return source().doubleValue(this);
 }
 
 bool TSExprReference::isDate() const
 {
-    if (readParts())
-        return false;
-    const TSExpression* source = checkReference();
-    return source ? source->isDate() : TSExpression::isDate();
+    return source().isDate(this);
 }
 
 bool TSExprReference::isTime() const
 {
-    if (readParts())
-        return false;
-    const TSExpression* source = checkReference();
-    return source ? source->isTime() : TSExpression::isTime();
+    return source().isTime(this);
 }
 
 QDateTime TSExprReference::dateValue() const
 {
-    if (const TSRowCells::Parts* parts = readParts())
-        return dateWithDouble(parts->isText() ? 0.0 : parts->number(), dateOffset());
-    const TSExpression* source = checkReference();
-    return source ? source->dateValue() : TSExpression::dateValue();
+    return source().dateValue(this);
 }
 
 // --- Observation

@@ -3,6 +3,8 @@
 #include "TSExprReferenceBase.h"
 #include "TSRowCells.h"
 
+struct TSReferenceSource;
+
 class TSCell;
 class TSColumn;
 class TSRow;
@@ -92,6 +94,8 @@ private:
     void setReadsParts(bool readsParts);
     // The parts read, once the reference is checked; null unless it reads parts still there.
     const TSRowCells::Parts* readParts() const;
+    // What the typed values are read from.
+    TSReferenceSource source() const;
 
     Ref<TSColumn> m_column;
     Ref<TSRow> m_row;

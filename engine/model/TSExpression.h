@@ -64,6 +64,9 @@ public:
     virtual void announceChange(TSChangeController* controller);
     // Hooks for cells: a cell registers with the controller and is what it evaluates.
     virtual bool isCell() const { return false; }
+    // The shared formula of a group of cells (TSFormulaGroup), which stands in the cells for
+    // their own trees.
+    bool isFormulaGroup() const { return m_nodeFlags.formulaGroup; }
     // Where a change graph keeps this node, noted by the graph itself; none where the node
     // has no room for the note.
     struct GraphPlace {
@@ -212,6 +215,7 @@ protected:
         bool fixedRow : 1 = false;       // TSExprReference
         bool readsParts : 1 = false;     // TSExprReference
         bool updateScheduled : 1 = false; // TSFunction
+        bool formulaGroup : 1 = false;    // TSFormulaGroup
     };
 
     NodeFlags m_nodeFlags;

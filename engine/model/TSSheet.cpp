@@ -1,6 +1,7 @@
 #include "TSSheet.h"
 
 #include "TSExpressionArchiver.h"
+#include "TSFormulaGroups.h"
 #include "TSExpressionUnarchiver.h"
 #include "TSStringAndValue.h"
 
@@ -446,6 +447,7 @@ void TSSheet::truncateColumnSlots(int length)
 
 void TSSheet::replaceRowAtIndex(int index, TSRow* row)
 {
+    dissolveFormulaGroups();
     Ref<TSRow> old = m_rows[index];
     Ref<TSRow> keep(row);
     registerUndo([this, index, old] { replaceRowAtIndex(index, old.get()); });
@@ -469,6 +471,7 @@ void TSSheet::replaceRowAtIndex(int index, TSRow* row)
 
 void TSSheet::replaceColumnAtIndex(int index, TSColumn* column)
 {
+    dissolveFormulaGroups();
     Ref<TSColumn> old = m_columns[index];
     Ref<TSColumn> keep(column);
     registerUndo([this, index, old] { replaceColumnAtIndex(index, old.get()); });
@@ -545,6 +548,7 @@ TSColumn* TSSheet::insertColumnAtIndex(int index)
 
 void TSSheet::insertRow(TSRow* row, int index)
 {
+    dissolveFormulaGroups();
     Ref<TSRow> keep(row);
     LineTransaction transaction;
     if (!m_dynamicSize) {
@@ -577,6 +581,7 @@ void TSSheet::insertRow(TSRow* row, int index)
 
 void TSSheet::insertRowsAtIndex(int index, int count)
 {
+    dissolveFormulaGroups();
     index = std::max(index, 0);
     // A sheet of fixed size takes no more rows than it has places from the index on.
     if (!m_dynamicSize)
@@ -605,6 +610,7 @@ void TSSheet::insertRowsAtIndex(int index, int count)
 
 void TSSheet::insertRows(const QList<Ref<TSRow>>& rows, int index)
 {
+    dissolveFormulaGroups();
     const int count = int(rows.size());
     LineTransaction transaction;
     if (!m_dynamicSize) {
@@ -653,6 +659,7 @@ bool TSSheet::holdsMergedBlock(int index, int end) const
 
 void TSSheet::removeRowsAtIndex(int index, int count)
 {
+    dissolveFormulaGroups();
     if (index < 0) {
         count += index;
         index = 0;
@@ -713,6 +720,7 @@ struct TSSheet::RemovedRows {
 
 void TSSheet::takeCellsOfRows(int index, int end, bool deferred, RemovedRows* removed)
 {
+    dissolveFormulaGroups();
     std::vector<RemovedRows::Cell> local;
     std::vector<RemovedRows::Cell>& cells = removed ? removed->cells : local;
     const QList<Ref<TSColumn>> columns = m_columns;
@@ -781,6 +789,7 @@ void TSSheet::putBackFormulas(RemovedRows& removed)
 
 void TSSheet::insertColumn(TSColumn* column, int index)
 {
+    dissolveFormulaGroups();
     Ref<TSColumn> keep(column);
     LineTransaction transaction;
     if (!m_dynamicSize)
@@ -806,6 +815,7 @@ void TSSheet::insertColumn(TSColumn* column, int index)
 
 void TSSheet::removeRowAtIndex(int index)
 {
+    dissolveFormulaGroups();
     UndoManager* um = undoManager();
     LineTransaction transaction;
     if (index >= 0 && index < m_rows.size()) {
@@ -838,6 +848,7 @@ void TSSheet::removeRowAtIndex(int index)
 
 void TSSheet::removeColumnAtIndex(int index)
 {
+    dissolveFormulaGroups();
     UndoManager* um = undoManager();
     LineTransaction transaction;
     if (index >= 0 && index < m_columns.size()) {
@@ -884,6 +895,7 @@ void TSSheet::removeColumnAtIndex(int index)
 
 void TSSheet::moveRowFromIndex(int from, int to)
 {
+    dissolveFormulaGroups();
     const int size = int(m_rows.size());
     if (from == to || (from >= size && to >= size))
         return;
@@ -914,6 +926,7 @@ void TSSheet::moveRowFromIndex(int from, int to)
 
 void TSSheet::moveColumnFromIndex(int from, int to)
 {
+    dissolveFormulaGroups();
     const int size = int(m_columns.size());
     if (from == to || (from >= size && to >= size))
         return;
@@ -1035,6 +1048,9 @@ void TSSheet::insertCell(TSCell* cell, TSColumn* column, TSRow* row)
     const int columnIndex = column->index();
     const int rowIndex = row->index();
     registerUndo([this, columnIndex, rowIndex] { removeCellAtColumnIndex(columnIndex, rowIndex); });
+    // A cell object in place of another is one a shared formula would not follow.
+    if (m_formulaGroups && row->hasCells() && row->cells().find(column->hashId()))
+        dissolveFormulaGroups();
     row->setCell(cell, column);
     if (hasSheetChangedObservers())
         postSheetChanged(QStringLiteral("insertCell"),
@@ -1052,6 +1068,7 @@ void TSSheet::insertCell(TSCell* cell, int columnIndex, int rowIndex)
 
 void TSSheet::removeCellAtColumn(TSColumn* column, TSRow* row)
 {
+    dissolveFormulaGroups();
     if (!column || !row)
         return;
     Ref<TSCell> cell(row->cellAtColumn(column));
@@ -1261,6 +1278,7 @@ bool TSSheet::keepPlainTextAtColumnIndex(int column, int row, TSStyle* style, co
 
 void TSSheet::replaceCellObjectAtColumnIndex(int column, int row, TSCell* cell)
 {
+    dissolveFormulaGroups();
     Ref<TSCell> keep(cell);
     TSRow* r = createRowAtIndex(row);
     TSColumn* c = createColumnAtIndex(column);
@@ -1844,7 +1862,7 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
     for (Ref<TSCell>& cell : cells) {
         if (cell->hasPlainConstant())
             continue;
-        TSExpression* expression = cell->expression();
+        TSExpression* expression = cell->heldFormula();
         if (expression->isTransient()) {
             const TSCellValue old = cell->object();
             Ref<TSCell> keep = cell;
@@ -1865,7 +1883,7 @@ void TSSheet::recalculateColumn(TSColumn* column)
     std::vector<Ref<TSCell>> cells;
     for (const Ref<TSRow>& row : std::as_const(m_rows)) {
         TSCell* cell = row && row->hasCells() ? row->cellAtColumn(column) : nullptr;
-        if (cell && cell->hasContent() && !cell->hasPlainConstant() && !cell->expression()->isResult())
+        if (cell && cell->hasContent() && !cell->hasPlainConstant() && !cell->heldFormula()->isResult())
             cells.emplace_back(cell);
     }
     recalculateCells(std::move(cells), nullptr);
@@ -1875,7 +1893,7 @@ bool TSSheet::updateTransient()
 {
     std::vector<Ref<TSCell>> cells;
     for (Ref<TSCell>& cell : cellsWithExpression()) {
-        if (cell->hasPlainConstant() || !cell->expression()->isTransient())
+        if (cell->hasPlainConstant() || !cell->heldFormula()->isTransient())
             continue;
         const TSCellValue old = cell->object();
         Ref<TSCell> keep = cell;
@@ -1910,6 +1928,7 @@ void TSSheet::undoUpdateTransientForCell(TSCell* cell, const TSCellValue& value)
 
 void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
 {
+    dissolveFormulaGroups();
     createColumnAtIndex(from.column);
     createRowAtIndex(from.row);
     createColumnAtIndex(to.column);
@@ -1981,6 +2000,7 @@ void TSSheet::mergeCellsFrom(_TSPoint from, _TSPoint to, _TSPoint current)
 
 void TSSheet::splitMergedCellAtColumnIndex(int column, int row)
 {
+    dissolveFormulaGroups();
     checkIndexes(column, row, "splitMergedCellAtColumnIndex: atRowIndex:");
     TSCell* found = cellAtColumnIndex(column, row);
     if (!found || !found->isMergedCell())
@@ -2015,6 +2035,19 @@ bool TSSheet::hasSheetChangedObservers() const
     return m_sheetChangedInterest.hasObservers(TSNotification::SheetChanged, this);
 }
 
+TSFormulaGroups* TSSheet::madeFormulaGroups()
+{
+    if (!m_formulaGroups)
+        m_formulaGroups = std::make_unique<TSFormulaGroups>(this);
+    return m_formulaGroups.get();
+}
+
+void TSSheet::dissolveFormulaGroups()
+{
+    if (m_formulaGroups)
+        m_formulaGroups->dissolve();
+}
+
 TSRangeIndex* TSSheet::makeRangeIndex()
 {
     if (!m_rangeIndex)
@@ -2028,6 +2061,8 @@ void TSSheet::close()
 {
     // The views showing the sheet let go of it.
     postSheetChanged(QStringLiteral("closed"));
+    if (m_formulaGroups)
+        m_formulaGroups->close();
     // The ranges and graphics hold the sheet.
     setPrintRange(nullptr);
     setRepeatColumnHeader(nullptr);

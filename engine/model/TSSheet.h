@@ -36,6 +36,7 @@ class TSDocument;
 class TSGraphicObject;
 class TSLine;
 class TSPrintRange;
+class TSFormulaGroups;
 class TSRangeIndex;
 class TSLoaderProtocol;
 class TSRow;
@@ -365,6 +366,12 @@ public:
     // Whether anyone listens to this sheet's "SheetChanged" (asked for every cell changed).
     bool hasSheetChangedObservers() const;
     TSRangeIndex* makeRangeIndex();
+    // The formula groups of this sheet (TSFormulaGroups); made by the first one.
+    TSFormulaGroups* formulaGroups() const { return m_formulaGroups.get(); }
+    TSFormulaGroups* madeFormulaGroups();
+    // Every cell of a formula group takes a tree of its own: before rows, columns or cell
+    // objects move, are replaced or are removed, which a shared formula does not follow.
+    void dissolveFormulaGroups();
     // The literals formulas parsed for this sheet share while a loader fills it; null otherwise.
     TSSharedLiterals* sharedLiterals() const { return m_sharedLiterals; }
     void setSharedLiterals(TSSharedLiterals* literals) { m_sharedLiterals = literals; }
@@ -626,6 +633,7 @@ private:
     UndoManager* m_undoManager = nullptr;
     std::weak_ptr<const void> m_undoManagerLifetime;
     std::unique_ptr<TSRangeIndex> m_rangeIndex;
+    std::unique_ptr<TSFormulaGroups> m_formulaGroups;
     TSSharedLiterals* m_sharedLiterals = nullptr;
     NotificationInterest m_sheetChangedInterest;
     NotificationInterest m_didAddRowInterest;
