@@ -453,6 +453,18 @@ void TSView::setNeedsDisplay()
         m_rowHeader->update();
 }
 
+void TSView::displaySheetChange()
+{
+    // A block write posts a change per cell: the view and its headers are asked to repaint
+    // whole once per turn of the event loop, not once per cell. A paint in between (a
+    // synchronous repaint) lets the next change ask again, so none is lost.
+    if (m_sheetDisplayPosted)
+        return;
+    m_sheetDisplayPosted = true;
+    setNeedsDisplay();
+    QMetaObject::invokeMethod(this, [this] { m_sheetDisplayPosted = false; }, Qt::QueuedConnection);
+}
+
 void TSView::setNeedsDisplayInRect(const TSRectF& r)
 {
     // Grid lines lie on half points.
@@ -571,14 +583,16 @@ void TSView::sheetChanged(const Notification& notification)
                                       QStringLiteral("maxColumns"),         QStringLiteral("maxRows"),
                                       QStringLiteral("defaultColumnWidth"), QStringLiteral("defaultRowHeight"),
                                       QStringLiteral("pagebreak"),          QStringLiteral("printinfo")};
+    // A cell's value is by far the most frequent change: it is told apart first.
+    const bool value = changed == QStringLiteral("stringvalue");
     // The last row's number may need a wider header.
-    if (changed == QStringLiteral("maxRows"))
+    if (!value && changed == QStringLiteral("maxRows"))
         m_rowHeaderWidthPending = true;
-    if (resizing.contains(changed) || m_rowHeaderWidthPending)
+    if (m_rowHeaderWidthPending || (!value && resizing.contains(changed)))
         setNeedsLayout();
-    else if (changed == QStringLiteral("stringvalue"))
+    else if (value)
         m_pagesSizeToPrint = {-1.0f, -1.0f};
-    setNeedsDisplay();
+    displaySheetChange();
     if (!m_accessibility)
         return;
     if (changed == QStringLiteral("maxRows") || changed == QStringLiteral("maxColumns")) {
@@ -602,6 +616,7 @@ TSGridAccessibility& TSView::accessibility() const
 
 void TSView::paintEvent(QPaintEvent* event)
 {
+    m_sheetDisplayPosted = false;
     layoutIfNeeded();
     QPainter painter(this);
     const TSClipView* clip = enclosingClipView();

@@ -187,6 +187,7 @@ protected:
 private:
     class GraphicView;
     void observeDataSource(bool observe);
+    void displaySheetChange();
     // The selection's rectangle as it is invalidated: a merged block whole.
     TSRectF selectionRect() const;
     void createPlaceholderSelection();
@@ -216,6 +217,8 @@ private:
     bool m_ignoreSelectionChange = false;
     bool m_needsLayout = false;
     bool m_layoutPosted = false;
+    // A whole repaint asked for a sheet change this turn (see displaySheetChange).
+    bool m_sheetDisplayPosted = false;
     // The last row's number may need a wider row header: measured with the next layout.
     bool m_rowHeaderWidthPending = false;
     std::unique_ptr<TSNormalLayout> m_normal;

@@ -23,6 +23,12 @@ class RecordingView : public TSView {
 public:
     std::vector<QRect> asked;
     int layouts = 0;
+    int paints = 0;
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        TSView::paintEvent(event);
+    }
     void layout() override
     {
         ++layouts;
@@ -114,6 +120,40 @@ TEST_F(ScrollViewTest, ManyRowChangesLayTheViewOutOnce)
     QApplication::processEvents();
     EXPECT_EQ(view->layouts, 3);
     EXPECT_EQ(view->maxSize().height, 490 * 20.0f + 101 * 15.0f);
+}
+
+// A block write posts a change per cell: the view is repainted when the event loop comes
+// round, and a change made after any paint, even a synchronous one in the same turn or one
+// made while the view is hidden, is drawn too.
+TEST_F(ScrollViewTest, ManyCellChangesAreAllDrawn)
+{
+    QApplication::processEvents();
+    view->paints = 0;
+    for (int r = 0; r < 200; ++r)
+        sheet->setCellContent(QString::number(r), 0, r);
+    EXPECT_EQ(view->paints, 0);
+    QApplication::processEvents();
+    EXPECT_GE(view->paints, 1);
+
+    sheet->setCellContent(QStringLiteral("a"), 1, 1);
+    view->repaint();
+    int painted = view->paints;
+    sheet->setCellContent(QStringLiteral("b"), 1, 2);
+    QApplication::processEvents();
+    EXPECT_GT(view->paints, painted);
+
+    painted = view->paints;
+    sheet->setCellContent(QStringLiteral("c"), 1, 3);
+    QApplication::processEvents();
+    EXPECT_GT(view->paints, painted);
+
+    scroll.hide();
+    sheet->setCellContent(QStringLiteral("d"), 1, 4);
+    QApplication::processEvents();
+    painted = view->paints;
+    scroll.show();
+    QApplication::processEvents();
+    EXPECT_GT(view->paints, painted);
 }
 
 TEST_F(ScrollViewTest, AClosedSheetIsLetGo)
