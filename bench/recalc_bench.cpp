@@ -6,6 +6,7 @@
 #include "TSStyle.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <memory>
 #include <benchmark/benchmark.h>
 #include "QtBenchMain.h"
@@ -100,5 +101,62 @@ static void BM_RunningTotalFill(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RunningTotalFill)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// A whole-sheet recalculation of simple formula columns over range(0) rows: numbers in A, then
+// =A1+1, =A1*2+B1, =B1+1 and =C1*2+D1 down B to E. range(1) 0: the formulas as typed, each
+// cell's own; 1: the workbook saved as a package and opened again, so that each column is
+// one shared formula.
+static void BM_RecalculateWholeSheet(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const bool fromPackage = state.range(1) != 0;
+    constexpr int FormulaColumns = 4;
+    auto document = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("S"));
+    document->addSheet(sheet.get());
+    sheet->setMaxRows(rows);
+    sheet->setMaxColumns(FormulaColumns + 1);
+    document->setLoading(true);
+    for (int r = 0; r < rows; ++r) {
+        const QString n = QString::number(r + 1);
+        sheet->setCellContent(QString::number(r % 1000), 0, r);
+        sheet->setCellContent(QStringLiteral("=A%1+1").arg(n), 1, r);
+        sheet->setCellContent(QStringLiteral("=A%1*2+B%1").arg(n), 2, r);
+        sheet->setCellContent(QStringLiteral("=B%1+1").arg(n), 3, r);
+        sheet->setCellContent(QStringLiteral("=C%1*2+D%1").arg(n), 4, r);
+    }
+    document->setLoading(false);
+    QTemporaryDir folder;
+    if (fromPackage) {
+        const QString path = folder.filePath(QStringLiteral("Recalc.plenar"));
+        if (!document->writeToPath(path, QString(), false, nullptr)) {
+            state.SkipWithError("the package was not written");
+            document->close();
+            return;
+        }
+        document->close();
+        document = TSDocument::documentAtPath(path, QString(), nullptr);
+        if (!document) {
+            state.SkipWithError("the package was not read");
+            return;
+        }
+        sheet = document->sheetAtIndex(0);
+    }
+    for (auto _ : state)
+        sheet->recalculate();
+    // The last row: A = (rows-1) % 1000 = a, B = a+1, C = 3a+1, D = a+2, E = 7a+4.
+    const double a = double((rows - 1) % 1000);
+    if (sheet->cellDoubleValueAtColumnIndex(4, rows - 1) != 7 * a + 4)
+        state.SkipWithError("wrong result");
+    state.counters["µs/formula"] = benchmark::Counter(double(rows) * FormulaColumns * 1e-6,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    document->close();
+}
+BENCHMARK(BM_RecalculateWholeSheet)
+    ->ArgNames({"rows", "package"})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 PLENAR_BENCHMARK_APPLICATION_MAIN()
