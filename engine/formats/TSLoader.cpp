@@ -211,7 +211,16 @@ bool readMember(const QString& folder, const QString& name, QByteArray* data, bo
         *oversized = file.size();
         return true;
     }
-    *data = file.read(TSLoader::MaximumMemberSize + 1);
+    // Room for what the file holds now and one byte more, which tells a file that grew since;
+    // asking for the limit at once would reserve it for every small member.
+    constexpr qint64 Piece = qint64(1) << 20;
+    *data = file.read(file.size() + 1);
+    while (data->size() <= TSLoader::MaximumMemberSize && !file.atEnd()) {
+        const QByteArray more = file.read(std::min(Piece, TSLoader::MaximumMemberSize + 1 - data->size()));
+        if (more.isEmpty())
+            break;
+        data->append(more);
+    }
     if (data->size() > TSLoader::MaximumMemberSize) {
         *oversized = data->size();
         data->clear();
@@ -976,7 +985,7 @@ void TSLoader::parseContent()
         }
         k = end;
     }
-    m_rows.clear();
+    std::vector<RowContent>().swap(m_rows);
     sharing.reset();
     m_document->finishLoading();
     m_document->setLoading(false);
