@@ -30,6 +30,7 @@
 #include "PrintInfo.h"
 #include "TSPercentFormatter.h"
 #include "TSRow.h"
+#include "TSSharedLiterals.h"
 #include "TSSheet.h"
 #include "TSStandardFormatter.h"
 #include "TSStyle.h"
@@ -103,11 +104,16 @@ struct ODLoader::RowPlan {
     std::vector<char> skip;
 };
 
+// A formula waiting for every sheet to be there, kept compactly: a sheet of formulas holds all
+// of them at once, and what the reader keeps until then is part of its peak and, once freed
+// among the cells, of what the open workbook keeps. Its text lies in m_formulaCharacters; the
+// cells of a repeated run share one.
 struct ODLoader::PendingFormula {
-    Ref<TSSheet> sheet;
-    int column;
-    int row;
-    QString text;
+    qint32 sheet; // in m_formulaSheets
+    qint32 column;
+    qint32 row;
+    qint32 length;
+    qsizetype start;
 };
 
 ODLoader::ODLoader()
@@ -1016,7 +1022,7 @@ void ODLoader::parseCell(const ODCellRun& cell, int row, bool skip)
             qWarning().noquote() << QStringLiteral("exception:%1").arg(e.reason());
         }
         if (!formula.isNull()) {
-            m_formulas.push_back({table.sheet, column, row, formula});
+            keepFormula(table.sheet.get(), column, row, formula);
         } else if (created) {
             try {
                 created->setExpressionWithController(content.get(), m_constantController.get());
@@ -1069,19 +1075,45 @@ void ODLoader::fitSheet(TSSheet* sheet, int column, int row) const
         sheet->setMaxRows(row);
 }
 
+void ODLoader::keepFormula(TSSheet* sheet, int column, int row, const QString& text)
+{
+    if (m_formulaSheets.empty() || m_formulaSheets.back().get() != sheet)
+        m_formulaSheets.emplace_back(sheet);
+    const auto index = qint32(m_formulaSheets.size() - 1);
+    // The cells of a repeated run, across or down, hold the same text: it is kept once.
+    if (!m_formulas.empty()) {
+        const PendingFormula& last = m_formulas.back();
+        if (last.length == text.size() && QStringView(m_formulaCharacters).mid(last.start, last.length) == text) {
+            m_formulas.push_back({index, column, row, last.length, last.start});
+            return;
+        }
+    }
+    m_formulas.push_back({index, column, row, qint32(text.size()), m_formulaCharacters.size()});
+    m_formulaCharacters += text;
+}
+
 void ODLoader::storeFormulas()
 {
     for (auto it = m_referencedExtents.cbegin(); it != m_referencedExtents.cend(); ++it)
         fitSheet(m_document->sheetWithName(it.key()), it->first, it->second);
     m_referencedExtents.clear();
+    // A column of =A1+1, =A2+1 ... keeps one formula for the whole run.
+    const TSDocument::SharingFormulas sharing(m_document.get());
+    std::unique_ptr<TSSharedLiterals> literals;
     for (const PendingFormula& pending : m_formulas) {
-        TSSheet* sheet = pending.sheet.get();
+        TSSheet* sheet = m_formulaSheets[std::size_t(pending.sheet)].get();
+        // The number literals of one sheet's formulas are shared between them.
+        if (!literals || literals->sheet() != sheet) {
+            literals.reset();
+            literals = std::make_unique<TSSharedLiterals>(sheet);
+        }
+        const QString text = m_formulaCharacters.mid(pending.start, pending.length);
         // A formula of one error literal is that error (an error constant as other
         // spreadsheets write one).
-        TSExprError* error = TSExprError::expressionWithErrorString(pending.text.mid(1));
-        Ref<TSExpression> expression = error ? Ref<TSExpression>(error) : m_formulaParser->parseExpression(pending.text, sheet);
+        TSExprError* error = TSExprError::expressionWithErrorString(text.mid(1));
+        Ref<TSExpression> expression = error ? Ref<TSExpression>(error) : m_formulaParser->parseExpression(text, sheet);
         if (!expression)
-            expression = TSExprString::stringWithString(pending.text);
+            expression = TSExprString::stringWithString(text);
         adaptExpression(expression.get());
         try {
             sheet->setCellExpression(expression.get(), pending.column, pending.row, false);
@@ -1090,7 +1122,9 @@ void ODLoader::storeFormulas()
         }
         checkExpression(expression.get(), sheet, pending.column, pending.row);
     }
-    m_formulas.clear();
+    std::vector<PendingFormula>().swap(m_formulas);
+    std::vector<Ref<TSSheet>>().swap(m_formulaSheets);
+    m_formulaCharacters = QString();
 }
 
 void ODLoader::checkExpression(TSExpression* expression, TSSheet* sheet, int column, int row)

@@ -142,6 +142,8 @@ private:
     void warnLimit(bool rows);
     // Counts one stored cell position; throws once the budget is passed.
     void spendCell();
+    // Keeps a formula text for storeFormulas.
+    void keepFormula(TSSheet* sheet, int column, int row, const QString& text);
     void storeFormulas();
     // Grows the sheet to take a cell a formula names, within the import's limits.
     void fitSheet(TSSheet* sheet, int column, int row) const;
@@ -201,6 +203,8 @@ private:
     std::vector<std::pair<Ref<TSSheet>, bool>> m_protection;
     QHash<const TSSheet*, PageSetup> m_pageSetups;
     std::vector<PendingFormula> m_formulas;
+    std::vector<Ref<TSSheet>> m_formulaSheets;
+    QString m_formulaCharacters;
     // The farthest column and row that formulas name on other sheets, by lower-case name.
     QHash<QString, std::pair<int, int>> m_referencedExtents;
     QHash<QPair<const TSStyle*, int>, Ref<TSStyle>> m_adjustedStyles;

@@ -36,16 +36,7 @@ xdotool type --delay 60 "='XFD1'!A1+1"
 xdotool key --delay 80 Return
 sleep 0.8
 import -window root "$work/typed.png"
-xdotool key --clearmodifiers ctrl+shift+s
-wait_for_window '^Save Document$' "$pid" "$work/plenar.log" >/dev/null || exit 1
-sleep 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/Names.plenar"
-xdotool key --clearmodifiers Return
-for _ in $(seq 1 100); do
-  if xdotool search --onlyvisible --name 'Names.plenar' >/dev/null 2>&1; then break; fi
-  sleep 0.2
-done
+save_as_through_panel "$work/Names.plenar" "$work/plenar.log" || exit 1
 sleep 1
 refocus
 quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1

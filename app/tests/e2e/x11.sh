@@ -127,6 +127,24 @@ export_through_dialog() {
   echo "no export at $target"; cat "$log"; return 1
 }
 
+# File > Save As from the document window: Ctrl+Shift+S, the path typed into the save panel,
+# then a while for the window to take the file's name. Uses the drive script's pid.
+# Arguments: the path, the log file.
+save_as_through_panel() {
+  local target="$1" log="$2" name
+  name="$(basename "$target")"
+  xdotool key --clearmodifiers ctrl+shift+s
+  wait_for_window '^Save Document$' "$pid" "$log" >/dev/null || return 1
+  sleep 1
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 20 "$target"
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 1 100); do
+    if xdotool search --onlyvisible --name "$name" >/dev/null 2>&1; then break; fi
+    sleep 0.2
+  done
+}
+
 # View > Show Inspector from the document window, then the pane of that place in the row of
 # pane buttons (34 pixels of 96 dpi each, counted from 0); prints the panel's window. Uses
 # the drive script's pid. Arguments: the pane's place, the log file.

@@ -1,7 +1,9 @@
+#include "ODLoader.h"
 #include "TSCell.h"
 #include "TSDocument.h"
 #include "TSFormulaGroup.h"
 #include "TSFormulaGroups.h"
+#include "TSODFExporter.h"
 #include "TSSheet.h"
 #include "UndoManager.h"
 
@@ -33,9 +35,19 @@ void fill(TSSheet* sheet)
     }
 }
 
+// The formats whose readers share formulas, each written and read by its own writer and reader.
 struct Reader {
     const char* name;
-    QString file;
+    const char* extension;
+    bool (*write)(TSDocument* document, const QString& path);
+    Ref<TSDocument> (*read)(const QString& path);
+};
+
+const Reader Readers[] = {
+    {"package", "plenar", [](TSDocument* d, const QString& p) { return d->writeToPath(p, QString(), false, nullptr); },
+     [](const QString& p) { return TSDocument::documentAtPath(p, QString(), nullptr); }},
+    {"OpenDocument", "ods", [](TSDocument* d, const QString& p) { return TSODFExporter::exportDocument(d, p, nullptr, nullptr); },
+     [](const QString& p) { return ODLoader::documentWithPath(p, nullptr); }},
 };
 
 // What every cell of the sheet shows and holds, row by row.
@@ -50,7 +62,7 @@ QStringList snapshot(TSSheet* sheet)
     return cells;
 }
 
-class FormulaGroups : public ::testing::Test {
+class FormulaGroups : public ::testing::TestWithParam<Reader> {
 protected:
     void SetUp() override
     {
@@ -59,8 +71,8 @@ protected:
         plain->addSheet(sheet.get());
         fill(sheet.get());
         expected = snapshot(sheet.get());
-        path = folder.filePath(QStringLiteral("Groups.plenar"));
-        ASSERT_TRUE(plain->writeToPath(path, QString(), false, nullptr));
+        path = folder.filePath(QStringLiteral("Groups.") + QLatin1String(GetParam().extension));
+        ASSERT_TRUE(GetParam().write(plain.get(), path));
         plain->setUndoManager(&plainUndo);
         reopen();
     }
@@ -71,7 +83,7 @@ protected:
             read->close();
         read = nullptr;
         undo = std::make_unique<UndoManager>();
-        read = TSDocument::documentAtPath(path, QString(), nullptr);
+        read = GetParam().read(path);
         ASSERT_TRUE(read);
         read->setUndoManager(undo.get());
         sheet_ = read->sheetAtIndex(0);
@@ -111,7 +123,7 @@ protected:
     TSSheet* sheet_ = nullptr;
 };
 
-TEST_F(FormulaGroups, ARunOfOneShapeSharesOneFormulaAndReadsAsItsOwn)
+TEST_P(FormulaGroups, ARunOfOneShapeSharesOneFormulaAndReadsAsItsOwn)
 {
     EXPECT_EQ(snapshot(sheet_), expected);
     // The relative, the running and the fixed columns share; the broken run shares on each side.
@@ -129,7 +141,7 @@ TEST_F(FormulaGroups, ARunOfOneShapeSharesOneFormulaAndReadsAsItsOwn)
 }
 
 // Every change is made to the workbook read and to its source alike.
-TEST_F(FormulaGroups, ChangesRecalculateMoveAndUndoAsTheCellsOwnFormulas)
+TEST_P(FormulaGroups, ChangesRecalculateMoveAndUndoAsTheCellsOwnFormulas)
 {
     const std::vector<std::pair<const char*, std::function<void(TSSheet*)>>> changes{
         {"a value read by one member and by the running total", [](TSSheet* s) { s->setCellContent(QStringLiteral("100"), 0, 9); }},
@@ -158,14 +170,186 @@ TEST_F(FormulaGroups, ChangesRecalculateMoveAndUndoAsTheCellsOwnFormulas)
     }
 }
 
-TEST_F(FormulaGroups, TheWorkbookSavedAgainReadsTheSame)
+TEST_P(FormulaGroups, TheWorkbookSavedAgainReadsTheSame)
 {
-    const QString again = folder.filePath(QStringLiteral("Again.plenar"));
-    ASSERT_TRUE(read->writeToPath(again, QString(), false, nullptr));
-    Ref<TSDocument> second = TSDocument::documentAtPath(again, QString(), nullptr);
+    const QString again = folder.filePath(QStringLiteral("Again.") + QLatin1String(GetParam().extension));
+    ASSERT_TRUE(GetParam().write(read.get(), again));
+    Ref<TSDocument> second = GetParam().read(again);
     ASSERT_TRUE(second);
     EXPECT_EQ(snapshot(second->sheetAtIndex(0)), expected);
     second->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, FormulaGroups, ::testing::ValuesIn(Readers),
+                         [](const ::testing::TestParamInfo<Reader>& info) { return std::string(info.param.extension); });
+
+// --- Shapes an OpenDocument file gives its formulas
+
+QString odsContent(const QString& tables)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body><office:spreadsheet>%1"
+               "</office:spreadsheet></office:body></office:document-content>")
+        .arg(tables);
+}
+
+// Rows `first` to `last`, each row n holding the number n in A and then `cells` ("%1" is n).
+QString numberedRows(int first, int last, const QString& cells)
+{
+    QString out;
+    for (int n = first; n <= last; ++n)
+        out += QStringLiteral("<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"%1\"/>%2"
+                              "</table:table-row>")
+                   .arg(n)
+                   .arg(QString(cells).replace(QLatin1String("%1"), QString::number(n)));
+    return out;
+}
+
+QString formulaCell(const QString& formula, int repeat = 1)
+{
+    const QString repeated = repeat > 1 ? QStringLiteral(" table:number-columns-repeated=\"%1\"").arg(repeat) : QString();
+    return QStringLiteral("<table:table-cell table:formula=\"%1\"%2/>").arg(formula, repeated);
+}
+
+QString sheetTable(const QString& name, const QString& rows)
+{
+    return QStringLiteral("<table:table table:name=\"%1\">%2</table:table>").arg(name, rows);
+}
+
+constexpr int ShapeRows = 12;
+constexpr int ShapeColumns = 6;
+
+// Every sheet's cells as they show and hold them (an empty cell as no cell: only a style tells
+// them apart).
+QStringList workbookSnapshot(TSDocument* document)
+{
+    QStringList cells;
+    for (int s = 0; s < document->count(); ++s) {
+        TSSheet* sheet = document->sheetAtIndex(s);
+        for (int r = 0; r < ShapeRows; ++r)
+            for (int c = 0; c < ShapeColumns; ++c) {
+                TSCell* cell = sheet->cellAtColumnIndex(c, r);
+                cells << (cell && cell->hasContent() ? cell->content() + u'|' + cell->stringValue() : QStringLiteral("-"));
+            }
+    }
+    return cells;
+}
+
+// The same workbook typed cell by cell, each formula its own.
+Ref<TSDocument> typedCopy(TSDocument* document)
+{
+    auto copy = makeRef<TSDocument>();
+    for (int s = 0; s < document->count(); ++s)
+        copy->addSheet(makeRef<TSSheet>(document->sheetAtIndex(s)->name()).get());
+    for (int s = 0; s < document->count(); ++s)
+        for (int r = 0; r < ShapeRows; ++r)
+            for (int c = 0; c < ShapeColumns; ++c)
+                if (TSCell* cell = document->sheetAtIndex(s)->cellAtColumnIndex(c, r))
+                    copy->sheetAtIndex(s)->setCellContent(cell->content(), c, r);
+    return copy;
+}
+
+struct Shape {
+    const char* name;
+    QString tables;
+    // Cells of the first sheet, column and row, and what each holds and shows.
+    std::vector<std::tuple<int, int, QString>> cells;
+    // Runs of the first sheet that share one formula: column, first and last row.
+    std::vector<std::tuple<int, int, int>> shared;
+    // Cells of the first sheet that keep a formula of their own.
+    std::vector<std::pair<int, int>> own;
+};
+
+TEST(FormulaGroupsFromOpenDocument, ShapesReadRecalculateUndoAndSaveAsTheirOwnFormulas)
+{
+    const std::vector<Shape> shapes{
+        {"a column of one formula", sheetTable("S", numberedRows(1, 6, formulaCell("of:=[.A%1]+1"))),
+         {{1, 0, "=A1+1|2"}, {1, 5, "=A6+1|7"}},
+         {{1, 0, 5}},
+         {}},
+        {"a column broken by another formula",
+         sheetTable("S", numberedRows(1, 3, formulaCell("of:=[.A%1]*2")) + numberedRows(4, 4, formulaCell("of:=[.A%1]+100"))
+                             + numberedRows(5, 7, formulaCell("of:=[.A%1]*2"))),
+         {{1, 2, "=A3*2|6"}, {1, 3, "=A4+100|104"}, {1, 6, "=A7*2|14"}},
+         {{1, 0, 2}, {1, 4, 6}},
+         {{1, 3}}},
+        {"formulas over another sheet",
+         sheetTable("S", numberedRows(1, 5, formulaCell("of:=[Other.A%1]+[.A%1]") + formulaCell("of:=[.A%1]-[$Other.$A$1]")))
+             + sheetTable("Other", numberedRows(1, 5, QString())),
+         {{1, 0, "=Other!A1+A1|2"}, {1, 4, "=Other!A5+A5|10"}, {2, 4, "=A5-Other!$A$1|4"}},
+         {},
+         {{1, 2}, {2, 2}}},
+        {"a formula repeated across and down",
+         sheetTable("S", numberedRows(1, 2, QString())
+                             + QStringLiteral("<table:table-row table:number-rows-repeated=\"4\">"
+                                              "<table:table-cell office:value-type=\"float\" office:value=\"9\"/>%1%2"
+                                              "</table:table-row>")
+                                   .arg(formulaCell("of:=[.$A$1]+[.$A$2]", 3), formulaCell("of:=[.A1]*10"))),
+         {{1, 2, "=$A$1+$A$2|3"}, {3, 5, "=$A$1+$A$2|3"}, {4, 5, "=A1*10|10"}},
+         {{1, 2, 5}, {3, 2, 5}},
+         {{4, 3}}},
+        {"error literals and errors computed",
+         sheetTable("S", numberedRows(1, 4, formulaCell("of:=#N/A") + formulaCell("of:=[.A%1]/0") + formulaCell("of:=[.A%1]+#REF!"))),
+         {{1, 0, "#N/A!|#N/A!"}, {2, 3, "=A4/0|#DIV/0!"}, {3, 1, "=A2+#REF!|#REF!"}},
+         {{2, 0, 3}},
+         {}},
+    };
+    QTemporaryDir folder;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto loader = makeRef<ODLoader>();
+        Ref<TSDocument> read = loader->loadWithData(odsContent(shape.tables).toUtf8(), QByteArray());
+        ASSERT_TRUE(read);
+        UndoManager undo;
+        read->setUndoManager(&undo);
+        Ref<TSDocument> typed = typedCopy(read.get());
+        UndoManager typedUndo;
+        typed->setUndoManager(&typedUndo);
+        const QStringList expected = workbookSnapshot(typed.get());
+        EXPECT_EQ(workbookSnapshot(read.get()), expected);
+
+        TSSheet* sheet = read->sheetAtIndex(0);
+        for (const auto& [column, row, held] : shape.cells) {
+            TSCell* cell = sheet->cellAtColumnIndex(column, row);
+            ASSERT_NE(cell, nullptr) << column << "," << row;
+            EXPECT_EQ(cell->content() + u'|' + cell->stringValue(), held) << column << "," << row;
+        }
+        for (const auto& [column, first, last] : shape.shared) {
+            const TSFormulaGroup* group = sheet->cellAtColumnIndex(column, first)->formulaGroup();
+            EXPECT_NE(group, nullptr) << column << "," << first;
+            for (int r = first; r <= last; ++r)
+                EXPECT_EQ(sheet->cellAtColumnIndex(column, r)->formulaGroup(), group) << column << "," << r;
+        }
+        for (const auto& [column, row] : shape.own)
+            EXPECT_EQ(sheet->cellAtColumnIndex(column, row)->formulaGroup(), nullptr) << column << "," << row;
+
+        // A value every shape reads, changed and undone; then a member edited.
+        for (TSDocument* document : {read.get(), typed.get()}) {
+            document->undoManager()->beginUndoGrouping();
+            document->sheetAtIndex(0)->setCellContent(QStringLiteral("50"), 0, 0);
+            document->sheetAtIndex(document->count() - 1)->setCellContent(QStringLiteral("7"), 0, 2);
+            document->sheetAtIndex(0)->setCellContent(QStringLiteral("=A2*3"), 1, 3);
+            document->undoManager()->endUndoGrouping();
+        }
+        EXPECT_EQ(workbookSnapshot(read.get()), workbookSnapshot(typed.get()));
+        undo.undo();
+        typedUndo.undo();
+        EXPECT_EQ(workbookSnapshot(read.get()), expected);
+        read->sheetAtIndex(0)->recalculate(nullptr);
+        EXPECT_EQ(workbookSnapshot(read.get()), expected);
+
+        const QString path = folder.filePath(QStringLiteral("Shape.ods"));
+        ASSERT_TRUE(TSODFExporter::exportDocument(read.get(), path, nullptr, nullptr));
+        Ref<TSDocument> again = ODLoader::documentWithPath(path, nullptr);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(workbookSnapshot(again.get()), expected);
+        again->close();
+        typed->close();
+        read->close();
+    }
 }
 
 } // namespace
