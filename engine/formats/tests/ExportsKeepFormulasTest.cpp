@@ -2,9 +2,8 @@
 // exported as OpenDocument and as Excel 97 and read back through Plenar's own readers: each
 // formula comes back as a formula, unless the export's warnings name its cell. Excel files
 // exported as Excel again are compared formula by formula in TSXLSExportRoundTripTest.
-// A formula that comes back as its text, in the engine's syntax, which the engine's own
-// parser refuses as well (as it refuses some error literals and left-out arguments) is a gap
-// of the parser, not of the export: it is counted apart and named in the output.
+// A formula that comes back as a text our own parser cannot read either fails as well: the
+// user would find the cell turned to text after opening what Plenar wrote.
 
 #include "ODLoader.h"
 #include "SharedData.h"
@@ -130,14 +129,12 @@ struct Tally {
     int workbooks = 0;
     int formulas = 0;
     int warned = 0;
-    int changed = 0;  // come back as formulas of another text
-    int unparsed = 0; // come back as a text the engine's parser cannot read either
+    int changed = 0; // come back as formulas of another text
     QStringList examples;
-    QStringList unparsedExamples;
 };
 
 // Exports each workbook, reads the export back and fails for each formula that comes back
-// as a value without a warning naming its cell.
+// as a value without a warning naming its cell, or as a formula text our parser refuses.
 Tally checkExports(const QStringList& paths, Format format)
 {
     Tally tally;
@@ -193,22 +190,18 @@ Tally checkExports(const QStringList& paths, Format format)
             if (found == read.end()) {
                 const auto [sheet, column, row] = cell;
                 const QString again = sheet < back->count() ? back->sheetAtIndex(sheet)->cellContentAtColumnIndex(column, row) : QString();
-                if (sheet < back->count() && parserRefuses(*parser, again, back->sheetAtIndex(sheet))) {
-                    if (tally.unparsed++ < 8)
-                        tally.unparsedExamples << QFileInfo(path).fileName() + u' ' + QString::fromStdString(positionName(cell))
-                                                      + u' ' + formula + QStringLiteral(" => ") + again;
-                    continue;
-                }
+                const bool refused = sheet < back->count() && parserRefuses(*parser, again, back->sheetAtIndex(sheet));
                 if (lost++ < 5)
-                    ADD_FAILURE() << positionName(cell) << " " << formula.toStdString() << " came back as the value "
-                                  << again.toStdString() << " without a warning";
+                    ADD_FAILURE() << positionName(cell) << " " << formula.toStdString()
+                                  << (refused ? " came back as a formula text the parser cannot read: " : " came back as the value ")
+                                  << again.toStdString() << (refused ? "" : " without a warning");
             } else if (found->second != formula) {
                 if (tally.changed++ < 8)
                     tally.examples << QFileInfo(path).fileName() + u' ' + QString::fromStdString(positionName(cell)) + u' '
                                           + formula + QStringLiteral(" => ") + found->second;
             }
         }
-        EXPECT_EQ(lost, 0) << "formulas turned to values without a warning";
+        EXPECT_EQ(lost, 0) << "formulas turned to values or unreadable texts without a warning";
         back->close();
         original->close();
     }
@@ -219,12 +212,9 @@ void report(const char* what, const Tally& tally)
 {
     std::cout << what << ": " << tally.formulas << " formulas in " << tally.workbooks << " workbooks, " << tally.warned
               << " replaced by their values and named in the warnings, " << tally.changed
-              << " read back as formulas of another text, " << tally.unparsed
-              << " as texts the engine's parser cannot read\n";
+              << " read back as formulas of another text\n";
     for (const QString& example : tally.examples)
         std::cout << "  changed: " << example.left(200).toStdString() << '\n';
-    for (const QString& example : tally.unparsedExamples)
-        std::cout << "  unparsed: " << example.left(200).toStdString() << '\n';
 }
 
 } // namespace
