@@ -413,6 +413,12 @@ public:
     void copyAsTIFF();
 
 private:
+    // Whether a corner is the not-found index (a selection without a cell, graphics
+    // selected): such a range holds no cell, and a loop up to its corner would never end.
+    static constexpr bool rangeWithoutCell(_TSPoint from, _TSPoint to)
+    {
+        return from.column == NSNotFound || from.row == NSNotFound || to.column == NSNotFound || to.row == NSNotFound;
+    }
     // What a copy takes: from the first real row and column to `to`, but for whole rows or
     // columns only as far as the used area reaches (nothing beyond it holds a cell).
     _TSPointRange copiedRange() const;

@@ -21,17 +21,6 @@
 
 // --- Helpers
 
-namespace {
-
-// A corner of a selection without a cell (graphics selected) is the not-found index: a block
-// up to it is no block.
-bool withoutCell(_TSPoint from, _TSPoint to)
-{
-    return from.column == NSNotFound || from.row == NSNotFound || to.column == NSNotFound || to.row == NSNotFound;
-}
-
-} // namespace
-
 std::vector<Ref<TSCell>> TSSelection::existingCells(_TSPoint from, _TSPoint to, std::vector<_TSPoint>* positions) const
 {
     std::vector<Ref<TSCell>> cells;
@@ -122,7 +111,7 @@ void TSSelection::removeContent()
 
 void TSSelection::removeContentFrom(_TSPoint from, _TSPoint to)
 {
-    if (withoutCell(from, to))
+    if (rangeWithoutCell(from, to))
         return;
     Ref<TSSelection> self(this);
     TSUndoBookends bookends(undoManager(), this);
@@ -198,7 +187,7 @@ void TSSelection::insertCellsAndShiftCellsRight()
 
 void TSSelection::insertCellsFrom(_TSPoint from, _TSPoint to, bool down)
 {
-    if (withoutCell(from, to))
+    if (rangeWithoutCell(from, to))
         return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
@@ -255,7 +244,7 @@ void TSSelection::deleteCellsAndShiftCellsLeftFrom(_TSPoint from, _TSPoint to)
 
 void TSSelection::deleteCellsFrom(_TSPoint from, _TSPoint to, bool up)
 {
-    if (withoutCell(from, to))
+    if (rangeWithoutCell(from, to))
         return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();
@@ -287,7 +276,7 @@ void TSSelection::deleteCellsFrom(_TSPoint from, _TSPoint to, bool up)
 
 void TSSelection::removeCellsFrom(_TSPoint from, _TSPoint to)
 {
-    if (withoutCell(from, to))
+    if (rangeWithoutCell(from, to))
         return;
     Ref<TSSelection> self(this);
     std::vector<_TSPoint> positions;
@@ -412,7 +401,7 @@ void TSSelection::deleteFormat()
 
 void TSSelection::clearFrom(_TSPoint from, _TSPoint to, bool content, bool comment, bool format, bool refit)
 {
-    if (withoutCell(from, to))
+    if (rangeWithoutCell(from, to))
         return;
     Ref<TSSelection> self(this);
     TSSheet* sheet = m_sheet.get();

@@ -38,7 +38,8 @@ Ref<TSPasteboardData> TSSelection::pasteboardDataWithMode(int mode, _TSPoint fro
     QList<Ref<TSPasteboardColumn>> columns;
     QList<Ref<TSPasteboardRow>> rows;
     QList<Ref<TSPasteboardCell>> cells;
-    if (to.column >= c0 && to.row >= r0) {
+    // A selection without a cell gives a block without lines, which no paste accepts.
+    if (!rangeWithoutCell(from, to) && to.column >= c0 && to.row >= r0) {
         columns.reserve(to.column - c0 + 1);
         for (int c = c0; c <= to.column; ++c) {
             TSColumn* column = sheet->columnAtIndex(c);

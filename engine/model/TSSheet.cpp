@@ -237,10 +237,13 @@ TSColumn* TSSheet::columnAtIndex(int index) const
     return slotAt(m_columns, index);
 }
 
+// A range reaching past the sheet (up to the not-found index) stops at the sheet's last
+// line: a line beyond it is no line, and the loop would otherwise never end.
 QList<Ref<TSRow>> TSSheet::rowsFromRowIndex(int from, int to) const
 {
     QList<Ref<TSRow>> result;
-    for (int i = from; i <= to; ++i) {
+    const int last = int(std::min<qint64>(to, std::max<qint64>(m_maxRows, m_rows.size() - 1)));
+    for (int i = from; i <= last; ++i) {
         TSRow* r = rowAtIndex(i);
         result.append(r ? r : m_defRow.get());
     }
@@ -250,7 +253,8 @@ QList<Ref<TSRow>> TSSheet::rowsFromRowIndex(int from, int to) const
 QList<Ref<TSColumn>> TSSheet::columnsFromColumnIndex(int from, int to) const
 {
     QList<Ref<TSColumn>> result;
-    for (int i = from; i <= to; ++i) {
+    const int last = int(std::min<qint64>(to, std::max<qint64>(m_maxColumns, m_columns.size() - 1)));
+    for (int i = from; i <= last; ++i) {
         TSColumn* c = columnAtIndex(i);
         result.append(c ? c : m_defColumn.get());
     }

@@ -57,6 +57,32 @@ TEST_F(Paste, TilingShapes)
     }
 }
 
+// Copying while graphics are selected (the empty selection) or up to a corner that names no
+// cell builds a block without lines, at once, and no paste takes it.
+TEST_F(Paste, ARangeWithoutACellGivesABlockWithoutLines)
+{
+    grid(2, 2);
+    const struct {
+        const char* name;
+        _TSPoint from, to;
+    } cases[]{
+        {"the empty selection", TSNotFoundPoint, TSNotFoundPoint},
+        {"up to a not-found column", {0, 0}, {NSNotFound, 1}},
+        {"up to a not-found row", {0, 0}, {1, NSNotFound}},
+        {"whole columns up to the not-found corner", {0, -1}, TSNotFoundPoint},
+    };
+    for (const auto& c : cases) {
+        Ref<TSPasteboardData> data = selection->pasteboardDataWithMode(0, c.from, c.to);
+        EXPECT_TRUE(data->cells().isEmpty()) << c.name;
+        EXPECT_TRUE(data->columns().isEmpty() && data->rows().isEmpty()) << c.name;
+        EXPECT_FALSE(data->isWellFormed()) << c.name;
+    }
+    selection->setColumnIndex(NSNotFound, NSNotFound);
+    ASSERT_TRUE(selection->isEmpty());
+    EXPECT_TRUE(selection->pasteboardDataWithMode(0)->cells().isEmpty());
+    EXPECT_EQ(value(1, 1), 12.0);
+}
+
 TEST_F(Paste, CopyRebasesAndMoveKeepsReferences)
 {
     number(0, 0, 3);

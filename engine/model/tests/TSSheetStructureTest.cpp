@@ -133,6 +133,13 @@ TEST_F(SheetFixture, ReadersNeverRaiseOrCreate)
     EXPECT_EQ(rows[1].get(), sheet->rowAtIndex(2));
     EXPECT_EQ(rows[2].get(), sheet->defaultRow());
     EXPECT_TRUE(sheet->rowsFromRowIndex(3, 1).isEmpty());
+
+    // A range reaching the not-found index stops at the sheet's last row or column.
+    EXPECT_EQ(sheet->rowsFromRowIndex(250, NSNotFound).size(), sheet->maxRows() - 249);
+    EXPECT_EQ(sheet->columnsFromColumnIndex(20, NSNotFound).size(), sheet->maxColumns() - 19);
+    EXPECT_EQ(sheet->rowsFromRowIndex(sheet->maxRows(), NSNotFound - 1).size(), 1);
+    EXPECT_TRUE(sheet->columnsFromColumnIndex(NSNotFound, NSNotFound).isEmpty());
+    EXPECT_EQ(sheet->rowsFromRowIndex(0, sheet->maxRows()).size(), sheet->maxRows() + 1);
 }
 
 TEST_F(SheetFixture, CreatingARowFarOutRecordsTwoUndoActionsAndUndoEmptiesTheArray)
