@@ -237,7 +237,47 @@ void UndoManager::run(std::vector<std::unique_ptr<Group>>& from, std::vector<std
                 to.erase(it);
         }
     } reset{this, to, raw, flag};
-    group->perform();
+    try {
+        group->perform();
+    } catch (...) {
+        // Half an undo would leave the document matching no step of its history: what ran
+        // is taken back through the inverses it registered, and the step goes back where it
+        // was, so that the document stands as before and the step can be tried again.
+        m_open.clear();
+        m_runLevel = 0;
+        std::unique_ptr<Group> done;
+        if (auto it = std::find_if(to.begin(), to.end(), [raw](const std::unique_ptr<Group>& g) { return g.get() == raw; });
+            it != to.end()) {
+            done = std::move(*it);
+            to.erase(it);
+        }
+        from.push_back(std::move(group));
+        if (done) {
+            bool& back = undoing ? m_redoing : m_undoing;
+            flag = false;
+            back = true;
+            ++m_disabled;
+            try {
+                done->perform();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+            --m_disabled;
+            back = false;
+        }
+        throw;
+    }
+}
+
+void UndoManager::undoWithoutRedo()
+{
+    const std::size_t redoGroups = m_redoStack.size();
+    undo();
+    if (m_redoStack.size() > redoGroups) {
+        // Destroyed once off the stack: what its actions release may come back here.
+        const std::unique_ptr<Group> dropped = std::move(m_redoStack.back());
+        m_redoStack.pop_back();
+    }
 }
 
 void UndoManager::undo()

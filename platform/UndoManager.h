@@ -39,8 +39,12 @@ public:
 
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
+    // An action that throws takes back what the step had done and leaves the step on its
+    // stack; the exception goes on to the caller.
     void undo();
     void redo();
+    // Undoes the last step and keeps nothing of it to redo (a change the user may not keep).
+    void undoWithoutRedo();
     // Runs the top undo group while it is still open (the inner group of a command that failed).
     void undoNestedGroup();
     bool isUndoing() const noexcept { return m_undoing; }

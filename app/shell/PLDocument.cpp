@@ -51,6 +51,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -1260,13 +1261,18 @@ void PLDocument::sheetCircularReferenceDidEnd(QWidget* context)
         return;
     UndoManager* undo = m_undoManager;
     noteEventEnded();
-    undo->disableUndoRegistration();
-    PLGuardedCall([undo] { undo->undo(); }, [](const QString&, const QString& reason) {
+    std::optional<QString> failure;
+    PLGuardedCall([undo] { undo->undoWithoutRedo(); }, [&failure](const QString&, const QString& reason) {
         qCWarning(plenarLog).noquote() << QStringLiteral("exception during undo:%1").arg(reason);
+        failure = reason;
     });
-    undo->enableUndoRegistration();
     noteEventEnded();
     updateInspector();
+    // A failed undo has put the change back as it was: the user is told it stands.
+    if (failure) {
+        handleException(*failure);
+        return;
+    }
     // The panel the alert stood for (find and replace) takes the keyboard back.
     if (context)
         QTimer::singleShot(0, context, [context] {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -280,6 +281,54 @@ TEST_F(DocumentTest, ACircularReferenceIsAnsweredByAnAlertThatUndoes)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts.first().startsWith(QStringLiteral("The formula '=A1' is creating a circular reference")));
     EXPECT_FALSE(document->undoManager()->canRedo());
+}
+
+// An undo step that fails half-way, through Edit > Undo or the circular-reference alert's
+// Undo, leaves the document as it was before the undo, keeps the step to undo, and says so
+// with the internal-error alert instead of leaving the cells half taken back in silence.
+TEST_F(DocumentTest, AnUndoThatFailsLeavesTheDocumentAsItWasAndSaysSo)
+{
+    recordWrites();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
+    typeInto(document, QStringLiteral("5"));
+    UndoManager* undo = document->undoManager();
+    struct Failing {
+    } failing;
+    // One step: a throwing action that runs last when undone, and two typed cells.
+    undo->beginUndoGrouping();
+    undo->registerUndo(&failing, [] { throw Exception(QStringLiteral("NSGenericException"), QStringLiteral("boom")); });
+    document->document()->sheetAtIndex(0)->setCellContent(QStringLiteral("7"), 0, 0);
+    document->document()->sheetAtIndex(0)->setCellContent(QStringLiteral("8"), 0, 1);
+    undo->endUndoGrouping();
+    document->noteEventEnded();
+    saveAnswer.clear();
+    const std::size_t groups = undo->undoGroupCount();
+
+    const struct {
+        const char* name;
+        std::function<void()> undoIt;
+    } paths[]{
+        {"Edit > Undo", [document] { document->perform([document] { document->undo(); }); }},
+        {"the circular-reference alert", [document] {
+             document->perform([] { throw Exception(QStringLiteral("CircularReference"), QStringLiteral("=A1")); });
+         }},
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        alerts.clear();
+        path.undoIt();
+        ASSERT_TRUE(waitFor([&] { return alerts.contains(QStringLiteral("The last action has resulted in an internal error:\nboom")); }));
+        EXPECT_EQ(cellText(document, 0, 0), QStringLiteral("7"));
+        EXPECT_EQ(cellText(document, 0, 1), QStringLiteral("8"));
+        EXPECT_EQ(undo->undoGroupCount(), groups);
+        EXPECT_FALSE(undo->canRedo());
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
+    // Once the failing action is gone, the step undoes whole.
+    undo->removeAllActions(&failing);
+    document->undo();
+    EXPECT_EQ(cellText(document, 0, 0), QStringLiteral("5"));
+    EXPECT_TRUE(cellText(document, 0, 1).isEmpty());
 }
 
 TEST_F(DocumentTest, UndoAndRedoFollowTheSavedState)

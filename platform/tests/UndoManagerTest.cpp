@@ -3,6 +3,8 @@
 #include "UndoManager.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -279,9 +281,71 @@ TEST_F(UndoManagerTest, MisuseIsRefusedAndLeavesTheManagerUsable)
     undo.endEventGroup();
     EXPECT_THROW(undo.undo(), Exception);
     EXPECT_FALSE(undo.canRedo());
+    // A step that failed stays to be undone; once its actions are gone the earlier ones undo.
+    EXPECT_THROW(undo.undo(), Exception);
+    undo.removeAllActions(&rogue);
     undo.undo();
     EXPECT_EQ(a.value, 0);
     EXPECT_TRUE(undo.canRedo());
+}
+
+// An action that throws half-way through a step takes back what the step's earlier actions
+// had done, in either direction, and leaves the step where it was: the document matches its
+// history, and the step can be tried again.
+TEST_F(UndoManagerTest, AStepThatFailsHalfWayIsTakenBackWhole)
+{
+    struct Failing {
+        bool armed = false;
+    } failing;
+    // Between a's change and b's: it throws when armed, and otherwise registers itself again.
+    std::function<void()> fail = [&] {
+        if (failing.armed)
+            throw Exception(Exception::RangeError, QStringLiteral("boom"));
+        undo.registerUndo(&failing, fail);
+    };
+    for (const bool redoing : {false, true}) {
+        SCOPED_TRACE(redoing ? "redo" : "undo");
+        undo.removeAllActions();
+        a.value = b.value = 0;
+        failing.armed = false;
+        undo.beginUndoGrouping();
+        a.set(1);
+        undo.registerUndo(&failing, fail);
+        b.set(2);
+        undo.endUndoGrouping();
+        if (redoing)
+            undo.undo();
+        const std::pair before{a.value, b.value};
+        failing.armed = true;
+        EXPECT_THROW(redoing ? undo.redo() : undo.undo(), Exception);
+        EXPECT_EQ(std::pair(a.value, b.value), before);
+        EXPECT_FALSE(undo.isUndoing() || undo.isRedoing());
+        EXPECT_TRUE(undo.isUndoRegistrationEnabled());
+        EXPECT_EQ(undo.groupingLevel(), 0);
+        EXPECT_TRUE(redoing ? undo.canRedo() : undo.canUndo());
+        EXPECT_FALSE(redoing ? undo.canUndo() : undo.canRedo());
+        failing.armed = false;
+        redoing ? undo.redo() : undo.undo();
+        EXPECT_EQ(std::pair(a.value, b.value), redoing ? std::pair(1, 2) : std::pair(0, 0));
+    }
+}
+
+// The step goes without a trace on the redo stack; what was there to redo stays.
+TEST_F(UndoManagerTest, UndoWithoutRedoLeavesNothingOfTheStepToRedo)
+{
+    a.set(1);
+    undo.endEventGroup();
+    b.set(2);
+    undo.endEventGroup();
+    undo.undo();
+    ASSERT_EQ(undo.redoGroupCount(), 1u);
+    undo.undoWithoutRedo();
+    EXPECT_EQ(a.value, 0);
+    EXPECT_EQ(undo.redoGroupCount(), 1u);
+    EXPECT_FALSE(undo.canUndo());
+    undo.redo();
+    EXPECT_EQ(b.value, 2);
+    EXPECT_EQ(a.value, 0);
 }
 
 TEST_F(UndoManagerTest, RemoveAllActionsClearsEverything)
