@@ -4,6 +4,7 @@
 #include "TSColumn.h"
 #include "TSExprError.h"
 #include "TSExprList.h"
+#include "TSExprNone.h"
 #include "TSExprReference.h"
 #include "TSRow.h"
 
@@ -204,16 +205,33 @@ QString TSFuncAddress::stringValueWithLocaleIdentifier(const QString&) const
             type = t < -2147483647.0 ? -1 : int(t);
         }
     }
+    // FALSE in fourth place asks for the R1C1 form, as other spreadsheets and INDIRECT read
+    // it; left out, the A1 form.
+    bool a1 = true;
+    if (count() > 3 && !dynamic_cast<const TSExprNone*>(expressionAtIndex(3))) {
+        checkForNumberAtIndex(3);
+        a1 = expressionAtIndex(3)->booleanValue();
+    }
     QString text;
     if (count() > 4) {
         const QString sheet = expressionAtIndex(4)->stringValueWithLocaleIdentifier(QString());
         if (!sheet.isNull())
             text = sheet + u'!';
     }
-    if (type == 1 || type == 3)
+    const bool absoluteRow = type == 1 || type == 2;
+    const bool absoluteColumn = type == 1 || type == 3;
+    if (!a1) {
+        // A relative row or column stands in brackets, its number as given, as other
+        // spreadsheets write it.
+        const auto index = [](qint64 number, bool absolute) {
+            return absolute ? QString::number(number) : u'[' + QString::number(number) + u']';
+        };
+        return text + u'R' + index(qint64(row), absoluteRow) + u'C' + index(qint64(column) + 1, absoluteColumn);
+    }
+    if (absoluteColumn)
         text += u'$';
     text += TSColumn::stringForIndex(int(column));
-    if (type == 1 || type == 2)
+    if (absoluteRow)
         text += u'$';
     text += QString::number(qint64(row));
     return text;

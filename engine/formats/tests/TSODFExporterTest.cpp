@@ -381,6 +381,9 @@ TEST(TSODFExporter, FormulasComeBackAsTyped)
         EXPECT_EQ(read->object().kind(), typed->object().kind());
         EXPECT_EQ(read->stringValue(), typed->stringValue());
     }
+    // The result written beside the formula, which other programs show until they recalculate.
+    EXPECT_EQ(cellText(out.table(0).cell(1, 16)), QStringLiteral("R1C2"));
+    EXPECT_EQ(cellText(out.table(0).cell(1, 18)), QStringLiteral("Data!R3C[2]"));
     back->close();
 }
 
