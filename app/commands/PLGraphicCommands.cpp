@@ -5,9 +5,11 @@
 #include "PLDocumentWindow.h"
 #include "PLEditView.h"
 #include "PLFilePanel.h"
+#include "PLAlert.h"
 #include "PLLocalizedFormat.h"
 #include "PrintInfo.h"
 #include "TSCell.h"
+#include "TSCellWalk.h"
 #include "TSChart.h"
 #include "TSChartDataRange.h"
 #include "TSColumn.h"
@@ -140,6 +142,25 @@ bool labelLine(TSSheet* sheet, _TSPoint from, _TSPoint to, bool row)
             return false;
     }
     return true;
+}
+
+// Whether a chart of the range has something to draw: a value that is not a text outside
+// the label row and column, or no content at all (a chart waiting for its numbers).
+bool chartableData(TSSheet* sheet, _TSPointRange range, bool firstRowAsLabel, bool firstColumnAsLabel)
+{
+    bool content = false;
+    bool value = false;
+    TSCellWalk::forEachCell(sheet, range.from.column, range.from.row, range.to.column, range.to.row,
+                            [&](int column, int row, TSCell* cell) {
+                                if (value || !cell || cell->isEmpty())
+                                    return;
+                                content = true;
+                                const bool label = (firstRowAsLabel && row == range.from.row)
+                                                   || (firstColumnAsLabel && column == range.from.column);
+                                if (!label && !cell->isString())
+                                    value = true;
+                            });
+    return value || !content;
 }
 
 } // namespace
@@ -392,6 +413,19 @@ void PLGraphicCommands::insertChart(PLDocument* document, int chartType)
     // Whole rows or columns count from their first cell.
     const _TSPoint from{std::max(selection->from().column, 0), std::max(selection->from().row, 0)};
     const _TSPoint to{std::min(selection->to().column, sheet->maxColumns()), std::min(selection->to().row, sheet->maxRows())};
+    const bool firstRowAsLabel = to.row > from.row && labelLine(sheet, from, to, true);
+    const bool firstColumnAsLabel = to.column > from.column && labelLine(sheet, from, to, false);
+    // Cells that hold only texts give a chart without a bar or a slice: the user is told,
+    // and nothing is inserted. Empty cells still take a chart that fills as they are typed.
+    if (!chartableData(sheet, {from, to}, firstRowAsLabel, firstColumnAsLabel)) {
+        PLAlert::Content content;
+        content.title = PLLocalizedString(QStringLiteral("Can't find any numbers for a chart!"));
+        content.message = PLLocalizedString(QStringLiteral("The selected cells hold no numbers to chart."));
+        content.informativeText = PLLocalizedString(
+            QStringLiteral("Please select the cells that hold the numbers, with their labels in the first row or column, and try again."));
+        PLAlert::show(document->mainWindow(), content, {});
+        return;
+    }
     Ref<TSChart> chart = makeRef<TSChart>();
     Ref<TSChartDataRange> range = makeRef<TSChartDataRange>(sheet, from.column, from.row, to.column, to.row);
     range->setSheetReference(true);
@@ -401,9 +435,9 @@ void PLGraphicCommands::insertChart(PLDocument* document, int chartType)
     if (chartType != 0)
         chart->chartView()->setChartType(chartType);
     if (to.row > from.row)
-        chart->setFirstRowAsLabel(labelLine(sheet, from, to, true));
+        chart->setFirstRowAsLabel(firstRowAsLabel);
     if (to.column > from.column)
-        chart->setFirstColumnAsLabel(labelLine(sheet, from, to, false));
+        chart->setFirstColumnAsLabel(firstColumnAsLabel);
     document->runGraphic(QStringLiteral("Insert Chart"), [&](PLEditView* v) {
         v->sheet()->addGraphicObject(chart.get());
         updateGraphicObject(document, chart.get());

@@ -28,6 +28,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -156,6 +158,57 @@ TEST_F(GraphicCommandsTest, InsertChartReadsTheLabelsOfTheFirstRowAndColumn)
         ASSERT_TRUE(chart);
         EXPECT_EQ(chart->isFirstRowAsLabel(), c.firstRow);
         EXPECT_EQ(chart->isFirstColumnAsLabel(), c.firstColumn);
+    }
+}
+
+// Cells that hold texts and no number to draw get no chart, which would be an empty frame:
+// the user is told why, and the sheet, the selection and the undo stack stay as they were.
+TEST_F(GraphicCommandsTest, InsertChartOfTextsOnlySaysWhyAndInsertsNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int, int, const char*>> cells;
+        _TSPoint from, to;
+        bool chart;
+    };
+    const std::vector<Case> cases = {
+        {"one text cell", {{1, 1, "Sales"}}, {1, 1}, {1, 1}, false},
+        {"a column of texts", {{0, 0, "a"}, {0, 1, "b"}, {0, 2, "c"}}, {0, 0}, {0, 2}, false},
+        {"labels around texts", {{0, 0, "x"}, {1, 0, "North"}, {0, 1, "Q1"}, {1, 1, "n/a"}}, {0, 0}, {1, 1}, false},
+        {"whole columns of texts", {{2, 5, "far"}}, {2, -1}, {2, 0}, false},
+        {"one number cell", {{1, 1, "4"}}, {1, 1}, {1, 1}, true},
+        {"a label and a number", {{0, 0, "Sales"}, {0, 1, "4"}}, {0, 0}, {0, 1}, true},
+        {"a text among numbers", {{0, 0, "3"}, {0, 1, "x"}}, {0, 0}, {0, 1}, true},
+        {"a formula's number", {{0, 0, "x"}, {1, 0, "=2*3"}}, {0, 0}, {1, 0}, true},
+        {"empty cells", {}, {0, 0}, {1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view()->unselectGraphics();
+        sheet->setGraphicObjects({});
+        sheet->removeAllCells();
+        for (const auto& [column, row, text] : c.cells)
+            sheet->setCellContent(QString::fromUtf8(text), column, row);
+        document->noteEventEnded();
+        // Whole columns reach the last row.
+        view()->setSelectionFrom(c.from, c.from.row < 0 ? _TSPoint{c.to.column, sheet->maxRows()} : c.to);
+        const _TSPoint current = view()->selection()->current();
+        const std::size_t groups = undo()->undoGroupCount();
+        alerts.clear();
+        choose("insertChart");
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        if (c.chart) {
+            EXPECT_TRUE(onlyChart());
+            EXPECT_TRUE(alerts.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(sheet->graphicObjects().isEmpty());
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first(), QStringLiteral("The selected cells hold no numbers to chart."));
+        EXPECT_EQ(undo()->undoGroupCount(), groups);
+        EXPECT_TRUE(view()->selectedGraphics().isEmpty());
+        EXPECT_EQ(view()->selection()->current(), current);
     }
 }
 
