@@ -5,10 +5,13 @@
 #include "PLDocumentTypes.h"
 #include "PLLocalizedFormat.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -84,6 +87,20 @@ public:
             return;
         }
         askToReplace(target);
+    }
+
+    // The dialog names its button "Open" while a folder is chosen, as it would walk into
+    // it; a package is saved onto instead, so its button says so.
+    void keepSaveLabel()
+    {
+        auto* box = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* button = box ? box->button(QDialogButtonBox::Save) : nullptr;
+        if (!button)
+            return;
+        const QStringList files = selectedFiles();
+        const QString target = files.isEmpty() ? QString() : files.first();
+        if (isPackage(target) || isPackage(QFileInfo(target).absolutePath()))
+            button->setText(PLLocalizedString(QStringLiteral("&Save")));
     }
 
     // The dialog entered a package (a double click): it goes back and asks.
@@ -211,6 +228,15 @@ void PLFilePanel::runSavePanel(QWidget* window, const QString& proposedPath, Sav
         if (isPackage(directory))
             dialog->packageEntered(directory);
     });
+    // After the dialog's own updates of the button, which it makes as the name or the chosen
+    // item changes, some of them later in the same turn.
+    const auto keepSaveLabel = [dialog] {
+        dialog->keepSaveLabel();
+        QTimer::singleShot(0, dialog, [dialog] { dialog->keepSaveLabel(); });
+    };
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, dialog, keepSaveLabel);
+    QObject::connect(dialog, &QFileDialog::currentChanged, dialog, keepSaveLabel);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result != QDialog::Accepted)

@@ -186,3 +186,61 @@ TEST_F(FilePanelTest, SavingOntoAPackageReplacesItAfterTheQuestion)
         closeAllDocuments();
     }
 }
+
+// The save dialog's button says Open while a plain folder is chosen, which it walks into,
+// but Save for a workbook package, typed or chosen in the list, which it saves onto.
+TEST_F(FilePanelTest, TheSaveButtonSaysSaveForAPackage)
+{
+    PLFilePanel::setSaveAnswererForTesting({});
+    window = newShownDocument(640, 480)->mainWindow();
+    std::optional<QString> saved;
+    PLFilePanel::runSavePanel(window, folder.filePath(QStringLiteral("Untitled.plenar")), [&saved](const QString& path) { saved = path; });
+    auto* dialog = window->findChild<QFileDialog*>(QStringLiteral("savePanel"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(folder.path());
+    QCoreApplication::processEvents();
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* button = box ? box->button(QDialogButtonBox::Save) : nullptr;
+    ASSERT_NE(button, nullptr);
+    const auto label = [&] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        return button->text().remove(u'&');
+    };
+    const struct {
+        const char* typed;
+        const char* label;
+    } typed[]{{"Book.plenar", "Save"}, {"New", "Save"}, {"Book.plenar/Book.plenar", "Save"}, {"Book.plenar", "Save"}};
+    for (const auto& c : typed) {
+        SCOPED_TRACE(c.typed);
+        nameField(dialog)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(label(), QString::fromUtf8(c.label));
+    }
+
+    // Chosen in the list, once the folder has been listed: a click on the item.
+    QAbstractItemView* list = nullptr;
+    for (const char* name : {"listView", "treeView"})
+        if (auto* view = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); view && view->isVisible())
+            list = view;
+    ASSERT_NE(list, nullptr);
+    const auto itemNamed = [&](const QString& name) {
+        QModelIndex item;
+        waitFor([&] {
+            for (int row = 0; list->model() && row < list->model()->rowCount(list->rootIndex()); ++row)
+                if (list->model()->index(row, 0, list->rootIndex()).data().toString() == name)
+                    item = list->model()->index(row, 0, list->rootIndex());
+            return item.isValid();
+        });
+        return item;
+    };
+    for (const auto& [name, expected] : {std::pair{"Folder", "Open"}, std::pair{"Book.plenar", "Save"}}) {
+        SCOPED_TRACE(name);
+        const QModelIndex item = itemNamed(QString::fromUtf8(name));
+        ASSERT_TRUE(item.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        EXPECT_EQ(label(), QString::fromUtf8(expected));
+    }
+    dialog->reject();
+    ASSERT_TRUE(waitFor([&] { return saved.has_value(); }));
+    EXPECT_TRUE(saved->isEmpty());
+}
