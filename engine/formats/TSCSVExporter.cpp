@@ -10,7 +10,7 @@
 #include "TSSheet.h"
 #include "TSStyle.h"
 #include "TSTextCodec.h"
-#include "TSTextFormatter.h"
+#include "TSFormatter.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -208,7 +208,7 @@ bool TSCSVExporter::writeTo(QIODevice* device)
                 continue;
             const QString display = parts ? parts->shownText(sheet) : cell->stringValue();
             const TSStyle* style = parts ? parts->style() : cell->style();
-            const bool textFormat = style && dynamic_cast<TSTextFormatter*>(style->format());
+            const bool textFormat = style && style->format() && style->format()->kind() == TSFormatterKind::Text;
             if (textFormat || needsQuotes(display))
                 appendQuoted(text, display);
             else

@@ -50,17 +50,21 @@ TSExprBoolean* TSExprBoolean::booleanWithString(const QString& text, const QVari
     const DisplayTexts& texts = displayTexts();
     if (text.size() > std::max({qsizetype(5), texts.trueText.size(), texts.falseText.size()}))
         return nullptr;
+    // An ASCII first letter is its own upper case's first letter: a text that begins with
+    // the first letter of no word of any locale needs neither the locale's words looked up
+    // nor an upper case made.
+    const auto beginsWith = [](const QString& word, char16_t upperFirst) {
+        return !word.isEmpty() && word.front() == upperFirst;
+    };
+    const char16_t first = text.front().unicode();
+    const char16_t upperFirst = first >= u'a' && first <= u'z' ? char16_t(first - u'a' + u'A') : first;
+    if (first < 0x80 && upperFirst != u'T' && upperFirst != u'F' && !beginsWith(texts.trueText, upperFirst)
+        && !beginsWith(texts.falseText, upperFirst))
+        return nullptr;
     const QString trueWord = booleanTrue()->descriptionWithLocale(locale);
     const QString falseWord = booleanFalse()->descriptionWithLocale(locale);
-    // An ASCII first letter is its own upper case's first letter: a text that begins
-    // with neither word's needs no upper case made.
-    const char16_t first = text.front().unicode();
-    if (first < 0x80) {
-        const char16_t upperFirst = first >= u'a' && first <= u'z' ? char16_t(first - u'a' + u'A') : first;
-        const auto beginsWith = [upperFirst](const QString& word) { return !word.isEmpty() && word.front() == upperFirst; };
-        if (!beginsWith(trueWord) && !beginsWith(falseWord))
-            return nullptr;
-    }
+    if (first < 0x80 && !beginsWith(trueWord, upperFirst) && !beginsWith(falseWord, upperFirst))
+        return nullptr;
     const QString upper = text.toUpper();
     if (upper == trueWord)
         return booleanTrue();

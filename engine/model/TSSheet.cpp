@@ -1397,7 +1397,7 @@ Ref<TSExpression> TSSheet::contentExpressionAtColumnIndex(const QString& text, i
     if (text.isNull())
         return nullptr;
     TSStyle* style = styleAtColumnIndex(column, row);
-    if (style && dynamic_cast<TSTextFormatter*>(style->format()))
+    if (style && style->format() && style->format()->kind() == TSFormatterKind::Text)
         return TSExprString::stringWithString(text);
     return parseContent(text, this);
 }

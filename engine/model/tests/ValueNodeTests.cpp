@@ -226,6 +226,11 @@ TEST(ExprBoolean, TranslatedTextsOutsideTheInternalLocale)
         {"true", internalLocale(), TSExprBoolean::booleanTrue()},
         {"true", germanLocale(), nullptr},
         {"ja", germanLocale(), nullptr},
+        // Texts that begin like a word of either locale and are none.
+        {"Wal", germanLocale(), nullptr},
+        {"Tafel", internalLocale(), nullptr},
+        {"fals", internalLocale(), nullptr},
+        {"FALSCH", internalLocale(), nullptr},
         {"", germanLocale(), nullptr},
         {QString(), germanLocale(), nullptr},
     };
