@@ -177,3 +177,17 @@ QStringList TSICUDateFormat::monthNames() const
         names << toQString(months[i]);
     return names;
 }
+
+bool hasLatinDigitSymbols(const icu::DecimalFormatSymbols& symbols)
+{
+    static const icu::DecimalFormatSymbols::ENumberFormatSymbol digitSymbols[] = {
+        icu::DecimalFormatSymbols::kZeroDigitSymbol, icu::DecimalFormatSymbols::kOneDigitSymbol,
+        icu::DecimalFormatSymbols::kTwoDigitSymbol, icu::DecimalFormatSymbols::kThreeDigitSymbol,
+        icu::DecimalFormatSymbols::kFourDigitSymbol, icu::DecimalFormatSymbols::kFiveDigitSymbol,
+        icu::DecimalFormatSymbols::kSixDigitSymbol, icu::DecimalFormatSymbols::kSevenDigitSymbol,
+        icu::DecimalFormatSymbols::kEightDigitSymbol, icu::DecimalFormatSymbols::kNineDigitSymbol};
+    for (int i = 0; i < 10; ++i)
+        if (symbols.getSymbol(digitSymbols[i]) != icu::UnicodeString(char16_t(u'0' + i)))
+            return false;
+    return true;
+}

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <unicode/dcfmtsym.h>
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
@@ -26,6 +27,9 @@ inline QString toQString(const icu::UnicodeString& s)
 QString currentLocaleIdentifier();
 // The locale of an identifier when it is set and known to ICU, else the current locale.
 icu::Locale resolvedLocale(const QString& identifier);
+
+// Whether the symbols write the digits 0 to 9 as ASCII ones.
+bool hasLatinDigitSymbols(const icu::DecimalFormatSymbols& symbols);
 
 // Elapsed hours into a date text: "[##]" takes the hours with at least two digits, "[#]"
 // the hours as they are (each only when asked), and a negative value's text gets a minus

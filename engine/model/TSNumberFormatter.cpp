@@ -1,12 +1,14 @@
 #include "TSNumberFormatter.h"
 
 #include "TSDateSerial.h"
+#include "TSDecimalDigits.h"
 #include "TSICUSupport.h"
 #include "TSPlatformLookups.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <cmath>
 #include <unicode/dcfmtsym.h>
 #include <unordered_map>
 
@@ -54,6 +56,60 @@ TSNumberFormatter::TSNumberFormatter(Unbuilt, int decimals, bool thousandsSepara
     , m_suffix(suffix)
 {
 }
+
+// A plain number or percent format without grouping, prefix, suffix or a negative form of its
+// own, in a locale of Latin digits, is written by hand from the shortest round-trip digits
+// (which ICU rounds, half up here): ICU is too slow for whole columns of such numbers. The
+// built format checks that both agree on a few probes and keeps ICU alone when they do not.
+// Magnitudes from 1e15 on go to ICU: past 2^53 a whole number's own digits and its shortest
+// ones part.
+struct TSNumberFormatter::HandWritten {
+    static constexpr int MostDecimals = 15;
+    static constexpr int MostIntegerDigits = 20;
+    int decimals = 0;
+    // 2 for a percent, whose digits are those of the value times 100.
+    int scale = 0;
+    QString decimalSeparator;
+    QString percent;
+
+    // Null when the value is for ICU.
+    QString text(double value) const
+    {
+        const double magnitude = std::fabs(value);
+        if (!std::isfinite(magnitude) || magnitude >= 1e15)
+            return QString();
+        TSDecimalDigits d = TSDecimalDigits::shortest(magnitude);
+        if (d.count > 0)
+            d.point += scale;
+        d.round(d.point + decimals, true);
+        if (d.point > MostIntegerDigits)
+            return QString();
+        QString out;
+        out.reserve(4 + std::max(d.point, 1) + decimals + percent.size());
+        if (std::signbit(value))
+            out.append(u'-');
+        if (d.point <= 0) {
+            out.append(u'0');
+        } else {
+            const int integerDigits = std::min(d.point, d.count);
+            out.append(QLatin1StringView(d.digits, integerDigits));
+            out.append(QString(d.point - integerDigits, u'0'));
+        }
+        if (decimals > 0) {
+            out.append(decimalSeparator);
+            int written = 0;
+            for (; written < -d.point && written < decimals; ++written)
+                out.append(u'0');
+            const int first = std::max(d.point, 0);
+            for (int k = first; k < d.count && written < decimals; ++k, ++written)
+                out.append(QChar(char16_t(d.digits[k])));
+            for (; written < decimals; ++written)
+                out.append(u'0');
+        }
+        out.append(percent);
+        return out;
+    }
+};
 
 TSNumberFormatter::~TSNumberFormatter() = default;
 
@@ -154,6 +210,26 @@ int TSNumberFormatter::formatterStyle() const
 void TSNumberFormatter::createFormatter()
 {
     m_formatter = buildFormatter();
+    m_handWritten = nullptr;
+    const TSFormatterKind k = kind();
+    if (m_formatter && (k == TSFormatterKind::Number || k == TSFormatterKind::Percent) && !m_thousandsSeparator
+        && (m_negativeFormat & ~NegativeRed) == 0 && m_prefix.isEmpty() && m_suffix.isEmpty() && m_decimals >= 0
+        && m_decimals <= HandWritten::MostDecimals) {
+        const icu::DecimalFormatSymbols& symbols = *m_formatter->decimalFormat().getDecimalFormatSymbols();
+        auto hand = std::make_unique<HandWritten>();
+        hand->decimals = m_decimals;
+        hand->scale = k == TSFormatterKind::Percent ? 2 : 0;
+        hand->decimalSeparator = toQString(symbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
+        if (k == TSFormatterKind::Percent)
+            hand->percent = toQString(symbols.getSymbol(icu::DecimalFormatSymbols::kPercentSymbol));
+        static const double probes[] = {0.0, -0.0, 0.5, -0.5, 0.125, -0.00125, 1.005, 0.0049999, 2.5e-7, -2.5e-7,
+            1234567.891, -98765.4321, 0.995, 9.9999, 123456789012.0, 999999999999999.0};
+        bool agrees = hasLatinDigitSymbols(symbols);
+        for (const double probe : probes)
+            agrees = agrees && hand->text(probe) == m_formatter->format(probe);
+        if (agrees)
+            m_handWritten = std::move(hand);
+    }
     QVariantMap attributes;
     if (m_negativeFormat & NegativeRed)
         attributes.insert(QStringLiteral("NSColor"), QColor(Qt::red));
@@ -163,6 +239,7 @@ void TSNumberFormatter::createFormatter()
 void TSNumberFormatter::invalidateFormatter()
 {
     m_formatter.reset();
+    m_handWritten = nullptr;
 }
 
 ObservationKey TSNumberFormatter::textAttributesForNegativeValuesKey()
@@ -320,6 +397,9 @@ QString TSNumberFormatter::stringWithDouble(double value, double, const QVariant
     const QString zero = zeroText(value);
     if (!zero.isNull())
         return zero;
+    if (m_handWritten)
+        if (QString text = m_handWritten->text(value); !text.isNull())
+            return text;
     std::unique_ptr<TSICUNumberFormat> transient;
     const TSICUNumberFormat* format = currentFormatter(transient);
     return format ? format->format(value) : QStringLiteral("Error!");

@@ -114,4 +114,7 @@ private:
     QString m_suffix;
     QVariantMap m_textAttributesForNegativeValues;
     std::unique_ptr<TSICUNumberFormat> m_formatter;
+    // The built format's texts written by hand, when they agree with ICU's.
+    struct HandWritten;
+    std::unique_ptr<const HandWritten> m_handWritten;
 };

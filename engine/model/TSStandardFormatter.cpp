@@ -1,6 +1,7 @@
 #include "TSStandardFormatter.h"
 
 #include "TSDateSerial.h"
+#include "TSDecimalDigits.h"
 #include "TSICUSupport.h"
 
 #include <QDateTime>
@@ -21,64 +22,6 @@ namespace {
 constexpr double ScientificThreshold = 1e11;
 constexpr int MaxFractionDigits = 9;
 constexpr int ScientificDigits = 6;
-
-// The shortest decimal that reads back as the double: digits d1..dk with the decimal point
-// `point` places after d1's left edge (value = 0.d1..dk × 10^point).
-struct Decimal {
-    char digits[24];
-    int count = 0;
-    int point = 0;
-};
-
-void shortestDecimal(double magnitude, Decimal& out)
-{
-    char text[40];
-    const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-    const char* p = text;
-    out.count = 0;
-    for (; p < result.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            out.digits[out.count++] = *p;
-    int exponent = 0;
-    if (p < result.ptr)
-        std::from_chars(p[1] == '+' ? p + 2 : p + 1, result.ptr, exponent);
-    while (out.count > 0 && out.digits[out.count - 1] == '0')
-        --out.count;
-    out.point = exponent + 1;
-}
-
-// Keeps the first `keep` digits, rounding half to even on the digits that go.
-void roundDigits(Decimal& d, int keep)
-{
-    if (keep >= d.count)
-        return;
-    bool up = false;
-    if (keep >= 0) {
-        const char next = d.digits[keep];
-        if (next > '5')
-            up = true;
-        else if (next == '5')
-            up = keep + 1 < d.count || (keep > 0 && (d.digits[keep - 1] - '0') % 2 == 1);
-    }
-    d.count = keep < 0 ? 0 : keep;
-    if (up) {
-        int i = d.count - 1;
-        for (; i >= 0 && d.digits[i] == '9'; --i)
-            d.digits[i] = '0';
-        if (i >= 0) {
-            ++d.digits[i];
-        } else {
-            // Carried past the first digit (or rounded up from nothing): a single 1.
-            d.digits[0] = '1';
-            d.count = 1;
-            ++d.point;
-        }
-    }
-    while (d.count > 0 && d.digits[d.count - 1] == '0')
-        --d.count;
-    if (d.count == 0)
-        d.point = 0;
-}
 
 // The number of fraction digits for a magnitude below the threshold (0 to 9).
 int fractionDigitsFor(double magnitude)
@@ -161,10 +104,9 @@ struct TSStandardFormatter::Engine {
             out.appendDigits(digits, int(r.ptr - digits));
             return out.text();
         }
-        Decimal d;
-        shortestDecimal(magnitude, d);
+        TSDecimalDigits d = TSDecimalDigits::shortest(magnitude);
         if (magnitude >= ScientificThreshold) {
-            roundDigits(d, 1 + std::min(most, ScientificDigits - 1));
+            d.round(1 + std::min(most, ScientificDigits - 1));
             out.appendDigits(d.digits, 1);
             if (d.count > 1) {
                 out.append(decimalSeparator);
@@ -180,7 +122,7 @@ struct TSStandardFormatter::Engine {
             out.appendDigits(digits, int(r.ptr - digits));
             return out.text();
         }
-        roundDigits(d, d.point + std::min(most, fractionDigitsFor(magnitude)));
+        d.round(d.point + std::min(most, fractionDigitsFor(magnitude)));
         if (d.point <= 0) {
             out.append(u'0');
         } else {
@@ -219,19 +161,6 @@ std::unique_ptr<TSICUNumberFormat> makeGeneralFormat(const icu::Locale& locale, 
     return TSICUNumberFormat::adopt(std::move(format), pattern);
 }
 
-bool hasLatinDigits(const icu::DecimalFormatSymbols& symbols)
-{
-    static const icu::DecimalFormatSymbols::ENumberFormatSymbol digitSymbols[] = {
-        icu::DecimalFormatSymbols::kZeroDigitSymbol, icu::DecimalFormatSymbols::kOneDigitSymbol,
-        icu::DecimalFormatSymbols::kTwoDigitSymbol, icu::DecimalFormatSymbols::kThreeDigitSymbol,
-        icu::DecimalFormatSymbols::kFourDigitSymbol, icu::DecimalFormatSymbols::kFiveDigitSymbol,
-        icu::DecimalFormatSymbols::kSixDigitSymbol, icu::DecimalFormatSymbols::kSevenDigitSymbol,
-        icu::DecimalFormatSymbols::kEightDigitSymbol, icu::DecimalFormatSymbols::kNineDigitSymbol};
-    for (int i = 0; i < 10; ++i)
-        if (symbols.getSymbol(digitSymbols[i]) != icu::UnicodeString(char16_t(u'0' + i)))
-            return false;
-    return true;
-}
 }
 
 TSStandardFormatter::TSStandardFormatter()
@@ -277,7 +206,7 @@ void TSStandardFormatter::createFormatter()
     engine->infinity = toQString(symbols.getSymbol(icu::DecimalFormatSymbols::kInfinitySymbol));
     const bool shortSymbols = engine->decimalSeparator.size() <= 8 && engine->minusSign.size() <= 8
         && engine->infinity.size() <= 8;
-    if (shortSymbols && hasLatinDigits(symbols)) {
+    if (shortSymbols && hasLatinDigitSymbols(symbols)) {
         static const double probes[] = {0.0, -0.0, 0.5, -98765432100.0, -1234.56789012345, 1234567890.5, 2.5e-9,
             -2.468013579e11, 9.9999996e11, std::nan(""), -INFINITY, INFINITY};
         engine->fast = true;
