@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Opens files and writes them again, Plenar (the writers benchmark's child: one open and one
-# write in a fresh process) and LibreOffice headless in turn on the same inputs, both pinned to
+# Opens files and writes them again, Plenar (the writers benchmark's child with --once: one
+# open and one write in a fresh process) and LibreOffice headless in turn on the same inputs, both pinned to
 # the same processors, and prints each side's median wall time and peak memory with the ratio
 # LibreOffice / Plenar (above 1: Plenar is faster). Without LibreOffice it says so and prints
 # Plenar's figures alone.
@@ -69,7 +69,7 @@ job() {
     for ((i = 0; i <= runs; ++i)); do
         rm -rf "$ours"
         local p
-        p=$(timed env QT_QPA_PLATFORM=offscreen "$writer" --convert "$input" "$ours")
+        p=$(timed env QT_QPA_PLATFORM=offscreen "$writer" --convert "$input" "$ours" --once)
         ((i > 0)) && plenar+=("$p")
         if [[ -n $office ]]; then
             rm -rf "$theirs"/*

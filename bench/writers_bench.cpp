@@ -7,8 +7,9 @@
 // allocation and library code first run by the writer, and varies by some megabytes from run
 // to run). The same file is then written once more: what that second write leaves held
 // (again_kept_MB) is what a cache grows by per write, the first write's figure also holds
-// what is made once per process. bench/compare_with_libreoffice.sh runs the same children side by side with
-// LibreOffice converting the same files.
+// what is made once per process. bench/compare_with_libreoffice.sh runs the same children
+// (with --once: one write, as LibreOffice's conversion makes) side by side with LibreOffice
+// converting the same files.
 
 #include "TSCSVExporter.h"
 #include "TSCSVLoader.h"
@@ -77,8 +78,10 @@ bool writeFile(TSDocument* document, const QString& path)
 
 // The child: opens `from`, writes `to` and prints the open's and the write's seconds, the
 // peak after the open, what the write adds to that peak, the heap it leaves held, what it
-// leaves resident and the heap a second write leaves held, the last five in bytes.
-int convert(const QString& from, const QString& to)
+// leaves resident and the heap a second write leaves held, the last five in bytes. `once`
+// leaves the second write out (its figure is then 0), so that the whole process opens and
+// writes once, as a converting peer does.
+int convert(const QString& from, const QString& to, bool once)
 {
     QTemporaryDir preferences;
     UserDefaults::setStoragePath(preferences.filePath(QStringLiteral("defaults")));
@@ -100,9 +103,9 @@ int convert(const QString& from, const QString& to)
     const double kept = liveHeapBytes() - heldOpened;
     const double residentKept = currentResident() - opened;
     const double heldWritten = liveHeapBytes();
-    if (!writeFile(document.get(), to))
+    if (!once && !writeFile(document.get(), to))
         return 2;
-    const double keptAgain = liveHeapBytes() - heldWritten;
+    const double keptAgain = once ? 0.0 : liveHeapBytes() - heldWritten;
     std::printf("%f %f %.0f %.0f %.0f %.0f %.0f\n", open, write, openPeak, writePeak, kept, residentKept, keptAgain);
     std::fflush(stdout);
     // The process ends here: closing would only measure the allocator.
@@ -200,11 +203,12 @@ int makeInputs(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--convert") == 0) {
+    const bool once = argc == 5 && std::strcmp(argv[4], "--once") == 0;
+    if ((argc == 4 || once) && std::strcmp(argv[1], "--convert") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // A widget application, as the program is: the package's preview is drawn by a view.
         QApplication app(argc, argv);
-        return convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), once);
     }
     if (argc == 3 && std::strcmp(argv[1], "--make-inputs") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
