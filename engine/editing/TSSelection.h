@@ -441,8 +441,8 @@ private:
     // again on redo). A `redo` given replaces the paste's own (which keeps the block): a
     // command that can work its block out again from what undo restores keeps no copy.
     // `elements`, when given, makes the element at the block's offsets (i, j) as the paste
-    // reaches it, in place of the block's own cells (which it then need not hold); it makes no
-    // merged block.
+    // reaches it, in place of the block's own cells (which it then need not hold), and is done
+    // with it before it asks for the next; it makes no merged block.
     using ElementSource = std::function<Ref<TSPasteboardCell>(int i, int j)>;
     void pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts& parts, int mode, _TSPoint from, _TSPoint to,
                     bool singleCell, std::vector<Ref<TSCell>>* alsoChanged,

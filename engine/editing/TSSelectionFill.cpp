@@ -231,6 +231,9 @@ bool TSSelection::writeSeries(FillDirection direction, _TSPoint from, _TSPoint t
     Ref<TSPasteboardCell> cleared(TSPasteboardCell::emptyPasteboardCell());
     Ref<TSPasteboardCell> covered(TSPasteboardMergedCell::emptyPasteboardMergedCell());
     // The block's offsets (i across its columns, j down its rows) to the element of the place.
+    // The paste is done with an element before it asks for the next, so one element is
+    // refilled for every written place.
+    auto written = makeRef<TSPasteboardCell>();
     const auto element = [&](int i, int j) -> Ref<TSPasteboardCell> {
         const qsizetype at = qsizetype(j) * columnCount + i;
         if (kinds[at] == Cleared)
@@ -238,7 +241,6 @@ bool TSSelection::writeSeries(FillDirection direction, _TSPoint from, _TSPoint t
         if (kinds[at] == Covered)
             return covered;
         const LineState like{true, values[at], kinds[at] == Date, kinds[at] == Time};
-        auto written = makeRef<TSPasteboardCell>();
         written->setExpression(seriesExpression(values[at], like, dateOffset).get());
         written->setStyle(styles[vertical ? i : j].get());
         return written;

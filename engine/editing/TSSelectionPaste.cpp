@@ -174,6 +174,50 @@ struct ReplacedAttributes {
     }
 };
 
+// The cells a block write made where there were none, as rectangles (a row's run of
+// columns, grown down while the next row's run is the same), so that undo takes them out
+// again with one entry for the block instead of one per cell.
+struct CreatedCells {
+    struct Block {
+        int fromColumn, toColumn, fromRow, toRow;
+    };
+    std::vector<Block> blocks;
+
+    void add(int c, int r)
+    {
+        if (!blocks.empty()) {
+            Block& last = blocks.back();
+            if (last.fromRow == r && last.toRow == r && last.toColumn + 1 == c) {
+                last.toColumn = c;
+                return;
+            }
+        }
+        foldLastRun();
+        blocks.push_back({c, c, r, r});
+    }
+    // The last run joins the block above it when it spans the same columns on the next row.
+    void foldLastRun()
+    {
+        if (blocks.size() < 2)
+            return;
+        const Block run = blocks.back();
+        Block& above = blocks[blocks.size() - 2];
+        if (run.fromRow == run.toRow && above.fromColumn == run.fromColumn && above.toColumn == run.toColumn
+            && above.toRow + 1 == run.fromRow) {
+            above.toRow = run.toRow;
+            blocks.pop_back();
+        }
+    }
+    // Last made first, as the cells' own inverses would run.
+    static void remove(TSSheet* sheet, const std::vector<Block>& blocks)
+    {
+        for (auto b = blocks.rbegin(); b != blocks.rend(); ++b)
+            for (int r = b->toRow; r >= b->fromRow; --r)
+                for (int c = b->toColumn; c >= b->fromColumn; --c)
+                    sheet->removeCellAtColumnIndex(c, r);
+    }
+};
+
 // One call of the engine: the block, the target sheet and what the writes leave behind.
 struct BlockWriter {
     TSSheet* sheet;
@@ -191,6 +235,7 @@ struct BlockWriter {
     // blocks, whose own inverses must interleave with them).
     UndoManager* gathering = nullptr;
     ReplacedAttributes replaced;
+    CreatedCells created;
     std::vector<int> rowsToFit;
     bool rowMarked = false;
 
@@ -209,11 +254,20 @@ struct BlockWriter {
         if (merged && static_cast<TSPasteboardMergedCell*>(e)->isCoveredSlot())
             return;
         TSCell* cell = nullptr;
+        bool madeHere = false;
         if (content || values) {
             TSExpression* source = content ? e->expression() : e->value();
             if (source) {
                 bool created = false;
-                cell = sheet->createCellAtColumnIndex(c, r, &created);
+                {
+                    // Gathered: the block's record takes the new cell out on undo.
+                    UndoRegistrationOff off(gathering);
+                    cell = sheet->createCellAtColumnIndex(c, r, &created);
+                }
+                if (created && gathering) {
+                    this->created.add(c, r);
+                    madeHere = true;
+                }
                 Ref<TSExpression> expression = content ? TSExpressionUnarchiver::unarchivedExpression(source, cell, mode, sourceRange)
                                                        : Ref<TSExpression>(source);
                 if (expression && formulaTextInTextCells && hasPlainTextFormat(cell->style())) {
@@ -234,7 +288,11 @@ struct BlockWriter {
                 s = emptyStyleAt(sheet, c, r);
             if (s && !s->isEqual(sheet->styleAtColumnIndex(c, r))) {
                 TSCell* existing = gathering ? sheet->cellAtColumnIndex(c, r) : nullptr;
-                if (existing) {
+                if (existing && madeHere) {
+                    // Undo takes the cell out, and its style with it.
+                    UndoRegistrationOff off(gathering);
+                    sheet->setStyle(s, c, r, oneColumnShape);
+                } else if (existing) {
                     replaced.keepStyle(c, r, existing->style());
                     // The caller keeps this call's inverse itself.
                     UndoRegistrationOff off(gathering);
@@ -333,7 +391,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         emptyStyleAt = [](TSSheet* s, int, int) { return s->styleAtColumnIndex(-1, -1); };
     BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
                        parts.formulaTextInTextCells, emptyStyleAt, mode, undoable, data->range(), recalculation,
-                       *saved, nullptr, {}, {}, false};
+                       *saved, nullptr, {}, {}, {}, false};
     TSBlockLayout layout(sheet.get(), W, H, from, to, singleCell);
     const auto isAnchor = [](const Ref<TSPasteboardCell>& e) {
         return e->isMergedCell() && !static_cast<const TSPasteboardMergedCell*>(e.get())->isCoveredSlot();
@@ -343,6 +401,10 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     // Registered after the writes, so that undo runs it before the inverses of the cells
     // the writes created.
     const auto keepReplaced = [&] {
+        writer.created.foldLastRun();
+        if (!writer.created.blocks.empty())
+            bookends.registerUndo([sheet, blocks = std::move(writer.created.blocks)] { CreatedCells::remove(sheet.get(), blocks); });
+        writer.created.blocks.clear();
         if (!writer.replaced.entries.empty())
             bookends.registerUndo([sheet, entries = std::move(writer.replaced.entries)] { ReplacedAttributes::restore(sheet.get(), entries); });
         writer.replaced.entries.clear();

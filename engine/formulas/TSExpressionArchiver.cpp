@@ -7,6 +7,9 @@
 
 Ref<TSExpression> TSExpressionArchiver::archivedExpression(TSExpression* expression)
 {
+    // A number or text reads no cell: told by one virtual call instead of the walk's casts.
+    if (expression && expression->isPlainConstant())
+        return Ref<TSExpression>(expression);
     return TSExpressionTreeWalk::walk(expression, false, [](TSExpression* node) -> Ref<TSExpression> {
         if (auto* reference = dynamic_cast<TSExprReference*>(node))
             return makeRef<TSExprArchivedReference>(reference);

@@ -169,7 +169,7 @@ private:
 Ref<TSExpression> TSExpressionUnarchiver::unarchivedExpression(TSExpression* expression, TSCell* cell,
                                                                int pasteboardMode, _TSPointRange pasteboardRange)
 {
-    if (!expression || !cell)
+    if (!expression || !cell || expression->isPlainConstant())
         return Ref<TSExpression>(expression);
     const Rebinder rebinder(cell, pasteboardMode, pasteboardRange);
     return TSExpressionTreeWalk::walk(expression, true, [&](TSExpression* node) { return rebinder.convert(node); });

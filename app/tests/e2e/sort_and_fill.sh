@@ -4,8 +4,8 @@
 # Rows puts two empty rows there; A1:C20 is sorted descending by column B through the sort
 # dialog; A1:A10 gets the series 1, 3, 5... through the fill series dialog; Go To reaches E30,
 # where a word is typed, and the Delete key empties B1. Screenshots of the sheet and of the
-# dialogs; then save, quit, and the package read back holds what a model of
-# the steps gives.
+# dialogs; a series into the empty D1:D8 is undone again; then save, quit, and the package
+# read back holds what a model of the steps gives.
 # Arguments: the Plenar executable, a work folder.
 set -euo pipefail
 plenar="$1"
@@ -52,24 +52,30 @@ import -window root "$work/sort-dialog.png"
 xdotool key Return
 refocus
 import -window root "$work/sorted.png"
-# A1:A10, then Format > Fill > Series...: start 1, increment 2, no end.
-xdotool key --delay 60 ctrl+Home
-for _ in $(seq 1 9); do xdotool key --delay 30 shift+Down; done
-sleep 0.3
-xdotool key --clearmodifiers alt+o
-sleep 0.6
-xdotool key --delay 300 i s
-dialog=$(wait_for_window '^Fill Series$' "$pid" "$work/plenar.log") || exit 1
-sleep 0.8
-xdotool key --clearmodifiers alt+s ctrl+a
-xdotool type --delay 80 '1'
-xdotool key --clearmodifiers alt+c ctrl+a
-xdotool type --delay 80 '2'
-xdotool key --clearmodifiers alt+e ctrl+a Delete
-sleep 0.5
-import -window root "$work/fill-dialog.png"
-xdotool key Return
-refocus
+# Format > Fill > Series... over the selection from the column `$1` arrows right of A1 down
+# `$2` rows more: start `$3`, increment `$4`, no end; the dialog's picture to `$5` if given.
+fill_series() {
+  xdotool key --delay 60 ctrl+Home
+  for _ in $(seq 1 "$1"); do xdotool key --delay 30 Right; done
+  for _ in $(seq 1 "$2"); do xdotool key --delay 30 shift+Down; done
+  sleep 0.3
+  xdotool key --clearmodifiers alt+o
+  sleep 0.6
+  xdotool key --delay 300 i s
+  dialog=$(wait_for_window '^Fill Series$' "$pid" "$work/plenar.log") || exit 1
+  sleep 0.8
+  xdotool key --clearmodifiers alt+s ctrl+a
+  xdotool type --delay 80 "$3"
+  xdotool key --clearmodifiers alt+c ctrl+a
+  xdotool type --delay 80 "$4"
+  xdotool key --clearmodifiers alt+e ctrl+a Delete
+  sleep 0.5
+  [[ -n "${5:-}" ]] && import -window root "$5"
+  xdotool key Return
+  refocus
+}
+# A1:A10: start 1, increment 2.
+fill_series 0 9 1 2 "$work/fill-dialog.png"
 import -window root "$work/filled.png"
 # Undo takes the series back to the sorted column, and Redo writes it again.
 xdotool key --clearmodifiers ctrl+z
@@ -78,6 +84,12 @@ import -window root "$work/fill-undone.png"
 xdotool key --clearmodifiers ctrl+shift+z
 sleep 0.8
 import -window root "$work/fill-redone.png"
+# D1:D8 is empty: the series 5, 10... makes its cells, and Undo takes them all out again.
+fill_series 3 7 5 5
+import -window root "$work/empty-filled.png"
+xdotool key --clearmodifiers ctrl+z
+sleep 0.8
+import -window root "$work/empty-fill-undone.png"
 # Edit > Go To... E30, then type there; B1's content goes with the Delete key.
 xdotool key --clearmodifiers ctrl+g
 dialog=$(wait_for_window '^Go To$' "$pid" "$work/plenar.log") || exit 1
@@ -119,4 +131,4 @@ print("\\n".join(lines), end="\\n")
 PY
 )
 expect_cells "$book" "$work" "$expected"
-echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png $work/fill-undone.png $work/fill-redone.png $work/goto-dialog.png $work/went-e30.png $work/went.png"
+echo "screenshots: $work/insert-menu.png $work/inserted.png $work/sort-dialog.png $work/sorted.png $work/fill-dialog.png $work/filled.png $work/fill-undone.png $work/fill-redone.png $work/empty-filled.png $work/empty-fill-undone.png $work/goto-dialog.png $work/went-e30.png $work/went.png"

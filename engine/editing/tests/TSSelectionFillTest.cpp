@@ -284,3 +284,105 @@ TEST_F(Fill, SeriesLeaveCommentsAndClearedStylesAndWriteNumbers)
     undo.undo();
     EXPECT_EQ(column(0, 0, 2), texts({"x", "", "x"}));
 }
+
+// Undo of a fill gives back exactly what the block held (no cell where there was none, the
+// values, formulas and styles it overwrote) and what read it; redo writes the fill again.
+// A1:C4 is the block; E1 sums it and E2 reads B3, so that both must follow every step.
+TEST_F(Fill, UndoAndRedoOfFillsRestoreEmptyAndFilledBlocksExactly)
+{
+    enum Fills { SeriesDown, SeriesRight, CopyDown, CopyRight };
+    struct Case {
+        const char* name;
+        // The cells A1:C4 hold, row by row ("" none); a "big" cell gets a large font.
+        std::vector<std::vector<const char*>> held;
+        Fills fill;
+        const char* big;
+    };
+    const Case cases[] = {
+        {"series down into empty cells", {{"1", "5", ""}}, SeriesDown, nullptr},
+        {"series down over numbers, texts and formulas",
+         {{"1", "2", "3"}, {"x", "=A1+1", "7"}, {"", "=E7", "y"}, {"8", "", "=A1*2"}},
+         SeriesDown, "B2"},
+        {"series right into a partly filled block", {{"1", "", "z"}, {"2", "=A1", ""}, {"3"}, {"4"}}, SeriesRight, "C1"},
+        {"copy down of a formula into empty cells", {{"=F1*2", "4", ""}}, CopyDown, nullptr},
+        {"copy down of a formula over formulas", {{"=F1*2", "4", "t"}, {"=F9", "", "5"}, {"", "=A1", ""}}, CopyDown, "A2"},
+        {"copy right over a styled cell", {{"=F1", "1", ""}, {"2", "", "=B1"}, {"=A1+A2"}}, CopyRight, "B2"},
+    };
+    Ref<TSStyle> big = TSStyle::styleWithStyle(sheet->styleAtColumnIndex(0, 0));
+    big->setFont(QFont(QStringLiteral("Sans"), 24));
+    // Each place of A1:C5 as it stands: made or not, content, shown value, font size; then the readers.
+    const auto read = [&] {
+        QStringList out;
+        for (int r = 0; r <= 4; ++r)
+            for (int c = 0; c <= 2; ++c) {
+                const TSCell* at = cell(c, r);
+                out << (at ? QStringLiteral("%1|%2|%3").arg(contentAt(c, r), at->stringValue()).arg(at->style()->font().pointSize())
+                           : QStringLiteral("-"));
+            }
+        out << QString::number(sheet->cellDoubleValueAtColumnIndex(4, 0)) << QString::number(sheet->cellDoubleValueAtColumnIndex(4, 1));
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->removeAllCells();
+        number(5, 0, 10);
+        for (int r = 0; r < int(c.held.size()); ++r)
+            for (int k = 0; k < int(c.held[r].size()); ++k)
+                if (*c.held[r][k])
+                    content(k, r, QString::fromLatin1(c.held[r][k]));
+        if (c.big)
+            sheet->setStyle(big.get(), c.big[0] - 'A', c.big[1] - '1', false);
+        content(4, 0, QStringLiteral("=SUM(A1:C4)"));
+        content(4, 1, QStringLiteral("=B3*2"));
+        endEvent();
+        const QStringList before = read();
+        select(0, 0, 2, 3);
+        switch (c.fill) {
+        case SeriesDown:
+            selection->fillDownWithStartValue(none, 1, none, TSSeries::Linear, 0);
+            break;
+        case SeriesRight:
+            selection->fillRightWithStartValue(none, 2, none, TSSeries::Linear, 0);
+            break;
+        case CopyDown:
+            selection->fillDown();
+            break;
+        case CopyRight:
+            selection->fillRight();
+            break;
+        }
+        endEvent();
+        const QStringList after = read();
+        EXPECT_NE(after, before);
+        undo.undo();
+        EXPECT_EQ(read(), before) << "after undo";
+        undo.redo();
+        EXPECT_EQ(read(), after) << "after redo";
+        undo.undo();
+        EXPECT_EQ(read(), before) << "after the second undo";
+    }
+}
+
+// The undo step of a fill into empty cells stays the same size however many cells it made.
+TEST_F(Fill, TheUndoOfAFillIntoEmptyCellsDoesNotGrowWithTheCells)
+{
+    std::size_t entries[2] = {};
+    for (int rows : {20, 200}) {
+        sheet->removeAllCells();
+        undo.removeAllActions();
+        number(0, 0, 1);
+        number(1, 0, 5);
+        endEvent();
+        select(0, 0, 1, rows - 1);
+        selection->fillDownWithStartValue(none, 1, none, TSSeries::Linear, 0);
+        endEvent();
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(0, rows - 1), double(rows));
+        EXPECT_EQ(sheet->cellDoubleValueAtColumnIndex(1, rows - 1), double(rows + 4));
+        entries[rows == 200] = undo.undoActionCount();
+        undo.undo();
+        const _TSPoint used = sheet->usedColumnsRows();
+        EXPECT_EQ(used.column, 1);
+        EXPECT_EQ(used.row, 0) << "undo left cells below the first row";
+    }
+    EXPECT_EQ(entries[0], entries[1]);
+}
