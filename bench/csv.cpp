@@ -85,6 +85,63 @@ void BM_SsconvertToGnumeric(benchmark::State& state)
 }
 BENCHMARK(BM_SsconvertToGnumeric)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+constexpr int Columns = 10;
+
+// Rows × 10 columns: numbers, or a number in A and nine formulas =A<row>+1.
+QString perCellFile(int rows, bool formulas)
+{
+    const QString path = plenarbench::inputDir().filePath(QStringLiteral("cells-%1-%2.csv").arg(rows).arg(formulas ? "formulas" : "numbers"));
+    if (QFile::exists(path))
+        return path;
+    QByteArray content;
+    content.reserve(qsizetype(rows) * 100);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            if (c > 0)
+                content += ',';
+            content += formulas && c > 0 ? "=A" + QByteArray::number(r + 1) + "+1" : QByteArray::number(r * 0.25 + c);
+        }
+        content += '\n';
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return path;
+}
+
+// What one cell costs once its file is open, in a fresh process (this program with
+// --open-csv); subtract the one-row figures for the fixed part of a workbook.
+void BM_OpenCSVPerCell(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const QStringList figures = plenarbench::openFiguresOfChild(state, "--open-csv", perCellFile(rows, state.range(1) != 0));
+    plenarbench::setPerCellCounters(state, figures, double(rows) * Columns);
+}
+BENCHMARK(BM_OpenCSVPerCell)
+    ->ArgsProduct({{1, 10'000, 100'000}, {0, 1}})
+    ->ArgNames({"rows", "formulas"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The child of BM_OpenCSVPerCell: opens the file with the comma and UTF-8 and prints what it
+// cost.
+int openCsvAndReport(const QString& path)
+{
+    QTemporaryDir preferences;
+    UserDefaults::setStoragePath(preferences.filePath(QStringLiteral("defaults")));
+    UserDefaults::standard().setValue(TSUserDefaultsCSVSeparator, QStringLiteral(","));
+    UserDefaults::standard().setValue(TSUserDefaultsCSVEncoding, qint64(4));
+    // Held until the process ends, so that what it keeps is measured.
+    Ref<TSDocument> read;
+    return plenarbench::reportOpen([&] {
+        read = TSCSVLoader::documentWithPath(path, nullptr, -1);
+        return bool(read);
+    });
+}
+
 } // namespace
 
-PLENAR_BENCHMARK_APPLICATION_MAIN()
+int main(int argc, char** argv)
+{
+    return plenarbench::runWithChildMode(argc, argv, "--open-csv", openCsvAndReport);
+}

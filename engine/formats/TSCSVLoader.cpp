@@ -130,6 +130,7 @@ public:
     Builder(TSCSVLoader* loader, qint64 lines)
         : m_loader(loader)
         , m_lines(double(std::max<qint64>(lines, 1)))
+        , m_sharing(loader->m_document.get())
     {
     }
     void field(const QString& text, int column, int row) override { m_loader->setCellContent(text, column, row); }
@@ -147,6 +148,8 @@ public:
 private:
     TSCSVLoader* m_loader;
     double m_lines;
+    // While the rows are read, a column of =A1+1, =A2+1 ... keeps one formula for the run.
+    TSDocument::SharingFormulas m_sharing;
 };
 
 TSCSVLoader::TSCSVLoader()
@@ -472,10 +475,10 @@ void TSCSVLoader::setCellContent(const QString& field, int column, int row)
         m_formulaRead = true;
     try {
         Ref<TSExpression> expression = sheet->contentExpressionAtColumnIndex(content, column, row);
-        // Until a formula is read no cell has a reader: a new plain number or text goes
-        // straight into its row as the parts the row would keep, and any other value is
-        // evaluated within the load's one transaction.
-        if (!cell && !m_formulaRead && expression && storeUnread(expression.get(), column, row))
+        // A new plain number or text goes straight into its row as the parts the row would
+        // keep, before and after formulas alike. Until a formula is read no cell has a
+        // reader, and any other value is evaluated within the load's one transaction.
+        if (!cell && expression && (keepPlain(expression.get(), column, row) || (!m_formulaRead && storeUnread(expression.get(), column, row))))
             return;
         sheet->setCellExpression(expression.get(), column, row, false);
         expression = nullptr;
@@ -489,17 +492,21 @@ void TSCSVLoader::setCellContent(const QString& field, int column, int row)
     convertStyleToValue(column, row);
 }
 
+bool TSCSVLoader::keepPlain(TSExpression* expression, int column, int row)
+{
+    if (!expression->isPlainConstant())
+        return false;
+    TSSheet* sheet = m_sheet.get();
+    TSStyle* style = sheet->styleAtColumnIndex(column, row);
+    // A plain constant is a number node or a text node.
+    return expression->isNumber()
+        ? sheet->keepPlainNumberAtColumnIndex(column, row, style, expression->doubleValue())
+        : sheet->keepPlainTextAtColumnIndex(column, row, style, static_cast<TSExprString*>(expression)->string());
+}
+
 bool TSCSVLoader::storeUnread(TSExpression* expression, int column, int row)
 {
     TSSheet* sheet = m_sheet.get();
-    if (expression->isPlainConstant()) {
-        TSStyle* style = sheet->styleAtColumnIndex(column, row);
-        // A plain constant is a number node or a text node.
-        if (expression->isNumber() ? sheet->keepPlainNumberAtColumnIndex(column, row, style, expression->doubleValue())
-                                   : sheet->keepPlainTextAtColumnIndex(column, row, style,
-                                                                       static_cast<TSExprString*>(expression)->string()))
-            return true;
-    }
     TSCell* cell = sheet->createCellAtColumnIndex(column, row);
     if (!cell)
         return false;
@@ -527,8 +534,8 @@ void TSCSVLoader::convertStyleToValue(int column, int row)
     if (!cell || cell->hasPlainConstant() || !cell->style() || !dynamic_cast<TSStandardFormatter*>(cell->style()->format()))
         return;
     // A value the general format would show as a plain number keeps the form it was
-    // written in.
-    const TSExpression* value = cell->expression();
+    // written in. A shared formula is none of these, and stays shared.
+    const TSExpression* value = cell->heldFormula();
     ValueFormat kind;
     if (dynamic_cast<const TSExprTime*>(value))
         kind = ValueFormat::Time;

@@ -77,6 +77,10 @@ private:
     // A field's NUL characters are dropped: they are no text anyone typed, and would make a
     // number of "1" followed by NUL a text.
     QString withoutNulCharacters(const QString& text, int column, int row);
+    // Keeps a plain number or text at a position without a cell as the parts its row keeps:
+    // nothing reads such a position (a reference makes the cell it reads, and the sheet
+    // refuses while a range could cover it). False, with nothing done, otherwise.
+    bool keepPlain(TSExpression* expression, int column, int row);
     // Stores the value of a field at an empty position while no formula has been read;
     // false, with nothing done, where it must be set as typed input is.
     bool storeUnread(TSExpression* expression, int column, int row);
@@ -96,7 +100,8 @@ private:
     QVariantMap m_error;
     bool m_columnLimitReported = false;
     bool m_nulCharactersReported = false;
-    // Once a formula is read, later values may have readers and are set as typed input.
+    // Once a formula is read, later values other than plain numbers and texts may have
+    // readers and are set as typed input.
     bool m_formulaRead = false;
     // The one transaction that evaluates the values stored before a formula was read.
     Ref<TSChangeController> m_transaction;

@@ -451,8 +451,11 @@ void TSSheet::truncateColumnSlots(int length)
 
 void TSSheet::replaceRowAtIndex(int index, TSRow* row)
 {
-    dissolveFormulaGroups();
     Ref<TSRow> old = m_rows[index];
+    // A row put where none was moves nothing a shared formula reads: a reader filling the
+    // sheet row by row keeps its groups.
+    if (old)
+        dissolveFormulaGroups();
     Ref<TSRow> keep(row);
     registerUndo([this, index, old] { replaceRowAtIndex(index, old.get()); });
     if (row) {
@@ -475,8 +478,9 @@ void TSSheet::replaceRowAtIndex(int index, TSRow* row)
 
 void TSSheet::replaceColumnAtIndex(int index, TSColumn* column)
 {
-    dissolveFormulaGroups();
     Ref<TSColumn> old = m_columns[index];
+    if (old)
+        dissolveFormulaGroups();
     Ref<TSColumn> keep(column);
     registerUndo([this, index, old] { replaceColumnAtIndex(index, old.get()); });
     if (column)

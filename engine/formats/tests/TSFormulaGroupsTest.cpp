@@ -1,6 +1,9 @@
+#include "Exception.h"
 #include "ODLoader.h"
+#include "TSCSVLoader.h"
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "TSExprString.h"
 #include "TSFormulaGroup.h"
 #include "TSFormulaGroups.h"
 #include "TSODFExporter.h"
@@ -9,38 +12,93 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 // A column of formulas that differ only in where their relative references lie is read as one
-// shared formula: each cell prints, evaluates, recalculates, edits, moves and undoes as the
-// cell's own formula would.
+// shared formula, from a package, OpenDocument and CSV alike: each cell prints, evaluates,
+// recalculates, edits, moves, saves and undoes as the cell's own formula would.
 namespace {
 
 constexpr int Rows = 40;
+constexpr int Columns = 6;
+// A31 reads B31, whose =A31+1 would read A31 back: refused as typed, kept as its text.
+constexpr int CycleRow = 30;
 
 // Column A numbers; B =A<r>+1; C a running total =C<r-1>+A<r> below its first =A1; D a fixed
-// reference =$A$1*B<r>; E a formula that breaks the run halfway.
-void fill(TSSheet* sheet)
+// reference =$A$1*B<r>; E a formula that breaks the run halfway, reading the row below; F
+// a sum of rows below, then numbers every third row, each followed by two formulas doubling
+// the cell above.
+QString contentAt(int column, int row)
 {
-    for (int r = 0; r < Rows; ++r) {
-        const int n = r + 1;
-        sheet->setCellContent(QString::number(n), 0, r);
-        sheet->setCellContent(QStringLiteral("=A%1+1").arg(n), 1, r);
-        sheet->setCellContent(r == 0 ? QStringLiteral("=A1") : QStringLiteral("=C%1+A%2").arg(n - 1).arg(n), 2, r);
-        sheet->setCellContent(QStringLiteral("=$A$1*B%1").arg(n), 3, r);
-        sheet->setCellContent(r == Rows / 2 ? QStringLiteral("=A%1*2").arg(n) : QStringLiteral("=(-A%1+2)").arg(n), 4, r);
+    const int n = row + 1;
+    switch (column) {
+    case 0:
+        return row == CycleRow ? QStringLiteral("=B%1").arg(n) : QString::number(n);
+    case 1:
+        return QStringLiteral("=A%1+1").arg(n);
+    case 2:
+        return row == 0 ? QStringLiteral("=A1") : QStringLiteral("=C%1+A%2").arg(n - 1).arg(n);
+    case 3:
+        return QStringLiteral("=$A$1*B%1").arg(n);
+    case 4:
+        return row == Rows / 2 ? QStringLiteral("=A%1*2").arg(n + 1) : QStringLiteral("=(-A%1+2)").arg(n);
+    default:
+        if (row == 0)
+            return QStringLiteral("=SUM(A2:A5)");
+        return row % 3 == 0 ? QString::number(n * 10) : QStringLiteral("=F%1*2").arg(n - 1);
     }
 }
 
-// The formats whose readers share formulas, each written and read by its own writer and reader.
+// As typed, row by row; a formula the workbook refuses stays its text, as a reader keeps it.
+void fill(TSSheet* sheet)
+{
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c) {
+            try {
+                sheet->setCellContent(contentAt(c, r), c, r);
+            } catch (const Exception&) {
+                sheet->setCellExpression(TSExprString::stringWithString(contentAt(c, r)).get(), c, r, false);
+            }
+        }
+}
+
+// The file a user would have of the same cells: each cell as typed, a row per line.
+bool writeCsv(TSDocument*, const QString& path)
+{
+    QString text;
+    for (int r = 0; r < Rows; ++r) {
+        QStringList fields;
+        for (int c = 0; c < Columns; ++c)
+            fields << contentAt(c, r);
+        text += fields.join(u',') + u'\n';
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+}
+
+Ref<TSDocument> readCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto loader = makeRef<TSCSVLoader>();
+    loader->setColumnDelimiter(QStringLiteral(","));
+    return loader->documentWithData(file.readAll(), nullptr, -1);
+}
+
+// The formats whose readers share formulas, each written and read by its own writer and reader;
+// a CSV file read is saved again as a workbook, as the program saves it.
 struct Reader {
     const char* name;
     const char* extension;
     bool (*write)(TSDocument* document, const QString& path);
     Ref<TSDocument> (*read)(const QString& path);
+    const Reader* savedAs = nullptr;
 };
 
 const Reader Readers[] = {
@@ -48,6 +106,7 @@ const Reader Readers[] = {
      [](const QString& p) { return TSDocument::documentAtPath(p, QString(), nullptr); }},
     {"OpenDocument", "ods", [](TSDocument* d, const QString& p) { return TSODFExporter::exportDocument(d, p, nullptr, nullptr); },
      [](const QString& p) { return ODLoader::documentWithPath(p, nullptr); }},
+    {"CSV", "csv", writeCsv, readCsv, &Readers[0]},
 };
 
 // What every cell of the sheet shows and holds, row by row.
@@ -55,7 +114,7 @@ QStringList snapshot(TSSheet* sheet)
 {
     QStringList cells;
     for (int r = 0; r < Rows + 2; ++r)
-        for (int c = 0; c < 5; ++c) {
+        for (int c = 0; c < Columns; ++c) {
             TSCell* cell = sheet->cellAtColumnIndex(c, r);
             cells << (cell ? cell->content() + u'|' + cell->stringValue() : QStringLiteral("-"));
         }
@@ -85,6 +144,13 @@ protected:
         undo = std::make_unique<UndoManager>();
         read = GetParam().read(path);
         ASSERT_TRUE(read);
+        // Sharing ends with the read.
+        ASSERT_FALSE(read->sharesFormulas());
+        // A CSV sheet ends where its data ends; rows put in would push the last ones out,
+        // whoever holds the formulas.
+        TSSheet* source = plain->sheetAtIndex(0);
+        read->sheetAtIndex(0)->setMaxRows(std::max(read->sheetAtIndex(0)->maxRows(), source->maxRows()));
+        read->sheetAtIndex(0)->setMaxColumns(std::max(read->sheetAtIndex(0)->maxColumns(), source->maxColumns()));
         read->setUndoManager(undo.get());
         sheet_ = read->sheetAtIndex(0);
         ASSERT_NE(sheet_->cellAtColumnIndex(1, 5)->formulaGroup(), nullptr);
@@ -133,7 +199,16 @@ TEST_P(FormulaGroups, ARunOfOneShapeSharesOneFormulaAndReadsAsItsOwn)
         EXPECT_EQ(sheet_->cellAtColumnIndex(c, 1)->formulaGroup(), group) << c;
     }
     for (int c : {1, 2, 3})
-        EXPECT_EQ(sheet_->cellAtColumnIndex(c, Rows - 1)->formulaGroup(), sheet_->cellAtColumnIndex(c, 5)->formulaGroup()) << c;
+        EXPECT_EQ(sheet_->cellAtColumnIndex(c, CycleRow - 1)->formulaGroup(), sheet_->cellAtColumnIndex(c, 5)->formulaGroup()) << c;
+    // The refused formula is a text, and the run goes on below it.
+    EXPECT_EQ(sheet_->cellAtColumnIndex(1, CycleRow)->formulaGroup(), nullptr);
+    ASSERT_NE(sheet_->cellAtColumnIndex(1, Rows - 1)->formulaGroup(), nullptr);
+    EXPECT_EQ(sheet_->cellAtColumnIndex(1, Rows - 1)->formulaGroup(), sheet_->cellAtColumnIndex(1, CycleRow + 2)->formulaGroup());
+    // The mixed column shares each run of formulas between its numbers.
+    const TSFormulaGroup* mixed = sheet_->cellAtColumnIndex(5, 2)->formulaGroup();
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(sheet_->cellAtColumnIndex(5, 1)->formulaGroup(), mixed);
+    EXPECT_NE(sheet_->cellAtColumnIndex(5, 5)->formulaGroup(), mixed);
     EXPECT_EQ(sheet_->cellAtColumnIndex(2, 0)->formulaGroup(), nullptr);
     EXPECT_EQ(sheet_->cellAtColumnIndex(4, Rows / 2)->formulaGroup(), nullptr);
     ASSERT_NE(sheet_->cellAtColumnIndex(4, Rows - 1)->formulaGroup(), nullptr);
@@ -172,9 +247,10 @@ TEST_P(FormulaGroups, ChangesRecalculateMoveAndUndoAsTheCellsOwnFormulas)
 
 TEST_P(FormulaGroups, TheWorkbookSavedAgainReadsTheSame)
 {
-    const QString again = folder.filePath(QStringLiteral("Again.") + QLatin1String(GetParam().extension));
-    ASSERT_TRUE(GetParam().write(read.get(), again));
-    Ref<TSDocument> second = GetParam().read(again);
+    const Reader& saved = GetParam().savedAs ? *GetParam().savedAs : GetParam();
+    const QString again = folder.filePath(QStringLiteral("Again.") + QLatin1String(saved.extension));
+    ASSERT_TRUE(saved.write(read.get(), again));
+    Ref<TSDocument> second = saved.read(again);
     ASSERT_TRUE(second);
     EXPECT_EQ(snapshot(second->sheetAtIndex(0)), expected);
     second->close();
