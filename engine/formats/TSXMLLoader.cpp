@@ -10,6 +10,10 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -165,23 +169,105 @@ private:
 // instructions, the document type); the parser judges the rest.
 class AttributeBound {
 public:
-    // False, for good, once a start tag holds more than the limit.
+    // False, for good, once a start tag holds more than the limit. Every byte of a file goes
+    // through here: text, quoted values and end tags are skipped to the one byte that ends
+    // them, names in a tag sixteen bytes at a time to the next quote, "=" or ">", and only the
+    // rare markup (comments, instructions, the document type) goes byte by byte.
     bool scan(const char* bytes, qsizetype length)
     {
-        for (qsizetype i = 0; i < length && !m_exceeded; ++i)
-            step(bytes[i]);
+        const char* at = bytes;
+        const char* const end = bytes + length;
+        while (at < end && !m_exceeded) {
+            switch (m_state) {
+            case State::Text:
+                at = skipTo(at, end, '<');
+                if (at < end) {
+                    m_state = State::Open;
+                    ++at;
+                }
+                break;
+            case State::Open:
+                if (*at == '/') {
+                    m_state = State::EndTag;
+                    ++at;
+                } else if (*at == '!' || *at == '?') {
+                    step(*at++);
+                } else {
+                    m_attributes = 0;
+                    m_state = State::Tag;
+                }
+                break;
+            case State::Tag:
+                at = skipName(at, end);
+                if (at == end)
+                    break;
+                if (*at == '=') {
+                    m_exceeded = ++m_attributes > TSXMLLoader::MaximumAttributes;
+                } else if (*at == '>') {
+                    m_state = State::Text;
+                } else {
+                    m_quote = *at;
+                    m_state = State::Quote;
+                }
+                ++at;
+                break;
+            case State::Quote:
+            case State::EndTag:
+                at = skipTo(at, end, m_state == State::Quote ? m_quote : '>');
+                if (at < end) {
+                    m_state = m_state == State::Quote ? State::Tag : State::Text;
+                    ++at;
+                }
+                break;
+            default:
+                step(*at++);
+                break;
+            }
+        }
         return !m_exceeded;
     }
 
 private:
     enum class State : std::uint8_t { Text, Open, Bang, Tag, Quote, EndTag, Instruction, Comment, CData, Declaration, DeclarationQuote };
 
+    static const char* skipTo(const char* at, const char* end, char c)
+    {
+        const void* found = std::memchr(at, c, std::size_t(end - at));
+        return found ? static_cast<const char*>(found) : end;
+    }
+
+    // The first quote, "=" or ">" from `at`, which a tag's names and blanks run up to.
+    static const char* skipName(const char* at, const char* end)
+    {
+        const auto endsName = [](char c) { return c == '"' || c == '\'' || c == '=' || c == '>'; };
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i apostrophe = _mm_set1_epi8('\'');
+        const __m128i equals = _mm_set1_epi8('=');
+        const __m128i greater = _mm_set1_epi8('>');
+        for (; end - at >= 16; at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, apostrophe)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(block, equals), _mm_cmpeq_epi8(block, greater)));
+            if (const int mask = _mm_movemask_epi8(hits))
+                return at + __builtin_ctz(unsigned(mask));
+        }
+#endif
+        while (at < end && !endsName(*at))
+            ++at;
+        return at;
+    }
+
+    // The markup scan leaves to this, a byte at a time: after "<!" or "<?", and inside
+    // comments, CDATA sections, instructions and the document type.
     void step(char c)
     {
         switch (m_state) {
         case State::Text:
-            if (c == '<')
-                m_state = State::Open;
+        case State::Tag:
+        case State::Quote:
+        case State::EndTag:
+            // scan's own.
             break;
         case State::Open:
             if (c == '!') {
@@ -189,31 +275,7 @@ private:
                 m_state = State::Bang;
             } else if (c == '?') {
                 enter(State::Instruction, State::Text);
-            } else if (c == '/') {
-                m_state = State::EndTag;
-            } else {
-                m_attributes = 0;
-                m_state = State::Tag;
-                step(c);
             }
-            break;
-        case State::Tag:
-            if (c == '"' || c == '\'') {
-                m_quote = c;
-                m_state = State::Quote;
-            } else if (c == '=') {
-                m_exceeded = ++m_attributes > TSXMLLoader::MaximumAttributes;
-            } else if (c == '>') {
-                m_state = State::Text;
-            }
-            break;
-        case State::Quote:
-            if (c == m_quote)
-                m_state = State::Tag;
-            break;
-        case State::EndTag:
-            if (c == '>')
-                m_state = State::Text;
             break;
         case State::Bang: {
             static constexpr std::string_view comment = "--";

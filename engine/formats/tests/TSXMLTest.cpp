@@ -168,6 +168,12 @@ TEST(XMLLoader, AnElementOfTooManyAttributesIsRefusedWithTheReason)
             text += " a" + QByteArray::number(i) + "=\"" + value + "\"";
         return text;
     };
+    const auto longNames = [](int count) {
+        QByteArray text;
+        for (int i = 0; i < count; ++i)
+            text += "\n\tan-attribute-of-a-long-name-" + QByteArray::number(i) + (i % 2 ? "='a\"=>b'" : " = \"c'>=d\"");
+        return text;
+    };
     const QByteArray full = attributes(TSXMLLoader::MaximumAttributes, "x");
     const QByteArray over = attributes(TSXMLLoader::MaximumAttributes + 1, "x");
     const QByteArray equals(5000, '=');
@@ -184,6 +190,11 @@ TEST(XMLLoader, AnElementOfTooManyAttributesIsRefusedWithTheReason)
         {"at the limit, each of many", "<r>" + QByteArray("<c" + full + "/>").repeated(5) + "</r>", false},
         {"equals in values", "<r><c" + attributes(TSXMLLoader::MaximumAttributes, "a=b='c'") + " z='=\"='/></r>", true},
         {"equals in quoted values only", "<r><c" + attributes(TSXMLLoader::MaximumAttributes - 1, "a=b") + " z='=\"=\"'/></r>", false},
+        // Names longer than the blocks the scan takes at once, values holding the other
+        // quote, ">" and "=", and an end tag between the elements.
+        {"long names, markup in values, at the limit",
+         "<r><c" + longNames(TSXMLLoader::MaximumAttributes) + "></c><c" + longNames(TSXMLLoader::MaximumAttributes) + "/></r>", false},
+        {"long names, markup in values, one more", "<r><c" + longNames(TSXMLLoader::MaximumAttributes + 1) + "/></r>", true},
         {"equals in markup that is no tag",
          "<?xml version=\"1.0\"?><?pi " + equals + "?><!DOCTYPE r [<!-- ' " + equals + " --><!ENTITY e \"" + equals
              + "\">]><r><!--" + equals + "--><![CDATA[<c " + equals + ">]]>" + equals + "<c" + full + "/></r>",
@@ -191,7 +202,7 @@ TEST(XMLLoader, AnElementOfTooManyAttributesIsRefusedWithTheReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const qsizetype piece : {c.xml.size(), qsizetype(7)}) {
+        for (const qsizetype piece : {c.xml.size(), qsizetype(7), qsizetype(23)}) {
             TSXMLLoader loader;
             for (qsizetype at = 0; at < c.xml.size(); at += piece)
                 loader.addData(c.xml.constData() + at, std::min(piece, c.xml.size() - at), 0.0f);
