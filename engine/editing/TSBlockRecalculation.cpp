@@ -3,6 +3,9 @@
 #include "Exception.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
+#include "TSExprNumber.h"
+
+#include <typeinfo>
 
 struct TSBlockRecalculation::Scope {
     explicit Scope(TSChangeController* controller) : transaction(controller) {}
@@ -82,7 +85,23 @@ void TSBlockRecalculation::fire(bool raiseOnCycle, const QVariantMap& locale)
 
 void TSBlockRecalculation::restore(const SavedExpressions& saved)
 {
+    restore(saved, {});
+}
+
+bool TSBlockRecalculation::isPlainNumber(const TSExpression* expression)
+{
+    // A typed minus sign or an exponent is part of what the literal shows.
+    return expression && expression->isNumber() && expression->isPlainConstant()
+           && typeid(*expression) == typeid(TSExprNumber);
+}
+
+void TSBlockRecalculation::restore(const SavedExpressions& saved, const SavedNumbers& numbers)
+{
     TSBlockRecalculation recalculation;
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) {
+        it->first->setExpressionWithController(TSExprNumber::numberWithDouble(it->second).get(), nullptr);
+        recalculation.add(it->first.get());
+    }
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
         it->first->setExpressionWithController(it->second.get(), nullptr);
         recalculation.add(it->first.get());

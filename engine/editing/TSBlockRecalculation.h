@@ -40,6 +40,12 @@ public:
     // evaluates them and their dependants once; never raises for a cycle (undo).
     using SavedExpressions = std::vector<std::pair<Ref<TSCell>, Ref<TSExpression>>>;
     static void restore(const SavedExpressions& saved);
+    // Number literals a write replaced, kept as their values: a long write over numbers keeps
+    // 8 bytes for each instead of its node. Given back before `saved`, in the same evaluation.
+    using SavedNumbers = std::vector<std::pair<Ref<TSCell>, double>>;
+    static void restore(const SavedExpressions& saved, const SavedNumbers& numbers);
+    // Whether a node is a literal that its value alone makes again.
+    static bool isPlainNumber(const TSExpression* expression);
 
 private:
     struct Scope;

@@ -231,6 +231,7 @@ struct BlockWriter {
     _TSPointRange sourceRange;
     TSBlockRecalculation& recalculation;
     TSBlockRecalculation::SavedExpressions& saved;
+    TSBlockRecalculation::SavedNumbers& savedNumbers;
     // Set where the inverses of replaced styles and comments are gathered (not with merged
     // blocks, whose own inverses must interleave with them).
     UndoManager* gathering = nullptr;
@@ -241,8 +242,13 @@ struct BlockWriter {
 
     void setExpression(TSCell* cell, TSExpression* expression, bool created)
     {
-        if (undoable && !created)
-            saved.emplace_back(cell, cell->expression());
+        if (undoable && !created) {
+            TSExpression* old = cell->expression();
+            if (TSBlockRecalculation::isPlainNumber(old))
+                savedNumbers.emplace_back(cell, old->doubleValue());
+            else
+                saved.emplace_back(cell, old);
+        }
         cell->setExpressionWithController(expression, nullptr);
         recalculation.add(cell);
         rowMarked = true;
@@ -355,7 +361,8 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
     TSUndoBookends bookends(um, this);
     const bool undoable = bookends.isActive();
     auto saved = std::make_shared<TSBlockRecalculation::SavedExpressions>();
-    bookends.registerUndo([saved] { TSBlockRecalculation::restore(*saved); });
+    auto savedNumbers = std::make_shared<TSBlockRecalculation::SavedNumbers>();
+    bookends.registerUndo([saved, savedNumbers] { TSBlockRecalculation::restore(*saved, *savedNumbers); });
     const auto closeUndo = [&] {
         if (redo) {
             bookends.close(std::move(redo));
@@ -391,7 +398,7 @@ void TSSelection::pasteBlock(const Ref<TSPasteboardData>& data, const PasteParts
         emptyStyleAt = [](TSSheet* s, int, int) { return s->styleAtColumnIndex(-1, -1); };
     BlockWriter writer{sheet.get(), data.get(), parts.content, parts.values, parts.comment, parts.style,
                        parts.formulaTextInTextCells, emptyStyleAt, mode, undoable, data->range(), recalculation,
-                       *saved, nullptr, {}, {}, {}, false};
+                       *saved, *savedNumbers, nullptr, {}, {}, {}, false};
     TSBlockLayout layout(sheet.get(), W, H, from, to, singleCell);
     const auto isAnchor = [](const Ref<TSPasteboardCell>& e) {
         return e->isMergedCell() && !static_cast<const TSPasteboardMergedCell*>(e.get())->isCoveredSlot();

@@ -303,6 +303,8 @@ TEST_F(Fill, UndoAndRedoOfFillsRestoreEmptyAndFilledBlocksExactly)
         {"series down over numbers, texts and formulas",
          {{"1", "2", "3"}, {"x", "=A1+1", "7"}, {"", "=E7", "y"}, {"8", "", "=A1*2"}},
          SeriesDown, "B2"},
+        // Typed signs, exponents and fractions come back as they were typed.
+        {"series down over typed literals", {{"1", "-5", "1.5E3"}, {"0.1", "2E-3", "-0"}, {"1e300", "", "=-A2"}}, SeriesDown, nullptr},
         {"series right into a partly filled block", {{"1", "", "z"}, {"2", "=A1", ""}, {"3"}, {"4"}}, SeriesRight, "C1"},
         {"copy down of a formula into empty cells", {{"=F1*2", "4", ""}}, CopyDown, nullptr},
         {"copy down of a formula over formulas", {{"=F1*2", "4", "t"}, {"=F9", "", "5"}, {"", "=A1", ""}}, CopyDown, "A2"},
