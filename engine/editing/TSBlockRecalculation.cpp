@@ -6,6 +6,7 @@
 #include "TSExprNumber.h"
 
 #include <typeinfo>
+#include <unordered_set>
 
 struct TSBlockRecalculation::Scope {
     explicit Scope(TSChangeController* controller) : transaction(controller) {}
@@ -32,7 +33,7 @@ void TSBlockRecalculation::close()
 
 void TSBlockRecalculation::add(TSCell* cell)
 {
-    if (cell && m_seen.insert(cell).second)
+    if (cell && (m_cells.empty() || m_cells.back().get() != cell))
         m_cells.emplace_back(cell);
 }
 

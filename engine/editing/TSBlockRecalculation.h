@@ -4,7 +4,6 @@
 
 #include <QVariantMap>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,10 +24,11 @@ public:
 
     // Ends the joining early (before fire).
     void close();
-    // Each cell is taken once, in the order first added.
+    // Each cell is evaluated once, in the order first added: the change graph drops a cell
+    // added again, so that a long write keeps no set of what it has seen.
     void add(TSCell* cell);
-    bool contains(const TSCell* cell) const { return m_seen.count(cell) != 0; }
     bool isEmpty() const { return m_cells.empty(); }
+    // As added: a cell added twice (not in a row) is there twice.
     const std::vector<Ref<TSCell>>& cells() const { return m_cells; }
 
     // Evaluates everything collected. When the written formulas form a cycle, the cells off
@@ -52,5 +52,4 @@ private:
     Ref<TSChangeController> m_controller;
     std::unique_ptr<Scope> m_scope;
     std::vector<Ref<TSCell>> m_cells;
-    std::unordered_set<const TSCell*> m_seen;
 };
