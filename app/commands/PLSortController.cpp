@@ -2,9 +2,11 @@
 
 #include "PLLocalizedFormat.h"
 #include "PLSortDescriptionController.h"
+#include "PLSortKeyModel.h"
 #include "TSColumn.h"
 #include "TSRow.h"
 #include "TSSelection.h"
+#include "TSSheet.h"
 #include "TSSortDescriptor.h"
 
 #include <QButtonGroup>
@@ -14,8 +16,50 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringListModel>
 #include <QVBoxLayout>
+
+#include <unordered_set>
+
+namespace {
+
+// The last row from `first` to `last` holding a cell in one of the columns `fromColumn` to
+// `toColumn`, walked from the end; `first` when none does.
+int lastRowWithCells(const TSSheet* sheet, int first, int last, int fromColumn, int toColumn)
+{
+    const auto& rows = sheet->rows();
+    const auto& columns = sheet->columns();
+    last = std::min(last, int(rows.size()) - 1);
+    toColumn = std::min(toColumn, int(columns.size()) - 1);
+    if (last <= first || toColumn < fromColumn)
+        return first;
+    // Every column the sheet has: any cell of a row counts.
+    const bool allColumns = fromColumn == 0 && toColumn == int(columns.size()) - 1;
+    std::unordered_set<std::int64_t> ids;
+    if (!allColumns)
+        for (int c = fromColumn; c <= toColumn; ++c)
+            if (const TSColumn* column = columns[c].get())
+                ids.insert(column->hashId());
+    for (int r = last; r > first; --r) {
+        const TSRow* row = rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        if (allColumns)
+            return r;
+        // Probe whichever is fewer: the row's cells or the selected columns.
+        if (qsizetype(ids.size()) < row->cells().size()) {
+            for (std::int64_t id : ids)
+                if (row->cellAtColumnWithId(id))
+                    return r;
+        } else {
+            for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+                if (ids.contains(it.key()))
+                    return r;
+        }
+    }
+    return first;
+}
+
+} // namespace
 
 PLSortController::PLSortController(QWidget* parent)
     : QDialog(parent)
@@ -42,7 +86,7 @@ PLSortController::PLSortController(QWidget* parent)
     layout->addWidget(m_orderByText);
     m_descriptionView = new QVBoxLayout;
     layout->addLayout(m_descriptionView);
-    m_keyModel = new QStringListModel(this);
+    m_keyModel = new PLSortKeyModel(this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton* sortButton = buttons->addButton(PLLocalizedString(QStringLiteral("&Sort")), QDialogButtonBox::AcceptRole);
@@ -95,38 +139,54 @@ bool PLSortController::sortRows() const
 
 void PLSortController::buildKeys()
 {
-    QStringList keys;
     QString label;
+    int first = 0;
+    int count = 0;
     if (TSSelection* selection = m_selection.get()) {
+        const _TSPoint from{std::max(selection->from().column, 0), std::max(selection->from().row, 0)};
+        const _TSPoint to = selection->to();
+        const TSSheet* sheet = selection->sheet();
+        // Whole lines reach the sheet's last row (column), but no key lies past its cells;
+        // a rectangle offers every line the user took in.
         if (sortRows()) {
             label = PLLocalizedString(QStringLiteral("By the following columns:"));
-            for (int column = std::max(selection->from().column, 0); column <= selection->to().column; ++column)
-                keys.append(TSColumn::stringForIndex(column));
+            // Columns hold no cells themselves: the last one the sheet has bounds the keys.
+            const int last = selection->from().column < 0
+                                 ? std::max(from.column, std::min(to.column, int(sheet->columns().size()) - 1))
+                                 : to.column;
+            first = from.column;
+            count = last - first + 1;
         } else {
             label = PLLocalizedString(QStringLiteral("By the following rows:"));
-            for (int row = std::max(selection->from().row, 0); row <= selection->to().row; ++row)
-                keys.append(TSRow::stringForIndex(row));
+            const int last = selection->from().row < 0 ? lastRowWithCells(sheet, from.row, to.row, from.column, to.column)
+                                                       : to.row;
+            first = from.row;
+            count = last - first + 1;
         }
     }
     m_orderByText->setText(label);
-    setKeys(keys);
+    setKeys(!sortRows(), first, count);
 }
 
-void PLSortController::setKeys(const QStringList& keys)
+void PLSortController::setKeys(bool rows, int first, int count)
 {
-    if (keys == m_keys && m_keyModel->rowCount() == keys.size())
+    if (rows == m_keyModel->rows() && first == m_keyModel->first() && count == m_keyModel->rowCount())
         return;
     QList<int> positions;
     for (const PLSortDescriptionController* row : std::as_const(m_descriptionControllers))
         positions.append(row->selectedKeyIndex());
-    m_keys = keys;
-    m_keyModel->setStringList(keys);
-    const int last = int(keys.size()) - 1;
+    m_keyModel->setLines(rows, first, count);
+    const int last = count - 1;
     for (qsizetype i = 0; i < m_descriptionControllers.size(); ++i) {
         // A row without a key takes the first, as a new list selects it.
         const int position = positions[i] < 0 ? 0 : std::min(positions[i], last);
         m_descriptionControllers[i]->setSelectedKeyIndex(last < 0 ? -1 : position);
     }
+}
+
+int PLSortController::keyCount() const
+{
+    return m_keyModel->rowCount();
 }
 
 void PLSortController::addSortDescription(PLSortDescriptionController* row)
@@ -141,7 +201,7 @@ void PLSortController::addSortDescription(PLSortDescriptionController* row)
     if (m_descriptionControllers.size() == 2)
         row->setRemoveEnabled(true);
     const int position = row->selectedKeyIndex();
-    const int last = int(m_keys.size()) - 1;
+    const int last = keyCount() - 1;
     if (position >= 0 && position < last)
         added->setSelectedKeyIndex(position + 1);
     else if (position >= 1)

@@ -4,12 +4,11 @@
 
 #include <QDialog>
 #include <QList>
-#include <QStringList>
 
 class PLSortDescriptionController;
+class PLSortKeyModel;
 class QButtonGroup;
 class QLabel;
-class QStringListModel;
 class QVBoxLayout;
 class TSSelection;
 class TSSortDescriptor;
@@ -23,14 +22,15 @@ public:
     explicit PLSortController(QWidget* parent = nullptr);
     ~PLSortController() override;
 
-    // Picks the direction from the selection's shape and offers its columns (rows) as keys;
-    // none leaves the direction and offers no key.
+    // Picks the direction from the selection's shape and offers its columns (rows) as keys,
+    // up to the last one the sheet holds cells in (at least the first); none leaves the
+    // direction and offers no key.
     void setSelection(TSSelection* selection);
     TSSelection* selection() const { return m_selection.get(); }
-    // The names offered in every key row; rows keep their key's position, clamped to the new
-    // list's end.
-    void setKeys(const QStringList& keys);
-    const QStringList& keys() const { return m_keys; }
+    // The names offered in every key row: `count` rows (columns) from `first`; rows keep
+    // their key's position, clamped to the new list's end.
+    void setKeys(bool rows, int first, int count);
+    int keyCount() const;
 
     // Rows (keys are columns) or columns (keys are rows).
     bool sortRows() const;
@@ -53,7 +53,6 @@ private:
     QLabel* m_orderByText;
     QVBoxLayout* m_descriptionView;
     QList<PLSortDescriptionController*> m_descriptionControllers;
-    QStringListModel* m_keyModel;
-    QStringList m_keys;
+    PLSortKeyModel* m_keyModel;
     Ref<TSSelection> m_selection;
 };

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QToolButton>
 
 PLSortDescriptionController::PLSortDescriptionController(QWidget* parent)
@@ -17,6 +18,11 @@ PLSortDescriptionController::PLSortDescriptionController(QWidget* parent)
     // Row keys of whole columns may be many: the width is not measured over them all.
     m_keyPopUp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_keyPopUp->setMinimumContentsLength(8);
+    // Nor is every item laid out when the list opens: a list that drops below the button,
+    // as the style's pop-up over the button does not, measures only the items it shows.
+    if (auto* list = qobject_cast<QListView*>(m_keyPopUp->view()))
+        list->setUniformItemSizes(true);
+    m_keyPopUp->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_orderPopUp = new QComboBox(this);
     m_orderPopUp->setObjectName(QStringLiteral("orderPopUp"));
     m_orderPopUp->addItem(PLLocalizedString(QStringLiteral("Ascending")), 0);

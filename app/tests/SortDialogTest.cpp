@@ -97,20 +97,101 @@ TEST_F(SortDialogTest, TheDirectionAndKeysFollowTheSelection)
     EXPECT_EQ(keysOf(dialog->descriptionControllers()[0]), QStringList{"5"});
     end(dialog, false);
 
-    // Whole columns: columns, by every row of the sheet.
+    // Whole columns of an empty sheet: columns, by its first row alone.
     dialog = open({0, -1}, {1, sheet->maxRows()});
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->sortRows());
-    EXPECT_EQ(dialog->keys().size(), sheet->maxRows() + 1);
-    EXPECT_EQ(dialog->keys().first(), QStringLiteral("1"));
+    EXPECT_EQ(dialog->keyCount(), 1);
+    EXPECT_EQ(keysOf(dialog->descriptionControllers()[0]), QStringList{"1"});
     end(dialog, false);
 
-    // Whole rows: rows, by every column.
+    // Whole rows: rows, by the first column; as columns, by the selected rows.
     dialog = open({-1, 2}, {sheet->maxColumns(), 5});
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->sortRows());
-    EXPECT_EQ(dialog->keys().size(), sheet->maxColumns() + 1);
+    EXPECT_EQ(keysOf(dialog->descriptionControllers()[0]), QStringList{"A"});
+    dialog->sortMatrix()->button(1)->click();
+    EXPECT_EQ(keysOf(dialog->descriptionControllers()[0]), (QStringList{"3", "4", "5", "6"}));
     end(dialog, false);
+}
+
+TEST_F(SortDialogTest, WholeLinesOfferKeysUpToTheCellsOfAMillionRowSheet)
+{
+    // A1:D3 hold a table, F10 a note beside it; the sheet reaches row 1,000,000.
+    sheet->setMaximumRows(1'000'000);
+    const int rows = sheet->maxRows();
+    const int columns = sheet->maxColumns();
+    const QStringList table{"3", "1", "4", "2", "b", "d", "a", "c", "30", "10", "40", "20"};
+    for (int i = 0; i < table.size(); ++i)
+        sheet->setCellContent(table[i], i % 4, i / 4);
+    sheet->setCellContent(QStringLiteral("note"), 5, 9);
+    document->noteEventEnded();
+
+    struct Case {
+        const char* what;
+        _TSPoint from, to;
+        bool switchDirection;
+        bool sortRows;
+        QStringList keys;
+    };
+    const QStringList rowsToThree{"1", "2", "3"};
+    const QStringList rowsToTen{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    const QStringList columnsToF{"A", "B", "C", "D", "E", "F"};
+    const Case cases[] = {
+        {"whole columns A:D stop at the table's last row", {0, -1}, {3, rows}, false, false, rowsToThree},
+        {"whole columns A:F reach the note", {0, -1}, {5, rows}, false, false, rowsToTen},
+        {"whole columns from C count from row 1", {2, -1}, {4, rows}, false, false, rowsToThree},
+        {"empty whole columns offer their first row", {7, -1}, {8, rows}, false, false, {"1"}},
+        {"whole columns sorted as rows offer their columns", {0, -1}, {3, rows}, true, true, {"A", "B", "C", "D"}},
+        {"select all stops at the last column", {-1, -1}, {columns, rows}, false, true, columnsToF},
+        {"select all sorted as columns stops at the last row", {-1, -1}, {columns, rows}, true, false, rowsToTen},
+        {"whole rows stop at the last column", {-1, 1}, {columns, 4}, false, true, columnsToF},
+        {"whole rows sorted as columns offer their rows", {-1, 1}, {columns, 4}, true, false, {"2", "3", "4", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PLSortController* dialog = open(c.from, c.to);
+        ASSERT_TRUE(dialog);
+        if (c.switchDirection)
+            dialog->sortMatrix()->button(dialog->sortRows() ? 1 : 0)->click();
+        EXPECT_EQ(dialog->sortRows(), c.sortRows);
+        EXPECT_EQ(dialog->keyCount(), c.keys.size());
+        EXPECT_EQ(keysOf(dialog->descriptionControllers()[0]), c.keys);
+        end(dialog, false);
+    }
+}
+
+TEST_F(SortDialogTest, WholeColumnsSortLeftToRight)
+{
+    sheet->setMaximumRows(1'000'000);
+    const int rows = sheet->maxRows();
+    const QStringList table{"3", "1", "4", "2", "b", "d", "a", "c"};
+    for (int i = 0; i < table.size(); ++i)
+        sheet->setCellContent(table[i], i % 4, i / 4);
+    sheet->setCellContent(QStringLiteral("below"), 2, 19);
+    document->noteEventEnded();
+    auto line = [this](int row) {
+        QStringList values;
+        for (int c = 0; c < 4; ++c)
+            values.append(sheet->cellContentAtColumnIndex(c, row));
+        return values;
+    };
+
+    // Columns A:D by their second row, descending: the columns move whole.
+    PLSortController* dialog = open({0, -1}, {3, rows});
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->keyCount(), 20) << "a cell further down makes every row to it a key";
+    PLSortDescriptionController* first = dialog->descriptionControllers()[0];
+    first->setSelectedKeyIndex(1);
+    EXPECT_EQ(first->keyPopUp()->currentText(), QStringLiteral("2"));
+    first->orderPopUp()->setCurrentIndex(1);
+    end(dialog, true);
+    EXPECT_EQ(line(0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(line(1), (QStringList{"d", "c", "b", "a"}));
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(3, 19), QStringLiteral("below")) << "column C moved to D";
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Sort"));
+    document->undo();
+    EXPECT_EQ(line(0), table.mid(0, 4));
 }
 
 TEST_F(SortDialogTest, KeyRowsAreAddedBelowRemovedAndFollowTheDirection)

@@ -1,9 +1,9 @@
 // Writes a small native workbook for the end-to-end tests: two sheets with numbers, texts and
 // a formula, and a stored window frame; with "empty" one empty sheet instead, with "narrow"
 // one empty sheet whose column B is 40 points wide, with "table" one sheet whose A1:C20 hold
-// the numbers 1 to 20, a shuffle of them and the texts c1 to c20, with "long N" one sheet with a
-// header row and N rows of a 10-column table (numbers, texts and three formula columns), =A2*2 in
-// K2 and a marker at the end of column K.
+// the numbers 1 to 20, a shuffle of them and the texts c1 to c20 (with "table M" on a sheet of
+// M rows), with "long N" one sheet with a header row and N rows of a 10-column table (numbers,
+// texts and three formula columns), =A2*2 in K2 and a marker at the end of column K.
 #include "TSDocument.h"
 #include "TSSheet.h"
 
@@ -15,11 +15,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool narrow = argc == 3 && qstrcmp(argv[2], "narrow") == 0;
-    const bool table = argc == 3 && qstrcmp(argv[2], "table") == 0;
+    const bool table = (argc == 3 || argc == 4) && qstrcmp(argv[2], "table") == 0;
     const bool empty = narrow || table || (argc == 3 && qstrcmp(argv[2], "empty") == 0);
     const bool longTable = argc == 4 && qstrcmp(argv[2], "long") == 0;
-    if (argc != 2 && !empty && !longTable) {
-        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty|narrow|table|long N]\n");
+    const int tableRows = table && argc == 4 ? QByteArray(argv[3]).toInt() : 0;
+    if ((argc != 2 && !empty && !longTable) || (table && argc == 4 && tableRows < 20)) {
+        std::fprintf(stderr, "usage: plenar_make_workbook <path.plenar> [empty|narrow|table [M]|long N]\n");
         return 2;
     }
     auto model = makeRef<TSDocument>();
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
         model->addSheet(sheet.get());
         if (narrow)
             sheet->setColumnWidth(40.0f, 1);
+        if (tableRows)
+            sheet->setMaximumRows(tableRows);
         for (int row = 0; table && row < 20; ++row) {
             sheet->setCellContent(QString::number(row + 1), 0, row);
             sheet->setCellContent(QString::number(row * 7 % 20 + 1), 1, row);
