@@ -16,6 +16,8 @@
 #include "TSExprRangeReference.h"
 #include "TSExprReference.h"
 #include "TSExprString.h"
+#include "TSFormulaGroup.h"
+#include "TSFormulaGroups.h"
 #include "TSGraphicObject.h"
 #include "TSLoaderProtocol.h"
 #include "TSLocale.h"
@@ -56,34 +58,33 @@ struct TSLoader::Content {
 };
 
 // The cells of a row that wait for the content pass, kept compactly: a sheet of formulas holds
-// every one of them at once, and what the reader keeps until then is part of its peak. Their
-// texts lie one after another in `characters`.
+// every one of them at once, and what the reader keeps until then is most of its peak beside
+// the cells. Their texts lie one after another in `characters`, a byte each while every text
+// of the row is Latin-1, two once one is not; a cell keeps only their lengths, and is read
+// back in its order.
 struct TSLoader::RowContent {
-    struct Text {
-        qint32 start = 0;
-        qint32 length = -1; // -1: a null text; a start below 0: the known kind -start - 1
-    };
     struct Cell {
         qint32 column = 0;
         qint32 repeat = 1;
-        Text text;
-        Text type;
-        Text resultType;
-        Text result;
-        bool hasType = false;
+        // Of the text, the type, the result type and the result: the length, -1 for a null
+        // text, or below that the known kind -length - 2.
+        qint32 lengths[4] = {-1, -1, -1, -1};
     };
     TSSheet* sheet = nullptr;
     int row = 0;
     int repeat = 1;
+    bool wide = false;
     std::vector<Cell> cells;
-    QString characters;
+    QByteArray characters;
 
     void keep(const Content& content);
-    Content content(std::size_t index) const;
+    // Calls `use` with the content of each cell, in their order.
+    template <typename Use>
+    void forEachContent(Use&& use) const;
 
 private:
-    Text kept(const QString& text, bool kind);
-    QString text(Text kept) const;
+    qint32 kept(const QString& text, bool kind);
+    QString text(qint32 length, qsizetype* at) const;
 };
 
 namespace {
@@ -892,29 +893,44 @@ void TSLoader::parseCell(const TSXMLElement* element, int)
     }
 }
 
-TSLoader::RowContent::Text TSLoader::RowContent::kept(const QString& text, bool kind)
+qint32 TSLoader::RowContent::kept(const QString& text, bool kind)
 {
     if (text.isNull())
-        return {};
+        return -1;
     if (kind) {
         const auto& kinds = knownKinds();
         for (qint32 i = 0; i < qint32(std::size(kinds)); ++i)
             if (text == kinds[i])
-                return {-i - 1, 0};
+                return -i - 2;
     }
-    const Text span{qint32(characters.size()), qint32(text.size())};
-    characters += text;
-    return span;
+    const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (!wide && !latin) {
+        // What the row kept so far takes two bytes a character from here on.
+        const QString widened = QString::fromLatin1(characters);
+        characters = QByteArray(reinterpret_cast<const char*>(widened.utf16()), widened.size() * 2);
+        wide = true;
+    }
+    if (wide)
+        characters.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    else
+        characters.append(text.toLatin1());
+    return qint32(text.size());
 }
 
-QString TSLoader::RowContent::text(Text kept) const
+QString TSLoader::RowContent::text(qint32 length, qsizetype* at) const
 {
-    if (kept.length < 0)
+    if (length == -1)
         return QString();
-    if (kept.start < 0)
-        return knownKinds()[-kept.start - 1];
+    if (length < -1)
+        return knownKinds()[-length - 2];
+    const qsizetype start = *at;
+    *at += length;
     // An empty text stays an empty text, not a null one.
-    return kept.length == 0 ? QStringLiteral("") : characters.mid(kept.start, kept.length);
+    if (length == 0)
+        return QStringLiteral("");
+    if (!wide)
+        return QString::fromLatin1(characters.constData() + start, length);
+    return QString(reinterpret_cast<const QChar*>(characters.constData() + start * 2), length);
 }
 
 void TSLoader::RowContent::keep(const Content& content)
@@ -922,26 +938,28 @@ void TSLoader::RowContent::keep(const Content& content)
     Cell cell;
     cell.column = content.column;
     cell.repeat = content.repeat;
-    cell.text = kept(content.text, false);
-    cell.type = kept(content.type, true);
-    cell.resultType = kept(content.resultType, true);
-    cell.result = kept(content.result, false);
-    cell.hasType = content.hasType;
+    cell.lengths[0] = kept(content.text, false);
+    cell.lengths[1] = kept(content.type, true);
+    cell.lengths[2] = kept(content.resultType, true);
+    cell.lengths[3] = kept(content.result, false);
     cells.push_back(cell);
 }
 
-TSLoader::Content TSLoader::RowContent::content(std::size_t index) const
+template <typename Use>
+void TSLoader::RowContent::forEachContent(Use&& use) const
 {
-    const Cell& cell = cells[index];
-    Content content;
-    content.column = cell.column;
-    content.repeat = cell.repeat;
-    content.text = text(cell.text);
-    content.type = text(cell.type);
-    content.resultType = text(cell.resultType);
-    content.result = text(cell.result);
-    content.hasType = cell.hasType;
-    return content;
+    qsizetype at = 0;
+    for (const Cell& cell : cells) {
+        Content content;
+        content.column = cell.column;
+        content.repeat = cell.repeat;
+        content.text = text(cell.lengths[0], &at);
+        content.type = text(cell.lengths[1], &at);
+        content.resultType = text(cell.lengths[2], &at);
+        content.result = text(cell.lengths[3], &at);
+        content.hasType = !content.type.isNull();
+        use(content);
+    }
 }
 
 // --- Content pass
@@ -971,14 +989,13 @@ void TSLoader::parseContent()
             RowContent& row = m_rows[j];
             for (int i = 0; i < row.repeat; ++i) {
                 m_rowIndex = row.row + i;
-                for (std::size_t c = 0; c < row.cells.size(); ++c)
-                    parseCellContent(row.content(c), sheet, m_rowIndex);
+                row.forEachContent([&](const Content& cell) { parseCellContent(cell, sheet, m_rowIndex); });
                 if (TSRow* written = sheet->rowAtIndex(m_rowIndex))
                     written->compactCells();
             }
             // What the row held is not needed any more.
             std::vector<RowContent::Cell>().swap(row.cells);
-            row.characters = QString();
+            row.characters = QByteArray();
             const std::size_t done = j - k + 1;
             if (done * 1000 / m != (done - 1) * 1000 / m)
                 setProgress(float(si) * share + 0.2f + (share / float(m)) * float(done));
@@ -1030,9 +1047,12 @@ void TSLoader::parseCellContent(const Content& cell, TSSheet* sheet, int row)
             target->setExpression(expression.get(), loading);
             if (loading)
                 target->setObject(value, true);
-            if (expression->needUpdate()
-                || (m_updateTransient && expression->isTransient() && !sheet->isLocked())
-                || (m_version <= 10101 && !expression->isResult()) || value.kind() == TSCellValue::Kind::Error)
+            // A shared formula is asked as the cell's own tree would be.
+            const TSExpression* held = expression->isFormulaGroup()
+                                           ? static_cast<const TSFormulaGroup*>(expression.get())->formula()
+                                           : expression.get();
+            if (held->needUpdate() || (m_updateTransient && held->isTransient() && !sheet->isLocked())
+                || (m_version <= 10101 && !held->isResult()) || value.kind() == TSCellValue::Kind::Error)
                 addCalculatedCell(target);
             expression = nullptr;
             target->compactContent();
@@ -1091,7 +1111,10 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
             }
         }
         if (!expression) {
-            expression = parseFormula(u'=' + text);
+            // The formula of the cells above when the text is that formula here, else the text read.
+            expression = continuedFormula(text);
+            if (!expression)
+                expression = parseFormula(u'=' + text);
             if (errorValue && dynamic_cast<TSExprString*>(expression.get())) {
                 TSExprError* error = TSExprError::expressionWithName(result);
                 expression = error;
@@ -1118,6 +1141,15 @@ void TSLoader::contentExpression(const Content& cell, Ref<TSExpression>* result,
         expression = TSExprString::stringWithString(text);
     *result = expression;
     *savedValue = value;
+}
+
+Ref<TSExpression> TSLoader::continuedFormula(const QString& text) const
+{
+    // What parseFormula would repair is not shared.
+    if (!m_sheet || !m_document->sharesFormulas() || (m_version <= 10499 && !m_mergedBlocks.isEmpty()))
+        return nullptr;
+    const TSFormulaGroups* groups = m_sheet->formulaGroups();
+    return groups ? groups->continuing(m_columnIndex, m_rowIndex, text, TSLocale::internalLocale()) : nullptr;
 }
 
 Ref<TSExpression> TSLoader::parseFormula(const QString& text)

@@ -91,6 +91,8 @@ private:
     // Content that reads no other cell: a text, number, date or truth value.
     bool isConstant(const Content& cell) const;
     void contentExpression(const Content& cell, Ref<TSExpression>* expression, TSCellValue* value);
+    // The shared formula of the cells above where the text is that formula at this place.
+    Ref<TSExpression> continuedFormula(const QString& text) const;
     Ref<TSExpression> parseFormula(const QString& text);
     void repairMergedReferences(Ref<TSExpression>& expression);
     void addCalculatedCell(TSCell* cell);

@@ -42,11 +42,11 @@ int TSExprGroupReference::targetRow(int row) const
 
 TSReferenceSource TSExprGroupReference::source() const
 {
-    const TSCell* anchor = TSFormulaGroup::anchor();
+    const _TSPoint* anchor = TSFormulaGroup::anchor();
     TSSheet* s = sheet();
     if (!anchor || !s || !s->document())
         raiseBroken();
-    const _TSPoint at = anchor->point();
+    const _TSPoint at = *anchor;
     const int columnIndex = targetColumn(at.column);
     const int rowIndex = targetRow(at.row);
     TSRow* row = rowIndex >= 0 ? s->rowAtIndex(rowIndex) : nullptr;
@@ -130,11 +130,11 @@ QDateTime TSExprGroupReference::dateValue() const
 
 QString TSExprGroupReference::descriptionWithLocale(const QVariantMap& locale) const
 {
-    const TSCell* anchor = TSFormulaGroup::anchor();
+    const _TSPoint* anchor = TSFormulaGroup::anchor();
     TSSheet* s = sheet();
     if (!anchor || !s)
         return TSExprArchivedReference::descriptionWithLocale(locale);
-    const _TSPoint at = anchor->point();
+    const _TSPoint at = *anchor;
     const int columnIndex = targetColumn(at.column);
     const int rowIndex = targetRow(at.row);
     return TSExprReference::cornerDescription(columnIndex >= 0 ? s->columnAtIndex(columnIndex) : nullptr,

@@ -569,8 +569,14 @@ void TSCell::setExpressionWithController(TSExpression* expression, TSChangeContr
     Ref<TSExpression> keep(expression);
     detachExpression();
     if (expression) {
-        if (!joinFormulaGroup(expression))
+        if (!joinFormulaGroup(expression)) {
+            // A group offered for a place it does not continue: the cell takes its own tree.
+            if (expression->isFormulaGroup()) {
+                keep = static_cast<TSFormulaGroup*>(expression)->treeFor(this);
+                expression = keep.get();
+            }
             attachExpression(expression);
+        }
         if (controller && controller->checkCircular()) {
             collectObserver(controller);
             if (!controller->isCircular())

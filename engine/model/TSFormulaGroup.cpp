@@ -9,7 +9,7 @@
 
 namespace {
 
-thread_local const TSCell* currentAnchor = nullptr;
+thread_local const _TSPoint* currentAnchor = nullptr;
 
 void collectReferences(const TSExpression* node, std::vector<const TSExprGroupReference*>& into)
 {
@@ -56,13 +56,19 @@ Ref<TSExpression> TSFormulaGroup::treeFor(TSCell* member) const
     return TSExpressionUnarchiver::unarchivedExpression(m_formula.get(), member, 0, TSNotFoundRange);
 }
 
-const TSCell* TSFormulaGroup::anchor()
+const _TSPoint* TSFormulaGroup::anchor()
 {
     return currentAnchor;
 }
 
 TSFormulaGroup::Anchor::Anchor(const TSCell* cell)
-    : m_previous(std::exchange(currentAnchor, cell))
+    : Anchor(cell->point())
+{
+}
+
+TSFormulaGroup::Anchor::Anchor(_TSPoint at)
+    : m_at(at)
+    , m_previous(std::exchange(currentAnchor, &m_at))
 {
 }
 
@@ -73,5 +79,11 @@ TSFormulaGroup::Anchor::~Anchor()
 
 QString TSFormulaGroup::descriptionWithLocale(const QVariantMap& locale) const
 {
+    return m_formula->descriptionWithLocale(locale);
+}
+
+QString TSFormulaGroup::descriptionAt(_TSPoint at, const QVariantMap& locale) const
+{
+    const Anchor anchor(at);
     return m_formula->descriptionWithLocale(locale);
 }

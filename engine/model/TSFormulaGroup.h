@@ -37,18 +37,24 @@ public:
     // A tree of the member's own, as a reference of its own would give it, not bound to it.
     Ref<TSExpression> treeFor(TSCell* member) const;
 
-    // The cell a shared formula is evaluated or described for on this thread, or null.
-    static const TSCell* anchor();
+    // The place of the cell a shared formula is evaluated or described for on this thread,
+    // or null.
+    static const _TSPoint* anchor();
     class Anchor {
     public:
         explicit Anchor(const TSCell* cell);
+        // A place that need not hold a cell yet: a reader compares a text with the formula there.
+        explicit Anchor(_TSPoint at);
         ~Anchor();
         Anchor(const Anchor&) = delete;
         Anchor& operator=(const Anchor&) = delete;
 
     private:
-        const TSCell* m_previous;
+        _TSPoint m_at;
+        const _TSPoint* m_previous;
     };
+    // The shared formula as a cell at `at` shows it.
+    QString descriptionAt(_TSPoint at, const QVariantMap& locale) const;
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;
     QString archiveClassName() const override { return QStringLiteral("TSFormulaGroup"); }

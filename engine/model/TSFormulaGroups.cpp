@@ -122,15 +122,22 @@ Ref<TSFormulaGroup> TSFormulaGroups::join(TSCell* cell, TSExpression* formula)
 {
     if (!isPlainCell(cell) || !formula || cell->sheet() != m_sheet)
         return nullptr;
+    if (formula->isFormulaGroup()) {
+        auto* group = static_cast<TSFormulaGroup*>(formula);
+        const _TSPoint at = cell->point();
+        TSCell* above = at.row > 0 ? cellAt(at.column, at.row - 1) : nullptr;
+        if (group->owner() != this || group->members() == 0 || !isPlainCell(above) || above->formulaGroup() != group)
+            return nullptr;
+        group->addMember(at.row);
+        return Ref<TSFormulaGroup>(group);
+    }
     int references = 0;
     if (!shareable(formula, m_sheet, &references) || references == 0)
         return nullptr;
     const _TSPoint at = cell->point();
     if (at.row <= 0)
         return nullptr;
-    TSRow* row = m_sheet->rowAtIndex(at.row - 1);
-    const TSRowCells::Entry* entry = row && row->hasCells() ? row->cells().find(cell->column()->hashId()) : nullptr;
-    TSCell* above = entry ? entry->cell() : nullptr;
+    TSCell* above = cellAt(at.column, at.row - 1);
     if (!isPlainCell(above))
         return nullptr;
     if (TSFormulaGroup* group = above->formulaGroup()) {
@@ -140,6 +147,19 @@ Ref<TSFormulaGroup> TSFormulaGroups::join(TSCell* cell, TSExpression* formula)
         return Ref<TSFormulaGroup>(group);
     }
     return startGroup(above, cell, formula);
+}
+
+Ref<TSFormulaGroup> TSFormulaGroups::continuing(int column, int row, const QString& text, const QVariantMap& locale) const
+{
+    TSCell* above = row > 0 ? cellAt(column, row - 1) : nullptr;
+    TSFormulaGroup* group = above ? above->formulaGroup() : nullptr;
+    if (!group || group->owner() != this || !isPlainCell(above))
+        return nullptr;
+    // The text stands for the formula where it reads back as the same tree, as every formula
+    // this system writes does: the description the writer would give is that text.
+    if (group->descriptionAt({column, row}, locale) != text)
+        return nullptr;
+    return Ref<TSFormulaGroup>(group);
 }
 
 Ref<TSFormulaGroup> TSFormulaGroups::startGroup(TSCell* above, TSCell* cell, TSExpression* formula)
@@ -172,12 +192,17 @@ void TSFormulaGroups::addReaders(TSFormulaGroup* group)
     }
 }
 
-TSCell* TSFormulaGroups::memberAt(const TSFormulaGroup* group, int row) const
+TSCell* TSFormulaGroups::cellAt(int column, int row) const
 {
     TSRow* line = m_sheet->rowAtIndex(row);
-    TSColumn* column = m_sheet->columnAtIndex(group->column());
-    const TSRowCells::Entry* entry = line && column && line->hasCells() ? line->cells().find(column->hashId()) : nullptr;
-    TSCell* cell = entry ? entry->cell() : nullptr;
+    TSColumn* place = m_sheet->columnAtIndex(column);
+    const TSRowCells::Entry* entry = line && place && line->hasCells() ? line->cells().find(place->hashId()) : nullptr;
+    return entry ? entry->cell() : nullptr;
+}
+
+TSCell* TSFormulaGroups::memberAt(const TSFormulaGroup* group, int row) const
+{
+    TSCell* cell = cellAt(group->column(), row);
     return cell && cell->formulaGroup() == group ? cell : nullptr;
 }
 

@@ -2,6 +2,9 @@
 
 #include "RefCounted.h"
 
+#include <QString>
+#include <QVariantMap>
+
 #include <unordered_map>
 #include <vector>
 
@@ -32,7 +35,13 @@ public:
     // The group the cell takes with the formula, a tree not bound to it: the group of the cell
     // above when the formula is that group's at this place, or a new one made with the cell
     // above when its own tree is the same formula there. Null: the cell keeps the tree.
+    // A group itself (from continuing()) is taken only by the cell below its last member.
     Ref<TSFormulaGroup> join(TSCell* cell, TSExpression* formula);
+    // The group of the cell above (column, row) when its formula, as a cell at (column, row)
+    // shows it in the locale, is `text`: what reading the text there would give, found without
+    // reading it. A reader gives it to the cell at that place as its formula (join). Null
+    // when there is no such group.
+    Ref<TSFormulaGroup> continuing(int column, int row, const QString& text, const QVariantMap& locale) const;
     // The cell changed: the members that read it register with the controller.
     void cellDidChange(TSCell* cell, TSChangeController* controller);
     // Every member takes its own tree, bound to it; the groups are gone.
@@ -53,6 +62,7 @@ private:
     Ref<TSFormulaGroup> startGroup(TSCell* above, TSCell* cell, TSExpression* formula);
     void addReaders(TSFormulaGroup* group);
     TSCell* memberAt(const TSFormulaGroup* group, int row) const;
+    TSCell* cellAt(int column, int row) const;
     void relay(TSCell* member, TSCell* changed, TSChangeController* controller);
     // Takes out the groups without members and their readers.
     void purge();

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // A column of formulas that differ only in where their relative references lie is read as one
 // shared formula, from a package, OpenDocument and CSV alike: each cell prints, evaluates,
@@ -429,3 +431,129 @@ TEST(FormulaGroupsFromOpenDocument, ShapesReadRecalculateUndoAndSaveAsTheirOwnFo
 }
 
 } // namespace
+
+// A package written by hand: column A the numbers 1 to n, and in the columns from B down
+// each row the formula texts of one case, with the results they were saved with. What the
+// reader shares, from the text of the cell above or from its tree, each cell shows,
+// evaluates and keeps as its own formula read alone would.
+namespace {
+
+struct PackageShape {
+    const char* name;
+    std::vector<std::vector<QString>> rows; // the formula texts from column B, row by row
+    // The group of column B row by row: a letter for each group, in the order they begin,
+    // '.' for a cell of its own.
+    const char* groups;
+};
+
+QString resultOf(TSSheet* own, int column, int row)
+{
+    return own->cellAtColumnIndex(column, row)->stringValue();
+}
+
+// The group letters of column B.
+std::string groupsOf(TSSheet* sheet, int rows)
+{
+    std::string letters;
+    std::vector<const TSFormulaGroup*> seen;
+    for (int r = 0; r < rows; ++r) {
+        const TSFormulaGroup* group = sheet->cellAtColumnIndex(1, r)->formulaGroup();
+        if (!group) {
+            letters += '.';
+            continue;
+        }
+        auto found = std::find(seen.begin(), seen.end(), group);
+        if (found == seen.end())
+            found = seen.insert(seen.end(), group);
+        letters += char('a' + (found - seen.begin()));
+    }
+    return letters;
+}
+
+QByteArray escaped(const QString& text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+} // namespace
+
+TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
+{
+    const std::vector<PackageShape> shapes{
+        {"one formula down the column", {{"A1+1"}, {"A2+1"}, {"A3+1"}, {"A4+1"}}, "aaaa"},
+        {"the same formula spelled otherwise",
+         {{"A1+1"}, {"A2 + 1"}, {"a3+1"}, {"(A4+1)"}, {"A5+1"}, {"A6+1"}}, "aaa.bb"},
+        {"the formula changes and changes back",
+         {{"A1+1"}, {"A2+1"}, {"A3+2"}, {"A4+2"}, {"A5+1"}, {"A6+1"}}, "aabbcc"},
+        {"a text that reads another row than the one above would",
+         {{"A1+1"}, {"A2+1"}, {"A2+1"}, {"A4+1"}}, "aa.."},
+        {"fixed and mixed references",
+         {{"$A$1+A1"}, {"$A$1+A2"}, {"A$1*2+$A3"}, {"A$1*2+$A4"}, {"$A$1+A5"}}, "aabb."},
+        {"references to the row above", {{"A1"}, {"A1"}, {"A2"}, {"A3"}}, ".aaa"},
+        {"formulas a group does not hold", {{"SUM(A1:A1)"}, {"SUM(A2:A2)"}, {"A3+1"}, {"A4+1"}}, "..aa"},
+        {"texts beyond Latin-1 beside Latin-1 ones in a row",
+         {{"A1&\"é\"", "A1&\"€ \"", "A1+0.5"}, {"A2&\"é\"", "A2&\"€ \"", "A2+0.5"}, {"A3&\"é\"", "A3&\"€ \"", "A3+0.5"}},
+         "aaa"},
+        {"empty texts", {{"A1&\"\""}, {"A2&\"\""}, {"A3&\"\""}}, "aaa"},
+    };
+    for (const PackageShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const int rows = int(shape.rows.size());
+        // Each cell's formula of its own, evaluated.
+        Ref<TSDocument> plain = makeRef<TSDocument>();
+        auto ownSheet = makeRef<TSSheet>(QStringLiteral("Data"));
+        plain->addSheet(ownSheet.get());
+        TSSheet* own = ownSheet.get();
+        for (int r = 0; r < rows; ++r) {
+            own->setCellContent(QString::number(r + 1), 0, r);
+            for (std::size_t c = 0; c < shape.rows[r].size(); ++c)
+                own->setCellContent(u'=' + shape.rows[r][c], int(c) + 1, r);
+        }
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Shapes.plenar"));
+        ASSERT_TRUE(plain->writeToPath(path, QString(), false, nullptr));
+        // The same cells as the texts stand, each with the result it was saved with.
+        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Data\">";
+        for (int r = 0; r < rows; ++r) {
+            content += "<Row><Cell Type=\"number\">" + QByteArray::number(r + 1) + "</Cell>";
+            for (std::size_t c = 0; c < shape.rows[r].size(); ++c) {
+                TSCell* cell = own->cellAtColumnIndex(int(c) + 1, r);
+                content += QByteArray("<Cell ResultType=\"") + (cell->isString() ? "string" : "number") + "\" Result=\""
+                           + escaped(cell->isString() ? cell->object().stringValue() : QString::number(cell->doubleValue()))
+                           + "\">" + escaped(shape.rows[r][c]) + "</Cell>";
+            }
+            content += "</Row>";
+        }
+        content += "</Sheet></Document>";
+        QFile file(path + QStringLiteral("/content.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
+        ASSERT_TRUE(read);
+        TSSheet* sheet = read->sheetAtIndex(0);
+        EXPECT_EQ(groupsOf(sheet, rows), shape.groups);
+        const auto compare = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int r = 0; r < rows; ++r)
+                for (std::size_t c = 0; c < shape.rows[r].size(); ++c) {
+                    const int column = int(c) + 1;
+                    TSCell* cell = sheet->cellAtColumnIndex(column, r);
+                    ASSERT_NE(cell, nullptr) << r << ' ' << c;
+                    EXPECT_EQ(cell->content(), own->cellAtColumnIndex(column, r)->content()) << r << ' ' << c;
+                    EXPECT_EQ(cell->stringValue(), resultOf(own, column, r)) << r << ' ' << c;
+                }
+        };
+        compare("as read");
+        sheet->recalculate(nullptr);
+        own->recalculate(nullptr);
+        compare("recalculated");
+        // A value the members read changes as it would for the cells' own formulas.
+        sheet->setCellContent(QStringLiteral("40"), 0, 1);
+        own->setCellContent(QStringLiteral("40"), 0, 1);
+        compare("after a change");
+        read->close();
+        plain->close();
+    }
+}
