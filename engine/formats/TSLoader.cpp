@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -59,32 +60,27 @@ struct TSLoader::Content {
 
 // The cells of a row that wait for the content pass, kept compactly: a sheet of formulas holds
 // every one of them at once, and what the reader keeps until then is most of its peak beside
-// the cells. Their texts lie one after another in `characters`, a byte each while every text
-// of the row is Latin-1, two once one is not; a cell keeps only their lengths, and is read
-// back in its order.
+// the cells. They lie one after another in one block of bytes, read back in their order: for
+// each its column and repeat, then for its text, type, result type and result a code (none,
+// a known kind, or the length and width of a text) and the text's characters, a byte each
+// where they are Latin-1. Numbers take 7 bits a byte.
 struct TSLoader::RowContent {
-    struct Cell {
-        qint32 column = 0;
-        qint32 repeat = 1;
-        // Of the text, the type, the result type and the result: the length, -1 for a null
-        // text, or below that the known kind -length - 2.
-        qint32 lengths[4] = {-1, -1, -1, -1};
-    };
     TSSheet* sheet = nullptr;
     int row = 0;
     int repeat = 1;
-    bool wide = false;
-    std::vector<Cell> cells;
-    QByteArray characters;
+    QByteArray data;
 
+    bool isEmpty() const { return data.isEmpty(); }
     void keep(const Content& content);
     // Calls `use` with the content of each cell, in their order.
     template <typename Use>
     void forEachContent(Use&& use) const;
 
 private:
-    qint32 kept(const QString& text, bool kind);
-    QString text(qint32 length, qsizetype* at) const;
+    void putNumber(quint64 number);
+    void putText(const QString& text, bool kind);
+    static quint64 number(const char*& at);
+    static QString text(const char*& at);
 };
 
 namespace {
@@ -817,8 +813,7 @@ void TSLoader::parseRow(const TSXMLElement* element)
             parseCell(cell, i);
         }
         if (i == 0) {
-            content.cells.shrink_to_fit();
-            content.characters.squeeze();
+            content.data.squeeze();
         }
         if (!constants.empty()) {
             const int column = m_columnIndex;
@@ -830,7 +825,7 @@ void TSLoader::parseRow(const TSXMLElement* element)
         }
         ++m_rowIndex;
     }
-    if (!content.cells.empty())
+    if (!content.isEmpty())
         m_rows.push_back(std::move(content));
 }
 
@@ -893,70 +888,111 @@ void TSLoader::parseCell(const TSXMLElement* element, int)
     }
 }
 
-qint32 TSLoader::RowContent::kept(const QString& text, bool kind)
+namespace {
+
+// Signed numbers as unsigned ones of about their size.
+quint64 zigzag(qint32 value)
 {
-    if (text.isNull())
-        return -1;
-    if (kind) {
-        const auto& kinds = knownKinds();
-        for (qint32 i = 0; i < qint32(std::size(kinds)); ++i)
-            if (text == kinds[i])
-                return -i - 2;
-    }
-    const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-    if (!wide && !latin) {
-        // What the row kept so far takes two bytes a character from here on.
-        const QString widened = QString::fromLatin1(characters);
-        characters = QByteArray(reinterpret_cast<const char*>(widened.utf16()), widened.size() * 2);
-        wide = true;
-    }
-    if (wide)
-        characters.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    else
-        characters.append(text.toLatin1());
-    return qint32(text.size());
+    return quint32(quint32(value) << 1) ^ quint32(value >> 31);
 }
 
-QString TSLoader::RowContent::text(qint32 length, qsizetype* at) const
+qint32 unzigzag(quint64 value)
 {
-    if (length == -1)
+    const auto bits = quint32(value);
+    return qint32((bits >> 1) ^ (0u - (bits & 1u)));
+}
+
+} // namespace
+
+void TSLoader::RowContent::putNumber(quint64 number)
+{
+    while (number >= 0x80) {
+        data.append(char((number & 0x7f) | 0x80));
+        number >>= 7;
+    }
+    data.append(char(number));
+}
+
+quint64 TSLoader::RowContent::number(const char*& at)
+{
+    quint64 number = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(*at++);
+        number |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return number;
+    }
+}
+
+// The code of a text: 0 for a null one, 1 + i for the known kind i, else 8 + (length << 1 | wide).
+void TSLoader::RowContent::putText(const QString& text, bool kind)
+{
+    if (text.isNull()) {
+        putNumber(0);
+        return;
+    }
+    if (kind) {
+        const auto& kinds = knownKinds();
+        for (quint64 i = 0; i < std::size(kinds); ++i)
+            if (text == kinds[i]) {
+                putNumber(1 + i);
+                return;
+            }
+    }
+    const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    putNumber(8 + (quint64(text.size()) << 1 | (latin ? 0 : 1)));
+    if (latin)
+        data.append(text.toLatin1());
+    else
+        data.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+QString TSLoader::RowContent::text(const char*& at)
+{
+    const quint64 code = number(at);
+    if (code == 0)
         return QString();
-    if (length < -1)
-        return knownKinds()[-length - 2];
-    const qsizetype start = *at;
-    *at += length;
+    if (code < 8)
+        return knownKinds()[code - 1];
+    const auto length = qsizetype((code - 8) >> 1);
     // An empty text stays an empty text, not a null one.
     if (length == 0)
         return QStringLiteral("");
-    if (!wide)
-        return QString::fromLatin1(characters.constData() + start, length);
-    return QString(reinterpret_cast<const QChar*>(characters.constData() + start * 2), length);
+    if (!(code & 1)) {
+        const QString text = QString::fromLatin1(at, length);
+        at += length;
+        return text;
+    }
+    // Copied as bytes: the block keeps no alignment for them.
+    QString text(length, Qt::Uninitialized);
+    std::memcpy(text.data(), at, std::size_t(length) * 2);
+    at += length * 2;
+    return text;
 }
 
 void TSLoader::RowContent::keep(const Content& content)
 {
-    Cell cell;
-    cell.column = content.column;
-    cell.repeat = content.repeat;
-    cell.lengths[0] = kept(content.text, false);
-    cell.lengths[1] = kept(content.type, true);
-    cell.lengths[2] = kept(content.resultType, true);
-    cell.lengths[3] = kept(content.result, false);
-    cells.push_back(cell);
+    putNumber(zigzag(content.column));
+    putNumber(zigzag(content.repeat));
+    putText(content.text, false);
+    putText(content.type, true);
+    putText(content.resultType, true);
+    putText(content.result, false);
 }
 
 template <typename Use>
 void TSLoader::RowContent::forEachContent(Use&& use) const
 {
-    qsizetype at = 0;
-    for (const Cell& cell : cells) {
+    const char* at = data.constData();
+    const char* end = at + data.size();
+    while (at < end) {
         Content content;
-        content.column = cell.column;
-        content.repeat = cell.repeat;
-        content.text = text(cell.lengths[0], &at);
-        content.type = text(cell.lengths[1], &at);
-        content.resultType = text(cell.lengths[2], &at);
-        content.result = text(cell.lengths[3], &at);
+        content.column = unzigzag(number(at));
+        content.repeat = unzigzag(number(at));
+        content.text = text(at);
+        content.type = text(at);
+        content.resultType = text(at);
+        content.result = text(at);
         content.hasType = !content.type.isNull();
         use(content);
     }
@@ -994,8 +1030,7 @@ void TSLoader::parseContent()
                     written->compactCells();
             }
             // What the row held is not needed any more.
-            std::vector<RowContent::Cell>().swap(row.cells);
-            row.characters = QByteArray();
+            row.data = QByteArray();
             const std::size_t done = j - k + 1;
             if (done * 1000 / m != (done - 1) * 1000 / m)
                 setProgress(float(si) * share + 0.2f + (share / float(m)) * float(done));

@@ -475,6 +475,16 @@ QByteArray escaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
+// The package's cells replaced with the rows given, on its sheet "Data".
+bool replaceContent(const QString& path, const QByteArray& rows)
+{
+    QFile file(path + QStringLiteral("/content.xml"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Data\">" + rows + "</Sheet></Document>");
+    return true;
+}
+
 } // namespace
 
 TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
@@ -513,7 +523,7 @@ TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
         const QString path = folder.filePath(QStringLiteral("Shapes.plenar"));
         ASSERT_TRUE(plain->writeToPath(path, QString(), false, nullptr));
         // The same cells as the texts stand, each with the result it was saved with.
-        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Document><Sheet Name=\"Data\">";
+        QByteArray content;
         for (int r = 0; r < rows; ++r) {
             content += "<Row><Cell Type=\"number\">" + QByteArray::number(r + 1) + "</Cell>";
             for (std::size_t c = 0; c < shape.rows[r].size(); ++c) {
@@ -524,11 +534,7 @@ TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
             }
             content += "</Row>";
         }
-        content += "</Sheet></Document>";
-        QFile file(path + QStringLiteral("/content.xml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content);
-        file.close();
+        ASSERT_TRUE(replaceContent(path, content));
 
         Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
         ASSERT_TRUE(read);
@@ -556,4 +562,46 @@ TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
         read->close();
         plain->close();
     }
+}
+
+// The cells waiting for the reader's second pass come back whole: columns and repeats past
+// what one byte holds, long texts, texts beyond Latin-1, empty and missing results.
+TEST(FormulaGroupShapes, WaitingCellsComeBackWhole)
+{
+    const QString longText = QString(150, u'x') + QStringLiteral("\u20ac\u00e9") + QString(150, u'y');
+    Ref<TSDocument> plain = makeRef<TSDocument>();
+    auto sheet = makeRef<TSSheet>(QStringLiteral("Data"));
+    plain->addSheet(sheet.get());
+    sheet->setMaxColumns(400);
+    sheet->setCellContent(QStringLiteral("2"), 0, 0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Waiting.plenar"));
+    ASSERT_TRUE(plain->writeToPath(path, QString(), false, nullptr));
+    plain->close();
+    const QByteArray quoted = escaped(u'"' + longText + u'"');
+    ASSERT_TRUE(replaceContent(
+        path, "<Row><Cell Type=\"number\">2</Cell><Cell ResultType=\"string\" Result=\"" + escaped(longText) + "\">" + quoted
+                  + "</Cell><Cell Index=\"200\" Repeat=\"130\" ResultType=\"number\" Result=\"3\">A1+1</Cell>"
+                    "<Cell ResultType=\"string\" Result=\"\">A1&amp;\"\"</Cell><Cell>A1*5</Cell></Row>"));
+    Ref<TSDocument> read = TSDocument::documentAtPath(path, QString(), nullptr);
+    ASSERT_TRUE(read);
+    TSSheet* s = read->sheetAtIndex(0);
+    ASSERT_NE(s->cellAtColumnIndex(1, 0), nullptr);
+    EXPECT_EQ(s->cellAtColumnIndex(1, 0)->content(), QStringLiteral("=\"") + longText + u'"');
+    EXPECT_EQ(s->cellAtColumnIndex(1, 0)->stringValue(), longText);
+    for (int column : {200, 263, 329}) {
+        SCOPED_TRACE(column);
+        TSCell* cell = s->cellAtColumnIndex(column, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->content(), "=A1+1");
+        EXPECT_EQ(cell->stringValue(), "3");
+    }
+    EXPECT_EQ(s->cellAtColumnIndex(199, 0), nullptr);
+    ASSERT_NE(s->cellAtColumnIndex(330, 0), nullptr);
+    EXPECT_EQ(s->cellAtColumnIndex(330, 0)->content(), "=A1&\"\"");
+    EXPECT_TRUE(s->cellAtColumnIndex(330, 0)->isString());
+    EXPECT_EQ(s->cellAtColumnIndex(330, 0)->stringValue(), "");
+    ASSERT_NE(s->cellAtColumnIndex(331, 0), nullptr);
+    EXPECT_EQ(s->cellAtColumnIndex(331, 0)->content(), "=A1*5");
+    read->close();
 }
