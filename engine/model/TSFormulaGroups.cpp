@@ -155,6 +155,14 @@ Ref<TSFormulaGroup> TSFormulaGroups::continuing(int column, int row, const QStri
     TSFormulaGroup* group = above ? above->formulaGroup() : nullptr;
     if (!group || group->owner() != this || !isPlainCell(above))
         return nullptr;
+    // A reference whose row or column is not there yet describes itself as broken, as a text
+    // read there would not be: such a place is read.
+    for (const TSExprGroupReference* reference : group->references()) {
+        const int targetColumn = reference->targetColumn(column);
+        const int targetRow = reference->targetRow(row);
+        if (targetColumn < 0 || targetRow < 0 || !m_sheet->columnAtIndex(targetColumn) || !m_sheet->rowAtIndex(targetRow))
+            return nullptr;
+    }
     // The text stands for the formula where it reads back as the same tree, as every formula
     // this system writes does: the description the writer would give is that text.
     if (group->descriptionAt({column, row}, locale) != text)

@@ -3,6 +3,7 @@
 #include "TSCSVLoader.h"
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "TSExprError.h"
 #include "TSExprString.h"
 #include "TSFormulaGroup.h"
 #include "TSFormulaGroups.h"
@@ -500,6 +501,9 @@ TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
         {"fixed and mixed references",
          {{"$A$1+A1"}, {"$A$1+A2"}, {"A$1*2+$A3"}, {"A$1*2+$A4"}, {"$A$1+A5"}}, "aabb."},
         {"references to the row above", {{"A1"}, {"A1"}, {"A2"}, {"A3"}}, ".aaa"},
+        // Row 4 holds nothing: a reference there is not the broken one the text names.
+        {"broken references where the formula above would read a row not there",
+         {{"A2+1"}, {"A3+1"}, {"A#REF!+1"}}, "aa."},
         {"formulas a group does not hold", {{"SUM(A1:A1)"}, {"SUM(A2:A2)"}, {"A3+1"}, {"A4+1"}}, "..aa"},
         {"texts beyond Latin-1 beside Latin-1 ones in a row",
          {{"A1&\"é\"", "A1&\"€ \"", "A1+0.5"}, {"A2&\"é\"", "A2&\"€ \"", "A2+0.5"}, {"A3&\"é\"", "A3&\"€ \"", "A3+0.5"}},
@@ -528,9 +532,12 @@ TEST(FormulaGroupShapes, EachCellReadsAsItsOwnFormulaWhateverTheTextAbove)
             content += "<Row><Cell Type=\"number\">" + QByteArray::number(r + 1) + "</Cell>";
             for (std::size_t c = 0; c < shape.rows[r].size(); ++c) {
                 TSCell* cell = own->cellAtColumnIndex(int(c) + 1, r);
-                content += QByteArray("<Cell ResultType=\"") + (cell->isString() ? "string" : "number") + "\" Result=\""
-                           + escaped(cell->isString() ? cell->object().stringValue() : QString::number(cell->doubleValue()))
-                           + "\">" + escaped(shape.rows[r][c]) + "</Cell>";
+                const char* kind = cell->isError() ? "error" : cell->isString() ? "string" : "number";
+                const QString result = cell->isError()    ? cell->error()->exceptionName()
+                                       : cell->isString() ? cell->object().stringValue()
+                                                          : QString::number(cell->doubleValue());
+                content += QByteArray("<Cell ResultType=\"") + kind + "\" Result=\"" + escaped(result) + "\">"
+                           + escaped(shape.rows[r][c]) + "</Cell>";
             }
             content += "</Row>";
         }
