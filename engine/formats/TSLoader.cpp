@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <exception>
 #include <optional>
 
@@ -68,19 +69,24 @@ struct TSLoader::RowContent {
     TSSheet* sheet = nullptr;
     int row = 0;
     int repeat = 1;
-    QByteArray data;
 
-    bool isEmpty() const { return data.isEmpty(); }
-    void keep(const Content& content);
+    bool isEmpty() const { return m_size == 0; }
+    // Adds a cell to the bytes of a row being read; take() keeps them, in a block of their size.
+    static void keep(QByteArray& bytes, const Content& content);
+    void take(const QByteArray& bytes);
+    void release();
     // Calls `use` with the content of each cell, in their order.
     template <typename Use>
     void forEachContent(Use&& use) const;
 
 private:
-    void putNumber(quint64 number);
-    void putText(const QString& text, bool kind);
+    static void putNumber(QByteArray& bytes, quint64 number);
+    static void putText(QByteArray& bytes, const QString& text, bool kind);
     static quint64 number(const char*& at);
     static QString text(const char*& at);
+
+    std::unique_ptr<char[]> m_bytes;
+    qint32 m_size = 0;
 };
 
 namespace {
@@ -765,6 +771,7 @@ void TSLoader::parseRow(const TSXMLElement* element)
     // Constants read nothing else, so they are written as soon as their row is laid out;
     // formulas wait for the content pass, when every sheet they may read is there.
     std::vector<Content> constants;
+    QByteArray waiting;
     const bool defaultAutomatic = m_sheet->defaultRow()->isAutomaticHeight();
     for (int i = 0; i < repeat; ++i) {
         checkIndex(m_rowIndex);
@@ -808,13 +815,12 @@ void TSLoader::parseRow(const TSXMLElement* element)
                 if (isConstant(kept))
                     constants.push_back(std::move(kept));
                 else
-                    content.keep(kept);
+                    RowContent::keep(waiting, kept);
             }
             parseCell(cell, i);
         }
-        if (i == 0) {
-            content.data.squeeze();
-        }
+        if (i == 0 && !waiting.isEmpty())
+            content.take(std::exchange(waiting, {}));
         if (!constants.empty()) {
             const int column = m_columnIndex;
             for (const Content& kept : constants)
@@ -904,13 +910,13 @@ qint32 unzigzag(quint64 value)
 
 } // namespace
 
-void TSLoader::RowContent::putNumber(quint64 number)
+void TSLoader::RowContent::putNumber(QByteArray& bytes, quint64 number)
 {
     while (number >= 0x80) {
-        data.append(char((number & 0x7f) | 0x80));
+        bytes.append(char((number & 0x7f) | 0x80));
         number >>= 7;
     }
-    data.append(char(number));
+    bytes.append(char(number));
 }
 
 quint64 TSLoader::RowContent::number(const char*& at)
@@ -925,26 +931,26 @@ quint64 TSLoader::RowContent::number(const char*& at)
 }
 
 // The code of a text: 0 for a null one, 1 + i for the known kind i, else 8 + (length << 1 | wide).
-void TSLoader::RowContent::putText(const QString& text, bool kind)
+void TSLoader::RowContent::putText(QByteArray& bytes, const QString& text, bool kind)
 {
     if (text.isNull()) {
-        putNumber(0);
+        putNumber(bytes, 0);
         return;
     }
     if (kind) {
         const auto& kinds = knownKinds();
         for (quint64 i = 0; i < std::size(kinds); ++i)
             if (text == kinds[i]) {
-                putNumber(1 + i);
+                putNumber(bytes, 1 + i);
                 return;
             }
     }
     const bool latin = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
-    putNumber(8 + (quint64(text.size()) << 1 | (latin ? 0 : 1)));
+    putNumber(bytes, 8 + (quint64(text.size()) << 1 | (latin ? 0 : 1)));
     if (latin)
-        data.append(text.toLatin1());
+        bytes.append(text.toLatin1());
     else
-        data.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 QString TSLoader::RowContent::text(const char*& at)
@@ -970,21 +976,34 @@ QString TSLoader::RowContent::text(const char*& at)
     return text;
 }
 
-void TSLoader::RowContent::keep(const Content& content)
+void TSLoader::RowContent::keep(QByteArray& bytes, const Content& content)
 {
-    putNumber(zigzag(content.column));
-    putNumber(zigzag(content.repeat));
-    putText(content.text, false);
-    putText(content.type, true);
-    putText(content.resultType, true);
-    putText(content.result, false);
+    putNumber(bytes, zigzag(content.column));
+    putNumber(bytes, zigzag(content.repeat));
+    putText(bytes, content.text, false);
+    putText(bytes, content.type, true);
+    putText(bytes, content.resultType, true);
+    putText(bytes, content.result, false);
+}
+
+void TSLoader::RowContent::take(const QByteArray& bytes)
+{
+    m_size = qint32(bytes.size());
+    m_bytes = std::make_unique_for_overwrite<char[]>(std::size_t(m_size));
+    std::memcpy(m_bytes.get(), bytes.constData(), std::size_t(m_size));
+}
+
+void TSLoader::RowContent::release()
+{
+    m_bytes.reset();
+    m_size = 0;
 }
 
 template <typename Use>
 void TSLoader::RowContent::forEachContent(Use&& use) const
 {
-    const char* at = data.constData();
-    const char* end = at + data.size();
+    const char* at = m_bytes.get();
+    const char* end = at + m_size;
     while (at < end) {
         Content content;
         content.column = unzigzag(number(at));
@@ -1030,7 +1049,7 @@ void TSLoader::parseContent()
                     written->compactCells();
             }
             // What the row held is not needed any more.
-            row.data = QByteArray();
+            row.release();
             const std::size_t done = j - k + 1;
             if (done * 1000 / m != (done - 1) * 1000 / m)
                 setProgress(float(si) * share + 0.2f + (share / float(m)) * float(done));
