@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -174,6 +175,46 @@ void BM_FillDown(benchmark::State& state)
     check(state, t);
 }
 BENCHMARK(BM_FillDown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The Fill Series dialog's OK over ten empty columns beside the table (start 1, increment
+// 1, down), as the command runs it; and the undo of that, which takes every made cell out.
+void fillSeriesBesideTable(const Table& t)
+{
+    select(t, {11, 1}, {20, t.rows});
+    t.document->perform([&] {
+        t.document->runPlain({.undoName = QStringLiteral("Fill Series"), .needsCell = false},
+                             [](TSSelection* s) { s->fillDownWithStartValue(1.0, 1.0, std::nullopt, 0, 0); });
+    });
+    settle(t.document);
+}
+
+void BM_FillSeriesEmptyColumns(benchmark::State& state)
+{
+    Table& t = table(int(state.range(0)));
+    for (auto _ : state) {
+        fillSeriesBesideTable(t);
+        state.PauseTiming();
+        undo(t);
+        state.ResumeTiming();
+    }
+    check(state, t);
+}
+BENCHMARK(BM_FillSeriesEmptyColumns)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_UndoFillSeriesEmptyColumns(benchmark::State& state)
+{
+    Table& t = table(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillSeriesBesideTable(t);
+        state.ResumeTiming();
+        undo(t);
+    }
+    if (t.sheet->cellAtColumnIndex(11, t.rows))
+        state.SkipWithError("undo left the filled cells");
+    check(state, t);
+}
+BENCHMARK(BM_UndoFillSeriesEmptyColumns)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The whole sheet selected and sorted by its first column, descending, as the Sort dialog's
 // OK runs it.
