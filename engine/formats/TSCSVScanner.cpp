@@ -67,7 +67,11 @@ bool TSCSVScanner::feed(QStringView chunk)
             qsizetype j = i;
             while (j < n && !isBreak(chunk[j]))
                 ++j;
-            m_field.append(chunk.sliced(i, j - i));
+            // A field met whole is made at its size, without room to grow.
+            if (m_field.isEmpty() && j > i)
+                m_field = chunk.sliced(i, j - i).toString();
+            else
+                m_field.append(chunk.sliced(i, j - i));
             i = j;
             if (j < n) {
                 endField(chunk[j]);

@@ -84,6 +84,8 @@ public:
     // Keeps the row's plain number and text cells that nothing else holds as their parts
     // (TSRowCells).
     void compactCells() { m_cells.compact(); }
+    // Room for `count` cells, so that a row filled by a reader grows in one step.
+    void reserveCells(qsizetype count) { m_cells.reserve(count); }
 
     // The column of the last cell added or removed (the value of "cellAdded"/"cellRemoved").
     TSColumn* currentColumn() const { return m_currentColumn; }

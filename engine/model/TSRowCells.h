@@ -173,6 +173,7 @@ public:
     std::vector<Entry> takeAll();
     // Keeps each cell that only the row holds and that holds a plain number or text as its parts.
     void compact();
+    void reserve(qsizetype count) { m_entries.reserve(count > 0 ? std::size_t(count) : 0); }
 
     // What the cells show as a whole, so that a range over many rows is answered row by row
     // rather than cell by cell. Kept until a cell comes or goes or the row hears that one

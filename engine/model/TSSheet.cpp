@@ -1256,7 +1256,13 @@ TSRow* TSSheet::rowForPlainValue(int column, int row, TSColumn** columnObject)
 {
     if (column < 0 || row < 0 || (m_rangeIndex && m_rangeIndex->count() > 0) || hasSheetChangedObservers())
         return nullptr;
+    const bool newRow = !rowAtIndex(row);
     TSRow* r = createRowAtIndex(row);
+    // Readers fill rows in order, mostly as many cells as the row before: a new row takes
+    // that room at once instead of growing cell by cell (the reader compacts it when done).
+    if (newRow && r && row > 0)
+        if (const TSRow* before = rowAtIndex(row - 1))
+            r->reserveCells(before->cellCount());
     TSColumn* c = createColumnAtIndex(column);
     if (!r || !c)
         return nullptr;
