@@ -94,8 +94,16 @@ ODCellStyle* ODTableCell::style()
 
 void ODTableCell::setStyle(const Ref<ODCellStyle>& style)
 {
+    m_unstyled = false;
     m_style = style ? style : ODCellStyle::defaultStyle();
     setAttribute(m_style->styleName(), StyleNameAttribute);
+}
+
+void ODTableCell::clearStyle()
+{
+    m_unstyled = true;
+    m_style = nullptr;
+    removeAttributeForName(StyleNameAttribute);
 }
 
 void ODTableCell::setValue(const QString& type, const QString& valueAttribute, const QString& value)
@@ -263,5 +271,7 @@ void ODTableCell::compileStyles(ODStylesList* styles)
 
 void ODTableCell::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
 {
+    if (m_unstyled)
+        return;
     setStyle(automaticStyles->addStyleOfClass(Ref<ODCellStyle>(style())));
 }

@@ -20,6 +20,9 @@ public:
     ODCellStyle* style();
     // Writes the style's current name into "table:style-name".
     void setStyle(const Ref<ODCellStyle>& style);
+    // No style of its own: the cell shows its column's default cell style. Setting a style or
+    // a formatting undoes it.
+    void clearStyle();
 
     void setDouble(double value);
     void setPercentage(double value);
@@ -81,4 +84,5 @@ private:
 
     // Made only when asked for: most of a large sheet's cells never need their own.
     Ref<ODCellStyle> m_style;
+    bool m_unstyled = false;
 };

@@ -1,6 +1,7 @@
 #include "ODTableColumn.h"
 
 #include "ODAutomaticStyles.h"
+#include "ODCellStyle.h"
 #include "ODColumnStyle.h"
 
 ODTableColumn::ODTableColumn()
@@ -41,7 +42,15 @@ void ODTableColumn::setCollapsed(bool collapsed)
         removeAttributeForName(QStringLiteral("table:visibility"));
 }
 
+void ODTableColumn::setDefaultCellStyle(const Ref<ODCellStyle>& style)
+{
+    m_defaultCellStyle = style;
+    setAttribute(style ? style->styleName() : QStringLiteral("Default"), QStringLiteral("table:default-cell-style-name"));
+}
+
 void ODTableColumn::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
 {
     setStyle(automaticStyles->addStyleOfClass(m_style));
+    if (m_defaultCellStyle)
+        setDefaultCellStyle(automaticStyles->addStyleOfClass(m_defaultCellStyle));
 }

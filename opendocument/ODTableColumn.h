@@ -3,6 +3,7 @@
 #include "ODObject.h"
 
 class ODAutomaticStyles;
+class ODCellStyle;
 class ODColumnStyle;
 
 // "table:table-column": a column with its style and the default cell style "Default".
@@ -19,9 +20,13 @@ public:
     void setColumnsRepeated(int count);
     // A hidden column: "table:visibility" is "collapse".
     void setCollapsed(bool collapsed);
+    // What its cells that name no style show, in place of "Default"; null for "Default".
+    void setDefaultCellStyle(const Ref<ODCellStyle>& style);
+    ODCellStyle* defaultCellStyle() const { return m_defaultCellStyle.get(); }
 
     void compileAutomaticStyles(ODAutomaticStyles* automaticStyles);
 
 private:
     Ref<ODColumnStyle> m_style;
+    Ref<ODCellStyle> m_defaultCellStyle;
 };

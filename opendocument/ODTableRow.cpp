@@ -1,6 +1,7 @@
 #include "ODTableRow.h"
 
 #include "ODAutomaticStyles.h"
+#include "ODCellStyle.h"
 #include "ODCoveredTableCell.h"
 #include "ODRowStyle.h"
 
@@ -46,6 +47,15 @@ void ODTableRow::setCollapsed(bool collapsed)
         removeAttributeForName(QStringLiteral("table:visibility"));
 }
 
+void ODTableRow::setDefaultCellStyle(const Ref<ODCellStyle>& style)
+{
+    m_defaultCellStyle = style;
+    if (style)
+        setAttribute(style->styleName(), QStringLiteral("table:default-cell-style-name"));
+    else
+        removeAttributeForName(QStringLiteral("table:default-cell-style-name"));
+}
+
 ODTableCell* ODTableRow::addCell()
 {
     auto cell = makeRef<ODTableCell>();
@@ -77,6 +87,8 @@ void ODTableRow::compileStyles(ODStylesList* styles)
 void ODTableRow::compileAutomaticStyles(ODAutomaticStyles* automaticStyles)
 {
     setStyle(automaticStyles->addStyleOfClass(m_style));
+    if (m_defaultCellStyle)
+        setDefaultCellStyle(automaticStyles->addStyleOfClass(m_defaultCellStyle));
     for (const Ref<ODTableCell>& cell : m_cells)
         cell->compileAutomaticStyles(automaticStyles);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class ODAutomaticStyles;
+class ODCellStyle;
 class ODRowStyle;
 class ODStylesList;
 class ODTableCell;
@@ -24,6 +25,8 @@ public:
     void setRowsRepeated(int count);
     // A hidden row: "table:visibility" is "collapse".
     void setCollapsed(bool collapsed);
+    // What its cells that name no style show, in place of their column's; null for theirs.
+    void setDefaultCellStyle(const Ref<ODCellStyle>& style);
 
     const std::vector<Ref<ODTableCell>>& cells() const { return m_cells; }
     // A new cell, appended; the row owns it.
@@ -36,5 +39,6 @@ public:
 
 private:
     Ref<ODRowStyle> m_style;
+    Ref<ODCellStyle> m_defaultCellStyle;
     std::vector<Ref<ODTableCell>> m_cells;
 };

@@ -176,7 +176,7 @@ void applyLocale(ODDataStyle* style, const QString& localeIdentifier)
 void applyCellStyle(ODCellStyle* out, const TSStyle* style)
 {
     if (!style) {
-        // A position without cell: what a cell with all-zero settings gives.
+        // No style at all, which a sheet never leaves: what a cell with all-zero settings gives.
         out->setTextAlign(0);
         out->setVerticalAlign(1);
         out->setPaddingLeft(1.0f);
@@ -307,12 +307,13 @@ public:
         std::unordered_set<const ODStyle*> offered;
         std::unordered_set<std::uint64_t> rowKeys;
         const auto offer = [&](ODCellStyle* style) {
-            if (offered.insert(style).second)
+            if (style && offered.insert(style).second)
                 order.emplace_back(style);
         };
-        ODCellStyle* empty = emptyFormat().style.get();
         const QList<Ref<TSRow>>& rows = m_sheet->rows();
         std::vector<std::pair<int, Slot>> cells;
+        for (const Ref<ODTableColumn>& column : m_table->columns())
+            offer(column->defaultCellStyle());
         for (qsizetype i = 0; i < rows.size(); ++i) {
             TSRow* row = rows[i] ? rows[i].get() : m_sheet->defaultRow();
             const RowLook look = rowLook(row);
@@ -326,24 +327,16 @@ public:
                 style->setBreakBefore(look.pageBreak);
                 order.push_back(style);
             }
-            if (!rows[i] || !row->hasCells()) {
-                offer(empty);
+            // What the row's empty positions are written with.
+            if (row && row->style())
+                offer(gapStyle(row->style()));
+            if (!rows[i] || !row->hasCells())
                 continue;
-            }
-            int next = 0;
-            for (const auto& [slot, cell] : slotsOf(row, cells)) {
-                if (slot > next)
-                    offer(empty);
-                offer(m_exporter.m_formats->formatFor(cell.style()).style.get());
-                next = slot + 1;
-            }
-            if (m_columnCount > next)
-                offer(empty);
+            for (const auto& [slot, cell] : slotsOf(row, cells))
+                offer(cellFormat(cell.style(), row, slot).style.get());
         }
-        if (rows.isEmpty()) {
+        if (rows.isEmpty())
             order.push_back(ODRowStyle::defaultStyle());
-            offer(empty);
-        }
         return order;
     }
 
@@ -381,7 +374,7 @@ public:
             m_wroteEmptyRow = true;
             RowState state;
             state.row = makeRef<ODTableRow>();
-            addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
+            addValueless(state, nullptr, false, std::max(m_columnCount, 1));
             return state.row;
         }
         return nullptr;
@@ -416,6 +409,7 @@ private:
         bool hidden = false;
         bool pageBreak = false;
         bool hasValues = false;
+        ODCellStyle* defaultCellStyle = nullptr;
         std::vector<Run> runs;
         ODTableCell* lastCell = nullptr;
         int repeated = 1;
@@ -423,7 +417,8 @@ private:
         bool sameAs(const RowState& other) const
         {
             return !hasValues && !other.hasValues && height == other.height && optimal == other.optimal
-                && hidden == other.hidden && pageBreak == other.pageBreak && runs == other.runs;
+                && hidden == other.hidden && pageBreak == other.pageBreak && defaultCellStyle == other.defaultCellStyle
+                && runs == other.runs;
         }
     };
 
@@ -480,6 +475,7 @@ private:
         float lastWidth = 0;
         bool lastHidden = false;
         bool lastBreak = false;
+        ODCellStyle* lastCellStyle = nullptr;
         int repeated = 0;
         for (int j = 0; j < m_columnCount; ++j) {
             const TSColumn* column = columns[j] ? columns[j].get() : m_sheet->defaultColumn();
@@ -488,7 +484,8 @@ private:
             const float width = column ? column->width() : TSColumn::DefaultWidth;
             const bool hidden = column && column->isHidden();
             const bool pageBreak = column && column->isPageBreak();
-            if (last && width == lastWidth && hidden == lastHidden && pageBreak == lastBreak) {
+            ODCellStyle* cellStyle = gapStyle(positionStyle(nullptr, j));
+            if (last && width == lastWidth && hidden == lastHidden && pageBreak == lastBreak && cellStyle == lastCellStyle) {
                 last->setColumnsRepeated(++repeated);
                 continue;
             }
@@ -496,6 +493,9 @@ private:
             last->setWidth(width);
             last->setCollapsed(hidden);
             last->setBreakBefore(pageBreak);
+            if (cellStyle)
+                last->setDefaultCellStyle(Ref<ODCellStyle>(cellStyle));
+            lastCellStyle = cellStyle;
             lastWidth = width;
             lastHidden = hidden;
             lastBreak = pageBreak;
@@ -507,6 +507,35 @@ private:
             m_table->addColumn()->setWidth(column ? column->width() : TSColumn::DefaultWidth);
         }
     }
+
+    // What a position without a cell, or a cell without a style of its own, shows: its row's
+    // style, else its column's, else the sheet's.
+    const TSStyle* positionStyle(const TSRow* row, int slot) const
+    {
+        if (row && row->style())
+            return row->style();
+        const QList<Ref<TSColumn>>& columns = m_sheet->columns();
+        if (slot < columns.size() && columns[slot] && columns[slot]->style())
+            return columns[slot]->style();
+        return m_sheet->defaultStyle();
+    }
+
+    const Format& cellFormat(const TSStyle* style, const TSRow* row, int slot)
+    {
+        return m_exporter.m_formats->formatFor(style ? style : positionStyle(row, slot));
+    }
+
+    // The style a row's or column's element names for its cells that name none: null where
+    // they show the sheet's (readers take the file's default there).
+    ODCellStyle* gapStyle(const TSStyle* shown)
+    {
+        return shown == m_sheet->defaultStyle() ? nullptr : m_exporter.m_formats->formatFor(shown).style.get();
+    }
+
+    // Positions without a cell, from..to-1: never written with a style the user did not set.
+    // They name none and show their column's, or in a styled row name the row's, which they
+    // show before their column's.
+    void addGap(RowState& state, int from, int to) { addValueless(state, state.defaultCellStyle, false, to - from); }
 
     RowState rowState(qsizetype i)
     {
@@ -523,29 +552,35 @@ private:
         state.row->setUseOptimalRowHeight(state.optimal);
         state.row->setBreakBefore(state.pageBreak);
         state.row->setCollapsed(state.hidden);
+        // A styled row says so itself, for readers that keep the style of a whole row.
+        if (row && row->style()) {
+            state.defaultCellStyle = gapStyle(row->style());
+            state.row->setDefaultCellStyle(Ref<ODCellStyle>(state.defaultCellStyle));
+        }
         if (rows[i] && row->hasCells())
             writeCells(state, row);
         else
-            addValueless(state, emptyFormat().style.get(), false, std::max(m_columnCount, 1));
+            addGap(state, 0, std::max(m_columnCount, 1));
         return state;
     }
 
-    const Format& emptyFormat() { return m_exporter.m_formats->formatFor(nullptr); }
-
-    // Whether a row is all one empty run, as a row without cells is written.
-    bool isBlank(const RowState& state)
+    // Whether a row is written as a row without cells or style is.
+    bool isBlank(const RowState& state) const
     {
-        return !state.hasValues && state.runs.size() == 1
-            && state.runs.front() == Run{emptyFormat().style.get(), false, std::max(m_columnCount, 1)};
+        return !state.hasValues && !state.defaultCellStyle && state.runs.size() == 1
+            && state.runs.front() == Run{nullptr, false, std::max(m_columnCount, 1)};
     }
 
-    // Whether row i has no cells and would be written as the blank state is.
+    // Whether row i has no cells nor style and would be written as the blank state is.
     bool blankAs(const RowState& state, qsizetype i) const
     {
         const Ref<TSRow>& made = m_sheet->rows()[i];
-        if (made && made->hasCells())
+        if (made && (made->hasCells() || made->style()))
             return false;
-        const RowLook look = rowLook(made ? made.get() : m_sheet->defaultRow());
+        const TSRow* row = made ? made.get() : m_sheet->defaultRow();
+        if (row && row->style())
+            return false;
+        const RowLook look = rowLook(row);
         return look.height == state.height && look.optimal == state.optimal && look.hidden == state.hidden
             && look.pageBreak == state.pageBreak;
     }
@@ -563,7 +598,10 @@ private:
             }
         }
         ODTableCell* cell = covered ? state.row->addCoveredCell() : state.row->addCell();
-        cell->setStyle(Ref<ODCellStyle>(style));
+        if (style)
+            cell->setStyle(Ref<ODCellStyle>(style));
+        else
+            cell->clearStyle();
         if (count > 1)
             cell->setColumnsRepeated(count);
         state.runs.push_back({style, covered, count});
@@ -595,23 +633,22 @@ private:
 
     void writeCells(RowState& state, TSRow* row)
     {
-        ODCellStyle* empty = emptyFormat().style.get();
         int next = 0;
         for (const auto& [slot, cell] : slotsOf(row, m_cells)) {
-            addValueless(state, empty, false, slot - next);
+            addGap(state, next, slot);
             if (cell.parts)
-                writeParts(state, *cell.parts);
+                writeParts(state, *cell.parts, row, slot);
             else
                 writeCell(state, row, slot, cell.cell);
             next = slot + 1;
         }
-        addValueless(state, empty, false, m_columnCount - next);
+        addGap(state, next, m_columnCount);
     }
 
     // What writeCell writes for the plain number or text the cell made of the parts holds.
-    void writeParts(RowState& state, const TSRowCells::Parts& parts)
+    void writeParts(RowState& state, const TSRowCells::Parts& parts, const TSRow* row, int slot)
     {
-        const Format& format = m_exporter.m_formats->formatFor(parts.style());
+        const Format& format = cellFormat(parts.style(), row, slot);
         ODTableCell* out = addValued(state, format.style.get());
         if (parts.isText()) {
             out->setString(parts.text());
@@ -626,7 +663,7 @@ private:
 
     void writeCell(RowState& state, TSRow* row, int slot, TSCell* cell)
     {
-        const Format& format = m_exporter.m_formats->formatFor(cell->style());
+        const Format& format = cellFormat(cell->style(), row, slot);
         ODCellStyle* style = format.style.get();
         if (cell->isMergedCell()) {
             auto* merged = static_cast<TSMergedCell*>(cell);
@@ -757,6 +794,7 @@ private:
     double m_dateOffset;
     int m_columnCount = 0;
     QHash<std::int64_t, int> m_slotOfColumn;
+
     std::vector<std::pair<int, Slot>> m_cells;
     // The next sheet row to build, and the last one built, held back until the next differs.
     qsizetype m_next = 0;

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFont>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -508,10 +510,8 @@ TEST(TSODFExporter, ColumnsAndRowsWithTheirSizesAndRepeats)
     ASSERT_EQ(table.cells[0].size(), 5);
     EXPECT_EQ(table.cells[0][0], table.cells[0][1]);
     EXPECT_EQ(attribute(table.cell(0, 0), "office:value-type"), QString());
-    const TSXMLElement* empty = out.cellStyle(table.cell(0, 0));
-    EXPECT_EQ(property(empty, "style:table-cell-properties", "fo:padding-top"), QStringLiteral("0.011cm"));
-    EXPECT_EQ(property(empty, "style:table-cell-properties", "style:vertical-align"), QStringLiteral("top"));
-    EXPECT_EQ(property(empty, "style:paragraph-properties", "fo:text-align"), QStringLiteral("start"));
+    // They name no style: they show their column's default cell style, as the sheet shows them.
+    EXPECT_EQ(attribute(table.cell(0, 0), "table:style-name"), QString());
     EXPECT_EQ(cellText(table.cell(2, 0)), QStringLiteral("c"));
     EXPECT_EQ(table.cells[0][3], table.cells[0][4]);
     // Rows 2 and 3 have no object: one element; row 4 is higher, row 6 hidden.
@@ -812,4 +812,78 @@ TEST(TSODFExporter, SheetsBecomeTablesWithTheirPageStyles)
     const TSXMLElement* first = layouts.value(attribute(masters.value(QStringLiteral("First")), "style:page-layout-name"));
     EXPECT_EQ(property(first, properties, "style:print-orientation"), QStringLiteral("portrait"));
     EXPECT_EQ(property(first, properties, "fo:page-width"), QStringLiteral("21.59cm"));
+}
+
+// A position without a cell is written with the style it shows (the row's, else the column's,
+// else the sheet's) and comes back without a cell and looking the same; an empty cell the
+// user styled keeps its style.
+TEST(TSODFExporter, EmptyPositionsComeBackAsTheyShowed)
+{
+    const auto styled = [](TSSheet* sheet, const QColor& background) {
+        Ref<TSStyle> style = TSStyle::styleWithStyle(sheet->defaultStyle());
+        style->setBackgroundColor(background);
+        return style;
+    };
+    const auto ends = [](TSSheet* sheet) {
+        sheet->setCellContent(QStringLiteral("a"), 0, 0);
+        sheet->setCellContent(QStringLiteral("f"), 5, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TSSheet*)> shape;
+    };
+    const Case cases[] = {
+        {"gaps in a row", ends},
+        {"gaps between repeated rows",
+         [&](TSSheet* sheet) {
+             ends(sheet);
+             sheet->setCellContent(QStringLiteral("x"), 0, 4);
+             sheet->setCellContent(QStringLiteral("y"), 2, 4);
+         }},
+        {"empty cells the user styled",
+         [&](TSSheet* sheet) {
+             ends(sheet);
+             sheet->setCellBackgroundColor(QColor(0xff, 0xff, 0), 2, 2);
+             sheet->setCellVerticalAlignment(TSStyle::Top, 3, 2);
+             sheet->setCellHorizontalAlignment(TSStyle::Left, 4, 2);
+         }},
+        {"a styled column",
+         [&](TSSheet* sheet) {
+             ends(sheet);
+             sheet->setDefaultStyleAtColumnIndex(styled(sheet, QColor(0x99, 0xcc, 0xff)).get(), 3);
+             sheet->setCellContent(QStringLiteral("x"), 0, 3);
+         }},
+        {"a styled row",
+         [&](TSSheet* sheet) {
+             ends(sheet);
+             sheet->setDefaultStyleAtRowIndex(styled(sheet, QColor(0xcc, 0xff, 0x99)).get(), 2);
+             sheet->setCellContent(QStringLiteral("x"), 1, 2);
+             sheet->setCellContent(QStringLiteral("z"), 0, 4);
+         }},
+    };
+    const auto look = [](const TSStyle* style) {
+        return QStringLiteral("h%1 v%2 %3")
+            .arg(style->horizontalAlignment())
+            .arg(style->verticalAlignment())
+            .arg(style->hasBackground() ? style->backgroundColor().name() : QStringLiteral("-"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook book({QStringLiteral("S")});
+        TSSheet* sheet = book.sheet(0);
+        c.shape(sheet);
+        Exported out(book.document.get());
+        ASSERT_TRUE(out.saved);
+        Ref<TSDocument> back = ODLoader::documentWithPath(out.path, nullptr);
+        ASSERT_TRUE(back);
+        const TSSheet* read = back->sheetAtIndex(0);
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 6; ++column) {
+                SCOPED_TRACE(QStringLiteral("column %1, row %2").arg(column).arg(row).toStdString());
+                if (!sheet->cellAtColumnIndex(column, row))
+                    EXPECT_FALSE(read->cellAtColumnIndex(column, row));
+                EXPECT_EQ(look(read->styleAtColumnIndex(column, row)), look(sheet->styleAtColumnIndex(column, row)));
+            }
+        back->close();
+    }
 }
