@@ -21,9 +21,21 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Frozen.plenar' "$work/plenar.log" || exit 1
-# Insert > Chart: the chart comes in selected.
+# A step refused with an alert leaves it over the document: the keys after it would go to the
+# alert, and once it is gone the window (without a window manager) no longer takes menu keys.
+no_alert_after() {
+  if xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vqxF "$window"; then
+    echo "an alert came after $1:"
+    xdotool search --onlyvisible --pid "$pid" | grep -vxF "$window" | xargs -r -n 1 xdotool getwindowname
+    import -window root "$work/alert.png"
+    kill "$pid"; return 1
+  fi
+}
+# Insert > Chart over B2, a number (a text cell alone is refused): the chart comes in selected.
+xdotool key --clearmodifiers Right Down
 xdotool key --delay 200 alt+i h
 sleep 1
+no_alert_after "Insert > Chart" || exit 1
 # View > Show Page Layout, then View > Freeze Headers, which is disabled: Escape closes.
 xdotool key --delay 200 alt+v l
 sleep 1
@@ -33,6 +45,7 @@ import -window root "$work/layout-chart.png"
 # Edit > Delete > Sheet: above Graphic, the last item.
 xdotool key --delay 200 alt+e d Up Up Return
 sleep 1
+no_alert_after "Edit > Delete > Sheet" || exit 1
 # The sheet left shows in its own normal view: A3 current, and rows 1-2 frozen.
 xdotool key --clearmodifiers ctrl+Home
 xdotool key --delay 100 Down Down
