@@ -202,6 +202,8 @@ Ref<TSDocument> TSXLSLoader::importFile(QByteArray& file, QVariantMap* error)
         // Range references scan their cells once, when every sheet is there.
         workbook->setLoading(true);
         {
+            // A column of =A1+1, =A2+1 ... keeps one formula for the whole run.
+            const TSDocument::SharingFormulas sharing(workbook);
             TSChangeController::OpenTransaction transaction(changeController());
             readSheets(*reader);
             reader.reset();
