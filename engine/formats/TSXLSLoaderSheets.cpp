@@ -530,9 +530,14 @@ public:
             setCachedResult(cell, record);
             const Anchor anchor{TSXLSData::getInt2AtOffset(tokens, 1), TSXLSData::getInt2AtOffset(tokens, 3)};
             m_lastAnchor = anchor;
-            m_sharedCells[anchor].emplace_back(cell);
-            if (const auto shared = m_sharedFormulas.constFind(anchor); shared != m_sharedFormulas.cend())
-                setSharedFormula(cell, shared->formula);
+            const Cached cached = cachedOf(record);
+            const auto shared = m_sharedFormulas.constFind(anchor);
+            // A cell is kept for a block record still to come; once its master's block is
+            // known, no later record changes what its cells take.
+            if (shared == m_sharedFormulas.cend() || !shared->master)
+                m_sharedCells[anchor].push_back({cell, cached});
+            if (shared != m_sharedFormulas.cend())
+                setSharedFormula(cell, shared->formula, cached);
         } else {
             Ref<TSExpression> formula =
                 tokens.isEmpty() ? nullptr : m_loader->parseFormula(tokens, record.formulaExtraData(), m_sheet, column, row);
@@ -574,8 +579,8 @@ public:
             }
         }
         for (const Anchor& anchor : anchors)
-            for (const Ref<TSCell>& cell : m_sharedCells.value(anchor))
-                setSharedFormula(cell.get(), shared);
+            for (const PendingCell& pending : m_sharedCells.value(anchor))
+                setSharedFormula(pending.cell.get(), shared, pending.cached);
     }
 
     // The engine holds no array formulas: the cells of the block keep the results the file
@@ -629,6 +634,19 @@ private:
             return row >= firstRow && row <= lastRow && column >= firstColumn && column <= lastColumn;
         }
     };
+    // What a formula's record cached and asks of the reader.
+    struct Cached {
+        double number = 0;
+        bool isNumber = false;
+        // A writer that leaves the result to the reader (0, with the flags to calculate on load
+        // or always) gets it calculated at the end of the import, as the other cells it reads.
+        bool calculateOnLoad = false;
+    };
+    // A cell that points to a block whose record is still to come.
+    struct PendingCell {
+        Ref<TSCell> cell;
+        Cached cached;
+    };
     struct KeyedFormula {
         SharedFormula formula;
         // Found under its master's position, not only under its block's corner.
@@ -639,7 +657,8 @@ private:
     static constexpr int AlwaysCalculate = 0x0001;
     static constexpr int CalculateOnLoad = 0x0002;
 
-    void setSharedFormula(TSCell* cell, const SharedFormula& shared)
+    // A cell of a shared formula takes it as a cell's own formula is taken (setParsed).
+    void setSharedFormula(TSCell* cell, const SharedFormula& shared, const Cached& cached)
     {
         const _TSPoint point = cell->point();
         if (!shared.contains(point.column, point.row))
@@ -652,8 +671,7 @@ private:
             return;
         }
         try {
-            m_loader->addCalculatedCell(cell);
-            cell->setExpressionWithController(formula.get(), m_loader->changeController());
+            setParsed(cell, formula.get(), cached);
             if (m_pendingText.get() == cell)
                 m_pendingText = nullptr;
         } catch (const Exception&) {
@@ -679,20 +697,28 @@ private:
             setCircular(cell, formula);
             return;
         }
+        setParsed(cell, formula, cachedOf(record));
+    }
+
+    static Cached cachedOf(const TSXLSFormulaRecord& record)
+    {
+        return {record.doubleValue(), !hasNonNumberResult(record), bool(record.optionFlags() & (AlwaysCalculate | CalculateOnLoad))};
+    }
+
+    void setParsed(TSCell* cell, TSExpression* formula, const Cached& cached)
+    {
         TSChangeController* controller = m_loader->changeController();
-        const bool cachedNumber = !hasNonNumberResult(record);
-        // A writer that leaves the result to the reader (0, with the flags to calculate on load
-        // or always) gets it calculated at the end of the import, as the other cells it reads.
-        const bool calculateOnLoad = record.optionFlags() & (AlwaysCalculate | CalculateOnLoad);
+        const bool cachedNumber = cached.isNumber;
+        const bool calculateOnLoad = cached.calculateOnLoad;
         try {
             if (cachedNumber && formula->isDate()) {
                 cell->setExpression(formula, true);
-                cell->setObject(TSCellValue::date(dateWithDouble(record.doubleValue(), m_loader->dateOffset())), true);
+                cell->setObject(TSCellValue::date(dateWithDouble(cached.number, m_loader->dateOffset())), true);
                 cell->collectObserver(controller);
             } else if (cachedNumber && formula->isNumber() && !formula->isError() && !formula->isString()
                        && !formula->isBoolean()) {
                 cell->setExpression(formula, true);
-                cell->setObject(TSCellValue::number(record.doubleValue()), true);
+                cell->setObject(TSCellValue::number(cached.number), true);
                 cell->collectObserver(controller);
             } else {
                 m_loader->addCalculatedCell(cell);
@@ -796,7 +822,7 @@ private:
     // The pending text is the shown result of a formula kept as it is.
     bool m_pendingTextOfFormula = false;
     QHash<Anchor, KeyedFormula> m_sharedFormulas;
-    QHash<Anchor, std::vector<Ref<TSCell>>> m_sharedCells;
+    QHash<Anchor, std::vector<PendingCell>> m_sharedCells;
     // Where the last FORMULA record pointed, when it pointed to a block.
     std::optional<Anchor> m_lastAnchor;
     std::vector<_TSPointRange> m_arrays;

@@ -106,7 +106,9 @@ enum class Shape { OwnRecords, SharedRuns };
 // The sheet "Data" as an Excel workbook of that shape, with the results a spreadsheet caches:
 // its cells in the workbook's one cell format, as writers give them, or in none (XF 0 with no
 // XF record, which places no cell before the formulas come).
-QByteArray workbookBytes(Shape shape, int rows = Rows, bool formats = true)
+// `stale` is added to every cached result, as a workbook saved without calculating caches
+// results its numbers no longer give.
+QByteArray workbookBytes(Shape shape, int rows = Rows, bool formats = true, double stale = 0)
 {
     const int format = formats ? 1 : 0;
     QByteArray cells;
@@ -115,7 +117,7 @@ QByteArray workbookBytes(Shape shape, int rows = Rows, bool formats = true)
         for (int c = 1; c < Columns; ++c) {
             const Formula formula = formulaAt(c, r);
             if (shape == Shape::OwnRecords || formula.odd) {
-                cells += formulaRecord(c, r, formula.result, tokensOf(formula, c, r, false), 0, format);
+                cells += formulaRecord(c, r, formula.result + stale, tokensOf(formula, c, r, false), 0, format);
                 continue;
             }
             // The run's first cell of the column's formula is its master; the odd cell inside a
@@ -123,7 +125,7 @@ QByteArray workbookBytes(Shape shape, int rows = Rows, bool formats = true)
             int master = r - r % RunRows;
             while (formulaAt(c, master).odd)
                 ++master;
-            cells += formulaRecord(c, r, formula.result, Bytes().u8(0x01).u16(master).u16(c), 0x0008, format);
+            cells += formulaRecord(c, r, formula.result + stale, Bytes().u8(0x01).u16(master).u16(c), 0x0008, format);
             if (r == master) {
                 const QByteArray tokens = tokensOf(formula, c, r, true);
                 const int last = std::min(r - r % RunRows + RunRows, rows) - 1;
@@ -264,6 +266,27 @@ TEST_F(XLSFormulaGroups, ALongColumnStaysOneGroupAsTheSheetGrows)
             EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(3, 600), 1001);
             tall->close();
         }
+}
+
+// A cell of a shared formula shows the number its file cached, as a cell with a formula
+// record of its own does, until what it reads changes.
+TEST_F(XLSFormulaGroups, CachedNumbersShowUntilWhatTheyReadChanges)
+{
+    for (const auto& [name, shape] : Shapes) {
+        SCOPED_TRACE(name);
+        QVariantMap error;
+        Ref<TSDocument> stale = makeRef<TSXLSLoader>()->documentWithData(workbookBytes(shape, Rows, true, 1000), nullptr, &error);
+        ASSERT_TRUE(stale);
+        TSSheet* sheet = stale->sheetAtIndex(0);
+        for (int r : {0, 5, RunRows, Rows - 1})
+            for (int c = 1; c < Columns; ++c)
+                EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(c, r), formulaAt(c, r).result + 1000) << c << "," << r;
+        sheet->setCellContent(QStringLiteral("20"), 0, 5);
+        EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 5), 21);
+        EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(4, 5), -18);
+        EXPECT_DOUBLE_EQ(sheet->cellDoubleValueAtColumnIndex(1, 6), formulaAt(1, 6).result + 1000);
+        stale->close();
+    }
 }
 
 // Every change is made to the workbook read and to the one typed in alike.
