@@ -147,6 +147,44 @@ const HandMade handMade[] = {
                                                   {{QStringLiteral("Sheet1"), cells}})}})
              .bytes;
      }},
+    // Columns of formulas as Excel writes them, runs of rows pointing to a shared formula
+    // (SHRFMLA) after their first cell: B =A<r>+1 in runs of four rows, C =$A$1*A<r> in one
+    // run, D a running total =D<r-1>+A<r> below its own first formula =A1.
+    {"shared-formula-columns",
+     [] {
+         constexpr int rows = 12;
+         const auto shared = [](int row, int column, double cached, int master) {
+             return record(0x0006, Bytes().u16(row).u16(column).u16(0).f64(cached).u16(0x0008).u32(0).u16(5).u8(0x01).u16(master).u16(column).data);
+         };
+         const auto block = [](int first, int last, int column, const QByteArray& tokens) {
+             return record(0x04BC, Bytes().u16(first).u16(last).u8(column).u8(column).u16(0).u16(int(tokens.size())).raw(tokens).data);
+         };
+         // A reference for a shared formula: row and column offsets from the cell.
+         const auto offset = [](int rows, int columns) { return Bytes().u8(0x4C).u16(rows & 0xFFFF).u16(0xC000 | (columns & 0xFF)).data; };
+         const QByteArray plusOne = Bytes().u8(0x1E).u16(1).u8(0x03).data;
+         const QByteArray a1 = Bytes().u8(0x2C).u16(0).u16(0).data;
+         QByteArray cells;
+         double total = 0;
+         for (int r = 0; r < rows; ++r) {
+             const int n = r + 1;
+             total += n;
+             cells += number(r, 0, n);
+             cells += shared(r, 1, n + 1, r - r % 4);
+             if (r % 4 == 0)
+                 cells += block(r, r + 3, 1, offset(0, -1) + plusOne);
+             cells += shared(r, 2, n, 0);
+             if (r == 0)
+                 cells += block(0, rows - 1, 2, a1 + offset(0, -2) + Bytes().u8(0x05).data);
+             if (r == 0) {
+                 cells += formula(0, 3, 1, Bytes().u8(0x44).u16(0).u16(0xC000).data);
+             } else {
+                 cells += shared(r, 3, total, 1);
+                 if (r == 1)
+                     cells += block(1, rows - 1, 3, offset(-1, 0) + offset(0, -3) + Bytes().u8(0x03).data);
+             }
+         }
+         return workbook(cells);
+     }},
     // Merged blocks after an embedded chart's substream: the sheet goes on after its EOF.
     {"merged-after-an-embedded-chart",
      [] {
