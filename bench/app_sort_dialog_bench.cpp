@@ -1,8 +1,9 @@
 // Format > Sort... with whole columns selected on a long sheet, in a shown document window
 // (offscreen): the menu command opens the dialog, which offers the rows of the selected columns
-// as keys; its key pop-up is opened and closed, and the dialog cancelled. The sheet reaches
-// 100,000 or 1,000,000 rows; its table of three columns fills 1,000 of them, or all, so the
-// figures show whether the key list follows the sheet's size or its cells.
+// as keys; its key pop-up is opened and closed, and the dialog cancelled. And the sort the
+// dialog runs on those columns, their rows by column A descending (then undone, untimed). The
+// sheet reaches 100,000 or 1,000,000 rows; its table of three columns fills 1,000 of them, or
+// all, so the figures show whether the work follows the sheet's size or its cells.
 
 #include "AppController.h"
 #include "PLCommandRegistry.h"
@@ -14,7 +15,9 @@
 #include "PLSortDescriptionController.h"
 #include "QtBenchMain.h"
 #include "TSDocument.h"
+#include "TSSelection.h"
 #include "TSSheet.h"
+#include "TSSortDescriptor.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
@@ -92,6 +95,31 @@ BENCHMARK(BM_OpenSortDialogOnWholeColumns)
     ->Args({1'000'000, 1'000'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+void BM_SortRowsOfWholeColumns(benchmark::State& state)
+{
+    PLDocument* document = documentWith(int(state.range(0)), int(state.range(1)));
+    TSSheet* sheet = document->document()->sheetAtIndex(0);
+    const QString first = sheet->cellContentAtColumnIndex(2, 0);
+    for (auto _ : state) {
+        document->runPlain({.undoName = QStringLiteral("Sort"), .snapshot = PLDocument::Snapshot::After},
+                           [](TSSelection* s) { s->sortRowsBySortDescriptors({TSSortDescriptor(0, false)}); });
+        settle(document);
+        state.PauseTiming();
+        document->undo();
+        settle(document);
+        state.ResumeTiming();
+    }
+    if (sheet->cellContentAtColumnIndex(2, 0) != first)
+        state.SkipWithError("the table did not come back whole");
+    state.counters["rows"] = double(state.range(0));
+}
+BENCHMARK(BM_SortRowsOfWholeColumns)
+    ->Args({100'000, 1'000})
+    ->Args({1'000'000, 1'000})
+    ->Args({1'000'000, 1'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

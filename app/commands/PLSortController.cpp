@@ -6,7 +6,6 @@
 #include "TSColumn.h"
 #include "TSRow.h"
 #include "TSSelection.h"
-#include "TSSheet.h"
 #include "TSSortDescriptor.h"
 
 #include <QButtonGroup>
@@ -17,49 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <unordered_set>
-
-namespace {
-
-// The last row from `first` to `last` holding a cell in one of the columns `fromColumn` to
-// `toColumn`, walked from the end; `first` when none does.
-int lastRowWithCells(const TSSheet* sheet, int first, int last, int fromColumn, int toColumn)
-{
-    const auto& rows = sheet->rows();
-    const auto& columns = sheet->columns();
-    last = std::min(last, int(rows.size()) - 1);
-    toColumn = std::min(toColumn, int(columns.size()) - 1);
-    if (last <= first || toColumn < fromColumn)
-        return first;
-    // Every column the sheet has: any cell of a row counts.
-    const bool allColumns = fromColumn == 0 && toColumn == int(columns.size()) - 1;
-    std::unordered_set<std::int64_t> ids;
-    if (!allColumns)
-        for (int c = fromColumn; c <= toColumn; ++c)
-            if (const TSColumn* column = columns[c].get())
-                ids.insert(column->hashId());
-    for (int r = last; r > first; --r) {
-        const TSRow* row = rows[r].get();
-        if (!row || !row->hasCells())
-            continue;
-        if (allColumns)
-            return r;
-        // Probe whichever is fewer: the row's cells or the selected columns.
-        if (qsizetype(ids.size()) < row->cells().size()) {
-            for (std::int64_t id : ids)
-                if (row->cellAtColumnWithId(id))
-                    return r;
-        } else {
-            for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
-                if (ids.contains(it.key()))
-                    return r;
-        }
-    }
-    return first;
-}
-
-} // namespace
 
 PLSortController::PLSortController(QWidget* parent)
     : QDialog(parent)
@@ -143,25 +99,16 @@ void PLSortController::buildKeys()
     int first = 0;
     int count = 0;
     if (TSSelection* selection = m_selection.get()) {
-        const _TSPoint from{std::max(selection->from().column, 0), std::max(selection->from().row, 0)};
-        const _TSPoint to = selection->to();
-        const TSSheet* sheet = selection->sheet();
-        // Whole lines reach the sheet's last row (column), but no key lies past its cells;
-        // a rectangle offers every line the user took in.
+        // Whole lines reach the sheet's last row (column), but the sort stops at its cells.
+        const _TSPoint extent = selection->sortExtent();
         if (sortRows()) {
             label = PLLocalizedString(QStringLiteral("By the following columns:"));
-            // Columns hold no cells themselves: the last one the sheet has bounds the keys.
-            const int last = selection->from().column < 0
-                                 ? std::max(from.column, std::min(to.column, int(sheet->columns().size()) - 1))
-                                 : to.column;
-            first = from.column;
-            count = last - first + 1;
+            first = std::max(selection->from().column, 0);
+            count = extent.column - first + 1;
         } else {
             label = PLLocalizedString(QStringLiteral("By the following rows:"));
-            const int last = selection->from().row < 0 ? lastRowWithCells(sheet, from.row, to.row, from.column, to.column)
-                                                       : to.row;
-            first = from.row;
-            count = last - first + 1;
+            first = std::max(selection->from().row, 0);
+            count = extent.row - first + 1;
         }
     }
     m_orderByText->setText(label);

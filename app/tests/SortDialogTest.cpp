@@ -145,7 +145,7 @@ TEST_F(SortDialogTest, WholeLinesOfferKeysUpToTheCellsOfAMillionRowSheet)
         {"whole columns sorted as rows offer their columns", {0, -1}, {3, rows}, true, true, {"A", "B", "C", "D"}},
         {"select all stops at the last column", {-1, -1}, {columns, rows}, false, true, columnsToF},
         {"select all sorted as columns stops at the last row", {-1, -1}, {columns, rows}, true, false, rowsToTen},
-        {"whole rows stop at the last column", {-1, 1}, {columns, 4}, false, true, columnsToF},
+        {"whole rows stop at their last column holding a cell", {-1, 1}, {columns, 4}, false, true, {"A", "B", "C", "D"}},
         {"whole rows sorted as columns offer their rows", {-1, 1}, {columns, 4}, true, false, {"2", "3", "4", "5"}},
     };
     for (const Case& c : cases) {
@@ -161,7 +161,7 @@ TEST_F(SortDialogTest, WholeLinesOfferKeysUpToTheCellsOfAMillionRowSheet)
     }
 }
 
-TEST_F(SortDialogTest, WholeColumnsSortLeftToRight)
+TEST_F(SortDialogTest, WholeColumnsSortLeftToRightAndTopToBottom)
 {
     sheet->setMaximumRows(1'000'000);
     const int rows = sheet->maxRows();
@@ -192,6 +192,20 @@ TEST_F(SortDialogTest, WholeColumnsSortLeftToRight)
     EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Sort"));
     document->undo();
     EXPECT_EQ(line(0), table.mid(0, 4));
+
+    // The same columns as rows by column C, ascending: texts before numbers, the empty rows
+    // within the cells as 0, and none of the empty rows below them.
+    dialog = open({0, -1}, {3, rows});
+    ASSERT_TRUE(dialog);
+    dialog->sortMatrix()->button(0)->click();
+    ASSERT_EQ(dialog->keyCount(), 4);
+    dialog->descriptionControllers()[0]->setSelectedKeyIndex(2);
+    end(dialog, true);
+    EXPECT_EQ(line(0), (QStringList{"b", "d", "a", "c"}));
+    EXPECT_EQ(sheet->cellContentAtColumnIndex(2, 1), QStringLiteral("below"));
+    EXPECT_EQ(line(2), QStringList(4));
+    EXPECT_EQ(line(19), (QStringList{"3", "1", "4", "2"}));
+    EXPECT_EQ(line(rows), QStringList(4)) << "the table stays at the top";
 }
 
 TEST_F(SortDialogTest, KeyRowsAreAddedBelowRemovedAndFollowTheDirection)

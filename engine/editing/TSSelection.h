@@ -241,8 +241,14 @@ public:
     // numbers and dates, texts without regard to case, an empty cell as 0, and lines that
     // compare equal in their first order. Only the sheet's existing columns (rows) across are
     // sorted; whole rows (columns) take their attributes along. One undo step.
+    // Whole columns (rows) are sorted down to the last row (column) holding a cell in them:
+    // the empty lines past the cells stay where they are, as an empty cell counting as 0
+    // would otherwise put them among the numbers.
     void sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descriptors);
     void sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& descriptors);
+    // The last column and row such a sort reaches (at least the first ones): `to` where the
+    // selection names them, else the last holding a cell in the selection's other lines.
+    _TSPoint sortExtent() const;
 
     // --- Attribute commands. Whole rows, whole columns and the whole sheet are reached
     // through their defaults (one sheet call per row or column), a rectangle of cells cell

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <numeric>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -97,7 +99,81 @@ std::vector<std::pair<int, Ref<Line>>> movedAttributes(const std::vector<int>& o
     return moved;
 }
 
+// The last row from `first` to `last` holding a cell in one of the columns `fromColumn` to
+// `toColumn`, walked from the end; `first` when none does.
+int lastRowWithCells(const TSSheet* sheet, int first, int last, int fromColumn, int toColumn)
+{
+    const auto& rows = sheet->rows();
+    const auto& columns = sheet->columns();
+    last = std::min(last, int(rows.size()) - 1);
+    toColumn = std::min(toColumn, int(columns.size()) - 1);
+    if (last <= first || toColumn < fromColumn)
+        return first;
+    // Every column the sheet has: any cell of a row counts.
+    const bool allColumns = fromColumn == 0 && toColumn == int(columns.size()) - 1;
+    std::unordered_set<std::int64_t> ids;
+    if (!allColumns)
+        for (int c = fromColumn; c <= toColumn; ++c)
+            if (const TSColumn* column = columns[c].get())
+                ids.insert(column->hashId());
+    for (int r = last; r > first; --r) {
+        const TSRow* row = rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        if (allColumns)
+            return r;
+        // Probe whichever is fewer: the row's cells or the selected columns.
+        if (qsizetype(ids.size()) < row->cells().size()) {
+            for (std::int64_t id : ids)
+                if (row->cellAtColumnWithId(id))
+                    return r;
+        } else {
+            for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+                if (ids.contains(it.key()))
+                    return r;
+        }
+    }
+    return first;
+}
+
+// The last column from `first` to `last` holding a cell in one of the rows `fromRow` to
+// `toRow`; `first` when none does.
+int lastColumnWithCells(const TSSheet* sheet, int first, int last, int fromRow, int toRow)
+{
+    const auto& rows = sheet->rows();
+    const auto& columns = sheet->columns();
+    last = std::min(last, int(columns.size()) - 1);
+    toRow = std::min(toRow, int(rows.size()) - 1);
+    if (last <= first || toRow < fromRow)
+        return first;
+    std::unordered_map<std::int64_t, int> indexes;
+    for (int c = first + 1; c <= last; ++c)
+        if (const TSColumn* column = columns[c].get())
+            indexes.emplace(column->hashId(), c);
+    int found = first;
+    // Rows are read until one reaches the last column there can be.
+    for (int r = fromRow; r <= toRow && found < last; ++r) {
+        const TSRow* row = rows[r].get();
+        if (!row || !row->hasCells())
+            continue;
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+            if (auto c = indexes.find(it.key()); c != indexes.end())
+                found = std::max(found, c->second);
+    }
+    return found;
+}
+
 } // namespace
+
+_TSPoint TSSelection::sortExtent() const
+{
+    const TSSheet* sheet = m_sheet.get();
+    const int c0 = std::max(m_from.column, 0);
+    const int r0 = std::max(m_from.row, 0);
+    const int row = m_from.row < 0 ? lastRowWithCells(sheet, r0, m_to.row, c0, m_to.column) : m_to.row;
+    const int column = m_from.column < 0 ? lastColumnWithCells(sheet, c0, m_to.column, r0, row) : m_to.column;
+    return {column, row};
+}
 
 void TSSelection::writeSortedLines(const std::vector<int>& order, int across,
                                    const std::function<_TSPoint(int line, int k)>& at,
@@ -137,10 +213,11 @@ void TSSelection::sortRowsBySortDescriptors(const QList<TSSortDescriptor>& descr
     Ref<TSSheet> sheet = m_sheet;
     const int r0 = std::max(m_from.row, 0);
     const int c0 = std::max(m_from.column, 0);
-    const int lastColumn = std::min(m_to.column, int(sheet->columns().size()) - 1);
-    if (lastColumn < c0 || r0 > m_to.row)
+    const _TSPoint extent = sortExtent();
+    const int lastColumn = std::min(extent.column, int(sheet->columns().size()) - 1);
+    if (lastColumn < c0 || r0 > extent.row)
         return;
-    const int count = m_to.row - r0 + 1;
+    const int count = extent.row - r0 + 1;
     const std::vector<int> order = sortedOrder(count, descriptors, c0, lastColumn, [&](int column, int i) {
         return sheet->cellAtColumnIndex(column, r0 + i);
     });
@@ -163,10 +240,11 @@ void TSSelection::sortColumnsBySortDescriptors(const QList<TSSortDescriptor>& de
     Ref<TSSheet> sheet = m_sheet;
     const int c0 = std::max(m_from.column, 0);
     const int r0 = std::max(m_from.row, 0);
-    const int lastRow = std::min(m_to.row, int(sheet->rows().size()) - 1);
-    if (c0 > m_to.column || lastRow < r0)
+    const _TSPoint extent = sortExtent();
+    const int lastRow = std::min(extent.row, int(sheet->rows().size()) - 1);
+    if (c0 > extent.column || lastRow < r0)
         return;
-    const int count = m_to.column - c0 + 1;
+    const int count = extent.column - c0 + 1;
     const std::vector<int> order = sortedOrder(count, descriptors, r0, lastRow, [&](int row, int i) {
         return sheet->cellAtColumnIndex(c0 + i, row);
     });

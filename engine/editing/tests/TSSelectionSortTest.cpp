@@ -126,6 +126,60 @@ TEST_F(Sort, ColumnsByARowAndOnlyTheColumnsThatExist)
     EXPECT_EQ(contentAt(3, 0), QString());
 }
 
+// Whole lines reach the sheet's last row (column); the empty lines past the cells would sort
+// as 0 before every positive number and take the table's place.
+TEST_F(Sort, WholeLinesSortOnlyTheirCellsAndLeaveTheEmptyLinesPastThem)
+{
+    sheet->setMaximumRows(100'000);
+    sheet->setMaximumColumns(1'000);
+    const int rows = sheet->maxRows();
+    const int columns = sheet->maxColumns();
+    struct Case {
+        const char* name;
+        _TSPoint from, to;
+        bool sortRows;
+    };
+    const Case cases[] = {
+        {"whole columns, rows ascending", {0, -1}, {1, rows}, true},
+        {"the whole sheet, rows ascending", {-1, -1}, {columns, rows}, true},
+        {"whole rows, columns ascending", {-1, 0}, {columns, 1}, false},
+        {"the whole sheet, columns ascending", {-1, -1}, {columns, rows}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->removeAllCells();
+        // 3, 1, 2 down column A (across row 1), each with its origin beside (below) it.
+        const double keys[] = {3, 1, 2};
+        for (int i = 0; i < 3; ++i) {
+            c.sortRows ? number(0, i, keys[i]) : number(i, 0, keys[i]);
+            c.sortRows ? content(1, i, QStringLiteral("r%1").arg(i + 1)) : content(i, 1, QStringLiteral("r%1").arg(i + 1));
+        }
+        endEvent();
+        select(c.from.column, c.from.row, c.to.column, c.to.row);
+        EXPECT_EQ(selection->sortExtent(), c.sortRows ? (_TSPoint{1, 2}) : (_TSPoint{2, 1}));
+        c.sortRows ? selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true)})
+                   : selection->sortColumnsBySortDescriptors({TSSortDescriptor(0, true)});
+        endEvent();
+        EXPECT_EQ(c.sortRows ? column(0, 0, 3) : row(0, 0, 3), texts({"1", "2", "3", ""}));
+        EXPECT_EQ(c.sortRows ? column(1, 0, 2) : row(1, 0, 2), texts({"r2", "r3", "r1"}));
+        EXPECT_EQ(c.sortRows ? contentAt(0, rows) : contentAt(columns, 0), QString()) << "nothing went to the far end";
+        undo.undo();
+        EXPECT_EQ(c.sortRows ? column(1, 0, 2) : row(1, 0, 2), texts({"r1", "r2", "r3"}));
+    }
+
+    // An empty line inside the cells still sorts, as 0.
+    sheet->removeAllCells();
+    number(0, 0, 3);
+    number(0, 2, 1);
+    content(1, 3, QStringLiteral("last"));
+    endEvent();
+    select(0, -1, 1, rows);
+    EXPECT_EQ(selection->sortExtent(), (_TSPoint{1, 3}));
+    selection->sortRowsBySortDescriptors({TSSortDescriptor(0, true)});
+    EXPECT_EQ(column(0, 0, 4), texts({"", "", "1", "3", ""}));
+    EXPECT_EQ(column(1, 0, 4), texts({"", "last", "", "", ""}));
+}
+
 TEST(StringAndValue, EqualsItsStringOrItsValue)
 {
     const TSStringAndValue entry(QStringLiteral("10"), 10.0);
