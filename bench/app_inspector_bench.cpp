@@ -1,6 +1,8 @@
 // One inspector context refresh with the whole of a full sheet of 26 columns selected, at
 // 10,000 and 100,000 rows: the context's keys, the formula bar, the markers, the font
-// manager and the line items, as a click on the sheet's corner brings them.
+// manager and the line items, as a click on the sheet's corner brings them. And the same
+// with three whole columns selected on a sheet of 100,000 or 1,000,000 rows holding a
+// 1,000-row table, as a click on a column header brings it.
 
 #include "AppController.h"
 #include "PLDocument.h"
@@ -68,6 +70,39 @@ void BM_ContextRefreshAfterAnEdit(benchmark::State& state)
     document->undoManager()->enableUndoRegistration();
 }
 BENCHMARK(BM_ContextRefreshAfterAnEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A sheet reaching `rows` rows whose A1:C1000 hold numbers, with columns A:C selected whole.
+PLDocument* longSheetDocument(int rows)
+{
+    static std::map<int, PLDocument*> documents;
+    if (PLDocument* known = documents[rows])
+        return known;
+    AppController::initialize();
+    PLDocument* document = PLDocumentRegistry::shared().newDocument();
+    TSSheet* sheet = document->document()->sheetAtIndex(0);
+    document->undoManager()->disableUndoRegistration();
+    sheet->setMaximumRows(rows);
+    for (int row = 0; row < 1000; ++row)
+        for (int column = 0; column < 3; ++column)
+            sheet->setCellContent(QString::number(row % 97), column, row);
+    document->undoManager()->enableUndoRegistration();
+    document->setCurrentSheet(sheet);
+    document->editView()->setSelectionFrom({0, -1}, {2, sheet->maxRows()});
+    QCoreApplication::processEvents();
+    documents[rows] = document;
+    return document;
+}
+
+void BM_ContextRefreshOfWholeColumns(benchmark::State& state)
+{
+    PLDocument* document = longSheetDocument(int(state.range(0)));
+    for (auto _ : state)
+        document->updateInspector();
+    const PLInspectorController& context = PLInspectorController::sharedInstance();
+    if (!context.columns() || context.columns()->size() != 3)
+        state.SkipWithError("the context does not show the columns");
+}
+BENCHMARK(BM_ContextRefreshOfWholeColumns)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
