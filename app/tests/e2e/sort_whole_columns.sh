@@ -51,6 +51,7 @@ sleep 0.5
 import -window root "$work/sort-dialog.png"
 xdotool key Return
 refocus
+sleep 2
 import -window root "$work/sorted-columns.png"
 # The rows of the same columns by column A (the first key), ascending.
 open_sort
