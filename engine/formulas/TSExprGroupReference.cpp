@@ -1,5 +1,6 @@
 #include "TSExprGroupReference.h"
 
+#include "Exception.h"
 #include "TSCell.h"
 #include "TSColumn.h"
 #include "TSDocument.h"
@@ -121,6 +122,16 @@ bool TSExprGroupReference::isDate() const
 bool TSExprGroupReference::isTime() const
 {
     return source().isTime(this);
+}
+
+bool TSExprGroupReference::plainNumber(double& value) const
+{
+    // A reference that cannot be read raises through the typed values, which say how.
+    try {
+        return source().plainNumber(value);
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 QDateTime TSExprGroupReference::dateValue() const

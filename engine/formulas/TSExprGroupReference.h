@@ -28,6 +28,7 @@ public:
     double doubleValue() const override;
     bool isDate() const override;
     bool isTime() const override;
+    bool plainNumber(double& value) const override;
     QDateTime dateValue() const override;
 
     QString descriptionWithLocale(const QVariantMap& locale) const override;

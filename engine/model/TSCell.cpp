@@ -666,8 +666,15 @@ void TSCell::executeExpression()
     TSCellValue value;
     QString text;
     bool formatted = false;
+    double number = 0.0;
     try {
-        if (e->isError()) {
+        if (e->plainNumber(number)) {
+            // What the typed values below give a plain number, read in one walk.
+            value = TSCellValue::number(number);
+            formatted = f != nullptr;
+            if (!f)
+                text = QString::number(number);
+        } else if (e->isError()) {
             TSExprError* error = e->error();
             if (!error)
                 error = TSExprError::sharedInstance();

@@ -159,6 +159,16 @@ public:
     bool isDate() const override { return m_objectValue.kind() == TSCellValue::Kind::Date; }
     bool isTime() const override;
     QDateTime dateValue() const override;
+    bool plainNumber(double& value) const override
+    {
+        if (m_objectValue.kind() == TSCellValue::Kind::Number)
+            value = m_objectValue.numberValue();
+        else if (m_objectValue.isEmpty())
+            value = 0.0;
+        else
+            return false;
+        return true;
+    }
 
     TSStyle* style() const { return m_style.get(); }
     void setStyle(TSStyle* style);

@@ -481,6 +481,13 @@ void TSChangeController::addChangedCell(TSExpression* cell)
         m_graph->append(i);
 }
 
+void TSChangeController::prefetchNode(const TSExpression* node)
+{
+    // A cell's fields span two cache lines.
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char*>(node) + 64);
+}
+
 void TSChangeController::collectChangedCell(TSExpression* cell)
 {
     if (!cell)
@@ -776,6 +783,10 @@ void TSChangeController::evaluateObservers(TSChangeProgressDelegate* delegate, f
     } evaluating(this);
     const std::size_t n = ordered.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // The cells lie apart in memory, in no order the processor can guess: ask for the
+        // cell a few places ahead while this one is evaluated.
+        if (i + PrefetchDistance < n)
+            prefetchNode(g.nodes[std::size_t(ordered[i + PrefetchDistance])].get());
         // Long passes report on their way; the delegate decides how often it shows it.
         if (delegate && i && (i & 1023) == 0)
             delegate->setProgress(from + (1.0f - from) * float(i) / float(n));

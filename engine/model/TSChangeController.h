@@ -66,6 +66,10 @@ public:
     // collected cells is the same, since each is placed relative to the cell it reads.
     void relayFrom(TSExpression* node);
     static constexpr int MaximumRelayNesting = 200;
+    // Passes over many nodes ask for the node this many places ahead (prefetchNode) while
+    // they work on one.
+    static constexpr std::size_t PrefetchDistance = 8;
+    static void prefetchNode(const TSExpression* node);
 
     // Whether `observer` already lies upstream of `object` (a new edge object → observer
     // would close a cycle).

@@ -30,6 +30,11 @@ public:
     bool isPlainConstant() const override { return !m_nodeFlags.negative; }
     bool isNumber() const override { return true; }
     double doubleValue() const override { return m_value; }
+    bool plainNumber(double& value) const override
+    {
+        value = m_value;
+        return true;
+    }
     QString stringValueWithLocaleIdentifier(const QString&) const override { return QString(); }
 
     QStringList archiveClassChain() const override;
@@ -52,6 +57,8 @@ public:
 
     // Its exponent is part of what it shows.
     bool isPlainConstant() const override { return false; }
+    // A cell shows it with its exponent: the typed values decide.
+    bool plainNumber(double&) const override { return false; }
 
     // The mantissa value / 10^exponent printed as a number, then "E" and the exponent.
     QString descriptionWithLocale(const QVariantMap& locale) const override;

@@ -28,6 +28,13 @@ QString joinedText(const TSExpression* operand, const QString& localeIdentifier)
     return TSExprNumber::descriptionWithLocale(operand->documentLocale(), operand->doubleValue());
 }
 
+// Both operands' plain numbers, read in the order the typed values read them. The result is
+// plain only when finite: otherwise the typed values raise.
+bool plainOperands(const TSExpression* first, const TSExpression* second, double& a, double& b)
+{
+    return first->plainNumber(a) && second->plainNumber(b);
+}
+
 } // namespace
 
 TSExprOperation::TSExprOperation(TSExpression* leftExpression, TSExpression* rightExpression)
@@ -212,6 +219,16 @@ double TSExprAdd::doubleValue() const
     return finiteResult(left + rightExpression()->doubleValue());
 }
 
+bool TSExprAdd::plainNumber(double& value) const
+{
+    double left = 0.0;
+    double right = 0.0;
+    if (!plainOperands(leftExpression(), rightExpression(), left, right))
+        return false;
+    value = left + right;
+    return std::isfinite(value);
+}
+
 const TSExprOperation::Operator& TSExprAdd::texts() const
 {
     static const Operator texts{"TSExprAdd", "+", " plus "};
@@ -224,6 +241,16 @@ double TSExprSub::doubleValue() const
     return finiteResult(left - rightExpression()->doubleValue());
 }
 
+bool TSExprSub::plainNumber(double& value) const
+{
+    double left = 0.0;
+    double right = 0.0;
+    if (!plainOperands(leftExpression(), rightExpression(), left, right))
+        return false;
+    value = left - right;
+    return std::isfinite(value);
+}
+
 const TSExprOperation::Operator& TSExprSub::texts() const
 {
     static const Operator texts{"TSExprSub", "-", " minus "};
@@ -234,6 +261,16 @@ double TSExprMul::doubleValue() const
 {
     const double left = leftExpression()->doubleValue();
     return finiteResult(left * rightExpression()->doubleValue());
+}
+
+bool TSExprMul::plainNumber(double& value) const
+{
+    double left = 0.0;
+    double right = 0.0;
+    if (!plainOperands(leftExpression(), rightExpression(), left, right))
+        return false;
+    value = left * right;
+    return std::isfinite(value);
 }
 
 const TSExprOperation::Operator& TSExprMul::texts() const
@@ -250,6 +287,18 @@ double TSExprDiv::doubleValue() const
     return finiteResult(leftExpression()->doubleValue() / divisor);
 }
 
+bool TSExprDiv::plainNumber(double& value) const
+{
+    double divisor = 0.0;
+    double dividend = 0.0;
+    if (!plainOperands(rightExpression(), leftExpression(), divisor, dividend))
+        return false;
+    if (divisor == 0.0)
+        return false;
+    value = dividend / divisor;
+    return std::isfinite(value);
+}
+
 const TSExprOperation::Operator& TSExprDiv::texts() const
 {
     static const Operator texts{"TSExprDiv", "/", " divided by "};
@@ -260,6 +309,16 @@ double TSExprPow::doubleValue() const
 {
     const double exponent = rightExpression()->doubleValue();
     return finiteResult(std::pow(leftExpression()->doubleValue(), exponent));
+}
+
+bool TSExprPow::plainNumber(double& value) const
+{
+    double exponent = 0.0;
+    double base = 0.0;
+    if (!plainOperands(rightExpression(), leftExpression(), exponent, base))
+        return false;
+    value = std::pow(base, exponent);
+    return std::isfinite(value);
 }
 
 const TSExprOperation::Operator& TSExprPow::texts() const

@@ -90,6 +90,7 @@ public:
     static Ref<TSExprAdd> operationWithLeftExpression(TSExpression* left, TSExpression* right) { return makeRef<TSExprAdd>(left, right); }
     Ref<TSExprOperation> makeOperation(TSExpression* left, TSExpression* right) const override { return makeRef<TSExprAdd>(left, right); }
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
 
 protected:
     const Operator& texts() const override;
@@ -102,6 +103,7 @@ public:
     static Ref<TSExprSub> operationWithLeftExpression(TSExpression* left, TSExpression* right) { return makeRef<TSExprSub>(left, right); }
     Ref<TSExprOperation> makeOperation(TSExpression* left, TSExpression* right) const override { return makeRef<TSExprSub>(left, right); }
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
 
 protected:
     const Operator& texts() const override;
@@ -114,6 +116,7 @@ public:
     static Ref<TSExprMul> operationWithLeftExpression(TSExpression* left, TSExpression* right) { return makeRef<TSExprMul>(left, right); }
     Ref<TSExprOperation> makeOperation(TSExpression* left, TSExpression* right) const override { return makeRef<TSExprMul>(left, right); }
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
 
 protected:
     const Operator& texts() const override;
@@ -127,6 +130,7 @@ public:
     static Ref<TSExprDiv> operationWithLeftExpression(TSExpression* left, TSExpression* right) { return makeRef<TSExprDiv>(left, right); }
     Ref<TSExprOperation> makeOperation(TSExpression* left, TSExpression* right) const override { return makeRef<TSExprDiv>(left, right); }
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
 
 protected:
     const Operator& texts() const override;
@@ -139,6 +143,7 @@ public:
     static Ref<TSExprPow> operationWithLeftExpression(TSExpression* left, TSExpression* right) { return makeRef<TSExprPow>(left, right); }
     Ref<TSExprOperation> makeOperation(TSExpression* left, TSExpression* right) const override { return makeRef<TSExprPow>(left, right); }
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
 
 protected:
     const Operator& texts() const override;

@@ -1,5 +1,6 @@
 #include "TSExprReference.h"
 
+#include "Exception.h"
 #include "TSCell.h"
 #include "TSChangeController.h"
 #include "TSColumn.h"
@@ -327,6 +328,16 @@ bool TSExprReference::isDate() const
 bool TSExprReference::isTime() const
 {
     return source().isTime(this);
+}
+
+bool TSExprReference::plainNumber(double& value) const
+{
+    // A reference that cannot be read raises through the typed values, which say how.
+    try {
+        return source().plainNumber(value);
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 QDateTime TSExprReference::dateValue() const

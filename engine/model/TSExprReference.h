@@ -69,6 +69,7 @@ public:
     double doubleValue() const override;
     bool isDate() const override;
     bool isTime() const override;
+    bool plainNumber(double& value) const override;
     QDateTime dateValue() const override;
 
     void observeValueForKey(ObservationKey key, Observable* object, ObservationPhase phase, void* context) override;

@@ -223,6 +223,14 @@ double TSExprMinus::doubleValue() const
     return -expression()->doubleValue();
 }
 
+bool TSExprMinus::plainNumber(double& value) const
+{
+    if (!expression()->plainNumber(value))
+        return false;
+    value = -value;
+    return true;
+}
+
 QDateTime TSExprMinus::dateValue() const
 {
     return TSExpression::dateValue();
@@ -244,6 +252,15 @@ double TSExprPercent::doubleValue() const
 {
     const double value = expression()->doubleValue();
     return value == 0.0 ? value : value / 100.0;
+}
+
+bool TSExprPercent::plainNumber(double& value) const
+{
+    if (!expression()->plainNumber(value))
+        return false;
+    if (value != 0.0)
+        value /= 100.0;
+    return true;
 }
 
 QString TSExprPercent::descriptionWithLocale(const QVariantMap& locale) const

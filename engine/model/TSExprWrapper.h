@@ -81,6 +81,7 @@ public:
     using TSExprWrapper::TSExprWrapper;
     static Ref<TSExprBracket> wrapperForExpression(TSExpression* expression) { return makeRef<TSExprBracket>(expression); }
     Ref<TSExprWrapper> makeWrapper(TSExpression* expression) const override { return makeRef<TSExprBracket>(expression); }
+    bool plainNumber(double& value) const override { return expression()->plainNumber(value); }
 
 protected:
     const Wrap& texts() const override;
@@ -95,6 +96,7 @@ public:
     Ref<TSExprWrapper> makeWrapper(TSExpression* expression) const override { return makeRef<TSExprMinus>(expression); }
 
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
     QDateTime dateValue() const override;
 
 protected:
@@ -107,6 +109,7 @@ public:
     using TSExprWrapper::TSExprWrapper;
     static Ref<TSExprPlus> wrapperForExpression(TSExpression* expression) { return makeRef<TSExprPlus>(expression); }
     Ref<TSExprWrapper> makeWrapper(TSExpression* expression) const override { return makeRef<TSExprPlus>(expression); }
+    bool plainNumber(double& value) const override { return expression()->plainNumber(value); }
 
 protected:
     const Wrap& texts() const override;
@@ -121,6 +124,7 @@ public:
     Ref<TSExprWrapper> makeWrapper(TSExpression* expression) const override { return makeRef<TSExprPercent>(expression); }
 
     double doubleValue() const override;
+    bool plainNumber(double& value) const override;
     QString descriptionWithLocale(const QVariantMap& locale) const override;
     void appendAttributedDescription(AttributedString& into, const QVariantMap& locale) const override;
     QString content() const override;

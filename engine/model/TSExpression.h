@@ -130,6 +130,15 @@ public:
     virtual bool isDate() const { return false; }
     // The date of doubleValue as a serial day, in UTC.
     virtual QDateTime dateValue() const;
+    // True, with the value, where the node answers every typed value as a plain number does
+    // (a number, not an error, text, truth value, date or time) and nothing on the way would
+    // raise: the commonest formulas are then evaluated in one walk instead of one per typed
+    // value. False tells nothing; the typed values answer then. It never raises.
+    virtual bool plainNumber(double& value) const
+    {
+        (void)value;
+        return false;
+    }
 
     // --- Texts ---------------------------------------------------------------------------
     // The text the cell editor shows: "=" and the formula text; literals give their text alone.

@@ -72,6 +72,20 @@ struct TSReferenceSource {
     {
         return parts || emptyCell ? false : node ? node->isTime() : self->TSExpression::isTime();
     }
+    bool plainNumber(double& value) const
+    {
+        if (parts) {
+            if (parts->isText())
+                return false;
+            value = parts->number();
+            return true;
+        }
+        if (emptyCell) {
+            value = 0.0;
+            return true;
+        }
+        return node && node->plainNumber(value);
+    }
     QDateTime dateValue(const TSExpression* self) const
     {
         if (parts)

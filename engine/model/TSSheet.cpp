@@ -1765,12 +1765,21 @@ std::vector<Ref<TSCell>> cellsWithExpressionOf(const TSSheet* sheet, TSChangePro
     std::vector<Ref<TSCell>> cells;
     std::vector<std::pair<int, TSCell*>> rowCells;
     QSet<const TSCell*> seen; // a merged block sits in many positions
-    for (const Ref<TSRow>& row : sheet->rows()) {
+    const auto& rows = sheet->rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        // Rows and their cells lie apart in memory: ask for the rows ahead, and for all the
+        // cells of a row before reading them one by one.
+        if (r + qsizetype(TSChangeController::PrefetchDistance) < rows.size())
+            __builtin_prefetch(rows[r + qsizetype(TSChangeController::PrefetchDistance)].get());
+        const Ref<TSRow>& row = rows[r];
         if (!row || !row->hasCells())
             continue;
         if (delegate && (++rowsSeen & 15) == 0 && !delegate->shouldContinue())
             return {};
         rowCells.clear();
+        for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it)
+            if (it.isMade())
+                TSChangeController::prefetchNode(it.value().get());
         for (auto it = row->cells().cbegin(); it != row->cells().cend(); ++it) {
             // A cell kept as its parts is a plain number: nothing to evaluate.
             if (!it.isMade())
@@ -1851,6 +1860,8 @@ void TSSheet::recalculateCells(std::vector<Ref<TSCell>> cells, TSChangeProgressD
     // Collecting the dependencies takes about as long as evaluating them.
     progress.setPhase(0.0f, 0.5f);
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + TSChangeController::PrefetchDistance < count)
+            TSChangeController::prefetchNode(cells[i + TSChangeController::PrefetchDistance].get());
         // The controller keeps the cell from here on: let go of it while it is at hand rather
         // than in a pass of its own over every cell.
         const Ref<TSCell> cell = std::move(cells[i]);
@@ -1873,7 +1884,10 @@ void TSSheet::recalculate(TSChangeProgressDelegate* delegate)
     // Filtered where they stand: a second list as long would be new memory to fault in.
     std::vector<Ref<TSCell>> cells = cellsWithExpressionOf(this, delegate);
     std::size_t kept = 0;
-    for (Ref<TSCell>& cell : cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i + TSChangeController::PrefetchDistance < cells.size())
+            TSChangeController::prefetchNode(cells[i + TSChangeController::PrefetchDistance].get());
+        Ref<TSCell>& cell = cells[i];
         if (cell->hasPlainConstant())
             continue;
         TSExpression* expression = cell->heldFormula();

@@ -3,6 +3,8 @@
 #include "SheetTestFixture.h"
 #include "Exception.h"
 #include "TSChangeController.h"
+#include "TSDateSerial.h"
+#include "TSExprDate.h"
 #include "TSExpressionArchiver.h"
 #include "TSParser.h"
 #include "TSColumn.h"
@@ -523,6 +525,68 @@ TEST_F(SheetCells, RecalculateColumnTakesItsFormulasAndTheirReaders)
     EXPECT_EQ(b->evaluations, 1);
     EXPECT_EQ(c->evaluations, 1);
     EXPECT_EQ(a2->evaluations, 0);
+}
+
+// Arithmetic over plain numbers is evaluated in one walk; anything else on the way (a text, a
+// time, an error, a broken reference, a division by zero, an overflow) must come out as the
+// typed values give it, the first error read winning, when typed and when recalculated.
+TEST_F(SheetCells, ArithmeticOverNumbersAndWhatIsNoPlainNumber)
+{
+    number(0, 0, 6); // A1
+    text(0, 1, QStringLiteral("x")); // A2
+    sheet->setCellContent(QStringLiteral("=1/0"), 0, 2); // A3: an error
+    const Ref<TSStyle> decimals = sheet->defaultStyle()->convertStyleToFormat(TSNumberFormatter::formatterWithDecimals(2, true).get());
+    ASSERT_TRUE(sheet->keepPlainNumberAtColumnIndex(0, 4, decimals.get(), 2.5)); // A5: kept as its parts
+    const auto timeOf = [](double serial) { return TSExprTime::dateWithCalendarDate(dateWithDouble(serial, TSDocument::DefaultDateOffset)); };
+    sheet->setCellExpression(timeOf(0.75).get(), 1, 0, false); // B1
+    sheet->setCellExpression(timeOf(0.25).get(), 1, 1, false); // B2
+    number(0, 29, 1); // A30, whose row goes
+    struct Case {
+        const char* formula;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"=A1*2+A5", "14.5"},
+        {"=-A1%+(A1)^2", "35.94"},
+        {"=+A4*3+1", "1"}, // an empty cell reads as 0
+        {"=Z99-A1", "-6"}, // so does a position without a cell
+        {"=A1/(A1-A1)", "#DIV/0!"},
+        {"=(A1-A1)/(A1-A1)", "#DIV/0!"},
+        {"=A1*1E308*10", "#NUM!"},
+        {"=(A1-7)^0.5", "#NUM!"},
+        {"=0^0*A1", "6"},
+        {"=A2+1", "#VALUE!"},
+        {"=A1+A2", "#VALUE!"},
+        {"=A3+A1", "#DIV/0!"},
+        {"=(A2+A3)/0", "#DIV/0!"}, // the divisor is read first
+        {"=B1+1", "1.75"}, // a time and a number make a number
+        {"=A30/0", "#DIV/0!"},
+        {"=A30+A2", "#VALUE!"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        sheet->setCellContent(QString::fromUtf8(cases[i].formula), 3, int(i));
+    sheet->setCellContent(QStringLiteral("=B1-B2"), 4, 0); // two times make a time
+    sheet->setCellContent(QStringLiteral("=B1*1"), 4, 1);
+    const auto check = [&](const char* when, const std::vector<std::string>& broken) {
+        SCOPED_TRACE(when);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const std::string formula = cases[i].formula;
+            const bool isBroken = std::find(broken.begin(), broken.end(), formula) != broken.end();
+            EXPECT_EQ(cell(3, int(i))->stringValue(), isBroken ? "#REF!" : cases[i].shown) << formula;
+        }
+        EXPECT_TRUE(cell(4, 0)->isDate());
+        EXPECT_TRUE(cell(4, 0)->isTime());
+        EXPECT_EQ(cell(4, 0)->doubleValue(), 0.5);
+        EXPECT_FALSE(cell(4, 1)->isDate());
+        EXPECT_EQ(cell(4, 1)->doubleValue(), 0.75);
+    };
+    check("typed", {});
+    sheet->recalculate();
+    check("recalculated", {});
+    // A reference whose row went raises before the division by zero after it.
+    sheet->removeRowAtIndex(29);
+    sheet->recalculate();
+    check("with a broken reference", {"=A30/0", "=A30+A2"});
 }
 
 // A typed plain number or text is kept as its value alone. Side by side with the same content
