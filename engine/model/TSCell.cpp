@@ -623,7 +623,14 @@ void TSCell::recalculate(TSChangeController* controller)
 
 namespace {
 std::atomic<std::uint64_t> evaluations{0};
+// Cells are evaluated on the thread that holds the model, one at a time: a plain increment
+// is exact there, where an atomic one is a locked instruction that makes every evaluation
+// wait for the memory the one before asked for.
+void countEvaluation()
+{
+    evaluations.store(evaluations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
+} // namespace
 
 std::uint64_t TSEvaluationCount::count()
 {
@@ -634,7 +641,7 @@ void TSCell::executeExpression()
 {
     if (m_constant && !m_expression) {
         // What evaluating its node would store, without making one.
-        evaluations.fetch_add(1, std::memory_order_relaxed);
+        countEvaluation();
         Ref<TSCell> keep(this);
         if (m_objectValue.kind() == TSCellValue::Kind::Number) {
             if (m_style && m_style->format())
@@ -650,7 +657,7 @@ void TSCell::executeExpression()
         clearValueAndText();
         return;
     }
-    evaluations.fetch_add(1, std::memory_order_relaxed);
+    countEvaluation();
     Ref<TSCell> keep(this);
     Ref<TSExpression> e = m_expression;
     // A shared formula is read for this cell.
