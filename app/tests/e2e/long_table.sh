@@ -23,18 +23,23 @@ source "$E2E/x11.sh"
 plenar="$1"; work="$2"; book="$3"
 wait_for_display
 open_and_focus "$plenar" "$book" 'Long.plenar' "$work/plenar.log" || exit 1
+# Each step waits for what it changes to show (the edited mark in the window's name, a dialog
+# with the keyboard, a dialog gone) rather than for a while: on a loaded machine a command
+# on 3,000 rows outlasts any fixed pause.
+edited='^Long\.plenar\* - Plenar$'
+saved='^Long\.plenar - Plenar$'
+wait_for_title "$saved" "$pid" "$work/plenar.log" || exit 1
 import -window root "$work/opened.png"
 xdotool key --delay 150 ctrl+Home ctrl+a Delete
-sleep 2
+wait_for_title "$edited" "$pid" "$work/plenar.log" || exit 1
 import -window root "$work/deleted.png"
 xdotool key --clearmodifiers ctrl+z
-sleep 2
+wait_for_title "$saved" "$pid" "$work/plenar.log" || exit 1
 import -window root "$work/undone.png"
 # K2, then down to the table's last filled row of column K, then Fill Down.
 xdotool key --delay 80 ctrl+Home Down Right Right Right Right Right Right Right Right Right Right alt+shift+Down
-sleep 0.5
 xdotool key --clearmodifiers ctrl+d
-sleep 2
+wait_for_title "$edited" "$pid" "$work/plenar.log" || exit 1
 import -window root "$work/filled.png"
 # The whole sheet, Format > Sort...: column A (the first key) descending.
 xdotool key --delay 150 ctrl+Home ctrl+a
@@ -42,18 +47,19 @@ xdotool key --clearmodifiers alt+o
 sleep 0.6
 xdotool key o
 dialog=$(wait_for_window '^Sort$' "$pid" "$work/plenar.log") || exit 1
-sleep 0.8
+wait_for_focus "$dialog" "$pid" "$work/plenar.log" || exit 1
 xdotool key --delay 200 Tab Down
-sleep 0.5
 import -window root "$work/sort-dialog.png"
 xdotool key Return
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-sleep 2
+wait_for_window_gone '^Sort$' "$pid" "$work/plenar.log" || exit 1
+refocus
 xdotool key --delay 150 ctrl+Home
-sleep 0.5
+# The save comes after the sort in the program's queue: once the window drops the edited
+# mark both are done.
+xdotool key --clearmodifiers ctrl+s
+wait_for_title "$saved" "$pid" "$work/plenar.log" || exit 1
 import -window root "$work/sorted.png"
-save_and_quit "$pid" "$work/plenar.log" || exit 1
+quit_with_ctrl_q "$pid" "$work/plenar.log" || exit 1
 DRIVE
 
 run_drive "$work" "$plenar" "$work" "$book"

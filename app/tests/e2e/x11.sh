@@ -46,6 +46,46 @@ wait_for_window() {
   echo "no window $pattern appeared" >&2; cat "$log" >&2; kill "$pid"; return 1
 }
 
+# Runs the check every 0.2 s until it succeeds; fails, showing the log, when the program ends
+# first or after the tries. Arguments: pid, log file, tries, then the check and its arguments.
+poll_until() {
+  local pid="$1" log="$2" tries="$3"; shift 3
+  for _ in $(seq 1 "$tries"); do
+    if "$@"; then return 0; fi
+    if ! kill -0 "$pid" 2>/dev/null; then echo "Plenar ended early" >&2; cat "$log" >&2; return 1; fi
+    sleep 0.2
+  done
+  cat "$log" >&2; return 1
+}
+
+title_matches() { xdotool getwindowname "$window" 2>/dev/null | grep -qE "$1"; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# Waits until the window in $window bears a name matching the pattern: the document window
+# names an edited document with a "*", so a command's change or a save shows there once the
+# program has handled it, however long that takes on a loaded machine. Fails after two
+# minutes or when the program ends. Arguments: pattern, pid, log file.
+wait_for_title() {
+  poll_until "$2" "$3" 600 title_matches "$1" && return 0
+  echo "the window is named \"$(xdotool getwindowname "$window" 2>/dev/null)\", never $1" >&2; return 1
+}
+
+# Waits until the window has the keyboard: a dialog that is shown but not yet active loses
+# the keys sent to it (its document window, blocked behind it, drops them). Arguments: the
+# window, pid, log file.
+wait_for_focus() {
+  poll_until "$2" "$3" 300 has_focus "$1" && return 0
+  echo "window $1 never had the keyboard (it went to $(xdotool getwindowfocus 2>/dev/null))" >&2; return 1
+}
+
+# Waits until no visible window matches the pattern (a dialog the program has closed).
+# Arguments: pattern, pid, log file.
+wait_for_window_gone() {
+  poll_until "$2" "$3" 600 no_window "$1" && return 0
+  echo "the window $1 stayed open" >&2; return 1
+}
+
 # Empties the clipboard (xclip holds an empty text until another program takes it), so that
 # what a copy puts there can be waited for and an earlier copy is never read in its place.
 clear_clipboard() {
