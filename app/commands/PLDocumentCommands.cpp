@@ -14,6 +14,7 @@
 #include "PLMainMenu.h"
 #include "PLMenuValidation.h"
 #include "PLPreferencesController.h"
+#include "PLShortcutValidation.h"
 #include "TSSelection.h"
 
 #include <QAction>
@@ -54,31 +55,14 @@ void PLDocumentCommands::connectMenu(const QHash<QString, QAction*>& actions, QM
             guard->perform([&] { PLCellFormatCommands::changeFont(guard, conversion); });
     });
 
-    // Shortcuts act while the menus are closed, so the items follow the selection: one pass
-    // per turn of the event loop, however many changes it brought.
-    auto* pending = new QTimer(bar);
-    pending->setSingleShot(true);
-    pending->setInterval(0);
-    QObject::connect(pending, &QTimer::timeout, bar, [actions, guard] {
-        if (!guard)
-            return;
-        const PLMenuValidation::ClosedMenusPass closed;
-        PLMainMenu::validate(actions, guard);
-        // The clipboard commands check their own state when they run: the clipboard may
-        // change in another program, so their shortcuts stay on while the menus are closed.
-        // Undo and Redo look at the stack when they run, and a key pressed in the same turn
-        // as the change that made them apply must not be lost.
-        for (const char* command : {"cut", "copy", "paste", "pasteSpecial", "undo", "redo"})
-            if (QAction* a = actions.value(QString::fromLatin1(command)); a && PLMenuValidation::works(a))
-                a->setEnabled(true);
-    });
+    auto* pending = new PLShortcutValidation(actions, document, bar);
     // A change that leaves the selection (a sheet put in, a cell made bold) moves them too.
-    QObject::connect(document, &PLDocument::inspectorUpdated, pending, qOverload<>(&QTimer::start));
+    QObject::connect(document, &PLDocument::inspectorUpdated, pending, &PLShortcutValidation::markStale);
     NotificationCenter::defaultCenter().addObserver(pending, TSSelection::SelectionChanged, nullptr,
-                                                    [guard, pending = QPointer<QTimer>(pending)](const Notification& n) {
+                                                    [guard, pending = QPointer<PLShortcutValidation>(pending)](const Notification& n) {
         if (!guard || !pending || !guard->editView() || n.object != guard->editView()->selection())
             return;
-        QMetaObject::invokeMethod(pending, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+        pending->markStale();
     });
     QObject::connect(pending, &QObject::destroyed, [key = static_cast<const void*>(pending)] {
         NotificationCenter::defaultCenter().removeObserver(key);

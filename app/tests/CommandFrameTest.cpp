@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTextCursor>
 #include <functional>
 #include <set>
@@ -716,4 +717,46 @@ TEST_F(CommandFrameTest, EveryOfferedCommandEndsWithAGraphicSelected)
     EXPECT_TRUE(ran.contains(QStringLiteral("deleteSheet")));
     EXPECT_TRUE(ran.contains(QStringLiteral("splitHorizontally")));
     EXPECT_FALSE(ran.contains(QStringLiteral("freezeHeaders")));
+}
+
+// Keys that queue up while the program is busy are all handled in one turn of the event loop,
+// before the pass that brings the menu items up to date: a shortcut must still follow the
+// selection the keys before it made. Shift+Down (a range from one cell) then Ctrl+D, and
+// Delete, Undo and Fill Down all in one turn, as at a loaded machine.
+TEST_F(CommandFrameTest, AShortcutInTheSameTurnAsTheSelectionItNeedsRuns)
+{
+    QWidget* sheetArea = document->mainWindow()->mainView();
+    for (int row = 1; row < 20; ++row)
+        sheet->setCellContent(QString::number(row), 0, row);
+    sheet->setCellContent(QStringLiteral("=A2*2"), 10, 1);
+    settle();
+    struct Case {
+        const char* name;
+        bool deleteAndUndoFirst;
+    };
+    for (const Case& c : {Case{"selection then fill", false}, Case{"delete, undo, selection, fill", true}}) {
+        SCOPED_TRACE(c.name);
+        for (int row = 2; row < 20; ++row)
+            sheet->setCellContent(QString(), 10, row);
+        view()->setSelectionTo({10, 1});
+        settle();
+        // One cell: nothing to fill, so the item is off.
+        ASSERT_FALSE(action("fillDown")->isEnabled());
+        if (c.deleteAndUndoFirst) {
+            view()->setSelectionFrom({0, 0}, {12, 25});
+            document->deleteForward();
+            EXPECT_EQ(content(0, 3), QString());
+            document->undo();
+            EXPECT_EQ(content(0, 3), QStringLiteral("3"));
+            view()->setSelectionTo({10, 1});
+        }
+        for (int i = 0; i < 18; ++i)
+            QTest::keyClick(sheetArea, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(sheetArea, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(content(10, 5), QStringLiteral("=A6*2"));
+        EXPECT_EQ(content(10, 19), QStringLiteral("=A20*2"));
+        settle();
+        EXPECT_EQ(undo()->undoActionName(), QStringLiteral("Fill Down"));
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
 }
