@@ -1,4 +1,4 @@
-// One inspector context refresh with the whole of a full sheet of 26 columns selected, at
+// One refresh of the side panes' context with the whole of a full sheet of 26 columns selected, at
 // 10,000 and 100,000 rows: the context's keys, the formula bar, the markers, the font
 // manager and the line items, as a click on the sheet's corner brings them. And the same
 // with three whole columns selected on a sheet of 100,000 or 1,000,000 rows holding a
