@@ -5,6 +5,7 @@
 #include "TSDocument.h"
 #include "TSExprError.h"
 #include "TSExprString.h"
+#include "FormulaGroupsSupport.h"
 #include "TSFormulaGroup.h"
 #include "TSFormulaGroups.h"
 #include "TSODFExporter.h"
@@ -113,16 +114,7 @@ const Reader Readers[] = {
 };
 
 // What every cell of the sheet shows and holds, row by row.
-QStringList snapshot(TSSheet* sheet)
-{
-    QStringList cells;
-    for (int r = 0; r < Rows + 2; ++r)
-        for (int c = 0; c < Columns; ++c) {
-            TSCell* cell = sheet->cellAtColumnIndex(c, r);
-            cells << (cell ? cell->content() + u'|' + cell->stringValue() : QStringLiteral("-"));
-        }
-    return cells;
-}
+QStringList snapshot(TSSheet* sheet) { return formatstest::cellsSnapshot(sheet, Rows + 2, Columns); }
 
 class FormulaGroups : public ::testing::TestWithParam<Reader> {
 protected:
@@ -169,17 +161,7 @@ protected:
     // was read.
     void changeAndUndo(const std::function<void(TSSheet*)>& change)
     {
-        TSSheet* own = plain->sheetAtIndex(0);
-        for (auto [sheet, manager] : {std::pair{own, &plainUndo}, std::pair{sheet_, undo.get()}}) {
-            manager->beginUndoGrouping();
-            change(sheet);
-            manager->endUndoGrouping();
-        }
-        EXPECT_EQ(snapshot(sheet_), snapshot(own));
-        undo->undo();
-        plainUndo.undo();
-        EXPECT_EQ(snapshot(sheet_), expected);
-        EXPECT_EQ(snapshot(own), expected);
+        formatstest::changeBothAndUndo(sheet_, *undo, plain->sheetAtIndex(0), plainUndo, change, snapshot, expected);
     }
 
     QTemporaryDir folder;

@@ -1,5 +1,6 @@
 #include "TSCell.h"
 #include "TSDocument.h"
+#include "FormulaGroupsSupport.h"
 #include "TSFormulaGroup.h"
 #include "TSSheet.h"
 #include "TSXLSExporter.h"
@@ -139,16 +140,7 @@ QByteArray workbookBytes(Shape shape, int rows = Rows, bool formats = true, doub
 }
 
 // What every cell of the sheet shows and holds, row by row.
-QStringList snapshot(TSSheet* sheet)
-{
-    QStringList cells;
-    for (int r = 0; r < Rows + 2; ++r)
-        for (int c = 0; c < Columns; ++c) {
-            TSCell* cell = sheet->cellAtColumnIndex(c, r);
-            cells << (cell ? cell->content() + u'|' + cell->stringValue() : QStringLiteral("-"));
-        }
-    return cells;
-}
+QStringList snapshot(TSSheet* sheet) { return formatstest::cellsSnapshot(sheet, Rows + 2, Columns); }
 
 const std::vector<std::pair<const char*, Shape>> Shapes{
     {"a FORMULA record for each cell", Shape::OwnRecords},
@@ -195,17 +187,7 @@ protected:
     // show the same, and undo brings back what was read.
     void changeAndUndo(const std::function<void(TSSheet*)>& change)
     {
-        TSSheet* own = plain->sheetAtIndex(0);
-        for (auto [sheet, manager] : {std::pair{own, &plainUndo}, std::pair{sheet_, undo.get()}}) {
-            manager->beginUndoGrouping();
-            change(sheet);
-            manager->endUndoGrouping();
-        }
-        EXPECT_EQ(snapshot(sheet_), snapshot(own));
-        undo->undo();
-        plainUndo.undo();
-        EXPECT_EQ(snapshot(sheet_), expected);
-        EXPECT_EQ(snapshot(own), expected);
+        formatstest::changeBothAndUndo(sheet_, *undo, plain->sheetAtIndex(0), plainUndo, change, snapshot, expected);
     }
 
     QTemporaryDir folder;
